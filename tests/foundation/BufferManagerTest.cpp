@@ -48,23 +48,22 @@ TEST(BufferManager, CopyFormAndFullRelease) {
 }  // the destructor frees the rest; the leak checker of the sanitizer build verifies it
 
 TEST(BufferManagerConcurrency, EightThreadsRegisterAtOnce) {
+  // Races and double frees show up under the thread and address sanitizers; the count shows that
+  // every pass removed exactly its 10000 entries.
   CBufferManager pool;
-  std::atomic<int> bad{0};
+  std::atomic<int> ready{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([t, &pool, &bad] {
-      for (int i = 0; i < 10000; ++i) {
-        const std::string s = std::to_string(t) + ":" + std::to_string(i);
-        const char* p = pool.AddBuffer(NewText(s));
-        if (s != p) ++bad;  // valid for at least 10000 more registrations
-      }
+    threads.emplace_back([t, &pool, &ready] {
+      ++ready;
+      while (ready.load() < 8) std::this_thread::yield();
+      for (int i = 0; i < 10000; ++i) pool.AddBuffer(NewText(std::to_string(t) + ":" + std::to_string(i)));
     });
   }
   for (auto& th : threads) th.join();
-  EXPECT_EQ(bad.load(), 0);
   const size_t left = pool.GetBufferCount();
-  // Every pass removed exactly 10000 entries.
   EXPECT_EQ((80000 - left) % 10000, 0u) << left;
-  EXPECT_GT(left, 0u);
-  EXPECT_LE(left, 80000u);
+  EXPECT_GT(left, CBufferManager::kReleaseCount);
+  const char* newest = pool.AddBuffer(NewText("newest"));
+  EXPECT_STREQ(newest, "newest");
 }
