@@ -38,6 +38,21 @@ struct WalkState {
     pendHandle = -1;
     firstLen = 0;
   }
+
+  enum Reached { kInner, kWordEnd, kLeaf };
+  // Moves onto a cell reached with the character that ends at byte pos. A word end becomes the
+  // pending match; an inner cell makes the first character pending while nothing else is.
+  Reached Enter(const CPDAT::state& s, int cell, size_t pos) {
+    check = cell;
+    nextBase = s.base < 0 ? -s.base : s.base;
+    if (s.base > 0) {
+      if (pendLen == 0) pendLen = pos - start;
+      return kInner;
+    }
+    pendLen = pos - start;
+    pendHandle = s.handle;
+    return -s.base == cell ? kLeaf : kWordEnd;
+  }
 };
 
 // Characters that never glue to a neighbouring ASCII run in maximum matching.
@@ -221,19 +236,9 @@ int CPDAT::MMSegment(const char* sLine, int** pIDList, int* pIDListSize, char** 
       w.Reset(pos);
       continue;
     }
-    const state& s = m_pData[cell];
-    w.check = cell;
-    w.nextBase = s.base < 0 ? -s.base : s.base;
-    if (s.base <= 0) {
-      w.pendLen = pos - w.start;
-      w.pendHandle = s.handle;
-      if (-s.base == cell) {
-        writeUnit(w.start, w.pendLen, w.pendHandle);
-        w.Reset(pos);
-      }
-    } else if (w.pendLen == 0) {
-      w.pendLen = pos - w.start;  // the first character stands in until a word is found
-      w.pendHandle = -1;
+    if (w.Enter(m_pData[cell], cell, pos) == WalkState::kLeaf) {
+      writeUnit(w.start, w.pendLen, w.pendHandle);
+      w.Reset(pos);
     }
   }
   out[o] = 0;
@@ -321,19 +326,9 @@ const char* CPDAT::MMScan(const char* sLine, char** sResult, int* pResultSize, b
       w.Reset(pos);
       continue;
     }
-    const state& s = m_pData[cell];
-    w.check = cell;
-    w.nextBase = s.base < 0 ? -s.base : s.base;
-    if (s.base <= 0) {
-      w.pendLen = pos - w.start;
-      w.pendHandle = s.handle;
-      if (-s.base == cell && pendingValid()) {
-        writeHit(w.start, w.pendLen, false);
-        w.Reset(pos);
-      }
-    } else if (w.pendLen == 0) {
-      w.pendLen = pos - w.start;
-      w.pendHandle = -1;
+    if (w.Enter(m_pData[cell], cell, pos) == WalkState::kLeaf && pendingValid()) {
+      writeHit(w.start, w.pendLen, false);
+      w.Reset(pos);
     }
   }
   if (!stop && pendingValid()) writeHit(w.start, w.pendLen, true);
@@ -394,26 +389,18 @@ const char* CPDAT::MMFullScan(const char* sLine) {
       firstPass = true;
       continue;
     }
-    const state& s = m_pData[cell];
-    w.check = cell;
-    w.nextBase = s.base < 0 ? -s.base : s.base;
-    if (s.base <= 0 && -s.base == cell) {
-      if (valid(w.start, pos)) writeHit(w.start, pos - w.start, false);
+    const WalkState::Reached reached = w.Enter(m_pData[cell], cell, pos);
+    if (reached == WalkState::kLeaf) {
+      if (pendingValid()) writeHit(w.start, w.pendLen, false);
       pos = w.start + w.firstLen;
       w.Reset(pos);
       firstPass = true;
-    } else if (s.base <= 0 && firstPass) {
+    } else if (reached == WalkState::kWordEnd && firstPass) {
       // The shortest word here; then walk again from the same start for its longest extension.
-      if (valid(w.start, pos)) writeHit(w.start, pos - w.start, false);
+      if (pendingValid()) writeHit(w.start, w.pendLen, false);
       pos = w.start;
       w.Reset(pos);
       firstPass = false;
-    } else if (s.base <= 0) {
-      w.pendLen = pos - w.start;
-      w.pendHandle = s.handle;
-    } else if (w.pendLen == 0) {
-      w.pendLen = w.firstLen;
-      w.pendHandle = -1;
     }
   }
   if (pendingValid()) writeHit(w.start, w.pendLen, true);
@@ -474,21 +461,11 @@ const char* CPDAT::MMScanPosition(const char* sLine, std::vector<_stTermPosition
       w.Reset(pos);
       continue;
     }
-    const state& s = m_pData[cell];
-    w.check = cell;
-    w.nextBase = s.base < 0 ? -s.base : s.base;
-    if (s.base <= 0) {
-      w.pendLen = pos - w.start;
-      w.pendHandle = s.handle;
-      if (-s.base == cell) {
-        record(true);
-        pos = afterHit();
-        w.Reset(pos);
-        continue;
-      }
-    } else if (w.pendLen == 0) {
-      w.pendLen = w.firstLen;
-      w.pendHandle = -1;
+    if (w.Enter(m_pData[cell], cell, pos) == WalkState::kLeaf) {
+      record(true);
+      pos = afterHit();
+      w.Reset(pos);
+      continue;
     }
     if (pos >= len) {
       // The walk ran into the end of the text inside the dictionary.
