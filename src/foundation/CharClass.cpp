@@ -1,10 +1,9 @@
 #include "CharClass.h"
 
-#include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "GbkSets.h"
+#include "ReadFile.h"
 
 namespace {
 
@@ -253,19 +252,11 @@ bool IsEnglishText(const char* sLine) {
 
 bool IsEnglishTextFile(const char* sFilename) {
   if (!sFilename) return false;
-  FILE* fp = fopen(sFilename, "rb");
-  if (!fp) return false;
-  std::string content;
-  char buf[65536];
-  size_t n;
-  bool ok = true;
-  try {
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) content.append(buf, n);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  fclose(fp);
-  return ok && IsEnglishText(content.c_str());
+  char* sContent = nullptr;
+  size_t n = ReadFile(sFilename, &sContent, 0, 0, true);
+  bool bEnglish = n > 0 && IsEnglishText(sContent);
+  delete[] sContent;
+  return bEnglish;
 }
 
 // ---- Numbers and dates ---------------------------------------------------------------------
@@ -418,6 +409,34 @@ bool IsAllForeign(const char* sWord) {
 
 // ---- Place-name suffixes -------------------------------------------------------------------
 
+namespace {
+
+struct SuffixEntry {
+  const char* text;
+  size_t len;
+};
+
+constexpr size_t kSuffixCount = sizeof(gbk::kPlaceSuffixes) / sizeof(gbk::kPlaceSuffixes[0]);
+
+// The place suffixes with their lengths, worked out by the compiler.
+constexpr auto MakeSuffixTable() {
+  struct Table {
+    SuffixEntry entries[kSuffixCount];
+    const SuffixEntry* begin() const { return entries; }
+    const SuffixEntry* end() const { return entries + kSuffixCount; }
+  } table{};
+  for (size_t i = 0; i < kSuffixCount; ++i) {
+    size_t n = 0;
+    while (gbk::kPlaceSuffixes[i][n]) ++n;
+    table.entries[i] = {gbk::kPlaceSuffixes[i], n};
+  }
+  return table;
+}
+
+constexpr auto kSuffixTable = MakeSuffixTable();
+
+}  // namespace
+
 bool PostfixSplit(const char* sWord, char* sWordRet, char* sPostfix) {
   if (!sWord) {
     if (sWordRet) *sWordRet = 0;
@@ -426,10 +445,10 @@ bool PostfixSplit(const char* sWord, char* sWordRet, char* sPostfix) {
   }
   const size_t len = strlen(sWord);
   size_t suffixLen = 0;
-  for (const char* suffix : gbk::kPlaceSuffixes) {
-    size_t n = strlen(suffix);
-    if (n <= len && memcmp(sWord + len - n, suffix, n) == 0) {
-      suffixLen = n;
+  for (const SuffixEntry& e : kSuffixTable) {
+    // Compare the last two bytes first: most suffixes fail there.
+    if (e.len <= len && sWord[len - 1] == e.text[e.len - 1] && memcmp(sWord + len - e.len, e.text, e.len) == 0) {
+      suffixLen = e.len;
       break;
     }
   }

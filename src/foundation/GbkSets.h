@@ -2,8 +2,9 @@
 //
 // Every set is a NUL-terminated GBK string of two-byte characters, held as escaped bytes so
 // that the bytes are fixed whatever the encoding of the source file or the build machine. The
-// comment beside each line shows the same characters in UTF-8; CharClassTest checks every set
+// comment beside each line shows the same characters in UTF-8; GbkSetsTest checks every set
 // against that text converted to GBK with iconv. Membership is tested with CC_Find.
+// The tool gbk_literal (tools/) prints such lines from UTF-8 text.
 #pragma once
 
 namespace gbk {
