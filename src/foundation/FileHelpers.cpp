@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "Log.h"
@@ -119,11 +120,24 @@ bool gfn_bWriteFile(const char* lpszFilename, const std::string& sFileText) {
   if (lpszFilename == nullptr || *lpszFilename == '\0') {
     return false;
   }
+  // Like the "wb" open it replaces, the write goes through a symbolic link to the file it names and
+  // keeps an existing file's permissions.
+  std::string target = lpszFilename;
+  struct stat old {};
+  const bool hadTarget = ::stat(lpszFilename, &old) == 0;
+  if (hadTarget) {
+    if (!S_ISREG(old.st_mode)) {
+      return false;
+    }
+    if (char* real = realpath(lpszFilename, nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
   static std::atomic<unsigned> serial{0};
   const size_t textLen = std::strlen(sFileText.c_str());
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string tmp = std::string(lpszFilename) + ".tmp" + std::to_string(getpid()) + "_" +
-                            std::to_string(serial.fetch_add(1));
+    const std::string tmp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(serial.fetch_add(1));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) {
@@ -131,9 +145,14 @@ bool gfn_bWriteFile(const char* lpszFilename, const std::string& sFileText) {
       }
       return false;
     }
-    const bool written = WriteAll(fd, sFileText.data(), textLen);
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(tmp.c_str(), lpszFilename) == 0) {
+    bool ok = WriteAll(fd, sFileText.data(), textLen);
+    if (hadTarget && ::fchmod(fd, old.st_mode & 07777) != 0) {
+      ok = false;
+    }
+    if (::close(fd) != 0) {
+      ok = false;
+    }
+    if (ok && std::rename(tmp.c_str(), target.c_str()) == 0) {
       return true;
     }
     ::unlink(tmp.c_str());

@@ -53,7 +53,10 @@ char* StrLine(char* pCur, char** pNextRet, char* chSep, int* n_pStatus, bool bIn
   }
   char* lineEnd = std::strpbrk(start, "\r\n");
   if (bInvalidCharConsidered) {
-    char* h = std::strchr(start, '^');
+    // Only a '^' before the line end can open a span: searching the line alone keeps the walk over
+    // a long text linear.
+    char* h = lineEnd != nullptr ? static_cast<char*>(std::memchr(start, '^', static_cast<size_t>(lineEnd - start)))
+                                 : std::strchr(start, '^');
     if (h != nullptr && h[1] == '^' && (lineEnd == nullptr || h + 2 < lineEnd)) {
       char* close = std::strchr(h + 2, '^');
       if (close != nullptr && close[1] == '^') {

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "FilterData.h"
@@ -90,22 +91,26 @@ long BinaryPrefixSearch(const char* sWord, size_t nWordLen, const char* const* p
 }
 
 size_t MaxMatching(const char* sLine, const char* const* pWordList, size_t nListSize, long* pRuleId) {
+  // The longest leading part that is an entry. Any entry equal to a prefix has every shorter prefix
+  // too, so the walk stops at the first prefix no entry starts with. Among the entries starting with
+  // a prefix, one equal to it sorts first: one lower-bound search per length, no scan of the run of
+  // matching entries (which is long for a one-byte prefix).
   long ruleId = -1;
   size_t result = 0;
   if (sLine != nullptr && pWordList != nullptr && nListSize > 0) {
-    const size_t n = std::strlen(sLine);
-    size_t k = 1;
-    while (k <= n) {
-      const long idx = BinaryPrefixSearch(sLine, k, pWordList, 0, nListSize - 1);
-      if (idx < 0) {
+    const char* const* end = pWordList + nListSize;
+    const char* const* first = pWordList;
+    for (size_t k = 1; sLine[k - 1] != '\0'; ++k) {
+      first = std::lower_bound(first, end, sLine, [k](const char* entry, const char* line) {
+        return std::strncmp(entry, line, k) < 0;
+      });
+      if (first == end || std::strncmp(*first, sLine, k) != 0) {
         break;
       }
-      const size_t len = std::strlen(pWordList[idx]);
-      if (len == k) {
-        ruleId = idx;
+      if ((*first)[k] == '\0') {
+        ruleId = first - pWordList;
         result = k;
       }
-      k = len > k ? len : k + 1;
     }
   }
   if (pRuleId != nullptr) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "TestUtil.h"
+#include "TimeUtil.h"
 
 using testutil::Slurp;
 using testutil::WriteFile;
@@ -44,7 +47,6 @@ TEST(FileContentById, GroupsOfThreeTxtThenHtml) {
 
 TEST(FileContentById, RefusesIdsThatCouldLeaveTheFolder) {
   ASSERT_EQ(::mkdir("box", 0777), 0);
-  ASSERT_EQ(::mkdir("box/..", 0777) == 0 || true, true);
   ASSERT_TRUE(WriteFile("secret.txt", "outside"));
   ASSERT_TRUE(WriteFile("box/a.b.txt", "dotted"));
   const char* bad[] = {"../secret", "..", "/etc/passwd", "a.b", "a b", "x\\y"};
@@ -53,10 +55,11 @@ TEST(FileContentById, RefusesIdsThatCouldLeaveTheFolder) {
     EXPECT_EQ(GetFileContentById(id, "box", content), nullptr) << id;
     EXPECT_EQ(content, "");
   }
-  // A three-character group ".." would climb out: "..secret" cuts into "../sec/ret".
-  ASSERT_TRUE(WriteFile("box/ok_1-2.txt", "fine"));
+  const std::string err = Slurp(getCurDateString() + ".err");
+  EXPECT_NE(err.find("\tRead file by ID fail!\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("\tbox/..//sec/ret.html\n"), std::string::npos) << err;
+  // Letters, digits, '-' and '_' are ids; they are cut into groups like any other.
   std::string content;
-  EXPECT_EQ(GetFileContentById("ok_1-2", "box", content), nullptr);  // box/ok_/1-2.txt does not exist
   ASSERT_EQ(::mkdir("box/ok_", 0777), 0);
   ASSERT_TRUE(WriteFile("box/ok_/1-2.txt", "fine"));
   EXPECT_STREQ(GetFileContentById("ok_1-2", "box", content), "fine");
@@ -113,9 +116,22 @@ TEST(WholeFiles, WriteAppendSizeLines) {
   EXPECT_FALSE(gfn_bWriteFile("no/such/dir/f.txt", "x"));
   EXPECT_FALSE(gfn_bAddFile("no/such/dir/f.txt", "x"));
 
-  // No temporary file is left beside the target.
+  // Through a link the file it names is replaced, keeping its permissions; no temporary is left.
+  ASSERT_EQ(::chmod("out.txt", 0640), 0);
+  ASSERT_EQ(::symlink("out.txt", "link.txt"), 0);
+  EXPECT_TRUE(gfn_bWriteFile("link.txt", "via link"));
+  EXPECT_EQ(Slurp("out.txt"), "via link");
   struct stat st;
-  EXPECT_NE(::stat("out.txt.tmp", &st), 0);
+  ASSERT_EQ(::lstat("link.txt", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat("out.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_FALSE(gfn_bWriteFile(".", "not a file"));
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    entries += e.path().filename().string().find(".tmp") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(entries, 0);
 
   ASSERT_TRUE(WriteFile("lines.txt", "a\nb\n" + std::string(2500, 'x') + "\nlast"));
   FILE* fp = std::fopen("lines.txt", "rb");

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <random>
 
+#include "TestUtil.h"
+#include "TimeUtil.h"
+
 TEST(Intersection, Table) {
   struct Case {
     std::vector<int> prev, next;
@@ -90,4 +93,13 @@ TEST(BalancedValue, WithinAFactorOfTen) {
   EXPECT_FALSE(IsBalancedValue(9, 100));
   EXPECT_FALSE(IsBalancedValue(1001, 100));
   EXPECT_TRUE(IsBalancedValue(0, 9));
+}
+
+TEST(MergeSelect, LogsLengthsAndChoice) {
+  int size = 0;
+  MergeSelect({1, 2, 3}, size, false);
+  MergeSelect({7}, size, false);  // fewer than two lengths: nothing logged
+  const std::string log = testutil::Slurp(getCurDateString() + ".log");
+  EXPECT_NE(log.find("\tMerge Select size=3 [1 ] result nStart=0 nSize=3 \n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("size=1"), std::string::npos) << log;
 }

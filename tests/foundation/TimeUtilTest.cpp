@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "TestUtil.h"
+
 namespace {
 
 // POSIX rule strings need no time-zone database. Expected values are Python's time.mktime with
@@ -110,4 +112,12 @@ TEST(Today, NumberStringAndDigits) {
   TimeValue(shortBuf, sizeof(shortBuf));
   EXPECT_STREQ(shortBuf, "");
   EXPECT_EQ(getDateTime(true).size(), 16u);
+}
+
+TEST(Str2Time, UnreadableTextWritesErrorLine) {
+  EXPECT_EQ(str2time("2015-03"), -1);
+  EXPECT_EQ(str2time("soon"), -1);
+  const std::string err = testutil::Slurp(getCurDateString() + ".err");
+  EXPECT_NE(err.find("\tstrDateStr[2015-03] err \n"), std::string::npos) << err;
+  EXPECT_NE(err.find("\tstrDateStr[soon] err \n"), std::string::npos) << err;
 }
