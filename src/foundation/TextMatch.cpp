@@ -11,7 +11,7 @@ namespace {
 bool IsLayoutBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// True when `close` appears within the 14 bytes after p.
+// The first `close` within the 14 bytes after p, or null.
 const char* CloseWithin14(const char* p, char close) {
   for (int k = 1; k <= 14 && p[k] != '\0'; ++k) {
     if (p[k] == close) {
@@ -19,6 +19,20 @@ const char* CloseWithin14(const char* p, char close) {
     }
   }
   return nullptr;
+}
+
+// Skips blanks; then, at a short mark (open, up to 14 bytes, close), jumps past it and answers true.
+bool SkipLayout(const char*& p, char open, char close) {
+  while (IsSpace(*p)) {
+    ++p;
+  }
+  if (*p == open) {
+    if (const char* end = CloseWithin14(p, close)) {
+      p = end + 1;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -155,23 +169,8 @@ bool StrMatch(const char* sStr1, const char* sStr2, size_t& nStart, int nMaxMatc
   int matched = 0;
   int asciiMatched = 0;
   while (*a != '\0' && *b != '\0' && (nMaxMatchLen == -1 || matched < nMaxMatchLen)) {
-    while (IsSpace(*a)) {
-      ++a;
-    }
-    if (*a == '<') {
-      if (const char* close = CloseWithin14(a, '>')) {
-        a = close + 1;
-        continue;
-      }
-    }
-    while (IsSpace(*b)) {
-      ++b;
-    }
-    if (*b == '[') {
-      if (const char* close = CloseWithin14(b, ']')) {
-        b = close + 1;
-        continue;
-      }
+    if (SkipLayout(a, '<', '>') || SkipLayout(b, '[', ']')) {
+      continue;
     }
     if (*a == '\0' && *b == '\0') {
       break;
