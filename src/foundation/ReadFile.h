@@ -1,0 +1,67 @@
+// Whole-file reading and file copying.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// A reader that keeps the last file it opened open between calls. Calls on one object are
+// serialised by its mutex.
+class CReadFile {
+ public:
+  CReadFile();
+  ~CReadFile();
+  CReadFile(const CReadFile&) = delete;
+  CReadFile& operator=(const CReadFile&) = delete;
+
+  // Reads `length` bytes from `offset` (the whole file when length is 0 and bZeroIsAll is true)
+  // into a new[] buffer stored in *pBuffer, NUL-terminated, which the caller frees with delete[].
+  // Returns the number of bytes actually read; bytes asked for beyond the end of the file are not
+  // counted and are zero in the buffer. When the file cannot be opened, or is not a regular file,
+  // returns 0, leaves *pBuffer untouched and writes the log line "Failed open file  <name>". An
+  // empty file gives 0 with a one-byte buffer holding "" (which the caller still frees).
+  size_t ReadFile(const char* sFilename, char** pBuffer, long offset = 0, size_t length = 0,
+                  bool bZeroIsAll = true);
+  // The same into a string, with every NUL byte of the content dropped; returns the string's
+  // length. On 0 the string is empty and "Error read file <name>" becomes the last-error text and
+  // an error line.
+  size_t ReadFile(const char* sFilename, std::string& sBuffer, long offset = 0, size_t length = 0,
+                  bool bZeroIsAll = true);
+
+ private:
+  bool Reopen(const char* sFilename);
+
+  std::string m_sFileRead;  // name of the open file
+  FILE* m_fpFileRead;       // the open file, or null
+  pthread_mutex_t m_mutex;  // guards opening and reading
+  size_t m_nFileSize;       // size of the open file at its last read
+};
+
+// One-shot forms: a fresh CReadFile per call, so concurrent calls share nothing.
+size_t ReadFile(const char* sFilename, char** pBuffer, long offset = 0, size_t length = 0,
+                bool bZeroIsAll = true);
+size_t ReadFile(const char* sFilename, std::string& sBuffer, long offset = 0, size_t length = 0,
+                bool bZeroIsAll = true);
+
+// Copies a file by name in blocks of nMemUsed bytes (0 picks a default). The copy is written to a
+// temporary file beside the destination and renamed over it only when complete, so a failed copy
+// leaves an existing destination whole. Returns false, with error lines, when the source cannot be
+// opened, the destination is the source itself or not a regular file, or any read or write fails.
+bool FileCopy(const char* sSrcFile, const char* sDsnFile, size_t nMemUsed);
+
+// Appends the whole source stream (from its start), or its first nLengthLimit bytes when that is
+// not 0, to the end of the destination stream. With a mutex, the whole copy including the final
+// length check is made under it. Returns the destination's new length; -1 when the source's size
+// cannot be read; -2 when the destination did not grow by exactly the source's size (no limit) or
+// by exactly nLengthLimit (a limit beyond the source's end thus gives -2 after copying all of it),
+// or when a write fails.
+long FileCopy(FILE* fpSrc, FILE* fpDsn, size_t nMemUsed, pthread_mutex_t* nMutex = nullptr,
+              size_t nLengthLimit = 0);
+
+// Copies the source bytes [nStart, nEnd) to the destination's current position through the
+// caller's buffer, in blocks of at most nBufSize bytes, stopping early at the end of the source or
+// at a failed write. Under nMutex when it is not null. Returns the number of bytes written.
+long FileCopy(FILE* fpSrc, FILE* fpDsn, size_t nStart, size_t nEnd, unsigned char* pBuf,
+              size_t nBufSize, pthread_mutex_t* nMutex = nullptr);

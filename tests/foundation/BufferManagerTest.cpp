@@ -1,0 +1,69 @@
+#include "BufferManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+char* NewText(const std::string& s) {
+  char* p = new char[s.size() + 1];
+  std::memcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+
+}  // namespace
+
+TEST(BufferManager, ReleaseThreshold) {
+  CBufferManager pool;
+  std::vector<char*> kept;
+  for (size_t i = 0; i < CBufferManager::kReleaseThreshold; ++i) kept.push_back(pool.AddBuffer(NewText(std::to_string(i))));
+  EXPECT_EQ(pool.GetBufferCount(), 20000u);  // 20000 registrations free nothing
+  kept.push_back(pool.AddBuffer(NewText("20000")));
+  EXPECT_EQ(pool.GetBufferCount(), 20001u);  // nor does the 20001st: the pass runs before appending
+  kept.push_back(pool.AddBuffer(NewText("20001")));
+  EXPECT_EQ(pool.GetBufferCount(), 10002u);  // 10000 oldest freed, 10001 left, then the new one
+  // Everything from the 10001st on is still valid (a freed one would trip the address sanitizer).
+  for (size_t i = 10000; i < kept.size(); ++i) ASSERT_STREQ(kept[i], std::to_string(i).c_str());
+}
+
+TEST(BufferManager, CopyFormAndFullRelease) {
+  CBufferManager pool;
+  char text[] = "caller's text";
+  char* copy = pool.AddBuffer(static_cast<const char*>(text));
+  EXPECT_NE(copy, text);
+  EXPECT_STREQ(copy, text);
+  EXPECT_STREQ(pool.AddBuffer(static_cast<const char*>(nullptr)), "");
+  char* owned = pool.AddBuffer(static_cast<char*>(nullptr));  // accepted, never freed
+  EXPECT_EQ(owned, nullptr);
+  pool.ReleaseBuf(true);  // frees everything; the emptied entries stay until the pool goes
+  EXPECT_EQ(pool.GetBufferCount(), 3u);
+  EXPECT_STREQ(pool.AddBuffer(NewText("after")), "after");
+  pool.ReleaseBuf(false);  // below the threshold: nothing happens
+  EXPECT_EQ(pool.GetBufferCount(), 4u);
+}  // the destructor frees the rest; the leak checker of the sanitizer build verifies it
+
+TEST(BufferManagerConcurrency, EightThreadsRegisterAtOnce) {
+  // Races and double frees show up under the thread and address sanitizers; the count shows that
+  // every pass removed exactly its 10000 entries.
+  CBufferManager pool;
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &pool, &ready] {
+      ++ready;
+      while (ready.load() < 8) std::this_thread::yield();
+      for (int i = 0; i < 10000; ++i) pool.AddBuffer(NewText(std::to_string(t) + ":" + std::to_string(i)));
+    });
+  }
+  for (auto& th : threads) th.join();
+  const size_t left = pool.GetBufferCount();
+  EXPECT_EQ((80000 - left) % 10000, 0u) << left;
+  EXPECT_GT(left, CBufferManager::kReleaseCount);
+  const char* newest = pool.AddBuffer(NewText("newest"));
+  EXPECT_STREQ(newest, "newest");
+}

@@ -1,0 +1,150 @@
+#include "Log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "Globals.h"
+#include "TestUtil.h"
+
+namespace fs = std::filesystem;
+using testutil::Slurp;
+
+namespace {
+
+std::string Today() {
+  char day[16];
+  time_t t = time(nullptr);
+  struct tm tmLocal {};
+  localtime_r(&t, &tmLocal);
+  strftime(day, sizeof(day), "%Y%m%d", &tmLocal);
+  return day;
+}
+
+std::string FreshDir(const std::string& name) {
+  fs::remove_all(name);
+  fs::create_directories(name);
+  return name;
+}
+
+}  // namespace
+
+TEST(Log, LineFormatAndLogErrSplit) {
+  const std::string dir = FreshDir("logfmt");
+  WriteLog("plain line", dir.c_str());
+  WriteError("error line", dir.c_str());
+  WriteLog("flagged error", dir.c_str(), true);
+  const std::string log = Slurp(dir + "/" + Today() + ".log");
+  const std::string err = Slurp(dir + "/" + Today() + ".err");
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\tplain line\n)"))) << log;
+  EXPECT_TRUE(std::regex_match(
+      err, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]\terror line\n\[[-0-9: ]+\]\tflagged error\n)")))
+      << err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST(Log, TrailingSlashGivesOneSeparator) {
+  // The fallback message names the file, which shows the exact path that was built.
+  for (const char* dir : {"no-such-dir", "no-such-dir/"}) {
+    testing::internal::CaptureStdout();
+    WriteLog("x", dir);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Cannot write log file no-such-dir/" + Today() + ".log!\r\n"), std::string::npos) << out;
+  }
+  const std::string dir = FreshDir("slash");
+  WriteLog("one", "slash");
+  WriteLog("two", "slash/");
+  const std::string log = Slurp(dir + "/" + Today() + ".log");
+  EXPECT_NE(log.find("\tone\n"), std::string::npos);
+  EXPECT_NE(log.find("\ttwo\n"), std::string::npos);
+}
+
+TEST(Log, UnopenableFileFallsBackToStdout) {
+  testing::internal::CaptureStdout();
+  WriteError("lost text", "missing/dir");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] lost text\n)"
+                                               R"(Cannot write log file missing/dir/\d{8}\.err!\r\n)")))
+      << out;
+}
+
+TEST(Log, SwitchedOffWritesNothing) {
+  const std::string dir = FreshDir("logoff");
+  g_bLog = false;
+  WriteLog("a", dir.c_str());
+  WriteError("b", dir.c_str());
+  ReportError("c", dir.c_str());
+  testing::internal::CaptureStdout();
+  WriteLog("d", "missing/dir");
+  const std::string out = testing::internal::GetCapturedStdout();
+  g_bLog = true;
+  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(GetLastErrorMessage(), "c");  // the last-error text does not depend on logging
+}
+
+TEST(Log, DirectoryFixedByFirstWrite) {
+  const std::string saved = g_sLogPath;
+  const fs::path home = fs::current_path();
+  FreshDir("first");
+  FreshDir("second");
+  g_sLogPath.clear();
+  ASSERT_EQ(chdir("first"), 0);
+  WriteLog("one");
+  ASSERT_EQ(chdir("../second"), 0);
+  WriteLog("two");
+  WriteError("three", "");  // an empty directory means the log directory, never the root
+  fs::current_path(home);
+  EXPECT_EQ(fs::path(g_sLogPath), home / "first");
+  g_sLogPath = saved;
+  const std::string log = Slurp("first/" + Today() + ".log");
+  EXPECT_NE(log.find("\tone\n"), std::string::npos);
+  EXPECT_NE(log.find("\ttwo\n"), std::string::npos);
+  EXPECT_NE(Slurp("first/" + Today() + ".err").find("\tthree\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty("second"));
+}
+
+TEST(Log, StreamForm) {
+  FILE* fp = tmpfile();
+  ASSERT_NE(fp, nullptr);
+  g_bLog = false;  // ignored by this form
+  WriteLog(fp, "to stream");
+  g_bLog = true;
+  rewind(fp);
+  char buf[128] = {};
+  size_t n = fread(buf, 1, sizeof(buf) - 1, fp);
+  fclose(fp);
+  EXPECT_TRUE(std::regex_match(std::string(buf, n), std::regex(R"(\[[-0-9: ]{19}\] to stream\n)"))) << buf;
+
+  testing::internal::CaptureStdout();
+  WriteLog(static_cast<FILE*>(nullptr), "no stream");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex(R"(\[[-0-9: ]{19}\] no stream\nCannot write log file!\r\n)")))
+      << out;
+}
+
+TEST(Log, ReportErrorSetsTextAndWritesErrorLine) {
+  const std::string dir = FreshDir("report");
+  ReportError("Fail read file x.pdat", dir.c_str());
+  EXPECT_EQ(GetLastErrorMessage(), "Fail read file x.pdat");
+  EXPECT_NE(Slurp(dir + "/" + Today() + ".err").find("\tFail read file x.pdat\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/" + Today() + ".log"));
+}
+
+TEST(Log, TraceLineFormat) {
+  const std::string longText(300, 'z');
+  testing::internal::CaptureStderr();
+  TraceLine("src/a.cpp", 7, "short");
+  TraceLine("b.cpp", 1234, longText);
+  TRACE_LINE("macro");
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string expect = "src/a.cpp[  7]: short\nb.cpp[1234]: " + std::string(240, 'z') + "\n";
+  EXPECT_EQ(err.substr(0, expect.size()), expect);
+  EXPECT_TRUE(std::regex_match(err.substr(expect.size()), std::regex(R"(.*LogTest\.cpp\[\s*\d+\]: macro\n)")))
+      << err;
+}
