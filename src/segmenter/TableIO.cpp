@@ -7,12 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Globals.h"
 #include "Log.h"
 
 bool TableFail(const std::string& sText) {
-  g_sLastErrorMessage = sText;
-  WriteError(sText, nullptr);
+  ReportError(sText);
   return false;
 }
 

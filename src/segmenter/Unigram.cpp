@@ -86,8 +86,9 @@ size_t CUnigram::OutputFreq(std::vector<unigram_elem>& vecFreq) const {
 int CUnigram::Export(const char* sFilename, const WordTextFn& wordOf) const {
   CTableWriter writer;
   if (!writer.Open(sFilename)) {
-    g_sLastErrorMessage = std::string("Failed open file ") + (sFilename ? sFilename : "");
-    WriteLog(g_sLastErrorMessage, nullptr, false);
+    std::string sText = std::string("Failed open file ") + (sFilename ? sFilename : "");
+    SetLastErrorMessage(sText);
+    WriteLog(sText);
     return 0;
   }
   std::vector<unigram_elem> vecFreq;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Globals.h"
 #include "LexTestUtil.h"
 #include "TestUtil.h"
 #include "Unigram.h"
@@ -156,4 +157,13 @@ TEST(Unigram, LoadRejectsCorruptFiles) {
     EXPECT_FALSE(table.Load("bad.unig"));
     EXPECT_EQ(3, table.GetFreq(1));
   }
+}
+
+TEST(Unigram, FailedLoadNamesTheFileInTheLastError) {
+  ASSERT_TRUE(WriteFile("short.unig", I32({0, 5, 0})));
+  CUnigram table;
+  EXPECT_FALSE(table.Load("short.unig"));
+  EXPECT_NE(std::string::npos, GetLastErrorMessage().find("short.unig"));
+  EXPECT_FALSE(table.Load("absent.unig"));
+  EXPECT_EQ("Fail read file absent.unig", GetLastErrorMessage());
 }
