@@ -1,12 +1,12 @@
 // Builds and inspects the lexicon tables of the data directory.
 //
-//   lextable [-u] import dict    <words.txt> <out.pdat>
-//   lextable [-u] import unigram <dict.pdat> <words freq.txt> <out.unig> [model 0|1|2, default 2]
-//   lextable [-u] import bigram  <dict.pdat> <pairs.txt> <out.big> [at]
-//   lextable [-u] import pos     <dict.pdat> <word tag freq.txt> <out.pos> [tag map]
-//   lextable [-u] import ctx     <tag map> <prev cur freq.txt> <out.ctx>
-//   lextable [-u] import fsa     <automaton.txt> <out.fsa>
-//   lextable [-u] import charset <char class.txt> <out.type>
+//   lextable [-u] [-w dir] import dict    <words.txt> <out.pdat>
+//   lextable [-u] [-w dir] import unigram <dict.pdat> <words freq.txt> <out.unig> [model 0|1|2, default 2]
+//   lextable [-u] [-w dir] import bigram  <dict.pdat> <pairs.txt> <out.big> [at]
+//   lextable [-u] [-w dir] import pos     <dict.pdat> <word tag freq.txt> <out.pos> [tag map]
+//   lextable [-u] [-w dir] import ctx     <tag map> <prev cur freq.txt> <out.ctx>
+//   lextable [-u] [-w dir] import fsa     <automaton.txt> <out.fsa>
+//   lextable [-u] [-w dir] import charset <char class.txt> <out.type>
 //   lextable export unigram <dict.pdat> <words.txt> <table.unig> <out.txt>
 //   lextable export bigram  <dict.pdat> <words.txt> <table.big> <out.txt>
 //   lextable export pos     <dict.pdat> <words.txt> <table.pos> <out.txt> [tag map]
@@ -18,6 +18,8 @@
 //   lextable build corewords <entries.txt> <charset.type> <out words.txt>
 //
 // Text inputs are GBK; with -u they are UTF-8 and converted first ("#" lines are comments then).
+// -w <dir> names a work folder for the converted inputs and the imports' companion files
+// (default: the output's folder).
 // The design sources (tags.tsv, charset.txt, entries) are always UTF-8.
 #include <cstdlib>
 #include <cstring>
@@ -42,12 +44,14 @@ namespace {
 using tool::Fail;
 
 bool g_bUtf8 = false;
+std::string g_sWorkDir;
 
 // The input to import: the file itself, or its GBK copy beside the output.
 bool Input(const std::string& sFile, const std::string& sOut, std::string& sUse) {
   sUse = sFile;
   if (!g_bUtf8) return true;
-  sUse = sOut + ".gbk.txt";
+  std::string sName = sOut.substr(sOut.find_last_of('/') + 1);
+  sUse = (g_sWorkDir.empty() ? sOut : g_sWorkDir + "/" + sName) + ".gbk.txt";
   return tool::Utf8FileToGbk(sFile, sUse);
 }
 
@@ -343,9 +347,16 @@ int BuildCoreWords(const std::string& sEntries, const std::string& sCharset, con
 
 int main(int argc, char** argv) {
   std::vector<std::string> vecArgs(argv + 1, argv + argc);
-  if (!vecArgs.empty() && vecArgs[0] == "-u") {
-    g_bUtf8 = true;
-    vecArgs.erase(vecArgs.begin());
+  while (!vecArgs.empty() && (vecArgs[0] == "-u" || vecArgs[0] == "-w")) {
+    if (vecArgs[0] == "-u") {
+      g_bUtf8 = true;
+      vecArgs.erase(vecArgs.begin());
+    } else if (vecArgs.size() > 1) {
+      g_sWorkDir = vecArgs[1];
+      vecArgs.erase(vecArgs.begin(), vecArgs.begin() + 2);
+    } else {
+      return Fail("-w needs a folder");
+    }
   }
   if (vecArgs.size() < 3) return Fail("usage: see the comment at the top of lextable.cpp");
   std::string sVerb = vecArgs[0];
