@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
       !write("ne_words.txt", neWords) || !write("ne_pos.txt", nePos)) {
     return Fail("cannot write into " + sOut);
   }
-  printf("%s: %zu words, %zu tagged, %zu forms, %zu named entities\n", sOut.c_str(), lex.words.size(), lex.tags.size(),
+  fprintf(stderr, "%s: %zu words, %zu tagged, %zu forms, %zu named entities\n", sOut.c_str(), lex.words.size(), lex.tags.size(),
          lex.forms.size(), lex.ne.size());
   return 0;
 }

@@ -75,7 +75,7 @@ int Import(const std::vector<std::string>& a) {
     CPDAT dict(0);
     int n = dict.Import(sIn.c_str(), nullptr);
     if (n <= 0 || !dict.Save(a[2].c_str())) return Fail("dictionary import failed: " + a[1]);
-    printf("%s: %d words\n", a[2].c_str(), n);
+    fprintf(stderr, "%s: %d words\n", a[2].c_str(), n);
     return 0;
   }
   if ((sKind == "unigram" || sKind == "bigram" || sKind == "pos") && (a.size() == 4 || a.size() == 5)) {
@@ -86,19 +86,19 @@ int Import(const std::vector<std::string>& a) {
       int nModel = a.size() == 5 ? atoi(a[4].c_str()) : 2;
       int n = table.Import(sIn.c_str(), &dict, nModel);
       if (n <= 0 || !table.Save(a[3].c_str())) return Fail("unigram import failed: " + a[2]);
-      printf("%s: %d items, total %d\n", a[3].c_str(), n, table.GetTotalFreq());
+      fprintf(stderr, "%s: %d items, total %d\n", a[3].c_str(), n, table.GetTotalFreq());
     } else if (sKind == "bigram") {
       CBigram table(true, 0);
       int n = table.Import(sIn.c_str(), &dict, a.size() == 5 && a[4] == "at");
       if (!table.Save(a[3].c_str())) return Fail("bigram save failed: " + a[3]);
-      printf("%s: %d pairs\n", a[3].c_str(), n);
+      fprintf(stderr, "%s: %d pairs\n", a[3].c_str(), n);
     } else {
       CPOSmap map;
       if (a.size() == 5 && !LoadMap(map, a[4])) return 1;
       CPOS table;
       int n = table.Import(sIn.c_str(), &dict, a.size() == 5 ? &map : nullptr);
       if (!table.Save(a[3].c_str())) return Fail("tag table save failed: " + a[3]);
-      printf("%s: %d records\n", a[3].c_str(), n);
+      fprintf(stderr, "%s: %d records\n", a[3].c_str(), n);
     }
     return 0;
   }
@@ -120,14 +120,14 @@ int Import(const std::vector<std::string>& a) {
       }
     }
     if (!table.Save(a[3].c_str(), map)) return Fail("context save failed: " + a[3]);
-    printf("%s: %d tags, total %d\n", a[3].c_str(), table.GetTableLen(), table.GetTotalFrequency());
+    fprintf(stderr, "%s: %d tags, total %d\n", a[3].c_str(), table.GetTableLen(), table.GetTotalFrequency());
     return 0;
   }
   if (sKind == "fsa" && a.size() == 3) {
     CFSA fsa;
     if (!Input(a[1], a[2], sIn)) return 1;
     if (!fsa.Import(sIn.c_str()) || !fsa.Save(a[2].c_str())) return Fail("automaton import failed: " + GetLastErrorMessage());
-    printf("%s: %d states, %d inputs\n", a[2].c_str(), fsa.GetStateCount(), fsa.GetInputSetSize());
+    fprintf(stderr, "%s: %d states, %d inputs\n", a[2].c_str(), fsa.GetStateCount(), fsa.GetInputSetSize());
     return 0;
   }
   if (sKind == "charset" && a.size() == 3) {
@@ -225,7 +225,7 @@ int BuildTagMaps(const std::string& sTable, const std::string& sDir) {
       return Fail("cannot write " + sFile);
     }
   }
-  printf("%s: %d tags in 4 maps\n", sDir.c_str(), nNext);
+  fprintf(stderr, "%s: %d tags in 4 maps\n", sDir.c_str(), nNext);
   return 0;
 }
 
@@ -298,7 +298,7 @@ int BuildCharset(const std::string& sDesign, const std::string& sOut) {
     sText.push_back(static_cast<char>(c & 0xFF));
     sText += " " + std::to_string(vecClass[static_cast<size_t>(c)]) + "\n";
   }
-  std::string sImport = sOut + ".import.txt";
+  std::string sImport = (g_sWorkDir.empty() ? sOut : g_sWorkDir + "/charset.type") + ".import.txt";
   CTableWriter writer;
   if (!writer.Open(sImport.c_str()) || !writer.WriteBytes(sText.data(), sText.size()) || !writer.Commit()) {
     return Fail("cannot write " + sImport);
@@ -306,7 +306,7 @@ int BuildCharset(const std::string& sDesign, const std::string& sOut) {
   CCharset charset;
   int n = charset.Import(sImport.c_str());
   if (n <= 0 || !charset.Save(sOut.c_str())) return Fail("cannot build " + sOut);
-  printf("%s: %d classed characters\n", sOut.c_str(), n);
+  fprintf(stderr, "%s: %d classed characters\n", sOut.c_str(), n);
   return 0;
 }
 
@@ -339,7 +339,7 @@ int BuildCoreWords(const std::string& sEntries, const std::string& sCharset, con
   if (!writer.Open(sOut.c_str()) || !writer.WriteBytes(sText.data(), sText.size()) || !writer.Commit()) {
     return Fail("cannot write " + sOut);
   }
-  printf("%s: %zu words, %d of them single characters\n", sOut.c_str(), setSeen.size(), nChars);
+  fprintf(stderr, "%s: %zu words, %d of them single characters\n", sOut.c_str(), setSeen.size(), nChars);
   return 0;
 }
 
@@ -353,6 +353,8 @@ int main(int argc, char** argv) {
       vecArgs.erase(vecArgs.begin());
     } else if (vecArgs.size() > 1) {
       g_sWorkDir = vecArgs[1];
+      // The imports' progress lines go to the work folder; results are reported on stderr.
+      if (freopen((g_sWorkDir + "/progress.log").c_str(), "a", stdout) == nullptr) return Fail("cannot write into " + g_sWorkDir);
       vecArgs.erase(vecArgs.begin(), vecArgs.begin() + 2);
     } else {
       return Fail("-w needs a folder");

@@ -19,7 +19,7 @@ namespace {
 class LowBoundDict : public CPDAT {
  public:
   LowBoundDict() : CPDAT(0) {}
-  int GetLowerBound() override { return 1; }
+  int GetLowerBound() const override { return 1; }
 };
 }  // namespace
 
