@@ -82,7 +82,7 @@ bool tstring_load(std::string& str, FILE* fp) {
   if (fp == nullptr || std::fread(&len, sizeof(len), 1, fp) != 1 || len < 0) {
     return false;
   }
-  // Read in pieces: the length comes from the file and is trusted only as far as bytes arrive.
+  // Read in chunks: the length comes from the file and is trusted only as far as bytes arrive.
   size_t left = static_cast<size_t>(len);
   char buf[65536];
   while (left > 0) {

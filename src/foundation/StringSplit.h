@@ -19,11 +19,11 @@ const char* Vector2Str(const std::vector<std::string>& vecResult, const char* pD
 // ran to the end. Null for a null sLine (then *pUnitNext is left alone).
 char* StrToken(char* sLine, const char* pSeperator, char** pUnitNext);
 
-// Cuts at every occurrence of the whole delimiter string; keeps non-empty pieces. An empty or null
-// delimiter gives the whole text. False (and no pieces) for a null or empty text.
+// Cuts at every occurrence of the whole delimiter string; keeps the non-empty parts. An empty or null
+// delimiter gives the whole text. False (and no parts) for a null or empty text.
 bool gfn_bSplit(const char* lpszText, std::vector<std::string>& vResult, const char* lpszDelimiter);
 
-// Cuts at every byte that occurs in the delimiter string; keeps non-empty pieces. False for a null or
+// Cuts at every byte that occurs in the delimiter string; keeps the non-empty parts. False for a null or
 // empty text. Re-entrant; the whole text is split.
 bool gfn_bSplitOR(const char* lpszText, std::vector<std::string>& vResult, const char* lpszDelimiter);
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestUtil.h"
 
@@ -120,4 +123,28 @@ TEST(Str2Time, UnreadableTextWritesErrorLine) {
   const std::string err = testutil::Slurp(getCurDateString() + ".err");
   EXPECT_NE(err.find("\tstrDateStr[2015-03] err \n"), std::string::npos) << err;
   EXPECT_NE(err.find("\tstrDateStr[soon] err \n"), std::string::npos) << err;
+}
+
+// Dates are formed from each caller's own broken-down time, so threads never see each other's.
+TEST(TimeUtilConcurrency, ThreadsFormatTheirOwnDates) {
+  ScopedTZ tz(kBeijing);
+  const time_t base = 1425522030;  // 2015/03/05 10:20:30
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, base, &wrong] {
+      const time_t mine = base + t * 86400;
+      const std::string expect = "2015/03/0" + std::to_string(5 + t) + " 10:20:30";
+      for (int i = 0; i < 2000; ++i) {
+        char buf[27];
+        if (expect != time2str(mine, buf, sizeof(buf), false) || str2time(buf) != mine) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) {
+    th.join();
+  }
+  EXPECT_EQ(wrong.load(), 0);
 }
