@@ -5,12 +5,11 @@
 #include <strings.h>
 
 #include "POSmap.h"
+#include "Search.h"
 #include "TableIO.h"
 
 namespace {
 const double kFloor = 0.00001;
-
-bool LessNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 }  // namespace
 
 CContextStat::CContextStat() = default;
@@ -132,10 +131,7 @@ bool CContextStat::SetSymbol(int nTableLen, char** pSymbol) {
 
 int CContextStat::FindSymbol(const char* sSymbol) const {
   if (sSymbol == nullptr || m_pSymbolTable.empty()) return -1;
-  std::string sKey(sSymbol);
-  auto it = std::lower_bound(m_pSymbolTable.begin(), m_pSymbolTable.end(), sKey, LessNoCase);
-  if (it == m_pSymbolTable.end() || strcasecmp(it->c_str(), sSymbol) != 0) return -1;
-  return static_cast<int>(it - m_pSymbolTable.begin());
+  return BinarySearch(sSymbol, m_pSymbolTable);
 }
 
 bool CContextStat::Add(unsigned char nPrevID, unsigned char nCurID, int nFrequency) {
