@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "StringSplit.h"
 
 void ConvertImportLine(std::string& sLine) { (void)sLine; }
 
@@ -46,7 +45,16 @@ bool ParseKeyAndNumber(const std::string& sLine, std::string& sKey, int& nNumber
     if (nRest == std::string::npos) nRest = sLine.size();
     sKey = sLine.substr(nStart, nRest - nStart);
   }
-  if (!sKey.empty() && static_cast<unsigned char>(sKey[0]) < 0x80) gfn_vReplaceSubstr(sKey, "_", " ");
+  if (!sKey.empty() && static_cast<unsigned char>(sKey[0]) < 0x80) {
+    // Only one-byte '_' characters stand for blanks, never the trail byte of a GBK character.
+    for (size_t i = 0; i < sKey.size(); i++) {
+      if (static_cast<unsigned char>(sKey[i]) >= 0x80 && i + 1 < sKey.size()) {
+        i++;
+      } else if (sKey[i] == '_') {
+        sKey[i] = ' ';
+      }
+    }
+  }
   std::vector<std::string> vecRest = SplitFields(sLine.substr(nRest));
   return !sKey.empty() && !vecRest.empty() && ParseInt(vecRest[0], nNumber);
 }

@@ -167,3 +167,13 @@ TEST(Unigram, FailedLoadNamesTheFileInTheLastError) {
   EXPECT_FALSE(table.Load("absent.unig"));
   EXPECT_EQ("Fail read file absent.unig", GetLastErrorMessage());
 }
+
+TEST(Unigram, ImportKeepsGbkTrailBytesThatLookLikeUnderscores) {
+  // 0x81 0x5F is one GBK character whose second byte is the code of '_'.
+  ASSERT_TRUE(WriteFile("u.txt", "a\x81\x5F_b 3\n"));
+  CPDAT dict(0);
+  BuildDict(dict, {"a\x81\x5F b"});
+  CUnigram table;
+  EXPECT_EQ(1, table.Import("u.txt", &dict, 2));
+  EXPECT_EQ(3, table.GetFreq(0));
+}
