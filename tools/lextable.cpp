@@ -7,6 +7,8 @@
 //   lextable [-u] [-w dir] import ctx     <tag map> <prev cur freq.txt> <out.ctx>
 //   lextable [-u] [-w dir] import fsa     <automaton.txt> <out.fsa>
 //   lextable [-u] [-w dir] import charset <char class.txt> <out.type>
+//   lextable [-u] [-w dir] import wordlist <dict.pdat> <words.txt> <out.wordlist>
+//   lextable [-u] [-w dir] import idmap    <dict.pdat> <pairs.txt> <out.map>   (both sides in one dictionary)
 //   lextable export unigram <dict.pdat> <words.txt> <table.unig> <out.txt>
 //   lextable export bigram  <dict.pdat> <words.txt> <table.big> <out.txt>
 //   lextable export pos     <dict.pdat> <words.txt> <table.pos> <out.txt> [tag map]
@@ -38,6 +40,15 @@
 #include "TagIds.h"
 #include "ToolUtil.h"
 #include "Unigram.h"
+// The word list and id map builders join in once the foundation offers the two classes.
+#if __has_include("WordList.h")
+#include "WordList.h"
+#define LEXTABLE_HAS_WORDLIST 1
+#endif
+#if __has_include("IDMaps.h")
+#include "IDMaps.h"
+#define LEXTABLE_HAS_IDMAPS 1
+#endif
 
 namespace {
 
@@ -136,6 +147,28 @@ int Import(const std::vector<std::string>& a) {
     if (charset.Import(sIn.c_str()) <= 0 || !charset.Save(a[2].c_str())) return Fail("class import failed: " + a[1]);
     return 0;
   }
+#ifdef LEXTABLE_HAS_WORDLIST
+  if (sKind == "wordlist" && a.size() == 4) {
+    CPDAT dict(0);
+    if (!LoadDict(dict, a[1]) || !Input(a[2], a[3], sIn)) return 1;
+    CWordList list(false, &dict);
+    int n = list.Import(sIn.c_str(), &dict);
+    if (n <= 0 || !list.Save(a[3].c_str())) return Fail("word list import failed: " + a[2]);
+    fprintf(stderr, "%s: %d words\n", a[3].c_str(), n);
+    return 0;
+  }
+#endif
+#ifdef LEXTABLE_HAS_IDMAPS
+  if (sKind == "idmap" && a.size() == 4) {
+    CPDAT dict(0);
+    if (!LoadDict(dict, a[1]) || !Input(a[2], a[3], sIn)) return 1;
+    CIDMaps map;
+    int n = map.Import(sIn.c_str(), &dict, &dict);
+    if (n <= 0 || !map.Save(a[3].c_str())) return Fail("id map import failed: " + a[2]);
+    fprintf(stderr, "%s: %d pairs\n", a[3].c_str(), n);
+    return 0;
+  }
+#endif
   return Fail("bad import arguments (see the comment at the top of lextable.cpp)");
 }
 
