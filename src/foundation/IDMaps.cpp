@@ -151,8 +151,7 @@ size_t CIDMaps::GetSimMaps(int handle1, std::vector<int>& vecHandles) const {
 // ---- Files ----
 
 bool CIDMaps::Save(const char* sFilename) const {
-  try {
-    std::string image;
+  return SaveTableImage(sFilename, "map", [this](std::string& image) {
     image.reserve(8 + 4 * m_pData.size() + 8 * m_pIndex.size());
     AppendInt32LE(image, static_cast<int32_t>(m_pData.size()));
     AppendInt32LE(image, static_cast<int32_t>(m_pIndex.size()));
@@ -161,11 +160,7 @@ bool CIDMaps::Save(const char* sFilename) const {
       AppendInt32LE(image, range.start);
       AppendInt32LE(image, range.end);
     }
-    return WriteFileReplacing(sFilename, image);
-  } catch (const std::bad_alloc&) {
-    ReportError("Out of memory saving map " + std::string(sFilename ? sFilename : ""));
-    return false;
-  }
+  });
 }
 
 bool CIDMaps::Load(const char* sFilename) {
@@ -224,34 +219,28 @@ int CIDMaps::AddChecked(int h1, int h2, bool bSameDict, const std::string& sLeft
 }
 
 int CIDMaps::Import(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) {
-  FILE* in = OpenImport(sFilename);
-  if (in == nullptr) return 0;
+  if (sFilename == nullptr) return 0;
   CSafeFileWriter copy;
-  if (!copy.Open((std::string(sFilename) + "_map_export.txt").c_str())) {
-    std::fclose(in);
-    return 0;
-  }
-  MapInit();
-  int added = 0;
+  if (!copy.Open((std::string(sFilename) + "_map_export.txt").c_str())) return 0;
   int nLine = 0;
-  std::string line;
   std::string words[2];
-  while (ReadImportLine(in, line, kImportLineMax)) {
+  bool opened = false;
+  const int added = ImportLines(sFilename, &opened, [&](const std::string& text) {
+    std::string line = text;
     SkipUtf8Bom(line);
     size_t pos = 0;
     bool bracketed[2] = {false, false};
-    if (!NextImportWord(line, &pos, words[0], &bracketed[0])) continue;
+    if (!NextImportWord(line, &pos, words[0], &bracketed[0])) return 0;
     if (!NextImportWord(line, &pos, words[1], &bracketed[1])) words[1].clear();
     if (++nLine % 100 == 0) std::printf("Line %d: %s->%s\n", nLine, words[0].c_str(), words[1].c_str());
     for (std::string& word : words) UnderscoreToBlank(word);
     copy.Write(ImportCopyForm(words[0]) + "\t" + ImportCopyForm(words[1]) + "\n");
     const int h1 = Lookup(pDictLeft, words[0], bracketed[0]);
     const int h2 = Lookup(pDictRight, words[1], bracketed[1]);
-    added += AddChecked(h1, h2, pDictLeft == pDictRight, words[0], words[1], true);
-  }
-  std::fclose(in);
-  copy.Commit();
-  MapComplete();
+    return AddChecked(h1, h2, pDictLeft == pDictRight, words[0], words[1], true);
+  });
+  // Without its input there is no copy either (the temporary is dropped).
+  if (opened) copy.Commit();
   return added;
 }
 
@@ -280,77 +269,73 @@ int CIDMaps::Import(const char* sFilename1, const char* sFilename2, CPDAT* pDict
   return added;
 }
 
-int CIDMaps::ImportOne2Mul(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) {
+int CIDMaps::ImportLines(const char* sFilename, bool* pOpened,
+                         const std::function<int(const std::string&)>& addLine) {
   FILE* in = OpenImport(sFilename);
+  if (pOpened) *pOpened = in != nullptr;
   if (in == nullptr) return 0;
   MapInit();
   int added = 0;
-  int nLine = 0;
   std::string line;
-  std::vector<std::string> fields;
-  while (ReadImportLine(in, line, kImportLineMax)) {
-    if (GetStrVector(line.c_str(), ", \t\r\n", fields) == 0) continue;
-    if (++nLine % 100 == 0) std::printf("Line %d: %s\n", nLine, line.c_str());
-    const int h1 = Lookup(pDictLeft, fields[0], false);
-    for (size_t i = 1; i < fields.size(); ++i) {
-      const int h2 = Lookup(pDictRight, fields[i], false);
-      added += AddChecked(h1, h2, pDictLeft == pDictRight, fields[0], fields[i], true);
-    }
-  }
+  while (ReadImportLine(in, line, kImportLineMax)) added += addLine(line);
   std::fclose(in);
+  std::fflush(stdout);
   MapComplete();
   return added;
 }
 
-int CIDMaps::ImportSim(const char* sFilename, CPDAT* pDict) {
-  FILE* in = OpenImport(sFilename);
-  if (in == nullptr) return 0;
-  MapInit();
-  int added = 0;
+int CIDMaps::ImportOne2Mul(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) {
   int nLine = 0;
-  std::string line;
   std::vector<std::string> fields;
-  while (ReadImportLine(in, line, kImportLineMax)) {
-    if (GetStrVector(line.c_str(), ", \t\r\n", fields) == 0) continue;
+  return ImportLines(sFilename, nullptr, [&](const std::string& line) {
+    if (GetStrVector(line.c_str(), ", \t\r\n", fields) == 0) return 0;
+    if (++nLine % 100 == 0) std::printf("Line %d: %s\n", nLine, line.c_str());
+    const int h1 = Lookup(pDictLeft, fields[0], false);
+    int added = 0;
+    for (size_t i = 1; i < fields.size(); ++i) {
+      const int h2 = Lookup(pDictRight, fields[i], false);
+      added += AddChecked(h1, h2, pDictLeft == pDictRight, fields[0], fields[i], true);
+    }
+    return added;
+  });
+}
+
+int CIDMaps::ImportSim(const char* sFilename, CPDAT* pDict) {
+  int nLine = 0;
+  std::vector<std::string> fields;
+  return ImportLines(sFilename, nullptr, [&](const std::string& line) {
+    if (GetStrVector(line.c_str(), ", \t\r\n", fields) == 0) return 0;
     if (++nLine % 100 == 0) std::printf("Line %d: %s\n", nLine, line.c_str());
     const int h1 = Lookup(pDict, fields[0], false);
+    int added = 0;
     for (size_t i = 1; i < fields.size(); ++i) {
       const int h2 = Lookup(pDict, fields[i], false);
       if (!AddChecked(h1, h2, true, fields[0], fields[i], true)) continue;
       ++added;
+      // Both ways, except towards a target the dictionary does not know.
       if (h2 != -1) {
         MapAdd(h2, h1);
         ++added;
       }
     }
-  }
-  std::fclose(in);
-  MapComplete();
-  return added;
+    return added;
+  });
 }
 
 int CIDMaps::Import(const char* sFilename, CPDAT* pDict) {
-  FILE* in = OpenImport(sFilename);
-  if (in == nullptr) return 0;
-  MapInit();
-  int added = 0;
   int nLine = 0;
-  std::string line;
   std::vector<std::string> fields;
-  while (ReadImportLine(in, line, kImportLineMax)) {
-    if (GetStrVector(line.c_str(), "\t", fields) < 2) continue;
-    if (nLine % 100 == 0) std::printf("%d\r", nLine);
-    ++nLine;
+  return ImportLines(sFilename, nullptr, [&](const std::string& line) {
+    if (GetStrVector(line.c_str(), "\t", fields) < 2) return 0;
+    if (nLine++ % 100 == 0) std::printf("%d\r", nLine - 1);
     const int h1 = Lookup(pDict, fields.back(), false);
-    if (h1 < 0) continue;
+    if (h1 < 0) return 0;
+    int added = 0;
     for (size_t i = 0; i + 1 < fields.size(); ++i) {
       added += AddChecked(h1, Lookup(pDict, fields[i], false), true, fields.back(), fields[i], false);
     }
-  }
-  std::fclose(in);
-  std::fflush(stdout);
-  MapComplete();
-  return added;
+    return added;
+  });
 }
 
 // ---- Exports ----

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ class CIDMaps {
   static void qksort(idmaps_elem* v, int nStart, int nEnd);
 
  private:
+  // Reads an import file line by line into a fresh build; addLine returns the pairs it added.
+  // *pOpened (when given) tells whether the file could be opened.
+  int ImportLines(const char* sFilename, bool* pOpened, const std::function<int(const std::string&)>& addLine);
   // Adds a looked-up pair unless invalid (logged); bSameDict forbids h1 == h2. Returns 1 if added.
   int AddChecked(int h1, int h2, bool bSameDict, const std::string& sLeft, const std::string& sRight,
                  bool bNameWords);

@@ -134,6 +134,17 @@ bool WriteFileReplacing(const char* sTarget, const std::string& bytes) {
   return writer.Open(sTarget) && writer.Write(bytes) && writer.Commit();
 }
 
+bool SaveTableImage(const char* sTarget, const char* sKind, const std::function<void(std::string&)>& buildImage) {
+  std::string image;
+  try {
+    buildImage(image);
+  } catch (const std::bad_alloc&) {
+    ReportError(std::string("Out of memory saving ") + sKind + " " + (sTarget ? sTarget : ""));
+    return false;
+  }
+  return WriteFileReplacing(sTarget, image);
+}
+
 // ---- Text imports ----
 
 bool ReadImportLine(FILE* fp, std::string& sLine, size_t nMax) {

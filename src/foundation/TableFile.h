@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // ---- Binary files ----
@@ -69,6 +70,9 @@ class CSafeFileWriter {
 
 // Replaces the file sTarget by the given bytes through CSafeFileWriter.
 bool WriteFileReplacing(const char* sTarget, const std::string& bytes);
+// Builds a table's file image with buildImage and writes it through WriteFileReplacing. Running out
+// of memory while building is a failed save ("Out of memory saving <sKind> <target>").
+bool SaveTableImage(const char* sTarget, const char* sKind, const std::function<void(std::string&)>& buildImage);
 
 // ---- Text imports ----
 

@@ -196,11 +196,13 @@ int CTrie::GetMaxWord(const char* sLine, int* rtnHandle, char* sPos, size_t nPos
 int CTrie::GetMaxWord(const char* sLine, int* rtnHandle) {
   char pos[kMaxPos];
   const int result = GetMaxWord(sLine, rtnHandle, pos, sizeof pos);
-  if (result >= 0) {
-    std::lock_guard<std::mutex> lock(m_posMutex);
-    CopyPos(m_sCurPos, sizeof m_sCurPos, pos);
-  }
+  if (result >= 0) RememberPos(pos);
   return result;
+}
+
+void CTrie::RememberPos(const char* sPos) {
+  std::lock_guard<std::mutex> lock(m_posMutex);
+  CopyPos(m_sCurPos, sizeof m_sCurPos, sPos);
 }
 
 void CTrie::GetPos(char* sPos, int nSize) {
@@ -225,10 +227,7 @@ int CTrie::GetFreq(const char* sWord, int& nHandle, char* sPos, size_t nPosSize)
 int CTrie::GetFreq(const char* sWord, int& nHandle) {
   char pos[kMaxPos];
   const int result = GetFreq(sWord, nHandle, pos, sizeof pos);
-  if (result >= 0) {
-    std::lock_guard<std::mutex> lock(m_posMutex);
-    CopyPos(m_sCurPos, sizeof m_sCurPos, pos);
-  }
+  if (result >= 0) RememberPos(pos);
   return result;
 }
 

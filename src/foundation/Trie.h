@@ -82,6 +82,7 @@ class CTrie {
   int WalkWord(const unsigned char* sWord, size_t nLen) const;
   int FindChild(int nParent, unsigned int nCode) const;
   int AppendChild(int nParent, unsigned int nCode);
+  void RememberPos(const char* sPos);
   bool CheckTree(const CDynamicArry& store, int nHead, int nItemCount, std::string& sWhat) const;
 
   int m_nItemCount = 0;

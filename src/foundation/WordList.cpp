@@ -111,8 +111,7 @@ const char* CWordList::GetWord(int handle) const {
 
 bool CWordList::Save(const char* sFilename) {
   if (!AddWordComplete()) return false;
-  try {
-    std::string image;
+  return SaveTableImage(sFilename, "word list", [this](std::string& image) {
     image.reserve(16 + 4 * m_pData.size() + m_pWordListBuf.size());
     AppendInt32LE(image, static_cast<int32_t>(m_nSize));
     AppendInt32LE(image, m_nBound);
@@ -121,12 +120,9 @@ bool CWordList::Save(const char* sFilename) {
     AppendInt32LE(image, m_nWordListDataSize);
     const size_t blockStart = image.size();
     image += m_pWordListBuf;
+    // Only the file's copy of the block is scrambled; the list in memory stays readable.
     if (m_bEncript) CRKTEncript(GetWordListKey()).Encrypt(&image[blockStart], m_pWordListBuf.size());
-    return WriteFileReplacing(sFilename, image);
-  } catch (const std::bad_alloc&) {
-    ReportError("Out of memory saving word list " + std::string(sFilename ? sFilename : ""));
-    return false;
-  }
+  });
 }
 
 bool CWordList::Load(const char* sFilename) {

@@ -31,7 +31,9 @@ std::vector<int> Targets(const CIDMaps& map, int source) {
   const idmaps_info* first = map.GetMaps(source, &count);
   std::vector<int> out;
   for (int i = 0; i < count; ++i) out.push_back(first[i].handle2);
-  if (count == 0) EXPECT_EQ(first, nullptr);
+  if (count == 0) {
+    EXPECT_EQ(first, nullptr);
+  }
   return out;
 }
 
@@ -215,6 +217,7 @@ TEST(IDMaps, TextImportsTable) {
                           "[Big Apple>big"}};
   CIDMaps map;
   EXPECT_EQ(map.Import("pairs.txt", left.get(), right.get()), 0);  // missing file
+  EXPECT_FALSE(std::filesystem::exists("pairs.txt_map_export.txt"));
   ASSERT_TRUE(WriteFile("pairs.txt", wordPair.text));
   EXPECT_EQ(map.Import("pairs.txt", left.get(), right.get()), wordPair.added);
   std::vector<std::string> got = Pairs(map, *leftList, *rightList);

@@ -182,7 +182,9 @@ TEST(Trie, RandomOperationsMatchAMapOracle) {
       char pos[CTrie::kMaxPos];
       ASSERT_EQ(t->Find(word.c_str(), word.size()), e.handle);
       ASSERT_EQ(t->GetFreq(word.c_str(), handle, pos, sizeof pos), e.handle == -1 ? -1 : e.freq);
-      if (e.handle != -1) ASSERT_EQ(pos, e.pos);
+      if (e.handle != -1) {
+        ASSERT_EQ(pos, e.pos);
+      }
     }
   }
   EXPECT_EQ(loaded.GetLowerBound(), nextHandle);
