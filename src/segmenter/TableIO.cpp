@@ -62,6 +62,17 @@ bool CTableReader::ReadInt32(int32_t& nValue) {
   return true;
 }
 
+bool CTableReader::ReadInt32s(int32_t* pDest, size_t nCount) {
+  if (nCount > Remaining() / 4) return false;
+  if (nCount == 0) return true;
+  memcpy(pDest, m_vecBytes.data() + m_nPos, nCount * 4);
+  m_nPos += nCount * 4;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (size_t i = 0; i < nCount; i++) pDest[i] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(pDest[i])));
+#endif
+  return true;
+}
+
 bool CTableReader::ReadUInt8(uint8_t& nValue) {
   if (Remaining() < 1) return false;
   nValue = m_vecBytes[m_nPos++];
@@ -114,6 +125,17 @@ bool CTableWriter::WriteInt32(int32_t nValue) {
   unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
                         static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
   return WriteBytes(b, 4);
+}
+
+bool CTableWriter::WriteInt32s(const int32_t* pSrc, size_t nCount) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (size_t i = 0; i < nCount; i++) {
+    if (!WriteInt32(pSrc[i])) return false;
+  }
+  return true;
+#else
+  return WriteBytes(pSrc, nCount * 4);
+#endif
 }
 
 bool CTableWriter::WriteUInt8(uint8_t nValue) { return WriteBytes(&nValue, 1); }

@@ -23,6 +23,8 @@ class CTableReader {
   bool ReadInt32(int32_t& nValue);
   bool ReadUInt8(uint8_t& nValue);
   bool ReadBytes(void* pDest, size_t nLen);
+  // nCount int32 values in one block (the tables' arrays of ints and int pairs).
+  bool ReadInt32s(int32_t* pDest, size_t nCount);
   const std::string& FileName() const { return m_sFilename; }
   // Last-error text "<what> in <file>"; returns false.
   bool Corrupt(const std::string& sWhat) const;
@@ -47,6 +49,7 @@ class CTableWriter {
   bool WriteInt32(int32_t nValue);
   bool WriteUInt8(uint8_t nValue);
   bool WriteBytes(const void* pSrc, size_t nLen);
+  bool WriteInt32s(const int32_t* pSrc, size_t nCount);
   // printf-style text for the text exports.
   bool Printf(const char* sFormat, ...) __attribute__((format(printf, 2, 3)));
   // Flushes, closes and renames; false (with a last-error text) when any write failed.
