@@ -306,6 +306,7 @@ TEST(PDAT, DuplicatesKeepTheFirstHandle) {
   EXPECT_EQ(dict.GetItemCount(), 2u);
   EXPECT_EQ(dict.FindWord("Word"), 0);
   EXPECT_EQ(dict.FindWord("wor"), -1);
+  EXPECT_EQ(dict.AddWord("given", 42), 42);   // an int second argument is a handle
   EXPECT_EQ(dict.AddWord("x", -5, false), -1);  // negative handles are no handles
   EXPECT_EQ(dict.AddWord("", false), -1);
   EXPECT_EQ(dict.AddWord("\t", false), -1);
