@@ -95,6 +95,8 @@ TEST(ReadFile, NonRegularFilesAreRefused) {
   EXPECT_EQ(GetLastErrorMessage(), "Error read file adir");
   ASSERT_EQ(mkfifo("afifo", 0600), 0);
   EXPECT_EQ(ReadFile("afifo", &p), 0u);  // would block forever if opened for reading
+  EXPECT_EQ(p, sentinel);
+  fs::remove("afifo");
 }
 
 TEST(ReadFile, RangesCountOnlyBytesRead) {
@@ -217,6 +219,7 @@ TEST(FileCopyConcurrency, AppendsUnderSharedMutexAreAllExact) {
 }
 
 TEST(FileCopyByName, CopiesAndReplaces) {
+  for (const char* f : {"dst.bin", "new.bin", "link.bin"}) fs::remove(f);
   const std::string content = Bytes(10000);
   ASSERT_TRUE(WriteFile("src.bin", content));
   ASSERT_TRUE(WriteFile("dst.bin", "old content"));
@@ -238,6 +241,7 @@ TEST(FileCopyByName, CopiesAndReplaces) {
 
 TEST(FileCopyByName, FailuresAreReportedAndHarmless) {
   const std::string err = LogFile(".err");
+  for (const char* f : {"self-link.bin", "out.bin"}) fs::remove(f);
   ASSERT_TRUE(WriteFile("self.bin", "precious"));
   fs::create_directories("sub");
   fs::create_directories("dirsrc");
