@@ -271,3 +271,25 @@ TEST(FileCopyByName, FailuresAreReportedAndHarmless) {
   // No temporary files are left behind.
   for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos);
 }
+
+TEST(ReadFileConcurrency, SharedReaderSwitchingFiles) {
+  // One reader used by several threads: every reopen and read is serialised, so each read returns
+  // the whole of the file it named.
+  ASSERT_TRUE(WriteFile("one.txt", std::string(3000, '1')));
+  ASSERT_TRUE(WriteFile("two.txt", std::string(5000, '2')));
+  CReadFile reader;
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const bool one = (i + t) % 2 == 0;
+        std::string s;
+        reader.ReadFile(one ? "one.txt" : "two.txt", s);
+        if (s != std::string(one ? 3000 : 5000, one ? '1' : '2')) ++bad;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+}
