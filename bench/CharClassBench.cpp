@@ -1,7 +1,6 @@
 // Throughput of the GBK character helpers over the words of the open jieba word list (converted
 // to GBK), in bytes of words per second.
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <fstream>
@@ -9,24 +8,10 @@
 #include <vector>
 
 #include "CharClass.h"
+#include "CodeConvert.h"
 #include "TextNormalize.h"
 
 namespace {
-
-std::string ToGbk(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP936", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-  std::string out(utf8.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* dst = out.data();
-  size_t outLeft = out.size();
-  size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return "";
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 // GBK words of the word list (words iconv cannot convert are left out), and their total bytes.
 const std::vector<std::string>& Words(size_t* bytes) {
@@ -35,8 +20,8 @@ const std::vector<std::string>& Words(size_t* bytes) {
     std::vector<std::string> v;
     std::ifstream in(std::string(SHARED_DATA_DIR) + "/lexicons/jieba_dict.txt");
     for (std::string line; std::getline(in, line);) {
-      std::string w = ToGbk(line.substr(0, line.find(' ')));
-      if (!w.empty()) {
+      std::string w;
+      if (ConvertCodeSet(line.substr(0, line.find(' ')), "UTF-8", "CP936", w) && !w.empty()) {
         total += w.size();
         v.push_back(std::move(w));
       }

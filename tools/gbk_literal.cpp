@@ -3,31 +3,16 @@
 // way, so that their bytes do not depend on the encoding of the source file.
 //
 //   gbk_literal [-n CHARS_PER_LINE] [TEXT...]     (reads lines of standard input without TEXT)
-#include <iconv.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
 
-namespace {
+#include "CodeConvert.h"
 
-bool ToGbk(const std::string& utf8, std::string& gbk) {
-  iconv_t cd = iconv_open("CP936", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  gbk.assign(utf8.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* out = gbk.data();
-  size_t outLeft = gbk.size();
-  size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return false;
-  gbk.resize(gbk.size() - outLeft);
-  return true;
-}
+namespace {
 
 // Length of the UTF-8 character starting with byte c.
 size_t Utf8Len(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
@@ -43,7 +28,7 @@ bool PrintLiteral(const std::string& utf8, size_t perLine) {
       i += len;
     }
     std::string gbk;
-    if (!ToGbk(chunk, gbk)) {
+    if (!ConvertCodeSet(chunk, "UTF-8", "CP936", gbk)) {
       std::cerr << "gbk_literal: not convertible to GBK: " << chunk << "\n";
       return false;
     }

@@ -1,10 +1,9 @@
 #include "CharClass.h"
 
-#include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "GbkSets.h"
+#include "ReadFile.h"
 
 namespace {
 
@@ -253,19 +252,11 @@ bool IsEnglishText(const char* sLine) {
 
 bool IsEnglishTextFile(const char* sFilename) {
   if (!sFilename) return false;
-  FILE* fp = fopen(sFilename, "rb");
-  if (!fp) return false;
-  std::string content;
-  char buf[65536];
-  size_t n;
-  bool ok = true;
-  try {
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) content.append(buf, n);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  fclose(fp);
-  return ok && IsEnglishText(content.c_str());
+  char* sContent = nullptr;
+  size_t n = ReadFile(sFilename, &sContent, 0, 0, true);
+  bool bEnglish = n > 0 && IsEnglishText(sContent);
+  delete[] sContent;
+  return bEnglish;
 }
 
 // ---- Numbers and dates ---------------------------------------------------------------------

@@ -213,6 +213,18 @@ TEST(CharClassTests, GetCCPrefixStopsBeforeLoneLastByte) {
   }
 }
 
+TEST(CharClassTests, CCPrefixCoversTextExactlyWhenAllChinese) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 2000; ++round) {
+    std::string s = RandomBytes(rng, 8);
+    for (auto& c : s) c = static_cast<char>(0xA8 + (static_cast<unsigned char>(c) % 0x58));  // around the hanzi rows
+    size_t prefix = GetCCPrefix(UC(s));
+    EXPECT_EQ(prefix % 2, 0u);
+    EXPECT_LE(prefix, s.size());
+    EXPECT_EQ(IsAllChinese(UC(s)), prefix == s.size()) << s;
+  }
+}
+
 TEST(CharClassTests, WholeTextClasses) {
   struct Case {
     std::string text;
