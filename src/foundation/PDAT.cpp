@@ -104,7 +104,7 @@ bool CPDAT::WriteFileReplacing(const char* sTarget, const std::string& bytes) {
 // Construction
 
 CPDAT::CPDAT(int nMode)
-    : m_charset(kCodeCount, -1), m_charsetfreq(kCodeCount, 0), m_freq(kCodeCount, 0), m_nMode(nMode) {
+    : m_charset(kCodeCount, -1), m_freq(kCodeCount, 0), m_nMode(nMode) {
   if (m_nMode < 0 || m_nMode > 2) m_nMode = 0;
   AddWordInit();
 }
@@ -277,7 +277,7 @@ int CPDAT::FindWord(const char* sWord) { return BuildTRIE(sWord, -1, false, true
 
 void CPDAT::GetCharMap() {
   std::fill(m_charset.begin(), m_charset.end(), -1);
-  std::fill(m_charsetfreq.begin(), m_charsetfreq.end(), 0);
+  m_charsetfreq.assign(kCodeCount, 0);  // kept only by dictionaries that were compiled here
   // Ids by descending count, the smaller code first among equals.
   std::vector<int> codes;
   for (int code = 0; code < kCodeCount; ++code) {
