@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjsoncpp-dev libpugixml-dev libminizip-dev zlib1g-dev
   darts
+  wordnet-base
   unzip
 )
 
