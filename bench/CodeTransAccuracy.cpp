@@ -17,6 +17,7 @@
 
 #include "../tools/codetrans_corpus.h"
 #include "CodeTrans.h"
+#include "Globals.h"
 
 #ifdef HAVE_UCHARDET
 #include <uchardet.h>
@@ -55,6 +56,7 @@ bool NameFits(const char* name, int k, const std::string& sample) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_bLog = false;  // no log files from the unpacking and conversion programs run here
   const std::string model = argc > 1 ? argv[1] : std::string(PROJECT_BUILD_DIR) + "/Data/CodeTrans.model";
   const std::string zip = argc > 2 ? argv[2] : std::string(SHARED_DATA_DIR) + "/pfr1998/199801.zip";
   const int count = argc > 3 ? atoi(argv[3]) : 2000;

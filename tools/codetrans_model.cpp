@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "CodeTrans.h"
+#include "Globals.h"
 #include "codetrans_corpus.h"
 
 using namespace codetrans_corpus;
@@ -284,6 +285,7 @@ void PrintAccuracy(const std::vector<std::string>* held) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_bLog = false;  // no log files from the unpacking and conversion programs run here
   if (argc < 3) {
     fprintf(stderr, "usage: codetrans_model CORPUS.zip OUTPUT.model [--maxlen N] [--scale X] [--alpha X] [--min N] [--ucs2margin X] [--dev]\n");
     return 2;
