@@ -11,6 +11,7 @@
 #include "../tools/codetrans_corpus.h"
 #include "CodeConvert.h"
 #include "CodeTrans.h"
+#include "Globals.h"
 #include "UnicodeCoders.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct Corpus {
 const Corpus& Text() {
   static const Corpus corpus = [] {
     Corpus c;
+    g_bLog = false;  // no log files from the unpacking program
     std::string bytes;
     if (codetrans_corpus::ReadCorpus(std::string(SHARED_DATA_DIR) + "/pfr1998/199801.zip", bytes)) {
       size_t pos = 0;

@@ -126,6 +126,20 @@ size_t CopyOut(const std::string& s, int outType, char* pcDest, size_t& iDestLen
   return n;
 }
 
+// The frame of the text converters: resolves the type, lets convert(type, out) fill the whole
+// result (false: a type it does not know) and copies the whole characters that fit.
+template <typename Convert>
+size_t ConvertInto(int enCodeType, const char* pcSour, size_t iSourLen, char* pcDest, size_t& iDestLen, int outType,
+                   Convert convert) {
+  std::string out;
+  if (!pcSour || !pcDest || !convert(ResolveType(enCodeType, pcSour, iSourLen), out)) {
+    if (pcDest) pcDest[0] = 0;
+    iDestLen = 0;
+    return 0;
+  }
+  return CopyOut(out, outType, pcDest, iDestLen);
+}
+
 }  // namespace
 
 int CodeTrans_Initialize(const char* pcModelFile) {
@@ -248,63 +262,49 @@ size_t CodeTrans_ToUnicode(int enCodeType, const char* pcSour, size_t iSourLen, 
 }
 
 size_t CodeTrans_ToUtf8(int enCodeType, const char* pcSour, size_t iSourLen, char* pcDest, size_t& iDestLen) {
-  if (!pcSour || !pcDest) {
-    iDestLen = 0;
-    return 0;
-  }
-  std::string out;
-  switch (ResolveType(enCodeType, pcSour, iSourLen)) {
-    case kCodeTypeUTF8:
-      out.assign(pcSour, iSourLen);
-      break;
-    case kCodeTypeGBK:
-      CodeToUtf8(kCodeTypeGBK, pcSour, iSourLen, out);
-      break;
-    case kCodeTypeBig5:
-      CodeToUtf8(kCodeTypeBig5, pcSour, iSourLen, out);
-      break;
-    case kCodeTypeUCS2:
-      Ucs2ToUtf8(pcSour, iSourLen, out);
-      break;
-    default:
-      iDestLen = 0;
-      pcDest[0] = 0;
-      return 0;
-  }
-  return CopyOut(out, kCodeTypeUTF8, pcDest, iDestLen);
+  return ConvertInto(enCodeType, pcSour, iSourLen, pcDest, iDestLen, kCodeTypeUTF8, [&](int type, std::string& out) {
+    switch (type) {
+      case kCodeTypeUTF8:
+        out.assign(pcSour, iSourLen);
+        return true;
+      case kCodeTypeGBK:
+      case kCodeTypeBig5:
+        CodeToUtf8(type, pcSour, iSourLen, out);
+        return true;
+      case kCodeTypeUCS2:
+        Ucs2ToUtf8(pcSour, iSourLen, out);
+        return true;
+      default:
+        return false;
+    }
+  });
 }
 
 size_t CodeTrans_ToAnsi(int enCodeType, const char* pcSour, size_t iSourLen, char* pcDest, size_t& iDestLen) {
-  if (!pcSour || !pcDest) {
-    iDestLen = 0;
-    return 0;
-  }
-  std::string out;
-  switch (ResolveType(enCodeType, pcSour, iSourLen)) {
-    case kCodeTypeUTF8:
-      Utf8ToGBK(pcSour, iSourLen, out);
-      break;
-    case kCodeTypeGBK:
-      out.assign(pcSour, iSourLen);
-      break;
-    case kCodeTypeBig5:
-      Big5ToGBK(pcSour, iSourLen, out);
-      break;
-    case kCodeTypeUCS2: {
-      // utoGbk takes host-order units; the text is little-endian.
-      const size_t units = iSourLen / 2;
-      std::vector<unsigned short> host(units);
-      for (size_t k = 0; k < units; ++k) {
-        host[k] = static_cast<unsigned char>(pcSour[2 * k]) | (static_cast<unsigned char>(pcSour[2 * k + 1]) << 8);
+  return ConvertInto(enCodeType, pcSour, iSourLen, pcDest, iDestLen, kCodeTypeGBK, [&](int type, std::string& out) {
+    switch (type) {
+      case kCodeTypeUTF8:
+        Utf8ToGBK(pcSour, iSourLen, out);
+        return true;
+      case kCodeTypeGBK:
+        out.assign(pcSour, iSourLen);
+        return true;
+      case kCodeTypeBig5:
+        Big5ToGBK(pcSour, iSourLen, out);
+        return true;
+      case kCodeTypeUCS2: {
+        // utoGbk takes host-order units; the text is little-endian.
+        const size_t units = iSourLen / 2;
+        std::vector<unsigned short> host(units);
+        for (size_t k = 0; k < units; ++k) {
+          host[k] = static_cast<unsigned char>(pcSour[2 * k]) | (static_cast<unsigned char>(pcSour[2 * k + 1]) << 8);
+        }
+        out.resize(2 * units + 1);
+        out.resize(utoGbk(reinterpret_cast<const char*>(host.data()), &out[0], units));
+        return true;
       }
-      out.resize(2 * units + 1);
-      out.resize(utoGbk(reinterpret_cast<const char*>(host.data()), &out[0], units));
-      break;
+      default:
+        return false;
     }
-    default:
-      iDestLen = 0;
-      pcDest[0] = 0;
-      return 0;
-  }
-  return CopyOut(out, kCodeTypeGBK, pcDest, iDestLen);
+  });
 }

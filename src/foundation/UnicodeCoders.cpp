@@ -85,6 +85,29 @@ inline size_t AsciiRun(const uchar* p, size_t n) {
 
 // The character of a double-byte pair, 0 for none. With a loaded detection model its tables are
 // used (their index form folds trail bytes up to 0x40 onto 0x40), else the compiled-in ones.
+// The frame of the whole-text converters: ASCII runs are copied as they are, and each character
+// starting with a high byte is handed to step(p, n, i, o, exact), which consumes it from p[i],
+// writes its conversion at o and clears exact when the text is altered. The output is sized for
+// at most maxPerByte bytes per input byte. Returns exact.
+template <typename Step>
+bool ConvertText(const char* pText, size_t nLen, size_t maxPerByte, std::string& sOut, Step step) {
+  sOut.resize(maxPerByte * nLen);
+  if (nLen == 0) return true;
+  const uchar* p = reinterpret_cast<const uchar*>(pText);
+  uchar* o = reinterpret_cast<uchar*>(&sOut[0]);
+  uchar* const start = o;
+  bool exact = true;
+  size_t i = 0;
+  while (i < nLen) {
+    const size_t run = AsciiRun(p + i, nLen - i);
+    memcpy(o, p + i, run);
+    o += run, i += run;
+    while (i < nLen && p[i] >= 0x80) step(p, nLen, i, o, exact);
+  }
+  sOut.resize(o - start);
+  return exact;
+}
+
 inline unsigned short PairToUnicode(const uint16_t* builtin, const unsigned short* model, uchar lead, uchar trail) {
   if (model) return model[(lead - 0x80) + (trail > 0x40 ? 128 * (trail - 0x40) : 0)];
   return builtin[lead << 8 | trail];
@@ -329,105 +352,66 @@ int dump_unicode(const unsigned short* utf16, size_t size) {
 }
 
 bool Utf8ToGBK(const char* pText, size_t nLen, std::string& sOut) {
-  sOut.resize(nLen);  // never longer: 1 -> 1, 2 -> 2, 3 -> 2, 4 -> 2 bytes, broken bytes dropped
-  if (nLen == 0) return true;
   const uint16_t* table = CodeTable();
-  const uchar* p = reinterpret_cast<const uchar*>(pText);
-  uchar* o = reinterpret_cast<uchar*>(&sOut[0]);
-  uchar* const start = o;
-  bool exact = true;
-  size_t i = 0;
-  while (i < nLen) {
-    const size_t run = AsciiRun(p + i, nLen - i);
-    memcpy(o, p + i, run);
-    o += run, i += run;
-    while (i < nLen && p[i] >= 0x80) {
-      const uchar c = p[i];
-      uint16_t code;
-      // Fast path for the three-byte characters that make up Chinese text.
-      if ((c & 0xF0) == 0xE0 && i + 2 < nLen && IsCont(p[i + 1]) && IsCont(p[i + 2])) {
-        const uint32_t cp = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-        if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) {
-          exact = false, i += 3;
-          continue;
-        }
-        code = table[cp];
-        i += 3;
-      } else {
-        const Utf8Char ch = DecodeUtf8(p + i, nLen - i);
-        i += ch.len;
-        if (!ch.ok) {
-          exact = false;
-          continue;
-        }
-        code = ch.cp < 0x10000 ? table[ch.cp] : 0;
+  // Never longer: 1 -> 1, 2 -> 2, 3 -> 2, 4 -> 2 bytes, broken bytes dropped.
+  return ConvertText(pText, nLen, 1, sOut, [table](const uchar* p, size_t n, size_t& i, uchar*& o, bool& exact) {
+    const uchar c = p[i];
+    uint16_t code;
+    // Fast path for the three-byte characters that make up Chinese text.
+    if ((c & 0xF0) == 0xE0 && i + 2 < n && IsCont(p[i + 1]) && IsCont(p[i + 2])) {
+      const uint32_t cp = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+      i += 3;
+      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) {
+        exact = false;
+        return;
       }
-      if (code == 0) code = 0xA1A1, exact = false;
-      *o++ = static_cast<uchar>(code >> 8);
-      *o++ = static_cast<uchar>(code & 0xFF);
+      code = table[cp];
+    } else {
+      const Utf8Char ch = DecodeUtf8(p + i, n - i);
+      i += ch.len;
+      if (!ch.ok) {
+        exact = false;
+        return;
+      }
+      code = ch.cp < 0x10000 ? table[ch.cp] : 0;
     }
-  }
-  sOut.resize(o - start);
-  return exact;
+    if (code == 0) code = 0xA1A1, exact = false;
+    *o++ = static_cast<uchar>(code >> 8);
+    *o++ = static_cast<uchar>(code & 0xFF);
+  });
 }
 
 bool CodeToUtf8(int enCodeType, const char* pText, size_t nLen, std::string& sOut) {
-  sOut.resize(3 * nLen);  // a lone byte may become U+FFFD (3 bytes)
-  if (nLen == 0) return true;
   const bool gbk = enCodeType == kCodeTypeGBK;
   const uint16_t* table = gbk ? GBKDecodeTable() : Big5DecodeTable();
-  const uchar* p = reinterpret_cast<const uchar*>(pText);
-  uchar* o = reinterpret_cast<uchar*>(&sOut[0]);
-  uchar* const start = o;
-  bool exact = true;
-  size_t i = 0;
-  while (i < nLen) {
-    const size_t run = AsciiRun(p + i, nLen - i);
-    memcpy(o, p + i, run);
-    o += run, i += run;
-    while (i < nLen && p[i] >= 0x80) {
-      const uchar c = p[i];
-      uint16_t u = 0;
-      if (i + 1 < nLen) u = table[c << 8 | p[i + 1]];
-      if (u != 0) {
-        i += 2;
-      } else {
-        // A pair that is no character: only the lead byte is bad, the next byte starts anew.
-        u = (gbk && c == 0x80) ? 0x20AC : 0xFFFD;
-        exact = exact && u != 0xFFFD;
-        i += 1;
-      }
-      o = PutUtf8(o, u);
+  // A lone byte may become U+FFFD (3 bytes).
+  return ConvertText(pText, nLen, 3, sOut, [table, gbk](const uchar* p, size_t n, size_t& i, uchar*& o, bool& exact) {
+    const uchar c = p[i];
+    uint16_t u = i + 1 < n ? table[c << 8 | p[i + 1]] : 0;
+    if (u != 0) {
+      i += 2;
+    } else {
+      // A pair that is no character: only the lead byte is bad, the next byte starts anew.
+      u = (gbk && c == 0x80) ? 0x20AC : 0xFFFD;
+      exact = exact && u != 0xFFFD;
+      i += 1;
     }
-  }
-  sOut.resize(o - start);
-  return exact;
+    o = PutUtf8(o, u);
+  });
 }
 
 bool Big5ToGBK(const char* pText, size_t nLen, std::string& sOut) {
-  sOut.resize(2 * nLen);
-  if (nLen == 0) return true;
   const uint16_t* decode = Big5DecodeTable();
   const uint16_t* encode = CodeTable();
-  const uchar* p = reinterpret_cast<const uchar*>(pText);
-  uchar* o = reinterpret_cast<uchar*>(&sOut[0]);
-  uchar* const start = o;
-  bool exact = true;
-  for (size_t i = 0; i < nLen;) {
-    const uchar c = p[i];
-    if (c < 0x80) {
-      *o++ = c, ++i;
-      continue;
-    }
-    const uint16_t u = i + 1 < nLen ? decode[c << 8 | p[i + 1]] : 0;
+  // A lone lead byte becomes A1 A1.
+  return ConvertText(pText, nLen, 2, sOut, [decode, encode](const uchar* p, size_t n, size_t& i, uchar*& o, bool& exact) {
+    const uint16_t u = i + 1 < n ? decode[p[i] << 8 | p[i + 1]] : 0;
     i += u ? 2 : 1;
     uint16_t code = u ? encode[u] : 0;
     if (code == 0) code = 0xA1A1, exact = false;
     *o++ = static_cast<uchar>(code >> 8);
     *o++ = static_cast<uchar>(code & 0xFF);
-  }
-  sOut.resize(o - start);
-  return exact;
+  });
 }
 
 bool Ucs2ToUtf8(const char* pText, size_t nLen, std::string& sOut) {
