@@ -33,15 +33,11 @@ bool CBigram::Load(const char* sFilename) {
     return reader.Corrupt("cell count and bound do not match the file size");
   }
   std::vector<bigram_info> vecData(static_cast<size_t>(nSize));
-  for (bigram_info& cell : vecData) {
-    reader.ReadInt32(cell.handle2);
-    reader.ReadInt32(cell.freq);
-  }
+  reader.ReadInt32s(&vecData.data()->handle2, vecData.size() * 2);
   std::vector<index_t> vecIndex(static_cast<size_t>(nBound));
+  reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2);
   for (int i = 0; i < nBound; i++) {
-    index_t& range = vecIndex[static_cast<size_t>(i)];
-    reader.ReadInt32(range.start);
-    reader.ReadInt32(range.end);
+    const index_t& range = vecIndex[static_cast<size_t>(i)];
     if (range.start == -1 && range.end == -1) continue;
     // A range lies inside the cells; an empty one has end = start - 1.
     if (range.start < 0 || range.start > nSize || range.end < range.start - 1 || range.end >= nSize) {
@@ -67,14 +63,8 @@ bool CBigram::Save(const char* sFilename) {
   if (!writer.Open(sFilename)) return false;
   writer.WriteInt32(m_nSize);
   writer.WriteInt32(m_nBound);
-  for (const bigram_info& cell : m_pData) {
-    writer.WriteInt32(cell.handle2);
-    writer.WriteInt32(cell.freq);
-  }
-  for (const index_t& range : m_pIndex) {
-    writer.WriteInt32(range.start);
-    writer.WriteInt32(range.end);
-  }
+  writer.WriteInt32s(&m_pData.data()->handle2, m_pData.size() * 2);
+  writer.WriteInt32s(&m_pIndex.data()->start, m_pIndex.size() * 2);
   return writer.Commit();
 }
 

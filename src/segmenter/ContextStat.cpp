@@ -50,8 +50,8 @@ bool CContextStat::Load(const char* sFilename, bool bOriginal) {
   int32_t nTotal = 0;
   reader.ReadInt32(nTotal);
   std::vector<int> vecTagFreq(n), vecContext(static_cast<size_t>(n) * n);
-  for (int& v : vecTagFreq) reader.ReadInt32(v);
-  for (int& v : vecContext) reader.ReadInt32(v);
+  reader.ReadInt32s(vecTagFreq.data(), vecTagFreq.size());
+  reader.ReadInt32s(vecContext.data(), vecContext.size());
   m_nTableLen = n;
   m_pSymbolTable.swap(vecNames);
   m_aTagFreq.swap(vecTagFreq);
@@ -70,8 +70,8 @@ bool CContextStat::Save(const char* sFilename, const CPOSmap& map) {
     writer.WriteBytes(field, kNameField);
   }
   writer.WriteInt32(m_nTotalFreq);
-  for (int v : m_aTagFreq) writer.WriteInt32(v);
-  for (int v : m_aContextArray) writer.WriteInt32(v);
+  writer.WriteInt32s(m_aTagFreq.data(), m_aTagFreq.size());
+  writer.WriteInt32s(m_aContextArray.data(), m_aContextArray.size());
   if (!writer.Commit()) return false;
   return WriteView((std::string(sFilename) + ".shw").c_str(), &map);
 }

@@ -42,3 +42,6 @@ struct POS_elem : POS_info {
 // The text of a word handle for the text exports. A word list, or any table of words indexed by
 // handle, provides it; nullptr means "no text for this handle" and is written as an empty word.
 using WordTextFn = std::function<const char*(int handle)>;
+
+// The binary files store these records as plain int32 pairs and read them in one block.
+static_assert(sizeof(index_t) == 8 && sizeof(bigram_info) == 8, "index_t and bigram_info are two int32 each");

@@ -30,10 +30,9 @@ bool CPOS::Load(const char* sFilename) {
     reader.ReadInt32(record.freq);
   }
   std::vector<index_t> vecIndex(static_cast<size_t>(nBound));
+  reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2);
   for (int i = 0; i < nBound; i++) {
-    index_t& entry = vecIndex[static_cast<size_t>(i)];
-    reader.ReadInt32(entry.start);
-    reader.ReadInt32(entry.end);
+    const index_t& entry = vecIndex[static_cast<size_t>(i)];
     if (entry.start == -1 && entry.end == -1) continue;
     if (entry.start < 0 || entry.end < 1 || entry.end > nSize - entry.start) {
       return reader.Corrupt("records of handle " + std::to_string(i) + " outside the table");
@@ -62,10 +61,7 @@ bool CPOS::Save(const char* sFilename) {
     writer.WriteBytes(kPad, sizeof kPad);
     writer.WriteInt32(record.freq);
   }
-  for (const index_t& entry : m_pIndex) {
-    writer.WriteInt32(entry.start);
-    writer.WriteInt32(entry.end);
-  }
+  writer.WriteInt32s(&m_pIndex.data()->start, m_pIndex.size() * 2);
   return writer.Commit();
 }
 

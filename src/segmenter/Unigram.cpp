@@ -33,7 +33,7 @@ bool CUnigram::Load(const char* sFilename) {
     return reader.Corrupt("bound " + std::to_string(nBound) + " does not match the file size");
   }
   std::vector<int> vecData(static_cast<size_t>(nBound) + 1);
-  for (int& n : vecData) reader.ReadInt32(n);
+  reader.ReadInt32s(vecData.data(), vecData.size());
   m_nSize = nSize;
   m_nBound = nBound;
   m_nTotal = nTotal;

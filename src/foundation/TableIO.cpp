@@ -62,6 +62,17 @@ bool CTableReader::ReadInt32(int32_t& nValue) {
   return true;
 }
 
+bool CTableReader::ReadInt32s(int32_t* pDest, size_t nCount) {
+  if (nCount > Remaining() / 4) return false;
+  if (nCount == 0) return true;
+  memcpy(pDest, m_vecBytes.data() + m_nPos, nCount * 4);
+  m_nPos += nCount * 4;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (size_t i = 0; i < nCount; i++) pDest[i] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(pDest[i])));
+#endif
+  return true;
+}
+
 bool CTableReader::ReadUInt8(uint8_t& nValue) {
   if (Remaining() < 1) return false;
   nValue = m_vecBytes[m_nPos++];
@@ -85,19 +96,32 @@ void CTableWriter::Abort() {
   }
 }
 
-bool CTableWriter::Open(const char* sFilename) {
+bool CTableWriter::Fail(const std::string& sText) const { return m_bReport ? TableFail(sText) : false; }
+
+bool CTableWriter::Open(const char* sFilename, bool bReport) {
   Abort();
   m_bFailed = false;
+  m_bReport = bReport;
   m_sTarget = sFilename ? sFilename : "";
-  if (m_sTarget.empty()) return TableFail("Cannot create file (empty name)");
+  m_nMode = 0644;
+  if (m_sTarget.empty()) return Fail("Cannot create file (empty name)");
+  struct stat stOld;
+  if (stat(sFilename, &stOld) == 0) {
+    if (!S_ISREG(stOld.st_mode)) return Fail("Cannot create file " + m_sTarget + ": not a regular file");
+    m_nMode = stOld.st_mode & 07777;
+    if (char* pReal = realpath(sFilename, nullptr)) {
+      m_sTarget = pReal;
+      free(pReal);
+    }
+  }
   std::string sTemplate = m_sTarget + ".tmpXXXXXX";
   int fd = mkstemp(sTemplate.data());
-  if (fd < 0) return TableFail("Cannot create file " + m_sTarget + ": " + strerror(errno));
+  if (fd < 0) return Fail("Cannot create file " + m_sTarget + ": " + strerror(errno));
   m_fp = fdopen(fd, "wb");
   if (m_fp == nullptr) {
     close(fd);
     unlink(sTemplate.c_str());
-    return TableFail("Cannot create file " + m_sTarget);
+    return Fail("Cannot create file " + m_sTarget);
   }
   m_sTemp = sTemplate;
   return true;
@@ -116,6 +140,17 @@ bool CTableWriter::WriteInt32(int32_t nValue) {
   return WriteBytes(b, 4);
 }
 
+bool CTableWriter::WriteInt32s(const int32_t* pSrc, size_t nCount) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (size_t i = 0; i < nCount; i++) {
+    if (!WriteInt32(pSrc[i])) return false;
+  }
+  return true;
+#else
+  return WriteBytes(pSrc, nCount * 4);
+#endif
+}
+
 bool CTableWriter::WriteUInt8(uint8_t nValue) { return WriteBytes(&nValue, 1); }
 
 bool CTableWriter::Printf(const char* sFormat, ...) {
@@ -129,15 +164,15 @@ bool CTableWriter::Printf(const char* sFormat, ...) {
 
 bool CTableWriter::Commit() {
   if (m_fp == nullptr) return false;
-  bool bOk = !m_bFailed && fflush(m_fp) == 0 && fsync(fileno(m_fp)) == 0;
+  bool bOk = !m_bFailed && !ferror(m_fp) && fflush(m_fp) == 0 && fsync(fileno(m_fp)) == 0;
   bOk = (fclose(m_fp) == 0) && bOk;
   m_fp = nullptr;
-  // mkstemp creates the file 0600; a table is an ordinary data file.
-  bOk = bOk && chmod(m_sTemp.c_str(), 0644) == 0;
+  // mkstemp creates the file 0600: give it the old file's permissions, or those of a data file.
+  bOk = bOk && chmod(m_sTemp.c_str(), m_nMode) == 0;
   bOk = bOk && rename(m_sTemp.c_str(), m_sTarget.c_str()) == 0;
   if (!bOk) {
     Abort();
-    return TableFail("Cannot write file " + m_sTarget);
+    return Fail("Cannot write file " + m_sTarget);
   }
   m_sTemp.clear();
   return true;
