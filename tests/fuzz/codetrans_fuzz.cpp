@@ -15,6 +15,7 @@
 
 #include "CodeTran.h"
 #include "CodeTrans.h"
+#include "TextFilter.h"
 #include "UnicodeCoders.h"
 
 namespace {
@@ -133,6 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   free(u16);
   unsigned short unit;
   for (size_t i = 0; i < n;) i += static_cast<size_t>(UTF8Char_ToUnicode(p + i, n - i, unit));
+
+  // The text filters: never longer than the input, within the capacity.
+  std::vector<char> html(n + 1);
+  size_t htmlLen = capacity < n ? capacity : 0;
+  vHtmlToText(p, n, html.data(), htmlLen);
+  Check(htmlLen <= n && (capacity == 0 || capacity >= n || htmlLen <= capacity));
+  std::vector<char> folded(text.begin(), text.end());
+  folded.push_back(0);
+  Check(str_normalization(folded.data(), n, data[0] & 1) <= n);
 
   // The code translators, both ways.
   for (const auto& tran : g_translators) {
