@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "IDMaps.h"
 #include "Log.h"
@@ -30,7 +32,78 @@ size_t BlankAtomLength(const char* p) {
   return (i > 2 && p[i] == '^' && p[i + 1] == '^') ? i + 2 : 0;
 }
 
+// The character at p (rem bytes up to the text's end): its key and length. Two-byte sides key a
+// lead byte and its follower as (lead << 8 | trail); UTF-8 keys the code point of a well-formed
+// character. False (with the unit length the dictionary walk would take) when there is no key.
+inline bool CharKey(const unsigned char* p, bool bUtf8, uint32_t* pKey, size_t* pLen) {
+  if (!bUtf8) {
+    if (p[1] == 0) {
+      *pLen = 1;
+      return false;
+    }
+    *pKey = static_cast<uint32_t>(p[0] << 8 | p[1]);
+    *pLen = 2;
+    return true;
+  }
+  const unsigned char c = p[0];
+  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  size_t n = 1;
+  uint32_t cp = want == 4 ? (c & 0x07) : want == 3 ? (c & 0x0F) : (c & 0x1F);
+  while (n < want && (p[n] & 0xC0) == 0x80) cp = (cp << 6) | (p[n++] & 0x3F);
+  *pLen = n;
+  *pKey = cp;
+  return n == want && want > 1;
+}
+
 }  // namespace
+
+// Direct table of one direction: key -> target text (offset << 3 | length in pool), or -1.
+struct CCodeTran::CharTable {
+  bool utf8 = false;
+  std::vector<int32_t> bmp = std::vector<int32_t>(0x10000, -1);
+  std::unordered_map<uint32_t, int32_t> astral;
+  std::string pool;
+
+  int32_t Find(uint32_t key) const {
+    if (key < 0x10000) return bmp[key];
+    const auto it = astral.find(key);
+    return it == astral.end() ? -1 : it->second;
+  }
+};
+
+std::unique_ptr<CCodeTran::CharTable> CCodeTran::BuildCharTable(const CPDAT* pSrcDict, const CWordList* pSrcWordList,
+                                                                const CIDMaps* pIDMaps,
+                                                                const CWordList* pDsnWordList, bool bUtf8) {
+  std::unique_ptr<CharTable> table(new CharTable);
+  table->utf8 = bUtf8;
+  size_t units = 0;
+  for (int h = 0; h < pSrcWordList->GetBound(); ++h) {
+    const char* word = pSrcWordList->GetWord(h);
+    if (!*word) continue;
+    const unsigned char* w = reinterpret_cast<const unsigned char*>(word);
+    uint32_t key;
+    size_t len;
+    // Only units of exactly one non-ASCII character that the dictionary gives this handle.
+    if (w[0] < 0x80 || !CharKey(w, bUtf8, &key, &len) || word[len] != 0 || pSrcDict->Find(word) != h) return nullptr;
+    ++units;
+    int count = 0;
+    const idmaps_info* targets = pIDMaps->GetMaps(h, &count);
+    const char* text = (count > 0 && targets) ? pDsnWordList->GetWord(targets[0].handle2) : "";
+    const size_t n = strlen(text);
+    if (n == 0 || n > 7 || table->pool.size() > 0x0FFFFFFF) continue;  // stays unconverted
+    const int32_t entry = static_cast<int32_t>(table->pool.size() << 3 | n);
+    table->pool += text;
+    if (key < 0x10000) {
+      table->bmp[key] = entry;
+    } else {
+      table->astral[key] = entry;
+    }
+  }
+  // Every unit of the dictionary must be one of those: then the walk would find no longer unit.
+  if (units != pSrcDict->GetItemCount()) return nullptr;
+  table->pool.append(8, '\0');
+  return table;
+}
 
 CCodeTran::CCodeTran(const char* sDataPath, int encoding) {
   if (encoding < 1 || encoding > 5) return;
@@ -75,6 +148,13 @@ CCodeTran::CCodeTran(const char* sDataPath, int encoding) {
   }
   m_nEncoding = encoding;
   m_nStatus = 1;
+  try {
+    m_pToGBK = BuildCharTable(m_pCodeDict, m_pCodeWordList, m_pCode2GBKMap, m_pGBKWordList, IsUtf8Encoding());
+    m_pToCode = BuildCharTable(m_pGBKSrcDict, m_pGBKWordList, m_pGBK2CodeMap, m_pCodeWordList, false);
+  } catch (const std::bad_alloc&) {
+    m_pToGBK.reset();  // the dictionary walk still works
+    m_pToCode.reset();
+  }
 }
 
 CCodeTran::~CCodeTran() { FreeTables(); }
@@ -114,6 +194,14 @@ const char* CCodeTran::CodeTrans(const char* sLine, std::string& result, const C
                                  const CIDMaps* pIDMaps, const CWordList* pDsnWordList, bool bOutput) const {
   result.clear();
   if (!sLine || !*sLine || !pSrcDict || !pIDMaps || !pDsnWordList) return result.c_str();
+  if (m_pToGBK && pSrcDict == m_pCodeDict && pIDMaps == m_pCode2GBKMap && pDsnWordList == m_pGBKWordList && !bOutput) {
+    ConvertByTable(*m_pToGBK, sLine, result, bOutput);
+    return result.c_str();
+  }
+  if (m_pToCode && pSrcDict == m_pGBKSrcDict && pIDMaps == m_pGBK2CodeMap && pDsnWordList == m_pCodeWordList && bOutput) {
+    ConvertByTable(*m_pToCode, sLine, result, bOutput);
+    return result.c_str();
+  }
   // The source side is the caller's encoding towards GBK, GBK (two-byte characters) towards it.
   const bool srcUtf8 = !bOutput && IsUtf8Encoding();
   const unsigned char* p = reinterpret_cast<const unsigned char*>(sLine);
@@ -161,6 +249,73 @@ const char* CCodeTran::CodeTrans(const char* sLine, std::string& result, const C
   }
   flushRun();
   return result.c_str();
+}
+
+void CCodeTran::ConvertByTable(const CharTable& table, const char* sLine, std::string& result, bool bOutput) const {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(sLine);
+  const size_t n = strlen(sLine);
+  // At most 4 output bytes per input byte (a lone byte between ASCII bytes becomes a run of five
+  // towards GBK; a target text has at most 7 bytes for a unit of at least 2), plus 8 bytes of
+  // slack for the fixed-width copies of target texts.
+  result.resize(4 * n + 16);
+  char* const start = &result[0];
+  char* o = start;
+  const char* pool = table.pool.data();
+  size_t unconverted = 0;
+  auto flushRun = [&]() {
+    if (unconverted == 0) return;
+    if (!bOutput) *o++ = '^', *o++ = '^';
+    memset(o, ' ', unconverted);
+    o += unconverted;
+    if (!bOutput) *o++ = '^', *o++ = '^';
+    unconverted = 0;
+  };
+  size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      size_t end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      flushRun();
+      if (!bOutput) {
+        memcpy(o, sLine + i, end - i);
+        o += end - i;
+        i = end;
+        continue;
+      }
+      // Towards the caller the core's "^^" blank-run "^^" atoms become their blanks.
+      while (i < end) {
+        const char* caret = static_cast<const char*>(memchr(sLine + i, '^', end - i));
+        const size_t stop = caret ? static_cast<size_t>(caret - sLine) : end;
+        memcpy(o, sLine + i, stop - i);
+        o += stop - i;
+        i = stop;
+        if (i >= end) break;
+        const size_t atom = BlankAtomLength(sLine + i);
+        if (atom > 0) {
+          memset(o, ' ', atom - 4);
+          o += atom - 4;
+          i += atom;
+        } else {
+          *o++ = '^';
+          ++i;
+        }
+      }
+      continue;
+    }
+    uint32_t key;
+    size_t len;
+    const int32_t entry = CharKey(p + i, table.utf8, &key, &len) ? table.Find(key) : -1;
+    if (entry >= 0) {
+      flushRun();
+      memcpy(o, pool + (entry >> 3), 8);  // the pool carries 8 bytes of padding
+      o += entry & 7;
+    } else {
+      ++unconverted;
+    }
+    i += len;
+  }
+  flushRun();
+  result.resize(static_cast<size_t>(o - start));
 }
 
 bool CCodeTran::WriteConverted(const char* sSrcFile, const char* sDsnFile, bool bToGBK) const {

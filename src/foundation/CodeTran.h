@@ -21,10 +21,15 @@
 // unchanged both ways. The caller's own "^^" is ordinary text: nothing is passed to the GBK side
 // unconverted.
 //
+// When every unit of a side is one character (as in the generated tables), construction also
+// derives a direct character-to-text table for that direction, which gives the same results as the
+// dictionary walk at the speed of a table look-up.
+//
 // After construction the translator only reads its tables: any number of threads may convert at
 // once, each with its own result string.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class CPDAT;
@@ -69,6 +74,13 @@ class CCodeTran {
   size_t CharLength(const unsigned char* p, bool bUtf8) const;
   bool WriteConverted(const char* sSrcFile, const char* sDsnFile, bool bToGBK) const;
 
+  struct CharTable;
+  // The direct table of a direction, or null when its units are not all single characters.
+  static std::unique_ptr<CharTable> BuildCharTable(const CPDAT* pSrcDict, const CWordList* pSrcWordList,
+                                                   const CIDMaps* pIDMaps, const CWordList* pDsnWordList,
+                                                   bool bUtf8);
+  void ConvertByTable(const CharTable& table, const char* sLine, std::string& result, bool bOutput) const;
+
   CPDAT* m_pGBKSrcDict = nullptr;
   CWordList* m_pGBKWordList = nullptr;
   CPDAT* m_pCodeDict = nullptr;
@@ -77,4 +89,6 @@ class CCodeTran {
   CIDMaps* m_pGBK2CodeMap = nullptr;
   int m_nEncoding = 0;
   int m_nStatus = 0;
+  std::unique_ptr<CharTable> m_pToGBK;   // derived from the code side's tables
+  std::unique_ptr<CharTable> m_pToCode;  // derived from the GBK side's tables
 };

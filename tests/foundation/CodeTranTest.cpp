@@ -12,6 +12,9 @@
 
 #include "CodeConvert.h"
 #include "CodeTable.h"
+#include "IDMaps.h"
+#include "PDAT.h"
+#include "WordList.h"
 #include "TestUtil.h"
 
 using testutil::G;
@@ -225,5 +228,44 @@ TEST_F(CodeTran, RandomMixedTextsEqualIconv) {
     ASSERT_EQ(utf8, Conv(gbk, "CP936", "UTF-8"));
     tran.CodeToGBK(utf8.c_str(), back);
     ASSERT_EQ(back, gbk);
+  }
+}
+
+TEST_F(CodeTran, DictionaryWalkAgreesWithTheDirectTable) {
+  // Tables loaded here are not the translator's own, so CodeTrans walks the dictionary with them;
+  // its own tables take the direct character table. Both must agree on any bytes.
+  const struct {
+    int encoding;
+    const char* codeSide;
+    const char* gbkSide;
+    const char* toGBK;
+    const char* toCode;
+  } cases[] = {{5, "UTF8", "GBK", "UTF2GBK", "GBK2UTF"}, {2, "BIG5", "GBK", "BIG2GBK", "GBK2BIG"}};
+  std::mt19937 rng(7);
+  const std::vector<std::string> pieces = {"中", "文", "\xE4\xB8", "\xF0\x9F\x98\x80", "\xFF", "a", " ", "^^",
+                                           "^^  ^^", "\r\n", G("中"), G("们"), G("\xE2\x82\xAC"), "\xA4\xA4",
+                                           "\x81", "\xC3\xA9", "\xA1" "A"};
+  for (const auto& c : cases) {
+    CCodeTran tran(DataDir().c_str(), c.encoding);
+    CPDAT codeDict(1), gbkDict(1);
+    CWordList codeList, gbkList;
+    CIDMaps toGBK, toCode;
+    const std::string d = DataDir() + "/";
+    ASSERT_TRUE(codeDict.Load((d + c.codeSide + ".pdat").c_str()) && gbkDict.Load((d + c.gbkSide + ".pdat").c_str()));
+    ASSERT_TRUE(codeList.Load((d + c.codeSide + ".wordlist").c_str()) &&
+                gbkList.Load((d + c.gbkSide + ".wordlist").c_str()));
+    ASSERT_TRUE(toGBK.Load((d + c.toGBK + ".map").c_str()) && toCode.Load((d + c.toCode + ".map").c_str()));
+    for (int round = 0; round < 400; ++round) {
+      std::string text;
+      const int len = static_cast<int>(rng() % 12) + 1;
+      for (int k = 0; k < len; ++k) text += pieces[rng() % pieces.size()];
+      std::string direct, walked;
+      tran.CodeToGBK(text.c_str(), direct);
+      tran.CodeTrans(text.c_str(), walked, &codeDict, &toGBK, &gbkList, false);
+      ASSERT_EQ(direct, walked) << c.encoding << " " << testing::PrintToString(text);
+      tran.GBKToCode(text.c_str(), direct);
+      tran.CodeTrans(text.c_str(), walked, &gbkDict, &toCode, &codeList, true);
+      ASSERT_EQ(direct, walked) << c.encoding << " " << testing::PrintToString(text);
+    }
   }
 }
