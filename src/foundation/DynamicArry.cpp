@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include "TableFile.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "nodes are stored in memory order, little-endian");
 
@@ -52,11 +51,9 @@ int CDynamicArry::GetElem(int iIndex, trie_elem*& pElem) {
 
 int CDynamicArry::Save(FILE* fp) const {
   if (fp == nullptr) return 0;
-  std::string head;
-  AppendInt32LE(head, m_nElemNum);
-  AppendInt32LE(head, m_nTotalNum);
+  const int32_t head[2] = {m_nElemNum, m_nTotalNum};
   const size_t nodes = static_cast<size_t>(m_nElemNum);
-  return std::fwrite(head.data(), 1, head.size(), fp) == head.size() &&
+  return std::fwrite(head, sizeof head, 1, fp) == 1 &&
          (nodes == 0 || std::fwrite(m_pData.data(), sizeof(trie_elem), nodes, fp) == nodes);
 }
 
@@ -66,10 +63,10 @@ int CDynamicArry::Load(FILE* fp) {
   const long pos = std::ftell(fp);
   if (fstat(fileno(fp), &st) != 0 || pos < 0 || st.st_size < pos) return 0;
   const uint64_t left = static_cast<uint64_t>(st.st_size - pos);
-  unsigned char head[8];
-  if (left < sizeof head || std::fread(head, 1, sizeof head, fp) != sizeof head) return 0;
-  const int32_t elemNum = GetInt32LE(head);
-  const int32_t totalNum = GetInt32LE(head + 4);
+  int32_t head[2];
+  if (left < sizeof head || std::fread(head, sizeof head, 1, fp) != 1) return 0;
+  const int32_t elemNum = head[0];
+  const int32_t totalNum = head[1];
   if (elemNum < 0 || totalNum < elemNum || static_cast<uint64_t>(elemNum) * sizeof(trie_elem) > left - sizeof head) {
     return 0;
   }

@@ -7,18 +7,14 @@
 #include "Log.h"
 #include "PDAT.h"
 #include "StringSplit.h"
-#include "TableFile.h"
+#include "ImportText.h"
+#include "TableIO.h"
 #include "WordList.h"
 
 namespace {
 
 // Lines of the text imports are cut to this many bytes.
 const size_t kImportLineMax = 1023;
-
-bool Corrupt(const std::string& sName, const char* sWhat) {
-  ReportError("Corrupt map " + sName + ": " + sWhat);
-  return false;
-}
 
 int Lookup(CPDAT* pDict, const std::string& sWord, bool bBracketed) {
   if (pDict == nullptr) return -1;
@@ -151,29 +147,25 @@ size_t CIDMaps::GetSimMaps(int handle1, std::vector<int>& vecHandles) const {
 // ---- Files ----
 
 bool CIDMaps::Save(const char* sFilename) const {
-  return SaveTableImage(sFilename, "map", [this](std::string& image) {
-    image.reserve(8 + 4 * m_pData.size() + 8 * m_pIndex.size());
-    AppendInt32LE(image, static_cast<int32_t>(m_pData.size()));
-    AppendInt32LE(image, static_cast<int32_t>(m_pIndex.size()));
-    for (const idmaps_info& target : m_pData) AppendInt32LE(image, target.handle2);
-    for (const index_t& range : m_pIndex) {
-      AppendInt32LE(image, range.start);
-      AppendInt32LE(image, range.end);
-    }
-  });
+  CTableWriter out;
+  bool ok = out.Open(sFilename) && out.WriteInt32(static_cast<int32_t>(m_pData.size())) &&
+            out.WriteInt32(static_cast<int32_t>(m_pIndex.size()));
+  for (size_t i = 0; ok && i < m_pData.size(); ++i) ok = out.WriteInt32(m_pData[i].handle2);
+  for (size_t i = 0; ok && i < m_pIndex.size(); ++i) {
+    ok = out.WriteInt32(m_pIndex[i].start) && out.WriteInt32(m_pIndex[i].end);
+  }
+  return ok && out.Commit();
 }
 
 bool CIDMaps::Load(const char* sFilename) {
-  std::string bytes;
-  if (!ReadBinaryFile(sFilename, bytes)) return false;
-  const std::string name = sFilename;
-  CByteCursor in(bytes.data(), bytes.size());
+  CTableReader in;
+  if (!in.Open(sFilename)) return false;
   int32_t size = 0;
   int32_t bound = 0;
-  if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return Corrupt(name, "header cut short");
-  if (size < 0 || bound < 0) return Corrupt(name, "negative size");
+  if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return in.Corrupt("header cut short");
+  if (size < 0 || bound < 0) return in.Corrupt("negative size");
   if (in.Remaining() != 4ull * static_cast<uint64_t>(size) + 8ull * static_cast<uint64_t>(bound)) {
-    return Corrupt(name, "file size does not match its counts");
+    return in.Corrupt("file size does not match its counts");
   }
   std::vector<idmaps_info> data;
   std::vector<index_t> index;
@@ -181,19 +173,19 @@ bool CIDMaps::Load(const char* sFilename) {
     data.resize(static_cast<size_t>(size));
     index.resize(static_cast<size_t>(bound));
   } catch (const std::bad_alloc&) {
-    ReportError("Out of memory loading map " + name);
+    ReportError("Out of memory loading map " + in.FileName());
     return false;
   }
   for (idmaps_info& target : data) {
     in.ReadInt32(target.handle2);
-    if (target.handle2 < -1) return Corrupt(name, "negative target");
+    if (target.handle2 < -1) return in.Corrupt("negative target");
   }
   for (index_t& range : index) {
     in.ReadInt32(range.start);
     in.ReadInt32(range.end);
     const bool none = range.start == -1 && range.end == -1;
     if (!none && (range.start < 0 || range.end < range.start || range.end >= size)) {
-      return Corrupt(name, "range outside the target list");
+      return in.Corrupt("range outside the target list");
     }
   }
   m_pData.swap(data);
@@ -220,7 +212,7 @@ int CIDMaps::AddChecked(int h1, int h2, bool bSameDict, const std::string& sLeft
 
 int CIDMaps::Import(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) {
   if (sFilename == nullptr) return 0;
-  CSafeFileWriter copy;
+  CTableWriter copy;
   if (!copy.Open((std::string(sFilename) + "_map_export.txt").c_str())) return 0;
   int nLine = 0;
   std::string words[2];
@@ -234,7 +226,7 @@ int CIDMaps::Import(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) 
     if (!NextImportWord(line, &pos, words[1], &bracketed[1])) words[1].clear();
     if (++nLine % 100 == 0) std::printf("Line %d: %s->%s\n", nLine, words[0].c_str(), words[1].c_str());
     for (std::string& word : words) UnderscoreToBlank(word);
-    copy.Write(ImportCopyForm(words[0]) + "\t" + ImportCopyForm(words[1]) + "\n");
+    copy.Printf("%s\t%s\n", ImportCopyForm(words[0]).c_str(), ImportCopyForm(words[1]).c_str());
     const int h1 = Lookup(pDictLeft, words[0], bracketed[0]);
     const int h2 = Lookup(pDictRight, words[1], bracketed[1]);
     return AddChecked(h1, h2, pDictLeft == pDictRight, words[0], words[1], true);
@@ -362,7 +354,7 @@ size_t CIDMaps::Export(std::vector<map_str>& vecResult, const CWordList* pWordLi
 
 bool CIDMaps::Export(const char* sFilename, const CWordList* pWordListLeft, const CWordList* pWordListRight,
                      bool bDebug) const {
-  CSafeFileWriter out;
+  CTableWriter out;
   if (!out.Open(sFilename)) return false;
   FILE* fp = out.Stream();
   auto word = [](const CWordList* list, int handle) { return list ? list->GetWord(handle) : ""; };

@@ -74,7 +74,7 @@ class CPDAT {
   // ---- building ----
   bool AddWordInit();
   int AddWord(const char* sWord, bool bStat = false);
-  int AddWord(const char* sWord, int nHandle, bool bStat);
+  int AddWord(const char* sWord, int nHandle, bool bStat = false);
   int AddFilterWord(const char* sWord);
   int FindWord(const char* sWord);
   bool AddWordComplete();

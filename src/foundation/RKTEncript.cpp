@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Log.h"
-#include "TableFile.h"
+#include "TableIO.h"
 
 CRKTEncript::CRKTEncript(const char* sKey) : m_sKey(sKey ? sKey : "") {}
 
@@ -30,13 +30,16 @@ bool CRKTEncript::ScrambleToFile(std::string& bytes, const char* sDstFilename) c
     ReportError("Empty scrambling key");
     return false;
   }
-  return WriteFileReplacing(sDstFilename, bytes);
+  CTableWriter out;
+  return out.Open(sDstFilename) && out.WriteBytes(bytes.data(), bytes.size()) && out.Commit();
 }
 
 bool CRKTEncript::Encrypt(const char* sSrcFilename, const char* sDstFilename, long /*offset*/) const {
   if (m_sKey.empty()) return false;
-  std::string bytes;
-  if (!ReadBinaryFile(sSrcFilename, bytes)) return false;
+  CTableReader in;
+  if (!in.Open(sSrcFilename)) return false;
+  std::string bytes(in.Size(), '\0');
+  if (!bytes.empty()) in.ReadBytes(&bytes[0], bytes.size());
   return ScrambleToFile(bytes, sDstFilename);
 }
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "Log.h"
-#include "TableFile.h"
+#include "ImportText.h"
+#include "TableIO.h"
 
 namespace {
 
@@ -233,17 +234,11 @@ int CTrie::GetFreq(const char* sWord, int& nHandle) {
 
 bool CTrie::Save(const char* sFileName) const {
   if (m_nItemCount == 0 || !m_pDynamicArry) return false;
-  CSafeFileWriter writer;
-  if (!writer.Open(sFileName)) return false;
-  std::string head;
-  AppendInt32LE(head, m_nItemCount);
-  AppendInt32LE(head, m_nItemDelNum);
-  AppendInt32LE(head, m_iHeadIndex);
-  if (!writer.Write(head) || !m_pDynamicArry->Save(writer.Stream())) {
-    ReportError("Fail write file " + std::string(sFileName));
-    return false;
-  }
-  return writer.Commit();
+  // The old file is replaced only once the new one is complete on disk: a failed save, a full disk
+  // or a crash leaves the user dictionary as it was.
+  CTableWriter out;
+  return out.Open(sFileName) && out.WriteInt32(m_nItemCount) && out.WriteInt32(m_nItemDelNum) &&
+         out.WriteInt32(m_iHeadIndex) && m_pDynamicArry->Save(out.Stream()) && out.Commit();
 }
 
 bool CTrie::CheckTree(const CDynamicArry& store, int nHead, int nItemCount, std::string& sWhat) const {
@@ -312,13 +307,13 @@ bool CTrie::Load(const char* sFileName) {
   try {
     if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || std::fread(head, 1, 4, fp) != 4) {
       what = "header cut short";
-    } else if ((itemCount = GetInt32LE(head)) == 0) {
+    } else if ((std::memcpy(&itemCount, head, 4), itemCount) == 0) {
       what = "no words";
     } else if (itemCount < 0 || std::fread(head + 4, 1, 8, fp) != 8) {
       what = "header cut short or negative word count";
     } else {
-      delNum = GetInt32LE(head + 4);
-      headIndex = GetInt32LE(head + 8);
+      std::memcpy(&delNum, head + 4, 4);
+      std::memcpy(&headIndex, head + 8, 4);
       store.reset(new CDynamicArry);
       int elemNum = 0;
       if (delNum < 0 || delNum > itemCount) {
@@ -385,5 +380,6 @@ int CTrie::Export(const char* sFile) const {
     ReportError("Out of memory exporting the user dictionary");
     return 0;
   }
-  return WriteFileReplacing(sFile, text) ? 1 : 0;
+  CTableWriter out;
+  return out.Open(sFile) && out.WriteBytes(text.data(), text.size()) && out.Commit() ? 1 : 0;
 }

@@ -10,17 +10,13 @@
 #include "PDAT.h"
 #include "RKTEncript.h"
 #include "ScrambleKey.h"
-#include "TableFile.h"
+#include "ImportText.h"
+#include "TableIO.h"
 
 namespace {
 
 // Lines of the text imports are cut to this many bytes.
 const size_t kImportLineMax = 1023;
-
-bool Corrupt(const std::string& sName, const char* sWhat) {
-  ReportError("Corrupt word list " + sName + ": " + sWhat);
-  return false;
-}
 
 }  // namespace
 
@@ -111,52 +107,51 @@ const char* CWordList::GetWord(int handle) const {
 
 bool CWordList::Save(const char* sFilename) {
   if (!AddWordComplete()) return false;
-  return SaveTableImage(sFilename, "word list", [this](std::string& image) {
-    image.reserve(16 + 4 * m_pData.size() + m_pWordListBuf.size());
-    AppendInt32LE(image, static_cast<int32_t>(m_nSize));
-    AppendInt32LE(image, m_nBound);
-    for (int i = 0; i < m_nBound; ++i) AppendInt32LE(image, m_pData[static_cast<size_t>(i)]);
-    AppendInt32LE(image, 0);
-    AppendInt32LE(image, m_nWordListDataSize);
-    const size_t blockStart = image.size();
-    image += m_pWordListBuf;
-    // Only the file's copy of the block is scrambled; the list in memory stays readable.
-    if (m_bEncript) CRKTEncript(GetWordListKey()).Encrypt(&image[blockStart], m_pWordListBuf.size());
-  });
+  std::string block;
+  try {
+    block = m_pWordListBuf;
+  } catch (const std::bad_alloc&) {
+    ReportError("Out of memory saving word list " + std::string(sFilename ? sFilename : ""));
+    return false;
+  }
+  // Only the file's copy of the block is scrambled; the list in memory stays readable.
+  if (m_bEncript) CRKTEncript(GetWordListKey()).Encrypt(block);
+  CTableWriter out;
+  return out.Open(sFilename) && out.WriteInt32(static_cast<int32_t>(m_nSize)) && out.WriteInt32(m_nBound) &&
+         out.WriteInt32s(m_pData.data(), static_cast<size_t>(m_nBound)) && out.WriteInt32(0) &&
+         out.WriteInt32(m_nWordListDataSize) && out.WriteBytes(block.data(), block.size()) && out.Commit();
 }
 
 bool CWordList::Load(const char* sFilename) {
-  std::string bytes;
-  if (!ReadBinaryFile(sFilename, bytes)) return false;
-  const std::string name = sFilename;
-  CByteCursor in(bytes.data(), bytes.size());
+  CTableReader in;
+  if (!in.Open(sFilename)) return false;
   int32_t size = 0;
   int32_t bound = 0;
-  if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return Corrupt(name, "header cut short");
-  if (bound < 0) return Corrupt(name, "negative bound");
-  const uint64_t offsetBytes = 4ull * (static_cast<uint64_t>(bound) + 1);
-  if (in.Remaining() < offsetBytes + 4) return Corrupt(name, "offset array cut short");
-  const unsigned char* offsets = in.Here();
-  in.Skip(static_cast<size_t>(offsetBytes));
-  int32_t dataSize = 0;
-  in.ReadInt32(dataSize);
-  if (dataSize < 0 || static_cast<uint64_t>(dataSize) != in.Remaining()) {
-    return Corrupt(name, "text block size does not match the file");
-  }
+  if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return in.Corrupt("header cut short");
+  if (bound < 0) return in.Corrupt("negative bound");
+  if (in.Remaining() < 4ull * (static_cast<uint64_t>(bound) + 1) + 4) return in.Corrupt("offset array cut short");
   std::vector<int32_t> data;
   std::string block;
+  int32_t last = 0;
+  int32_t dataSize = 0;
   try {
     data.resize(static_cast<size_t>(bound) + 1);
-    block.assign(reinterpret_cast<const char*>(in.Here()), static_cast<size_t>(dataSize));
+    in.ReadInt32s(data.data(), static_cast<size_t>(bound));
+    in.ReadInt32(last);
+    in.ReadInt32(dataSize);
+    if (dataSize < 0 || static_cast<uint64_t>(dataSize) != in.Remaining()) {
+      return in.Corrupt("text block size does not match the file");
+    }
+    block.resize(static_cast<size_t>(dataSize));
+    in.ReadBytes(&block[0], block.size());
   } catch (const std::bad_alloc&) {
-    ReportError("Out of memory loading word list " + name);
+    ReportError("Out of memory loading word list " + in.FileName());
     return false;
   }
   for (int32_t i = 0; i < bound; ++i) {
-    const int32_t offset = GetInt32LE(offsets + 4 * static_cast<size_t>(i));
-    // An offset equal to the data size reads the guard NUL behind the block: an empty text.
-    if (offset < 0 || offset > dataSize) return Corrupt(name, "text offset outside the text block");
-    data[static_cast<size_t>(i)] = offset;
+    // An offset equal to the data size reads the NUL behind the block (std::string keeps one): "".
+    const int32_t offset = data[static_cast<size_t>(i)];
+    if (offset < 0 || offset > dataSize) return in.Corrupt("text offset outside the text block");
   }
   if (m_bEncript) CRKTEncript(GetWordListKey()).Encrypt(block);
   m_nSize = static_cast<unsigned int>(size);
@@ -176,7 +171,7 @@ int CWordList::Import(const char* sFilename, CPDAT* pCoreDict) {
     ReportError("Fail open file " + std::string(sFilename));
     return 0;
   }
-  CSafeFileWriter copy;
+  CTableWriter copy;
   if (!copy.Open((std::string(sFilename) + "_wordlist_export.txt").c_str())) {
     std::fclose(in);
     return 0;
@@ -192,7 +187,7 @@ int CWordList::Import(const char* sFilename, CPDAT* pCoreDict) {
     bool bracketed = false;
     if (!NextImportWord(line, &pos, word, &bracketed) || word.empty()) continue;
     UnderscoreToBlank(word);
-    copy.Write(ImportCopyForm(word) + "\n");
+    copy.Printf("%s\n", ImportCopyForm(word).c_str());
     if (++nLine % 100 == 0) std::printf("Line %d\r", nLine);
     int handle = m_pDict ? m_pDict->Find(word.c_str()) : -1;
     // The dictionary import keys a bracketed entry with its opening bracket.
@@ -271,7 +266,8 @@ int CWordList::Export(const char* sResultFilename, CPDAT* pCoreDict, const char*
     ReportError("Out of memory exporting a word list");
     return 1;
   }
-  if (!WriteFileReplacing(sResultFilename, text)) {
+  CTableWriter out;
+  if (!out.Open(sResultFilename) || !out.WriteBytes(text.data(), text.size()) || !out.Commit()) {
     std::printf("Error open file %s.\n", sResultFilename ? sResultFilename : "");
     return 1;
   }

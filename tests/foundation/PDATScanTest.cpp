@@ -554,3 +554,35 @@ TEST(PDATScanConcurrency, SharedDictionaryManyReaders) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(mismatches.load(), 0);
 }
+
+TEST(PDATScan, HitBoundaries) {
+  struct Case {
+    const char* text;
+    int start;
+    int end;
+    bool valid;
+  } cases[] = {
+      {"xaby", 1, 3, false},  // starts and ends inside a word
+      {"x ab y", 2, 4, true},
+      {"1ab2", 1, 3, true},   // a letter beside a digit is a boundary
+      {"12ab", 1, 2, false},  // ends between two digits
+      {"ab", 0, 2, true},
+      {"\xD6\xD0" "ab", 2, 4, true},  // GBK bytes are neither letters nor digits
+      {"abc", 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CPDAT::IsValidString(c.text, c.start, c.end, static_cast<int>(std::strlen(c.text))), c.valid) << c.text;
+  }
+  CPDAT gbk(0);
+  CPDAT bytes(1);
+  int len = 0;
+  EXPECT_EQ(gbk.GetCharCode("\xD6\xD0", 0, 2, &len), 0xD6D0);
+  EXPECT_EQ(len, 2);
+  EXPECT_EQ(gbk.GetCharCode("a\xD6", 1, 2, &len), 0xD6);  // a lone lead byte at the end
+  EXPECT_EQ(len, 1);
+  EXPECT_EQ(gbk.GetCharCode("Q", 0, 1, &len), 'q');
+  EXPECT_EQ(bytes.GetCharCode("\xD6\xD0", 0, 2, &len), 0xD6);
+  CPDAT folding(2);
+  EXPECT_EQ(folding.GetCharCode(G("，、 x").c_str(), 0, 6, &len), 9);  // one delimiter run
+  EXPECT_EQ(len, 5);
+}
