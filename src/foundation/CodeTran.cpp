@@ -9,7 +9,7 @@
 #include "Log.h"
 #include "PDAT.h"
 #include "ReadFile.h"
-#include "TableFile.h"
+#include "FileHelpers.h"
 #include "WordList.h"
 
 namespace {
@@ -334,7 +334,7 @@ bool CCodeTran::WriteConverted(const char* sSrcFile, const char* sDsnFile, bool 
     if (m_nEncoding == 1) converted.insert(0, kBom);
   }
   converted += "\n";
-  return WriteFileReplacing(sDsnFile, converted);
+  return gfn_bWriteFile(sDsnFile, converted);
 }
 
 bool CCodeTran::CodeToGBKFile(const char* sSrcFile, const char* sDsnFile) const {

@@ -12,12 +12,18 @@
 
 #include "CodeConvert.h"
 #include "CodeTable.h"
+#include "CodeTranTestUtil.h"
 #include "IDMaps.h"
 #include "PDAT.h"
 #include "WordList.h"
 #include "TestUtil.h"
 
 using testutil::G;
+
+using codetran_test::FirstDiff;
+using codetran_test::kSame;
+
+using codetran_test::Conv;
 
 namespace {
 
@@ -41,21 +47,6 @@ std::string Join(const std::vector<std::string>& parts) {
   for (const std::string& p : parts) s += p;
   return s;
 }
-
-std::string Conv(const std::string& text, const char* from, const char* to) {
-  std::string out;
-  EXPECT_TRUE(ConvertCodeSet(text, from, to, out)) << from << " -> " << to;
-  return out;
-}
-
-size_t FirstDiff(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return i;
-  }
-  return a.size() == b.size() ? std::string::npos : n;
-}
-const size_t kSame = std::string::npos;
 
 // The error-log lines of the current directory holding the text.
 int ErrorLinesWith(const std::string& text) {
