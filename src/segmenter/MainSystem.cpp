@@ -1,5 +1,6 @@
 #include "MainSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,10 +198,29 @@ int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool b
   size_t pos = sOrig.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   std::string sWord;
   std::string sConv;
+  // The last record mapped: finer sub-words lie inside it and are placed relative to it.
+  int nParentGbk = -1;
+  int nParentGbkEnd = -1;
+  size_t nParentStart = 0;
+  size_t nParentEnd = 0;
   for (int k = 0; k < nCount; ++k) {
     result_t& r = pRec[k];
-    if (r.start < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sLineTrans.size()) continue;
+    if (r.start < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sLineTrans.size()) {
+      r.start = static_cast<int>(pos);
+      r.length = 0;
+      continue;
+    }
     sWord.assign(sLineTrans, static_cast<size_t>(r.start), static_cast<size_t>(r.length));
+    if (r.start >= nParentGbk && r.start + r.length <= nParentGbkEnd && k > 0) {
+      FromGbk(sLineTrans.substr(static_cast<size_t>(nParentGbk), static_cast<size_t>(r.start - nParentGbk)), sConv);
+      const size_t at = std::min(nParentStart + sConv.size(), nParentEnd);
+      FromGbk(sWord, sConv);
+      r.start = static_cast<int>(at);
+      r.length = static_cast<int>(std::min(sConv.size(), nParentEnd - at));
+      continue;
+    }
+    nParentGbk = r.start;
+    nParentGbkEnd = r.start + r.length;
     r.start = static_cast<int>(pos);
     size_t found = std::string::npos;
     if (r.length > 1) {
@@ -211,7 +231,12 @@ int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool b
       found = sOrig.find(sWord[0], pos);
     }
     if (found != std::string::npos && found > pos) r.start = static_cast<int>(found);
+    // A word not found keeps its GBK length, cut to the caller's text.
+    if (static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sOrig.size())
+      r.length = static_cast<int>(sOrig.size() - static_cast<size_t>(r.start));
     pos = static_cast<size_t>(r.start) + static_cast<size_t>(r.length);
+    nParentStart = static_cast<size_t>(r.start);
+    nParentEnd = pos;
   }
   return nCount;
 }

@@ -165,6 +165,23 @@ TEST_F(Processor, Utf8OffsetsAfterMapping) {
     }
     EXPECT_EQ(gbkPos, gbkText.size());
   }
+  // Finer sub-words are mapped inside their long word.
+  g_bFinerSegCombined = true;
+  const std::string u = "ab \xE4\xB8\xAD\xE5\x8D\x8E\xE4\xBA\xBA\xE6\xB0\x91\xE5\x85\xB1\xE5\x92\x8C\xE5\x9B\xBD";
+  std::string g;
+  ms.ProcessA(u.c_str(), g, true);
+  int count = 0;
+  result_t* r = ms.GetResult(&count);
+  ASSERT_GE(count, 4);
+  EXPECT_EQ(r[2].start, 3);
+  EXPECT_EQ(r[2].length, 21);
+  int pos = 3;
+  for (int k = 3; k < count; ++k) {
+    EXPECT_EQ(r[k].start, pos);
+    pos += r[k].length;
+  }
+  EXPECT_EQ(pos, 24);
+  g_bFinerSegCombined = false;
   // The text result comes back in UTF-8.
   EXPECT_NE(std::string(ms.Process(kMixed, 0)).find("13912345678"), std::string::npos);
   EXPECT_EQ(std::string(ms.Process(kMixed, 0)).find(G("中")), std::string::npos);
