@@ -18,6 +18,7 @@
 
 #include "Globals.h"
 #include "Log.h"
+#include "TableIO.h"
 
 namespace {
 
@@ -60,51 +61,22 @@ int32_t GetInt32(const unsigned char* p) {
 
 }  // namespace
 
-// Writes to a new file beside the target, then renames it over the target, so that a failed save
-// leaves the old file whole. Sets the last-error text on failure.
+// Writes through a temporary file renamed over the target, so that a failed save leaves the old
+// file whole. Sets the last-error text on failure.
 bool CPDAT::WriteFileReplacing(const char* sTarget, const std::string& bytes) {
-  static std::atomic<unsigned> s_counter{0};
-  if (sTarget == nullptr || *sTarget == '\0') {
-    SetLastErrorMessage("Cannot write a file without a name");
-    return false;
+  CTableWriter writer;
+  if (writer.Open(sTarget, false) && writer.WriteBytes(bytes.data(), bytes.size()) && writer.Commit()) {
+    return true;
   }
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = std::string(sTarget) + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_counter++);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    SetLastErrorMessage(std::string("Fail write file ") + sTarget + ": " + std::strerror(errno));
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  const int savedErrno = errno;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), sTarget) != 0) ok = false;
-  if (!ok) {
-    SetLastErrorMessage(std::string("Fail write file ") + sTarget + ": " + std::strerror(errno ? errno : savedErrno));
-    unlink(temp.c_str());
-  }
-  return ok;
+  SetLastErrorMessage(std::string("Fail write file ") + (sTarget != nullptr ? sTarget : ""));
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
 CPDAT::CPDAT(int nMode)
-    : m_charset(kCodeCount, -1), m_charsetfreq(kCodeCount, 0), m_freq(kCodeCount, 0), m_nMode(nMode) {
+    : m_charset(kCodeCount, -1), m_freq(kCodeCount, 0), m_nMode(nMode) {
   if (m_nMode < 0 || m_nMode > 2) m_nMode = 0;
   AddWordInit();
 }
@@ -277,7 +249,7 @@ int CPDAT::FindWord(const char* sWord) { return BuildTRIE(sWord, -1, false, true
 
 void CPDAT::GetCharMap() {
   std::fill(m_charset.begin(), m_charset.end(), -1);
-  std::fill(m_charsetfreq.begin(), m_charsetfreq.end(), 0);
+  m_charsetfreq.assign(kCodeCount, 0);  // kept only by dictionaries that were compiled here
   // Ids by descending count, the smaller code first among equals.
   std::vector<int> codes;
   for (int code = 0; code < kCodeCount; ++code) {
