@@ -49,6 +49,7 @@ const char kString[] = "\xCE\xB4##\xB4\xAE";
 const char kPerson[] = "\xCE\xB4##\xC8\xCB";
 const char kTime[] = "\xCE\xB4##\xCA\xB1";
 const char kNumber[] = "\xCE\xB4##\xCA\xFD";
+const char kDashRun[] = "\xA1\xAA\xA1\xAA\xA1\xAA";  // ———
 
 // Person roles (data/person/roles.map).
 enum Role { S = 0, G1 = 1, G2 = 2, G = 3, GG = 4, P = 5, T = 6, L = 7, R = 8, M = 9, SG = 10, GR = 11, LS = 12,
@@ -123,8 +124,32 @@ bool ParseDays(const std::string& s, int& a, int& b) {
   return a >= 1 && b >= a && b <= 31;
 }
 
-// Consecutive nr tokens form one name.
 bool IsNameTag(const std::string& t) { return t == "nr"; }
+
+// Person names of a paragraph. The corpus tags surname and given name apart ("江/nr 泽民/nr") and
+// writes neighbouring names without a separator ("朱/nr 建安/nr 汤/nr 民/nr"): within a run of nr
+// tokens, a token of at most two characters followed by another such token forms a name with it;
+// any other token is a name of its own. Per token: 0 no name, 1 first and 2 second token of a
+// two-token name, 3 a one-token name.
+enum NameMark { NAME_NONE = 0, NAME_FIRST = 1, NAME_SECOND = 2, NAME_SINGLE = 3 };
+std::vector<int> MarkNames(const std::vector<Token>& vecTokens) {
+  std::vector<int> v(vecTokens.size(), NAME_NONE);
+  for (size_t i = 0; i < vecTokens.size();) {
+    if (!IsNameTag(vecTokens[i].tag)) {
+      i++;
+      continue;
+    }
+    if (i + 1 < vecTokens.size() && IsNameTag(vecTokens[i + 1].tag) && vecTokens[i].word.size() <= 4 &&
+        vecTokens[i + 1].word.size() <= 4) {
+      v[i] = NAME_FIRST;
+      v[i + 1] = NAME_SECOND;
+      i += 2;
+    } else {
+      v[i++] = NAME_SINGLE;
+    }
+  }
+  return v;
+}
 
 // ---- The atom stage over single tokens ---------------------------------------------------------
 class CTokenAtoms : public CPreProcess {
@@ -144,7 +169,8 @@ struct Unit {
   std::string text;
   std::string tag;
   int atoms = 1;
-  bool name = false;
+  bool name = false;       // part of a two-token person name
+  bool nameStart = false;  // its first unit
   bool sentenceEnd = false;  // a single character of class 2
 };
 
@@ -156,13 +182,15 @@ struct Normaliser {
     if (handle == gUnknown_m_ID) return kNumber;
     if (handle == gUnknown_t_ID) return kTime;
     if (handle == gUnknown_x_ID) return kString;
+    if (handle == gPunctation_WP_ID) return kDashRun;
     return nullptr;
   }
   // Appends the units of one token: the class entry for a token that is one number, time or
   // string atom; the token itself when its first atom can start a dictionary word; else its atoms.
-  void Add(const Token& tok, bool bName, std::vector<Unit>& vecUnits) {
+  void Add(const Token& tok, bool bName, bool bNameStart, std::vector<Unit>& vecUnits) {
     atoms->Atoms(tok.word, vecAtoms);
     if (vecAtoms.empty()) return;
+    const size_t nFirstUnit = vecUnits.size();
     const word_t& a0 = vecAtoms[0];
     const int t = a0.type;
     const bool bClassAtom = a0.handle == gUnknown_t_ID || a0.handle == gUnknown_x_ID ||
@@ -176,6 +204,7 @@ struct Normaliser {
       u.atoms = static_cast<int>(vecAtoms.size());
       u.name = bName;
       u.sentenceEnd = vecAtoms.size() == 1 && t == 2;
+      u.nameStart = bNameStart;
       vecUnits.push_back(u);
       return;
     }
@@ -187,6 +216,7 @@ struct Normaliser {
       u.tag = tok.tag;
       u.name = bName;
       u.sentenceEnd = a.type == 2;
+      u.nameStart = bNameStart && vecUnits.size() == nFirstUnit;
       vecUnits.push_back(u);
     }
   }
@@ -263,12 +293,16 @@ bool UsableKey(const std::string& s) {
   return !s.empty() && s[0] != '#' && s[0] != '[' && s.find_first_of(" \t@") == std::string::npos;
 }
 
+// Tag name of a unit: a class entry carries its class's tag, a punctuation mark its subtype (also
+// the ％ cut off a number token tagged m), every other unit its corpus tag.
 std::string TagName(const std::string& sCorpusTag, const std::string& sWord, const CPOSmap& map,
                     const std::unordered_map<std::string, std::string>& punct) {
-  if (sCorpusTag == "w") {
-    auto it = punct.find(sWord);
-    return it != punct.end() ? it->second : "w";
-  }
+  if (sWord == kNumber) return "m";
+  if (sWord == kTime) return "t";
+  if (sWord == kString) return "nx";
+  auto it = punct.find(sWord);
+  if (it != punct.end()) return it->second;
+  if (sCorpusTag == "w") return "w";
   const unsigned char id = map.GetID(sCorpusTag.c_str());
   return id == 255 ? std::string("n") : sCorpusTag;
 }
@@ -283,10 +317,13 @@ int Counts(const Options& o) {
   CPOSmap map;
   if (!map.Load((o.data + "/TAVRO.map").c_str())) return Fail("cannot load TAVRO.map");
   std::unordered_map<std::string, std::string> punct;
+  std::vector<std::pair<std::string, std::string>> vecSeedRecords;
   if (!o.punct.empty()) {
     for (const std::string& sLine : ReadUtf8Lines(o.punct)) {
       std::vector<std::string> f = SplitFields(sLine);
-      if (f.size() >= 2 && f[0][0] != '#' && f[1].size() > 1 && f[1][0] == 'w') punct[f[0]] = f[1];
+      if (f.size() < 2 || f[0][0] == '#') continue;
+      vecSeedRecords.push_back({f[0], f[1]});
+      if (f[1].size() > 1 && f[1][0] == 'w') punct[f[0]] = f[1];
     }
   }
   std::vector<Paragraph> vecParas;
@@ -303,8 +340,10 @@ int Counts(const Options& o) {
   std::vector<std::pair<size_t, size_t>> vecPieces;
   for (const Paragraph& para : vecParas) {
     vecUnits.clear();
+    const std::vector<int> vecMarks = MarkNames(para.tokens);
     for (size_t t = 0; t < para.tokens.size(); t++) {
-      norm.Add(para.tokens[t], IsNameTag(para.tokens[t].tag), vecUnits);
+      const bool bName = vecMarks[t] == NAME_FIRST || vecMarks[t] == NAME_SECOND;
+      norm.Add(para.tokens[t], bName, vecMarks[t] == NAME_FIRST, vecUnits);
     }
     Pieces(vecUnits, vecPieces);
     for (const auto& piece : vecPieces) {
@@ -315,7 +354,7 @@ int Counts(const Options& o) {
         const Unit& u = vecUnits[i];
         if (u.name) {
           for (const std::string& c : Chars(u.text)) vecPath.push_back(c);
-          if (i == piece.first || !vecUnits[i - 1].name) vecTagged.push_back({kPerson, "nr"});
+          if (u.nameStart || i == piece.first) vecTagged.push_back({kPerson, "nr"});
           continue;
         }
         vecPath.push_back(u.text);
@@ -332,6 +371,18 @@ int Counts(const Options& o) {
       for (size_t i = 0; i < vecTagged.size(); i++) {
         if (UsableKey(vecTagged[i].first)) posRecords[vecTagged[i]]++;
         if (i + 1 < vecTagged.size()) context[{vecTagged[i].second, vecTagged[i + 1].second}]++;
+      }
+    }
+  }
+  // The seed records (class entries, punctuation subtypes) of words the corpus did not tag.
+  {
+    std::set<std::string> setTagged;
+    for (const auto& kv : posRecords) setTagged.insert(kv.first.first);
+    for (const auto& rec : vecSeedRecords) {
+      if (setTagged.count(rec.first) == 0) {
+        posRecords[rec] += 1;
+        if (unigram.count(rec.first) == 0) unigram[rec.first] = 1;
+        setWords.insert(rec.first);
       }
     }
   }
@@ -358,6 +409,8 @@ int Counts(const Options& o) {
       if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4 || f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") continue;
       if (setWords.count(f[0]) || isCompound(f[0])) continue;
       setWords.insert(f[0]);
+      // One count: the list's own counts come from other text and, scaled to the corpus, give
+      // about 1 to nearly every word (measured: no better than a flat 1).
       unigram[f[0]] += 1;
       const std::string sTag = map.GetID(f[2].c_str()) != 255 ? f[2] : std::string("n");
       posRecords[{f[0], sTag}] += 1;
@@ -424,15 +477,17 @@ int Roles(const Options& o) {
   for (const Paragraph& para : vecParas) {
     std::string sText;
     std::vector<NameSpan> vecNames;
+    const std::vector<int> vecMarks = MarkNames(para.tokens);
     for (size_t t = 0; t < para.tokens.size(); t++) {
       const int nPos = static_cast<int>(sText.size());
       sText += para.tokens[t].word;
-      if (!IsNameTag(para.tokens[t].tag)) continue;
-      if (t > 0 && IsNameTag(para.tokens[t - 1].tag)) {
-        vecNames.back().end = static_cast<int>(sText.size());
-      } else {
-        vecNames.push_back({nPos, static_cast<int>(sText.size()), nPos, false});
-        if (t + 1 < para.tokens.size() && IsNameTag(para.tokens[t + 1].tag)) vecNames.back().surnameEnd = static_cast<int>(sText.size());
+      const int nEnd = static_cast<int>(sText.size());
+      if (vecMarks[t] == NAME_SECOND) {
+        vecNames.back().end = nEnd;
+      } else if (vecMarks[t] == NAME_FIRST) {
+        vecNames.push_back({nPos, nEnd, nEnd, false});
+      } else if (vecMarks[t] == NAME_SINGLE) {
+        vecNames.push_back({nPos, nEnd, nPos, false});
       }
     }
     for (NameSpan& n : vecNames) {
@@ -457,12 +512,12 @@ int Roles(const Options& o) {
           r = x.end <= n.end ? LS : O;
         } else if (x.end > n.end) {
           r = GR;
+        } else if (x.start == n.start && x.end == n.end) {
+          r = O;  // the whole name is one word: the part-of-speech tagger names it
         } else if (n.japanese) {
           r = JJ;
         } else if (n.surnameEnd == n.start) {
           r = FF;
-        } else if (x.start == n.start && x.end == n.end) {
-          r = O;  // the whole name is one dictionary word
         } else if (x.start == n.start) {
           r = x.end == n.surnameEnd ? S : (x.end < n.surnameEnd ? S : SG);
         } else if (x.start < n.surnameEnd) {
@@ -536,8 +591,9 @@ int Roles(const Options& o) {
 // Words of a paragraph with person names merged, as (word, tag).
 std::vector<Token> GoldWords(const Paragraph& para) {
   std::vector<Token> v;
+  const std::vector<int> vecMarks = MarkNames(para.tokens);
   for (size_t t = 0; t < para.tokens.size(); t++) {
-    if (IsNameTag(para.tokens[t].tag) && t > 0 && IsNameTag(para.tokens[t - 1].tag)) {
+    if (vecMarks[t] == NAME_SECOND) {
       v.back().word += para.tokens[t].word;
     } else {
       v.push_back(para.tokens[t]);

@@ -8,9 +8,11 @@
 #   --days    corpus days to count (default 1-31, the whole month)
 #   --build   build folder with the project's tools and build/Data (default: build)
 #   --shared  the open-data folder (default: ../shared/data beside the project)
-#   --out     folder for the UTF-8 text tables (default: data/corpus, the committed copy)
+#   --out     folder for the UTF-8 text tables (default: packed into data/corpus/tables.tar.gz,
+#             the committed copy that the build unpacks)
 #   --data    also build a complete binary data directory there (for measuring)
-#   --extra   a word list "word freq tag" (UTF-8) whose words join the dictionary
+#   --extra   a word list "word freq tag" (UTF-8) whose words join the dictionary (default: the
+#             jieba word list of the open-data folder, which measurably helps; "none" for no list)
 #
 # Steps: (1) tokens are normalised by the atom stage over a core dictionary of the design's entries
 # and characters only, and counted: words, unigram, bigram, tag records, tag transitions; (2) a
@@ -21,7 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 days=1-31
 build=$root/build
 shared=$root/../shared/data
-out=$root/data/corpus
+out=""
 data=""
 extra=""
 while [ $# -gt 0 ]; do
@@ -36,6 +38,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 zip=$shared/pfr1998/199801.zip
+[ -z "$extra" ] && [ -f "$shared/lexicons/jieba_dict.txt" ] && extra=$shared/lexicons/jieba_dict.txt
+[ "$extra" = none ] && extra=""
 [ -f "$zip" ] || { echo "corpus missing: $zip" >&2; exit 3; }
 lextable=$build/tools/lextable
 corpus_tables=$build/tools/corpus_tables
@@ -45,6 +49,8 @@ done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+pack=""
+[ -z "$out" ] && { out=$tmp/tables; pack=$root/data/corpus/tables.tar.gz; }
 mkdir -p "$tmp/corpus" "$tmp/seed" "$tmp/full" "$tmp/work" "$out"
 (cd "$tmp/corpus" && cmake -E tar xf "$zip")
 text=$tmp/corpus/199801.txt
@@ -87,5 +93,11 @@ build_tables "$tmp/full"
 if [ -n "$data" ]; then
   mkdir -p "$data"
   build_tables "$data"
+fi
+if [ -n "$pack" ]; then
+  mkdir -p "$(dirname "$pack")"
+  (cd "$out" && tar --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner -czf "$pack.tmp" ./*.txt)
+  mv "$pack.tmp" "$pack"
+  out=$pack
 fi
 echo "corpus tables of days $days written to $out" >&2
