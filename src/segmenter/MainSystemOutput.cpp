@@ -78,8 +78,8 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
       if (bField || bUser) {
         const int end = w.start + (bField ? lField : lUser);
         while (i + step < nWordCount && pWords[i + step].start < end) ++step;
-        if (i + step < nWordCount && pWords[i + step].start > end) {
-          step = 1;  // the entry ends inside a word
+        if (startOf(i + step) != end) {
+          step = 1;  // the entry ends inside a word (the last one included)
         } else {
           bDictWord = true;
           bBlank = bField && bFieldBlank;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "MainSystem.h"
 #include "ProcessorGlobals.h"
 
 // The trie and the word list come with the foundation's dictionary structures; until a build has
@@ -53,6 +54,11 @@ int AddUserWordO(const char* sWord) {
     // Processors read the global, so creating it here hands it to all of them at once.
     g_pUserDict = new (std::nothrow) CTrie();
     if (g_pUserDict == nullptr) return 0;
+    // The atom stages hold their own pointer.
+    if (g_pTAVRO != nullptr) g_pTAVRO->SetUserDict(g_pUserDict);
+    for (unsigned k = 0; g_vecTAVRO != nullptr && k < g_nCopyMemSize; ++k) {
+      if (g_vecTAVRO[k] != nullptr) g_vecTAVRO[k]->SetUserDict(g_pUserDict);
+    }
   }
   if (g_pUserDict->Find(sWord) >= 0) return 0;
   return g_pUserDict->AddTrie(sWord, false);

@@ -10,6 +10,8 @@
 #include "ProcessorTestUtil.h"
 #include "TagIds.h"
 #include "TestUtil.h"
+#include "Trie.h"
+#include "PDAT.h"
 
 using testutil::G;
 
@@ -192,4 +194,65 @@ TEST(CopyTagName, CutsAtCharacterBoundary) {
   EXPECT_EQ(std::string(pos), std::string(39, 'b'));
   CopyTagName(pos, nullptr);
   EXPECT_STREQ(pos, "");
+}
+
+// The user dictionary: longer entries that end on a word boundary replace the words they cover;
+// an entry as long as the word replaces it unless the word is punctuation (tags 78 to 92).
+TEST_F(OutputRules, UserDictionaryWords) {
+  CTrie trie;
+  trie.AddTrie((G("北京大学") + " nt").c_str());
+  trie.AddTrie((G("，") + " xx").c_str());
+  trie.AddTrie((G("说") + " vv").c_str());
+  trie.AddTrie((G("北京大") + " n").c_str());
+  CTrie* saved = g_pUserDict;
+  g_pUserDict = &trie;
+  auto runDict = [&](const std::vector<W>& words) {
+    Run({});
+    std::string l;
+    std::vector<word_t> c;
+    for (const W& w : words) {
+      word_t x;
+      x.start = static_cast<int>(l.size());
+      l += w.text;
+      x.end = static_cast<int>(l.size());
+      x.type = w.type;
+      x.POS_id = w.tag;
+      x.handle = w.handle;
+      c.push_back(x);
+    }
+    line = l;
+    ms.ProcessAtom("", true, false);
+    ms.Output(l.c_str(), c.data(), static_cast<int>(c.size()), 0, 1, true);
+    return std::string(ms.GetResultText());
+  };
+  EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("，"), kPunct, 85, 90003},
+                     {G("说"), kHan, 2, 90004}}),
+            G("北京大学/nt ，/wcm 说/vv "));
+  EXPECT_EQ(Rec(0).word_type, 1);
+  EXPECT_EQ(Rec(0).word_ID, -1);
+  EXPECT_EQ(Rec(0).iPOS, 31);  // the tag's id in the map
+  EXPECT_STREQ(Rec(2).sPOS, "vv");
+  EXPECT_EQ(Rec(2).iPOS, 255);  // a tag text the map lacks
+  // An entry that ends inside a word changes nothing.
+  EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大楼"), kHan, 0, 90002}}), G("北京/ns 大楼/n "));
+  g_pUserDict = saved;
+}
+
+TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
+  CTrie* saved = g_pUserDict;
+  g_pUserDict = nullptr;
+  const std::vector<W> words = {{G("赵六"), kHan, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}};
+  Run(words);
+  ASSERT_NE(g_pUserDict, nullptr);  // created for the first learned name
+  int h = -1;
+  char pos[40];
+  EXPECT_EQ(g_pUserDict->GetFreq(G("赵六哥").c_str(), h, pos, sizeof pos), 1);
+  EXPECT_STREQ(pos, "nr");
+  Run(words);  // a second time: already there
+  EXPECT_EQ(g_pUserDict->GetFreq(G("赵六哥").c_str(), h, pos, sizeof pos), 1);
+  // Role ids (untagged output) teach nothing.
+  Run({{G("钱七"), kHan, TAG_PERSON, 90013}, {G("哥"), kHan, 4, 90012}}, false);
+  EXPECT_LT(g_pUserDict->Find(G("钱七哥").c_str()), 0);
+  delete g_pUserDict;
+  g_pUserDict = saved;
 }
