@@ -110,6 +110,7 @@ TEST(HMMTagger, TagsEqualExhaustiveSearch) {
 
 TEST(HMMTagger, BacktrackStartsFromTheBestLastCandidate) {
   // Word 1 has two tags; the second one is far more frequent and its transition is certain.
+  gUnknown_nr_ID = 1000;
   std::vector<POS_elem> records(3);
   records[0].handle = 0, records[0].POS_id = 0, records[0].freq = 5;
   records[1].handle = 1, records[1].POS_id = 1, records[1].freq = 0;
