@@ -10,6 +10,7 @@ packages=(
   darts
   wordnet-base
   unzip
+  opencc uchardet libuchardet-dev clang
 )
 
 missing=()

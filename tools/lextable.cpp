@@ -9,9 +9,10 @@
 //   lextable [-u] [-w dir] import charset <char class.txt> <out.type>
 //   lextable [-u] [-w dir] import wordlist <dict.pdat> <words.txt> <out.wordlist>
 //   lextable [-u] [-w dir] import idmap    <dict.pdat> <pairs.txt> <out.map>   (both sides in one dictionary)
-//   lextable export unigram <dict.pdat> <words.txt> <table.unig> <out.txt>
-//   lextable export bigram  <dict.pdat> <words.txt> <table.big> <out.txt>
-//   lextable export pos     <dict.pdat> <words.txt> <table.pos> <out.txt> [tag map]
+//   lextable [-u] export unigram <dict.pdat> <words.txt> <table.unig> <out.txt>
+//   lextable [-u] export bigram  <dict.pdat> <words.txt> <table.big> <out.txt>
+//   lextable [-u] export pos     <dict.pdat> <words.txt> <table.pos> <out.txt> [tag map]
+// (the word list gives the words' texts: the one the dictionary was built from; -u: it is UTF-8)
 //   lextable export ctx     <table.ctx> <out.txt> [tag map]
 //   lextable export fsa     <table.fsa> <out.txt>
 //   lextable export charset <charset.type> <out.txt>
@@ -176,8 +177,9 @@ int Export(const std::vector<std::string>& a) {
   const std::string& sKind = a[0];
   if ((sKind == "unigram" || sKind == "bigram" || sKind == "pos") && (a.size() == 5 || a.size() == 6)) {
     CPDAT dict(0);
-    if (!LoadDict(dict, a[1])) return 1;
-    std::vector<std::string> vecWords = tool::WordsByHandle(dict, a[2]);
+    std::string sWordList;
+    if (!LoadDict(dict, a[1]) || !Input(a[2], a[4], sWordList)) return 1;
+    std::vector<std::string> vecWords = tool::WordsByHandle(dict, sWordList);
     WordTextFn wordOf = [&vecWords](int h) -> const char* {
       return h >= 0 && static_cast<size_t>(h) < vecWords.size() ? vecWords[static_cast<size_t>(h)].c_str() : "";
     };

@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "ReadFile.h"
 #include "StringSplit.h"
+#include "TableIO.h"
 
 size_t GetFileLinesCount(FILE* fp) {
   if (fp == nullptr) {
@@ -97,68 +98,14 @@ bool tstring_load(std::string& str, FILE* fp) {
   return true;
 }
 
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 bool gfn_bWriteFile(const char* lpszFilename, const std::string& sFileText) {
   if (lpszFilename == nullptr || *lpszFilename == '\0') {
     return false;
   }
-  // Like the "wb" open it replaces, the write goes through a symbolic link to the file it names and
-  // keeps an existing file's permissions.
-  std::string target = lpszFilename;
-  struct stat old {};
-  const bool hadTarget = ::stat(lpszFilename, &old) == 0;
-  if (hadTarget) {
-    if (!S_ISREG(old.st_mode)) {
-      return false;
-    }
-    if (char* real = realpath(lpszFilename, nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  static std::atomic<unsigned> serial{0};
-  const size_t textLen = std::strlen(sFileText.c_str());
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string tmp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(serial.fetch_add(1));
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) {
-        continue;
-      }
-      return false;
-    }
-    bool ok = WriteAll(fd, sFileText.data(), textLen);
-    if (hadTarget && ::fchmod(fd, old.st_mode & 07777) != 0) {
-      ok = false;
-    }
-    if (::close(fd) != 0) {
-      ok = false;
-    }
-    if (ok && std::rename(tmp.c_str(), target.c_str()) == 0) {
-      return true;
-    }
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return false;
+  CTableWriter writer;
+  return writer.Open(lpszFilename, false) && writer.WriteBytes(sFileText.data(), std::strlen(sFileText.c_str())) &&
+         writer.Commit();
 }
 
 bool gfn_bAddFile(const char* lpszFilename, const std::string& sFileText) {

@@ -18,6 +18,7 @@
 
 #include "Globals.h"
 #include "Log.h"
+#include "TableIO.h"
 
 namespace {
 
@@ -60,57 +61,27 @@ int32_t GetInt32(const unsigned char* p) {
 
 }  // namespace
 
-// Writes to a new file beside the target, then renames it over the target, so that a failed save
-// leaves the old file whole. Sets the last-error text on failure.
+// Writes through a temporary file renamed over the target, so that a failed save leaves the old
+// file whole. Sets the last-error text on failure.
 bool CPDAT::WriteFileReplacing(const char* sTarget, const std::string& bytes) {
-  static std::atomic<unsigned> s_counter{0};
-  if (sTarget == nullptr || *sTarget == '\0') {
-    SetLastErrorMessage("Cannot write a file without a name");
-    return false;
+  CTableWriter writer;
+  if (writer.Open(sTarget, false) && writer.WriteBytes(bytes.data(), bytes.size()) && writer.Commit()) {
+    return true;
   }
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = std::string(sTarget) + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_counter++);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    SetLastErrorMessage(std::string("Fail write file ") + sTarget + ": " + std::strerror(errno));
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  const int savedErrno = errno;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), sTarget) != 0) ok = false;
-  if (!ok) {
-    SetLastErrorMessage(std::string("Fail write file ") + sTarget + ": " + std::strerror(errno ? errno : savedErrno));
-    unlink(temp.c_str());
-  }
-  return ok;
+  SetLastErrorMessage(std::string("Fail write file ") + (sTarget != nullptr ? sTarget : ""));
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
 CPDAT::CPDAT(int nMode)
-    : m_charset(kCodeCount, -1), m_charsetfreq(kCodeCount, 0), m_freq(kCodeCount, 0), m_nMode(nMode) {
+    : m_charset(kCodeCount, -1), m_freq(kCodeCount, 0), m_nMode(nMode) {
   if (m_nMode < 0 || m_nMode > 2) m_nMode = 0;
   AddWordInit();
 }
 
 CPDAT::~CPDAT() {
-  delete[] m_pData;
   std::free(m_sResult);
 }
 
@@ -129,6 +100,7 @@ void CPDAT::FreeBuildTree() {
   std::vector<trie_elem>().swap(m_nodes);
   std::unordered_map<uint64_t, int>().swap(m_childIndex);
   std::vector<int>().swap(m_nextFree);
+  std::vector<uint64_t>().swap(m_usedBits);
   m_bHasTree = false;
 }
 
@@ -277,7 +249,7 @@ int CPDAT::FindWord(const char* sWord) { return BuildTRIE(sWord, -1, false, true
 
 void CPDAT::GetCharMap() {
   std::fill(m_charset.begin(), m_charset.end(), -1);
-  std::fill(m_charsetfreq.begin(), m_charsetfreq.end(), 0);
+  m_charsetfreq.assign(kCodeCount, 0);  // kept only by dictionaries that were compiled here
   // Ids by descending count, the smaller code first among equals.
   std::vector<int> codes;
   for (int code = 0; code < kCodeCount; ++code) {
@@ -298,15 +270,13 @@ void CPDAT::EnsureCells(int nIndex) {
   // Growing geometrically keeps compiling linear; the cells placed do not depend on it.
   const int64_t wanted = std::max<int64_t>(static_cast<int64_t>(nIndex) + 100, static_cast<int64_t>(m_nLength) * 3 / 2);
   const int newLength = static_cast<int>(std::min<int64_t>(wanted, INT_MAX));
-  state* grown = new state[newLength];
-  if (m_nLength > 0) std::memcpy(grown, m_pData, sizeof(state) * static_cast<size_t>(m_nLength));
-  for (int i = m_nLength; i < newLength; ++i) grown[i] = {-1, -1, -1};
-  delete[] m_pData;
-  m_pData = grown;
+  m_cells.resize(static_cast<size_t>(newLength), unit{-1, -1});
+  m_handles.resize(static_cast<size_t>(newLength), -1);
   const int oldLength = m_nLength;
   m_nLength = newLength;
   m_nextFree.resize(static_cast<size_t>(newLength));
   for (int i = oldLength; i < newLength; ++i) m_nextFree[i] = i;
+  m_usedBits.resize(static_cast<size_t>(newLength) / 64 + 2, 0);
 }
 
 // Smallest unused cell at or after nIndex (cells past the table are unused).
@@ -324,7 +294,34 @@ int CPDAT::NextFreeCell(int nIndex) {
 void CPDAT::OccupyCell(int nIndex) {
   EnsureCells(nIndex);
   m_nextFree[nIndex] = nIndex + 1;
+  m_usedBits[static_cast<size_t>(nIndex) >> 6] |= uint64_t{1} << (nIndex & 63);
   m_nLowerBound = std::max(m_nLowerBound, nIndex);
+}
+
+// Smallest base from 1 whose cells base + id are all unused, other than nSkip. Candidates are
+// tested 64 at a time against the used-cell bits; runs of used cells are jumped over.
+int CPDAT::FirstFitBase(std::vector<int> ids, int nMinId, int nSkip) {
+  // Frequent characters (small ids) sit in the densest cells: testing them first rejects most
+  // candidate windows after one look.
+  std::sort(ids.begin(), ids.end());
+  auto window = [this](int64_t at) {  // used bits of cells at .. at + 63
+    const size_t word = static_cast<size_t>(at >> 6);
+    const int shift = static_cast<int>(at & 63);
+    const uint64_t lo = word < m_usedBits.size() ? m_usedBits[word] >> shift : 0;
+    const uint64_t hi = (shift != 0 && word + 1 < m_usedBits.size()) ? m_usedBits[word + 1] << (64 - shift) : 0;
+    return lo | hi;
+  };
+  int64_t from = NextFreeCell(nMinId + 1) - nMinId;
+  for (;;) {
+    uint64_t used = 0;
+    for (int id : ids) {
+      used |= window(from + id);
+      if (used == ~uint64_t{0}) break;
+    }
+    if (nSkip >= from && nSkip < from + 64) used |= uint64_t{1} << (nSkip - from);
+    if (used != ~uint64_t{0}) return static_cast<int>(from + __builtin_ctzll(~used));
+    from = NextFreeCell(static_cast<int>(std::min<int64_t>(from + 64 + nMinId, INT_MAX - 1))) - nMinId;
+  }
 }
 
 // Places the children of a placed node: first-fit base from 1, all child cells unused, the
@@ -344,28 +341,14 @@ void CPDAT::SetState(int nNode) {
   }
   const bool endsWord = node.handle >= 0;
   const int own = node.position;
-  int base = 0;
-  for (int f = NextFreeCell(minId + 1);; f = NextFreeCell(f + 1)) {
-    base = f - minId;
-    if (endsWord && base == own) continue;
-    bool fits = true;
-    for (int id : ids) {
-      const int cell = base + id;
-      if (cell < m_nLength && m_pData[cell].check != -1) {
-        fits = false;
-        break;
-      }
-    }
-    if (fits) break;
-  }
+  const int base = FirstFitBase(ids, minId, endsWord ? own : -1);
   EnsureCells(base + maxId);
   m_nLowerBound = std::max(m_nLowerBound, base + maxId);
-  state& cell = m_pData[own];
   if (endsWord) {
-    cell.base = -base;
-    cell.handle = node.handle;
+    m_cells[own].base = -base;
+    m_handles[own] = node.handle;
   } else {
-    cell.base = base;
+    m_cells[own].base = base;
   }
   size_t k = 0;
   for (int c = node.first_child; c >= 0; c = m_nodes[c].next_sibling, ++k) {
@@ -374,10 +357,10 @@ void CPDAT::SetState(int nNode) {
     OccupyCell(index);
     child.position = index;
     child.check = own;
-    m_pData[index].check = own;
+    m_cells[index].check = own;
     if (child.child_count == 0) {
-      m_pData[index].base = -index;
-      m_pData[index].handle = child.handle;
+      m_cells[index].base = -index;
+      m_handles[index] = child.handle;
     }
   }
 }
@@ -385,11 +368,12 @@ void CPDAT::SetState(int nNode) {
 bool CPDAT::AddWordComplete() {
   if (m_bWordAddCompleted) return true;
   if (!m_bHasTree) AddWordInit();
-  delete[] m_pData;
-  m_pData = nullptr;
+  m_cells.clear();
+  m_handles.clear();
   m_nLength = 0;
   m_nLowerBound = 0;
   m_nextFree.clear();
+  m_usedBits.clear();
   // An empty dictionary still has one (unused) cell, so that every reader finds cell 0.
   EnsureCells(std::max(1, static_cast<int>(std::min<uint64_t>(m_nItemCount * 3ull / 2, INT_MAX / 2))) - 1);
   GetCharMap();
@@ -402,10 +386,10 @@ bool CPDAT::AddWordComplete() {
     OccupyCell(index);
     child.position = index;
     child.check = -2;
-    m_pData[index].check = -2;
+    m_cells[index].check = -2;
     if (child.child_count == 0) {
-      m_pData[index].base = -index;
-      m_pData[index].handle = child.handle;
+      m_cells[index].base = -index;
+      m_handles[index] = child.handle;
     }
   }
 
@@ -443,9 +427,8 @@ bool CPDAT::AddWordComplete() {
 }
 
 bool CPDAT::SetEmpty() {
-  delete[] m_pData;
-  m_pData = new state[1];
-  m_pData[0] = {-1, -1, -1};
+  m_cells.assign(1, unit{-1, -1});
+  m_handles.assign(1, -1);
   m_nLength = 1;
   m_nLowerBound = 0;
   m_nItemCount = 0;
@@ -456,7 +439,7 @@ bool CPDAT::SetEmpty() {
 
 bool CPDAT::IsEmpty() const {
   // Cell 0 alone can still hold a one-character word; empty means no word at all.
-  return m_nLowerBound == 0 && (m_pData == nullptr || m_pData[0].check == -1);
+  return m_nLowerBound == 0 && (m_cells.empty() || m_cells[0].check == -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -520,7 +503,7 @@ int CPDAT::Find(const char* sWord) const {
 }
 
 int CPDAT::Find(const char* pWord, unsigned int nLen) const {
-  if (pWord == nullptr || m_pData == nullptr) return -1;
+  if (pWord == nullptr || m_cells.empty()) return -1;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(pWord);
   size_t n = nLen;
   if (n > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
@@ -533,25 +516,33 @@ int CPDAT::Find(const char* pWord, unsigned int nLen) const {
   }
   if (n == 0) return -1;
   const int32_t* charset = m_charset.data();
-  const state* data = m_pData;
+  const unit* data = m_cells.data();
   const unsigned bound = static_cast<unsigned>(m_nLowerBound);
   int nextBase = 0;
   int check = -2;
   bool afterBlank = false;
   size_t i = 0;
+  const bool gbk = m_nMode == 0;
   while (i < n) {
-    int code;
-    const unsigned int c = p[i];
-    if (c < 0x80 && m_nMode == 0) {
-      // Plain ASCII in mode 0: the common case of the English and mixed dictionaries.
-      code = static_cast<int>(c - 'A' < 26u ? c + 32 : c);
+    int code = p[i];
+    if (gbk) {
+      // Mode 0 inline: the hot path of the core dictionary. (A NUL trail byte gives a code that
+      // no word holds, as reading it as two characters would.)
+      if (code >= 0x80) {
+        if (i + 1 < n) {
+          code = (code << 8) | p[i + 1];
+          ++i;
+        }
+      } else if (static_cast<unsigned>(code - 'A') < 26u) {
+        code += 32;
+      }
       ++i;
     } else {
       int clen;
       code = CodeAt(p + i, n - i, &clen);
       i += static_cast<size_t>(clen);
     }
-    if (IsBlankCode(code)) {
+    if (code <= 32 && IsBlankCode(code)) {
       if (afterBlank) continue;
       afterBlank = true;
       code = 32;
@@ -565,23 +556,23 @@ int CPDAT::Find(const char* pWord, unsigned int nLen) const {
     const int base = data[cell].base;
     nextBase = base < 0 ? -base : base;
   }
-  return data[check].base <= 0 ? data[check].handle : -1;
+  return data[check].base <= 0 ? m_handles[check] : -1;
 }
 
 int CPDAT::Find(int nCharCode) const {
-  if (nCharCode < 0 || nCharCode >= kCodeCount || m_pData == nullptr) return -1;
+  if (nCharCode < 0 || nCharCode >= kCodeCount || m_cells.empty()) return -1;
   const int id = m_charset[nCharCode];
   if (id < 0 || id > m_nLowerBound) return -1;
-  const state& cell = m_pData[id];
+  const unit& cell = m_cells[id];
   if (cell.check != -2 || cell.base > 0) return -1;
-  return cell.handle;
+  return m_handles[id];
 }
 
 // ---------------------------------------------------------------------------------------------
 // Storage
 
 bool CPDAT::Save(const char* sFilename) const {
-  if (m_pData == nullptr) {
+  if (m_cells.empty()) {
     SetLastErrorMessage(std::string("Dictionary not compiled, nothing saved to ") + (sFilename ? sFilename : ""));
     return false;
   }
@@ -592,9 +583,9 @@ bool CPDAT::Save(const char* sFilename) const {
     PutInt32(image, m_nLowerBound);
     PutInt32(image, static_cast<int32_t>(m_nItemCount));
     for (int i = 0; i <= m_nLowerBound; ++i) {
-      PutInt32(image, m_pData[i].base);
-      PutInt32(image, m_pData[i].check);
-      PutInt32(image, m_pData[i].handle);
+      PutInt32(image, m_cells[i].base);
+      PutInt32(image, m_cells[i].check);
+      PutInt32(image, m_handles[i]);
     }
     PutInt32(image, m_nMode);
   } catch (const std::bad_alloc&) {
@@ -674,8 +665,20 @@ bool CPDAT::ParseImage(const std::string& image, const std::string& sName) {
     for (int32_t c : chain) mark[c] = 2;
   }
 
-  delete[] m_pData;
-  m_pData = cells.release();
+  std::vector<unit> units;
+  std::vector<int32_t> handles;
+  try {
+    units.resize(cellCount);
+    handles.resize(cellCount);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
+  for (uint64_t i = 0; i < cellCount; ++i) {
+    units[i] = {cells[i].base, cells[i].check};
+    handles[i] = cells[i].handle;
+  }
+  m_cells.swap(units);
+  m_handles.swap(handles);
   m_nLength = lowerBound + 1;
   m_nLowerBound = lowerBound;
   m_nItemCount = static_cast<unsigned int>(GetInt32(bytes + kCharsetBytes + 4));
@@ -797,7 +800,7 @@ int CPDAT::Import(const char* sFilename, CPDAT* pCoreDict) {
 
 bool CPDAT::Export(const char* sFilename) const {
   std::string out;
-  if (m_pData != nullptr) {
+  if (!m_cells.empty()) {
     // Reverse character map.
     std::vector<std::string> text(static_cast<size_t>(m_nLowerBound) + 1);
     for (int code = 0; code < kCodeCount; ++code) {
@@ -812,14 +815,15 @@ bool CPDAT::Export(const char* sFilename) const {
     std::vector<int> path;
     std::string word;
     for (int i = 0; i <= m_nLowerBound; ++i) {
-      const state& c = m_pData[i];
-      if (c.check == -1 || c.base > 0 || c.handle < 0) continue;
+      const unit& c = m_cells[i];
+      const int handle = m_handles[i];
+      if (c.check == -1 || c.base > 0 || handle < 0) continue;
       path.clear();
       // Up to the first level; loaded tables are checked to have no cycles, compiled ones
       // cannot, and the step bound guards the rest.
       for (int at = i, steps = 0; at >= 0 && steps <= m_nLowerBound; ++steps) {
-        const int check = m_pData[at].check;
-        const int parentBase = check >= 0 ? std::abs(m_pData[check].base) : 0;
+        const int check = m_cells[at].check;
+        const int parentBase = check >= 0 ? std::abs(m_cells[check].base) : 0;
         path.push_back(at - parentBase);
         at = check;
       }
@@ -828,7 +832,7 @@ bool CPDAT::Export(const char* sFilename) const {
         const int id = path[k];
         if (id >= 0 && id <= m_nLowerBound) word += text[id];
       }
-      if (Find(word.c_str(), static_cast<unsigned int>(word.size())) != c.handle) {
+      if (Find(word.c_str(), static_cast<unsigned int>(word.size())) != handle) {
         WriteLog(word, nullptr, false);
         WriteLog(" handle error", nullptr, false);
       }

@@ -38,11 +38,17 @@ struct _stTermPosition {
 
 class CPDAT {
  public:
-  // One cell of the state table; an unused cell is -1, -1, -1.
+  // One cell of the state table as the file stores it; an unused cell is -1, -1, -1.
   struct state {
     int32_t base;
     int32_t check;
     int32_t handle;
+  };
+  // In memory a cell's base and check (read at every step of every walk) are kept apart from
+  // its handle (read once per word found): 8-byte cells make the walks faster.
+  struct unit {
+    int32_t base;
+    int32_t check;
   };
 
   // Node of the build tree. Children are kept in insertion order (a sibling chain), because the
@@ -68,7 +74,7 @@ class CPDAT {
   // ---- building ----
   bool AddWordInit();
   int AddWord(const char* sWord, bool bStat = false);
-  int AddWord(const char* sWord, int nHandle, bool bStat);
+  int AddWord(const char* sWord, int nHandle, bool bStat = false);
   int AddFilterWord(const char* sWord);
   int FindWord(const char* sWord);
   bool AddWordComplete();
@@ -137,6 +143,7 @@ class CPDAT {
   int NextFreeCell(int nIndex);
   void OccupyCell(int nIndex);
   void SetState(int nNode);
+  int FirstFitBase(std::vector<int> ids, int nMinId, int nSkip);
   bool ParseImage(const std::string& image, const std::string& sName);
   bool GrowResult(size_t nBytes);
   // Writes bytes to a temporary file beside sTarget and renames it over sTarget.
@@ -149,7 +156,7 @@ class CPDAT {
   // expected check nCheck, or -1.
   inline int Step(int nBase, int nId, int nCheck) const {
     const int cell = nBase + nId;
-    if (nId < 0 || static_cast<unsigned>(cell) > static_cast<unsigned>(m_nLowerBound) || m_pData[cell].check != nCheck) {
+    if (nId < 0 || static_cast<unsigned>(cell) > static_cast<unsigned>(m_nLowerBound) || m_cells[cell].check != nCheck) {
       return -1;
     }
     return cell;
@@ -161,7 +168,8 @@ class CPDAT {
   std::unordered_map<uint64_t, int> m_childIndex;
   bool m_bHasTree = false;
 
-  state* m_pData = nullptr;
+  std::vector<unit> m_cells;       // the state table: m_nLength cells (empty before compiling)
+  std::vector<int32_t> m_handles;  // handle of each cell
   int m_nLength = 0;
   int m_nLowerBound = 0;
   unsigned int m_nItemCount = 0;
@@ -178,8 +186,10 @@ class CPDAT {
   std::string m_sTopWords;
   bool m_bWordAddCompleted = false;
 
-  // Compile-time helpers: the next free cell at or after an index (path-compressed).
+  // Compile-time helpers: the next free cell at or after an index (path-compressed), and one
+  // bit per cell (set = used) to test 64 candidate bases at once.
   std::vector<int> m_nextFree;
+  std::vector<uint64_t> m_usedBits;
 };
 
 inline int CPDAT::CodeAt(const unsigned char* p, size_t rem, int* pLen) const {

@@ -42,7 +42,7 @@ struct WalkState {
   enum Reached { kInner, kWordEnd, kLeaf };
   // Moves onto a cell reached with the character that ends at byte pos. A word end becomes the
   // pending match; an inner cell makes the first character pending while nothing else is.
-  Reached Enter(const CPDAT::state& s, int cell, size_t pos) {
+  Reached Enter(const CPDAT::unit& s, const int32_t* handles, int cell, size_t pos) {
     check = cell;
     nextBase = s.base < 0 ? -s.base : s.base;
     if (s.base > 0) {
@@ -50,7 +50,7 @@ struct WalkState {
       return kInner;
     }
     pendLen = pos - start;
-    pendHandle = s.handle;
+    pendHandle = handles[cell];
     return -s.base == cell ? kLeaf : kWordEnd;
   }
 };
@@ -95,7 +95,7 @@ int CPDAT::GetWords(const char* sLine, unsigned int** vecHandle, unsigned int** 
     const int cell = Step(nextBase, m_charset[code], check);
     if (cell < 0) break;
     i += static_cast<size_t>(clen);
-    const state& s = m_pData[cell];
+    const unit& s = m_cells[cell];
     check = cell;
     nextBase = s.base < 0 ? -s.base : s.base;
     if (s.base > 0) continue;
@@ -110,7 +110,7 @@ int CPDAT::GetWords(const char* sLine, unsigned int** vecHandle, unsigned int** 
         if (!GrowTo(vecPosition, &capacity, wanted)) break;
         *npMemorySize = static_cast<unsigned int>(wanted);
       }
-      (*vecHandle)[*npArrayCount] = static_cast<unsigned int>(s.handle);
+      (*vecHandle)[*npArrayCount] = static_cast<unsigned int>(m_handles[cell]);
       (*vecPosition)[*npArrayCount] = static_cast<unsigned int>(i);
       ++*npArrayCount;
     }
@@ -147,12 +147,12 @@ int CPDAT::GetMaxWord(const char* sLine, int* rtnHandle, bool* rtbBlankInculded)
     if (cell < 0) break;
     i += static_cast<size_t>(clen);
     passedBlank = passedBlank || code == 32;
-    const state& s = m_pData[cell];
+    const unit& s = m_cells[cell];
     check = cell;
     nextBase = s.base < 0 ? -s.base : s.base;
     if (s.base > 0) continue;
     longest = static_cast<int>(i);
-    if (rtnHandle != nullptr) *rtnHandle = s.handle;
+    if (rtnHandle != nullptr) *rtnHandle = m_handles[cell];
     if (rtbBlankInculded != nullptr) *rtbBlankInculded = passedBlank;
     if (-s.base == cell) break;
   }
@@ -236,7 +236,7 @@ int CPDAT::MMSegment(const char* sLine, int** pIDList, int* pIDListSize, char** 
       w.Reset(pos);
       continue;
     }
-    if (w.Enter(m_pData[cell], cell, pos) == WalkState::kLeaf) {
+    if (w.Enter(m_cells[cell], m_handles.data(), cell, pos) == WalkState::kLeaf) {
       writeUnit(w.start, w.pendLen, w.pendHandle);
       w.Reset(pos);
     }
@@ -326,7 +326,7 @@ const char* CPDAT::MMScan(const char* sLine, char** sResult, int* pResultSize, b
       w.Reset(pos);
       continue;
     }
-    if (w.Enter(m_pData[cell], cell, pos) == WalkState::kLeaf && pendingValid()) {
+    if (w.Enter(m_cells[cell], m_handles.data(), cell, pos) == WalkState::kLeaf && pendingValid()) {
       writeHit(w.start, w.pendLen, false);
       w.Reset(pos);
     }
@@ -389,7 +389,7 @@ const char* CPDAT::MMFullScan(const char* sLine) {
       firstPass = true;
       continue;
     }
-    const WalkState::Reached reached = w.Enter(m_pData[cell], cell, pos);
+    const WalkState::Reached reached = w.Enter(m_cells[cell], m_handles.data(), cell, pos);
     if (reached == WalkState::kLeaf) {
       if (pendingValid()) writeHit(w.start, w.pendLen, false);
       pos = w.start + w.firstLen;
@@ -461,7 +461,7 @@ const char* CPDAT::MMScanPosition(const char* sLine, std::vector<_stTermPosition
       w.Reset(pos);
       continue;
     }
-    if (w.Enter(m_pData[cell], cell, pos) == WalkState::kLeaf) {
+    if (w.Enter(m_cells[cell], m_handles.data(), cell, pos) == WalkState::kLeaf) {
       record(true);
       pos = afterHit();
       w.Reset(pos);

@@ -1,4 +1,5 @@
 #include "ReadFile.h"
+#include "TableIO.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -210,25 +211,6 @@ void CopyFailed(const char* sWhat, const std::string& sName) {
   WriteError(sName);
 }
 
-// A fresh file beside sTarget, created with the permissions a plain fopen would give.
-FILE* CreateTemporaryBeside(const std::string& sTarget, std::string& sTempName) {
-  static std::atomic<unsigned> s_nCounter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    sTempName = sTarget + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_nCounter++);
-    const int fd = open(sTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      FILE* fp = fdopen(fd, "wb");
-      if (fp == nullptr) {
-        close(fd);
-        unlink(sTempName.c_str());
-      }
-      return fp;
-    }
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool FileCopy(const char* sSrcFile, const char* sDsnFile, size_t nMemUsed) {
@@ -239,43 +221,22 @@ bool FileCopy(const char* sSrcFile, const char* sDsnFile, size_t nMemUsed) {
     CopyFailed("Error read file", sSrc);
     return false;
   }
-  // Refuse to copy a file onto itself (which would first truncate the source), and onto anything
-  // that is not a regular file (the rename would replace a device or fail on a folder).
+  // Refuse to copy a file onto itself: the copy would first empty its own source.
   struct stat stSrc {}, stDsn {};
-  if (sDsnFile == nullptr ||
-      (stat(sDsnFile, &stDsn) == 0 &&
-       (!S_ISREG(stDsn.st_mode) ||
-        (fstat(fileno(fpSrc), &stSrc) == 0 && stSrc.st_dev == stDsn.st_dev && stSrc.st_ino == stDsn.st_ino)))) {
+  if (sDsnFile == nullptr || (stat(sDsnFile, &stDsn) == 0 && fstat(fileno(fpSrc), &stSrc) == 0 &&
+                              stSrc.st_dev == stDsn.st_dev && stSrc.st_ino == stDsn.st_ino)) {
     CopyFailed("Error write file", sDsn);
     fclose(fpSrc);
     return false;
   }
-  const bool bHadTarget = stDsn.st_ino != 0;
-  // Through a symbolic link the file it names is replaced, not the link.
-  std::string sTarget = sDsn;
-  if (bHadTarget) {
-    char* pReal = realpath(sDsnFile, nullptr);
-    if (pReal != nullptr) {
-      sTarget = pReal;
-      free(pReal);
-    }
+  // The copy goes to a temporary file renamed over the destination, so a failed copy leaves an
+  // existing destination whole.
+  CTableWriter writer;
+  bool bOk = writer.Open(sDsnFile, false);
+  if (bOk) {
+    bOk = FileCopy(fpSrc, writer.Stream(), nMemUsed, nullptr, 0) >= 0 && writer.Commit();
   }
-  std::string sTemp;
-  FILE* fpDsn = CreateTemporaryBeside(sTarget, sTemp);
-  if (fpDsn == nullptr) {
-    CopyFailed("Error write file", sDsn);
-    fclose(fpSrc);
-    return false;
-  }
-  const long nResult = FileCopy(fpSrc, fpDsn, nMemUsed, nullptr, 0);
   fclose(fpSrc);
-  // An existing destination keeps its permissions.
-  bool bOk = nResult >= 0 && (!bHadTarget || fchmod(fileno(fpDsn), stDsn.st_mode & 07777) == 0);
-  if (fclose(fpDsn) != 0) bOk = false;
-  if (bOk && rename(sTemp.c_str(), sTarget.c_str()) != 0) bOk = false;
-  if (!bOk) {
-    unlink(sTemp.c_str());
-    CopyFailed("Error write file", sDsn);
-  }
+  if (!bOk) CopyFailed("Error write file", sDsn);
   return bOk;
 }

@@ -25,9 +25,9 @@ std::string ShownCommand(const std::vector<std::string>& argv, const std::vector
   return sLine;
 }
 
-void Progress(const std::string& sAppend) {
-  AppendLastErrorMessage(sAppend);
-  const std::string sText = GetLastErrorMessage();
+// The progress text becomes the last-error text, a log line and a trace line.
+void Progress(const std::string& sText) {
+  SetLastErrorMessage(sText);
   WriteLog(sText);
   TRACE_LINE(sText);
 }
@@ -37,7 +37,6 @@ void Progress(const std::string& sAppend) {
 int system_run(const std::vector<std::string>& argv, const std::vector<bool>* pSecret) {
   try {
     const std::string sShown = ShownCommand(argv, pSecret);
-    SetLastErrorMessage(std::string());
     Progress(sShown + " start!");
 
     int nResult = -1;
@@ -71,7 +70,7 @@ int system_run(const std::vector<std::string>& argv, const std::vector<bool>* pS
       }
       if (nResult != 0) WriteError(sShown + " ended with status " + std::to_string(nResult));
     }
-    Progress(" End!");
+    Progress(GetLastErrorMessage() + " End!");
     return nResult;
   } catch (const std::bad_alloc&) {
     return -1;

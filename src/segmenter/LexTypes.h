@@ -3,12 +3,9 @@
 
 #include <functional>
 
-// An inclusive range of record positions in the bigram table; in the part-of-speech table the
-// second field is a record count instead. -1/-1 means "no records".
-struct index_t {
-  int start = -1;
-  int end = -1;
-};
+// index_t (IndexRange.h): an inclusive range of record positions in the bigram table; in the
+// part-of-speech table the second field is a record count instead. -1/-1 means "no records".
+#include "IndexRange.h"
 
 // One (handle, count) pair of a unigram table. Its own order is by handle; less_unigram_cmp orders
 // by count, largest first.

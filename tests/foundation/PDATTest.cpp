@@ -306,6 +306,7 @@ TEST(PDAT, DuplicatesKeepTheFirstHandle) {
   EXPECT_EQ(dict.GetItemCount(), 2u);
   EXPECT_EQ(dict.FindWord("Word"), 0);
   EXPECT_EQ(dict.FindWord("wor"), -1);
+  EXPECT_EQ(dict.AddWord("given", 42), 42);   // an int second argument is a handle
   EXPECT_EQ(dict.AddWord("x", -5, false), -1);  // negative handles are no handles
   EXPECT_EQ(dict.AddWord("", false), -1);
   EXPECT_EQ(dict.AddWord("\t", false), -1);
@@ -625,4 +626,68 @@ TEST(PDAT, FilterWordBlocksLongerWords) {
   EXPECT_EQ(dict.AddWord("ab", true), ab);
   EXPECT_EQ(dict.GetTopWordVector()[0].freq, -1);
   EXPECT_EQ(dict.AddWord("abc", false), 1);  // without counting, filter words block nothing
+}
+
+// Damaged files either load as a sound table or fail with a last-error text; whatever loads can
+// be walked, exported and scanned without leaving the table.
+TEST(PDAT, DamagedFilesNeverBreakReaders) {
+  WordMaker maker(99, 0);
+  CPDAT dict(0);
+  for (int k = 0; k < 400; ++k) dict.AddWord(maker.Word().c_str());
+  dict.AddWordComplete();
+  const std::string good = SavedBytes(dict, "fuzz.pdat");
+  const int cells = dict.GetLowerBound() + 1;
+  std::mt19937 rng(5);
+  const int32_t values[] = {-3, -2, -1, 0, 1, 2, cells - 1, cells, cells + 1, INT_MIN, INT_MAX};
+  int loaded = 0;
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes = good;
+    for (int edits = 1 + round % 4; edits > 0; --edits) {
+      // Mostly cell fields, sometimes a character id or the header.
+      size_t at;
+      if (rng() % 4 == 0) {
+        at = 4 * (rng() % 65536);
+      } else {
+        at = kHeader + 4 * (rng() % (3 * static_cast<size_t>(cells)));
+      }
+      // In-range values pass the checks and leave odd but walkable tables.
+      const int pick = static_cast<int>(rng() % 4);
+      const int32_t value = pick == 0   ? static_cast<int32_t>(rng())
+                            : pick == 1 ? values[rng() % std::size(values)]
+                                        : static_cast<int32_t>(rng() % (2 * static_cast<unsigned>(cells))) - cells + 1;
+      SetInt32At(bytes, at, value);
+    }
+    ASSERT_TRUE(WriteFile("fuzz-bad.pdat", bytes));
+    CPDAT target(0);
+    if (!target.Load("fuzz-bad.pdat")) {
+      EXPECT_NE(GetLastErrorMessage().find("fuzz-bad.pdat"), std::string::npos);
+      continue;
+    }
+    ++loaded;
+    EXPECT_TRUE(target.Export("fuzz.txt"));
+    for (int t = 0; t < 5; ++t) {
+      const std::string text = maker.Word() + maker.Word() + " " + maker.Word();
+      target.Find(text.c_str());
+      target.MMSegment(text.c_str(), -1, '/');
+      target.MMFullScan(text.c_str());
+      std::vector<_stTermPosition> hits;
+      target.MMScanPosition(text.c_str(), hits, 1);
+      target.GetMaxWord(text.c_str(), nullptr, nullptr);
+    }
+  }
+  EXPECT_GT(loaded, 0);  // some edits (handles, unused cells) keep a sound table
+}
+
+TEST(PDAT, CompareTwoCountingDictionaries) {
+  CPDAT first(0);
+  CPDAT second(0);
+  for (const char* w : {"a", "b", "a", "c", "a", "b"}) first.AddWord(w, true);
+  for (const char* w : {"b", "d", "b", "d", "d"}) second.AddWord(w, true);
+  std::string same;
+  std::string diff1;
+  std::string diff2;
+  CPDAT::WordTermCompare(&first, &second, same, diff1, diff2);
+  EXPECT_EQ(same, "b/2/2#");
+  EXPECT_EQ(diff1, "a/3#c/1#");
+  EXPECT_EQ(diff2, "d/3#");
 }

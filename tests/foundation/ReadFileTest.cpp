@@ -95,6 +95,8 @@ TEST(ReadFile, NonRegularFilesAreRefused) {
   EXPECT_EQ(GetLastErrorMessage(), "Error read file adir");
   ASSERT_EQ(mkfifo("afifo", 0600), 0);
   EXPECT_EQ(ReadFile("afifo", &p), 0u);  // would block forever if opened for reading
+  EXPECT_EQ(p, sentinel);
+  fs::remove("afifo");
 }
 
 TEST(ReadFile, RangesCountOnlyBytesRead) {
@@ -217,6 +219,7 @@ TEST(FileCopyConcurrency, AppendsUnderSharedMutexAreAllExact) {
 }
 
 TEST(FileCopyByName, CopiesAndReplaces) {
+  for (const char* f : {"dst.bin", "new.bin", "link.bin"}) fs::remove(f);
   const std::string content = Bytes(10000);
   ASSERT_TRUE(WriteFile("src.bin", content));
   ASSERT_TRUE(WriteFile("dst.bin", "old content"));
@@ -238,6 +241,7 @@ TEST(FileCopyByName, CopiesAndReplaces) {
 
 TEST(FileCopyByName, FailuresAreReportedAndHarmless) {
   const std::string err = LogFile(".err");
+  for (const char* f : {"self-link.bin", "out.bin"}) fs::remove(f);
   ASSERT_TRUE(WriteFile("self.bin", "precious"));
   fs::create_directories("sub");
   fs::create_directories("dirsrc");
@@ -266,4 +270,26 @@ TEST(FileCopyByName, FailuresAreReportedAndHarmless) {
   EXPECT_FALSE(fs::exists("out.bin"));
   // No temporary files are left behind.
   for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos);
+}
+
+TEST(ReadFileConcurrency, SharedReaderSwitchingFiles) {
+  // One reader used by several threads: every reopen and read is serialised, so each read returns
+  // the whole of the file it named.
+  ASSERT_TRUE(WriteFile("one.txt", std::string(3000, '1')));
+  ASSERT_TRUE(WriteFile("two.txt", std::string(5000, '2')));
+  CReadFile reader;
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const bool one = (i + t) % 2 == 0;
+        std::string s;
+        reader.ReadFile(one ? "one.txt" : "two.txt", s);
+        if (s != std::string(one ? 3000 : 5000, one ? '1' : '2')) ++bad;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
 }

@@ -65,7 +65,10 @@ TEST(SystemRun, SecretsNeverAppearInLogsOrTraces) {
   EXPECT_EQ(system_run({"/no/such/program", secret}, &second), -1);
   const std::string trace = testing::internal::GetCapturedStderr();
   std::string logs;
-  for (const auto& e : fs::directory_iterator(g_sLogPath)) logs += Slurp(e.path().string());
+  for (const auto& e : fs::directory_iterator(g_sLogPath)) {
+    const std::string ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".log" || ext == ".err")) logs += Slurp(e.path().string());
+  }
   EXPECT_EQ(logs.find(secret), std::string::npos);
   EXPECT_EQ(trace.find(secret), std::string::npos);
   EXPECT_EQ(GetLastErrorMessage().find(secret), std::string::npos);

@@ -15,6 +15,7 @@
 #include "POS.h"
 #include "POSmap.h"
 #include "TagIds.h"
+#include "TextNormalize.h"
 #include "TestUtil.h"
 #include "Unigram.h"
 
@@ -78,6 +79,12 @@ TEST(DataDirectory, ClassEntriesAndTheirTags) {
     EXPECT_EQ(entry.second, pos.GetPOS(handle)) << entry.first;
   }
   for (const char* optional : {"“", "”", "‘", "’", "———", "一"}) EXPECT_GE(core.Find(G(optional).c_str()), 0) << optional;
+  // The dictionary forms the atom stage gives ASCII marks are entries.
+  for (const char* mark = ".,;:?!%(){+}[]/="; *mark; mark++) {
+    char form[3] = {0, 0, 0};
+    ASSERT_TRUE(Delimiter2DictFormat(*mark, form)) << *mark;
+    EXPECT_GE(core.Find(form), 0) << *mark;
+  }
   // Every GB2312 hanzi is an entry of its own.
   for (int code : {0xB0A1, 0xD7F9, 0xD8A1, 0xF7FE}) EXPECT_GE(core.Find(code), 0) << std::hex << code;
   // Punctuation is split into the subtypes by character.

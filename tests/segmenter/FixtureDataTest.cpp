@@ -25,17 +25,24 @@ extern char** environ;
 
 namespace {
 std::string FixtureData(const std::string& name) { return Fixture("data/" + name); }
+
+// Runs a program with an argument vector; true when it exits with 0.
+bool RunProgram(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Lextable() { return std::string(PROJECT_BUILD_DIR) + "/tools/lextable"; }
 }  // namespace
 
 TEST(FixtureData, CommittedFilesAreWhatTheBuildersMake) {
-  std::string script = Fixture("make-data.sh");
   std::string out = std::filesystem::absolute("regenerated").string();
-  const char* argv[] = {"bash", script.c_str(), PROJECT_BUILD_DIR, out.c_str(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(0, posix_spawnp(&pid, "bash", nullptr, nullptr, const_cast<char**>(argv), environ));
-  int status = 0;
-  ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(RunProgram({"bash", Fixture("make-data.sh"), PROJECT_BUILD_DIR, out}));
   size_t files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Fixture("data"))) {
     if (!entry.is_regular_file()) continue;
@@ -74,4 +81,24 @@ TEST(FixtureData, TablesHoldTheirSources) {
   CPOS roles;
   ASSERT_TRUE(roles.Load(FixtureData("nr.role").c_str()));
   EXPECT_EQ(0, roles.GetPOS(wang));  // role S
+}
+
+TEST(FixtureData, ExportsListTheTablesInText) {
+  std::string words = Fixture("data-src/words.txt");
+  ASSERT_TRUE(RunProgram({Lextable(), "-u", "export", "pos", FixtureData("CoreDict.pdat"), words, FixtureData("CoreDict.pos"),
+                   "pos.txt", FixtureData("TAVRO.map")}));
+  std::string pos = Slurp("pos.txt");
+  EXPECT_EQ(0u, pos.find(G("始##始\tbos\t20\n末##末\teos\t20\n")));
+  EXPECT_NE(std::string::npos, pos.find(G("王\tn\t1\n王\tnr\t2\n")));
+  ASSERT_TRUE(RunProgram({Lextable(), "-u", "export", "bigram", FixtureData("CoreDict.pdat"), words, FixtureData("BiWord.big"),
+                   "big.txt"}));
+  EXPECT_NE(std::string::npos, Slurp("big.txt").find(G("中国\t人民\t3\n")));
+  ASSERT_TRUE(RunProgram({Lextable(), "-u", "export", "unigram", FixtureData("CoreDict.pdat"), words,
+                   FixtureData("CoreDict.unig"), "unig.txt"}));
+  EXPECT_EQ(0u, Slurp("unig.txt").find(G("的\t30\n")));
+  ASSERT_TRUE(RunProgram({Lextable(), "export", "fsa", FixtureData("nr.fsa"), "fsa.txt"}));
+  EXPECT_EQ(0u, Slurp("fsa.txt").find("state count\n11\ninput size\n23\nAccepted State\n3\t6\t9\t10\t\n"));
+  ASSERT_TRUE(RunProgram({Lextable(), "export", "ctx", FixtureData("nr.ctx"), "ctx.txt"}));
+  EXPECT_EQ(0u, Slurp("ctx.txt").find("Total frequency=18:\nTable Len=23\n"));
+  EXPECT_FALSE(RunProgram({Lextable(), "export", "fsa", FixtureData("CoreDict.pos"), "bad.txt"}));
 }

@@ -96,19 +96,32 @@ void CTableWriter::Abort() {
   }
 }
 
-bool CTableWriter::Open(const char* sFilename) {
+bool CTableWriter::Fail(const std::string& sText) const { return m_bReport ? TableFail(sText) : false; }
+
+bool CTableWriter::Open(const char* sFilename, bool bReport) {
   Abort();
   m_bFailed = false;
+  m_bReport = bReport;
   m_sTarget = sFilename ? sFilename : "";
-  if (m_sTarget.empty()) return TableFail("Cannot create file (empty name)");
+  m_nMode = 0644;
+  if (m_sTarget.empty()) return Fail("Cannot create file (empty name)");
+  struct stat stOld;
+  if (stat(sFilename, &stOld) == 0) {
+    if (!S_ISREG(stOld.st_mode)) return Fail("Cannot create file " + m_sTarget + ": not a regular file");
+    m_nMode = stOld.st_mode & 07777;
+    if (char* pReal = realpath(sFilename, nullptr)) {
+      m_sTarget = pReal;
+      free(pReal);
+    }
+  }
   std::string sTemplate = m_sTarget + ".tmpXXXXXX";
   int fd = mkstemp(sTemplate.data());
-  if (fd < 0) return TableFail("Cannot create file " + m_sTarget + ": " + strerror(errno));
+  if (fd < 0) return Fail("Cannot create file " + m_sTarget + ": " + strerror(errno));
   m_fp = fdopen(fd, "wb");
   if (m_fp == nullptr) {
     close(fd);
     unlink(sTemplate.c_str());
-    return TableFail("Cannot create file " + m_sTarget);
+    return Fail("Cannot create file " + m_sTarget);
   }
   m_sTemp = sTemplate;
   return true;
@@ -151,15 +164,15 @@ bool CTableWriter::Printf(const char* sFormat, ...) {
 
 bool CTableWriter::Commit() {
   if (m_fp == nullptr) return false;
-  bool bOk = !m_bFailed && fflush(m_fp) == 0 && fsync(fileno(m_fp)) == 0;
+  bool bOk = !m_bFailed && !ferror(m_fp) && fflush(m_fp) == 0 && fsync(fileno(m_fp)) == 0;
   bOk = (fclose(m_fp) == 0) && bOk;
   m_fp = nullptr;
-  // mkstemp creates the file 0600; a table is an ordinary data file.
-  bOk = bOk && chmod(m_sTemp.c_str(), 0644) == 0;
+  // mkstemp creates the file 0600: give it the old file's permissions, or those of a data file.
+  bOk = bOk && chmod(m_sTemp.c_str(), m_nMode) == 0;
   bOk = bOk && rename(m_sTemp.c_str(), m_sTarget.c_str()) == 0;
   if (!bOk) {
     Abort();
-    return TableFail("Cannot write file " + m_sTarget);
+    return Fail("Cannot write file " + m_sTarget);
   }
   m_sTemp.clear();
   return true;

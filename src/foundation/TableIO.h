@@ -1,5 +1,6 @@
-// Binary table files: whole-file reading with bounds-checked little-endian reads, and saving through
-// a temporary file in the target's folder that is renamed over the target once every write worked.
+// Files the system writes and binary tables it reads: whole-file reading with bounds-checked
+// little-endian reads, and saving through a temporary file in the target's folder that is renamed
+// over the target once every write worked (a failed save leaves the old file whole).
 #pragma once
 
 #include <cstddef>
@@ -35,9 +36,11 @@ class CTableReader {
   std::string m_sFilename;
 };
 
-// Writes a table to "<target>.tmpXXXXXX" beside the target and renames it over the target in
+// Writes a file to "<target>.tmpXXXXXX" beside the target and renames it over the target in
 // Commit. A writer destroyed without a successful Commit removes its temporary file, so a failed
-// save leaves the old file whole.
+// save leaves the old file whole. Like the "wb" open it replaces, it writes through a symbolic link
+// to the file the link names and keeps an existing file's permissions; it refuses a target that
+// exists but is not a regular file.
 class CTableWriter {
  public:
   CTableWriter() = default;
@@ -45,23 +48,31 @@ class CTableWriter {
   CTableWriter& operator=(const CTableWriter&) = delete;
   ~CTableWriter();
 
-  bool Open(const char* sFilename);
+  // bReport false: failures of Open and Commit only return false, for callers with messages of
+  // their own; otherwise they set the last-error text and write an error line.
+  bool Open(const char* sFilename, bool bReport = true);
   bool WriteInt32(int32_t nValue);
   bool WriteUInt8(uint8_t nValue);
   bool WriteBytes(const void* pSrc, size_t nLen);
   bool WriteInt32s(const int32_t* pSrc, size_t nCount);
   // printf-style text for the text exports.
   bool Printf(const char* sFormat, ...) __attribute__((format(printf, 2, 3)));
+  // The open temporary stream, for writers that copy from another stream; Commit checks its
+  // error flag, so a failed write through it still fails the save.
+  FILE* Stream() { return m_fp; }
   // Flushes, closes and renames; false (with a last-error text) when any write failed.
   bool Commit();
 
  private:
   void Abort();
+  bool Fail(const std::string& sText) const;
 
   FILE* m_fp = nullptr;
   bool m_bFailed = false;
+  bool m_bReport = true;
   std::string m_sTarget;
   std::string m_sTemp;
+  unsigned m_nMode = 0644;  // permissions of the file once committed
 };
 
 // True when the name is an existing regular file (not a directory or device).

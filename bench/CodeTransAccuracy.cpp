@@ -1,0 +1,107 @@
+// Accuracy of the encoding detector on the held-out corpus days (28 to 31 January), side by side
+// with uchardet on the very same samples: for each of GBK, BIG5, UTF-8 and UCS-2, samples of
+// whole characters of at most 16, 64 and 256 bytes, starting at random characters.
+//
+//   CodeTransAccuracy [MODEL] [CORPUS.zip] [SAMPLES_PER_CELL]
+//   (defaults: build/Data/CodeTrans.model, ../shared/data/pfr1998/199801.zip, 2000)
+//
+// uchardet counts as right when it names the encoding or a code set that reads the sample the
+// same way: GB18030/GBK/GB2312 for GBK, BIG5/BIG5-HKSCS/CP950 for BIG5, UTF-8 (or ASCII for a
+// sample without high bytes) for UTF-8, UTF-16LE/UTF-16/UCS-2LE for UCS-2.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../tools/codetrans_corpus.h"
+#include "CodeTrans.h"
+#include "Globals.h"
+
+#ifdef HAVE_UCHARDET
+#include <uchardet.h>
+#endif
+
+using namespace codetrans_corpus;
+
+namespace {
+
+int Expected(int k) {
+  static const int codes[] = {kCodeTypeGBK, kCodeTypeBig5, kCodeTypeUCS2, kCodeTypeUTF8};
+  return codes[k];
+}
+
+bool HasHighByte(const std::string& s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return true;
+  }
+  return false;
+}
+
+bool NameFits(const char* name, int k, const std::string& sample) {
+  auto is = [&](const char* n) { return strcasecmp(name, n) == 0; };
+  switch (k) {
+    case kGBK:
+      return is("GB18030") || is("GBK") || is("GB2312") || is("CP936") || (!HasHighByte(sample) && is("ASCII"));
+    case kBig5:
+      return is("BIG5") || is("BIG5-HKSCS") || is("CP950");
+    case kUTF8:
+      return is("UTF-8") || (!HasHighByte(sample) && is("ASCII"));
+    default:
+      return is("UTF-16LE") || is("UTF-16") || is("UCS-2LE") || is("UCS-2");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_bLog = false;  // no log files from the unpacking and conversion programs run here
+  const std::string model = argc > 1 ? argv[1] : std::string(PROJECT_BUILD_DIR) + "/Data/CodeTrans.model";
+  const std::string zip = argc > 2 ? argv[2] : std::string(SHARED_DATA_DIR) + "/pfr1998/199801.zip";
+  const int count = argc > 3 ? atoi(argv[3]) : 2000;
+  const int loaded = CodeTrans_Initialize(model.c_str());
+  if (loaded != 0) {
+    fprintf(stderr, "cannot load %s (%d)\n", model.c_str(), loaded);
+    return 1;
+  }
+  Texts texts;
+  if (!LoadTexts(zip, texts)) return 1;
+#ifdef HAVE_UCHARDET
+  uchardet_t ud = uchardet_new();
+#endif
+  printf("Detection accuracy on held-out samples (%d per cell): CodeTrans_CodeDetect / uchardet\n", count);
+  printf("%-6s", "bytes");
+  for (int k = 0; k < kClassCount; ++k) printf(" | %-17s", ClassName(k));
+  printf("\n");
+  for (size_t len : {16, 64, 256}) {
+    printf("%-6zu", len);
+    for (int k = 0; k < kClassCount; ++k) {
+      const std::vector<std::string> samples = Samples(Join(texts.test[k], k), k, len, count, 1000 + 10 * k + len);
+      int ours = 0, theirs = 0;
+      for (const std::string& s : samples) {
+        ours += CodeTrans_CodeDetect(s.data(), s.size()) == Expected(k);
+#ifdef HAVE_UCHARDET
+        uchardet_reset(ud);
+        uchardet_handle_data(ud, s.data(), s.size());
+        uchardet_data_end(ud);
+        theirs += NameFits(uchardet_get_charset(ud), k, s);
+#endif
+      }
+      const double n = samples.empty() ? 1 : static_cast<double>(samples.size());
+#ifdef HAVE_UCHARDET
+      printf(" | %6.1f%% / %6.1f%%", 100.0 * ours / n, 100.0 * theirs / n);
+#else
+      printf(" | %6.1f%% /   n.a.", 100.0 * ours / n);
+#endif
+    }
+    printf("\n");
+  }
+#ifdef HAVE_UCHARDET
+  uchardet_delete(ud);
+#else
+  printf("(built without uchardet: install libuchardet-dev for the comparison)\n");
+#endif
+  CodeTrans_Destroy();
+  return 0;
+}

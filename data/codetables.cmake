@@ -1,0 +1,17 @@
+# Encoding tables of the data directory. CodeTrans.model, the encoding detector's model, is trained
+# on the corpus in ../shared/data with tools/codetrans_model (which needs the unzip and opencc
+# programs); it is left out, with a warning, when any of them is missing.
+set(CODETRANS_CORPUS ${SHARED_DATA_DIR}/pfr1998/199801.zip)
+find_program(OPENCC_PROGRAM opencc)
+find_program(UNZIP_PROGRAM unzip)
+if(EXISTS ${CODETRANS_CORPUS} AND OPENCC_PROGRAM AND UNZIP_PROGRAM)
+  add_custom_command(OUTPUT ${DATA_OUT}/CodeTrans.model
+    COMMAND ${MKDIRS}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${DATA_WORK}
+            $<TARGET_FILE:codetrans_model> ${CODETRANS_CORPUS} ${DATA_OUT}/CodeTrans.model
+    DEPENDS codetrans_model ${CODETRANS_CORPUS}
+    COMMENT "Training the encoding detector's model")
+  list(APPEND DATA_FILES ${DATA_OUT}/CodeTrans.model)
+else()
+  message(WARNING "Corpus ${CODETRANS_CORPUS}, unzip or opencc missing: build/Data gets no CodeTrans.model")
+endif()
