@@ -12,6 +12,7 @@
 #include "PreProcess.h"
 #include "SegGlobals.h"
 #include "TestUtil.h"
+#include "Trie.h"
 
 using testutil::G;
 
@@ -236,6 +237,28 @@ TEST_F(PreProcessTest, WordGraphCellsAndCandidates) {
   pre.FullSegment(blank.c_str(), 2);
   EXPECT_EQ(2, pre.m_nAtomSize);
   EXPECT_EQ(nOldLength, pre.m_nGraphLength);
+}
+
+TEST_F(PreProcessTest, PriorityWordsOfTheUserAndFieldDictionaries) {
+  CTrie user;
+  user.AddTrie(G("人民我 n").c_str());
+  CPDAT field;
+  lextest::BuildDict(field, {G("国人民我们")});
+  CPreProcess pre(&charset, &dict, &user);
+  const std::string s = G("中国人民我们");
+  g_pUserDict = &user;
+  g_bUserDictPrior = true;
+  pre.FullSegment(s.c_str(), 0);
+  EXPECT_EQ((std::vector<std::string>{"中/14/own", "国/14/own", "人民我/101/-1", "们/14/own"}), Atoms(pre, s));
+  // The longer of the two dictionaries' words wins.
+  g_pFieldDict = &field;
+  pre.FullSegment(s.c_str(), 0);
+  EXPECT_EQ((std::vector<std::string>{"中/14/own", "国人民我们/101/-1"}), Atoms(pre, s));
+  g_pFieldDict = nullptr;
+  g_pUserDict = nullptr;
+  g_bUserDictPrior = false;
+  pre.FullSegment(s.c_str(), 0);
+  EXPECT_EQ(6u, Atoms(pre, s).size());
 }
 
 TEST_F(PreProcessTest, CharVectorOfTheFirstPiece) {
