@@ -15,3 +15,18 @@ if(EXISTS ${CODETRANS_CORPUS} AND OPENCC_PROGRAM AND UNZIP_PROGRAM)
 else()
   message(WARNING "Corpus ${CODETRANS_CORPUS}, unzip or opencc missing: build/Data gets no CodeTrans.model")
 endif()
+
+# The code translator's tables (tools/codetable_data, from iconv).
+set(CODETABLE_FILES "")
+foreach(set GBK GBKA BIG5 UTF8)
+  list(APPEND CODETABLE_FILES ${DATA_OUT}/${set}.pdat ${DATA_OUT}/${set}.wordlist)
+endforeach()
+foreach(map UTF2GBKA GBKA2UTF UTF2GBK GBK2UTF GBKA2GBK GBK2GBKA BIG2GBK GBK2BIG)
+  list(APPEND CODETABLE_FILES ${DATA_OUT}/${map}.map)
+endforeach()
+add_custom_command(OUTPUT ${CODETABLE_FILES}
+  COMMAND ${MKDIRS}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${DATA_WORK} $<TARGET_FILE:codetable_data> ${DATA_OUT}
+  DEPENDS codetable_data
+  COMMENT "Building the code translator's tables")
+list(APPEND DATA_FILES ${CODETABLE_FILES})
