@@ -1,5 +1,6 @@
 #include "ProcessorTables.h"
 
+#include <cstdio>
 #include <new>
 
 #include "Bigram.h"
@@ -89,6 +90,10 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
     if (!LoadTable(g_pPersonFSA, d + "nr.fsa", sError)) return false;
   }
   const std::string e = d + "English/";
+  // Data directories built for the Chinese road alone (the corpus harness) have no English folder.
+  FILE* fp = std::fopen((e + "English.pdat").c_str(), "rb");
+  if (fp == nullptr) return true;
+  std::fclose(fp);
   if (!LoadTable(g_pEnglishDict, e + "English.pdat", sError)) return false;
   if (!LoadTable(g_pEnglishUnigram, e + "English.ung", sError)) return false;
   if (!LoadTable(g_pEnglishPOS, e + "English.pos", sError)) return false;

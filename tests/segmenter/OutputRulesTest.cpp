@@ -143,6 +143,13 @@ TEST_F(OutputRules, NumberRuns) {
   EXPECT_EQ(Run({{"11010519491231002X", kDigits, 18, -1}}), "11010519491231002X/idc ");
   // A leading '+' starts no run, but the word itself is typed.
   EXPECT_EQ(Run({{"+", 5, 87, -1}, {"12", kDigits, 18, -1}}), "+/wmt 12/m ");
+  // A run never ends on a separator, and time words stand alone.
+  EXPECT_EQ(Run({{"12", kDigits, 18, -1}, {":", kOther, TAG_PUNCT_COLON, -1}, {"ab", kLetters, 93, -1}}),
+            "12/m :/wco ab/nx ");
+  EXPECT_EQ(Run({{"12", kDigits, 18, -1}, {":", kOther, TAG_PUNCT_COLON, -1}, {"30", kDigits, 18, -1}}), "12:30/m ");
+  EXPECT_EQ(Run({{G("１月"), kDigits, TAG_TIME, gUnknown_t_ID}, {G("２８日"), kDigits, TAG_TIME, gUnknown_t_ID}}),
+            G("１月/t ２８日/t "));
+  EXPECT_EQ(Run({{"50", kDigits, 18, -1}, {G("％"), kOther, TAG_PUNCT_PERCENT, -1}}), "50" + G("％") + "/m ");
   // Eleven letters are no telephone number.
   EXPECT_EQ(Run({{"abcdefghijk", kLetters, 93, -1}}), "abcdefghijk/nx ");
   EXPECT_EQ(Run({{"13912345678", kLetters, 93, -1}}), "13912345678/tel ");
