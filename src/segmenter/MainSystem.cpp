@@ -68,7 +68,10 @@ CMainSystem::CMainSystem() {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
   }
-  m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict, g_pUserDict);
+  {
+    UserDictReadGuard guard;  // the dictionary may be created by a learning processor meanwhile
+    m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict, g_pUserDict);
+  }
   if (m_pPreProcess == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
@@ -328,7 +331,12 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
       m_vecCells.push_back(blank);
       continue;
     }
-    const char* pNext = m_pPreProcess->FullSegment(sLine, nPos);
+    const char* pNext;
+    {
+      // The atom stage may take user words whole; it reads the dictionary as a reader.
+      UserDictReadGuard guard;
+      pNext = m_pPreProcess->FullSegment(sLine, nPos);
+    }
     const int nNext = static_cast<int>(pNext - sLine);
     CPreProcess& pre = *m_pPreProcess;
     if (pre.m_nAtomSize > 2) {

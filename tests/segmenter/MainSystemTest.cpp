@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Bigram.h"
 #include "PDAT.h"
@@ -13,6 +15,7 @@
 #include "TagIds.h"
 #include "TestUtil.h"
 #include "Unigram.h"
+#include "UserDictAccess.h"
 
 using testutil::G;
 using testutil::Iconv;
@@ -270,4 +273,31 @@ TEST_F(Processor, FileProcessWritesWholeLines) {
   const std::string u = testutil::Slurp("u.out");
   EXPECT_EQ(u.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(u.find("13912345678"), std::string::npos);
+}
+
+// Processors on several threads share the tables and the user dictionary: each gives the result
+// one processor gives alone, while names are being learned into the shared dictionary.
+TEST(ProcessorConcurrency, ProcessorsShareTables) {
+  ASSERT_TRUE(proctest::LoadFixtureTables());
+  proctest::DefaultSettings();
+  const std::string text = G(kMixed) + G("他说北京大学的王小明来了。");
+  std::string expected;
+  {
+    CMainSystem one;
+    expected = one.Process(text.c_str(), 1);
+  }
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      CMainSystem ms;
+      for (int k = 0; k < 30; ++k) {
+        results[t] = ms.Process(text.c_str(), 1);
+        if (results[t] != expected) return;
+        AddUserWordO((G("赵六") + std::to_string(t * 100 + k) + " nr").c_str());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (const std::string& r : results) EXPECT_EQ(r, expected);
 }
