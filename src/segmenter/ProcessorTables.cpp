@@ -14,11 +14,8 @@
 #include "ProcessorGlobals.h"
 #include "Unigram.h"
 
-#if __has_include("IDMaps.h") && __has_include("WordList.h")
 #include "IDMaps.h"
 #include "WordList.h"
-#define HAVE_BASE_FORMS 1
-#endif
 
 namespace {
 
@@ -97,12 +94,10 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
   if (!LoadTable(g_pEnglishDict, e + "English.pdat", sError)) return false;
   if (!LoadTable(g_pEnglishUnigram, e + "English.ung", sError)) return false;
   if (!LoadTable(g_pEnglishPOS, e + "English.pos", sError)) return false;
-#ifdef HAVE_BASE_FORMS
   // Optional until the data build writes them.
   std::string sIgnored;
   LoadTable(g_pEnglishWordList, e + "English.wordlist", sIgnored);
   LoadTable(g_pEnglishIrre2Reg, e + "Irrel2regular.map", sIgnored);
-#endif
   return true;
 }
 
@@ -124,8 +119,6 @@ void FreeProcessorTables() {
   Free(g_pEnglishDict);
   Free(g_pEnglishUnigram);
   Free(g_pEnglishPOS);
-#ifdef HAVE_BASE_FORMS
   Free(g_pEnglishWordList);
   Free(g_pEnglishIrre2Reg);
-#endif
 }

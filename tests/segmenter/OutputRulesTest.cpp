@@ -37,7 +37,7 @@ class OutputRules : public ::testing::Test {
   void SetUp() override { proctest::DefaultSettings(); }
 
   // Runs the output stage over the words; returns the text.
-  std::string Run(const std::vector<W>& words, bool bTagged = true) {
+  std::string Run(const std::vector<W>& words, bool bTagged = true, bool bUserDict = false) {
     line.clear();
     cells.clear();
     ms.ProcessAtom("", true, false);  // a new line: empty results
@@ -51,7 +51,7 @@ class OutputRules : public ::testing::Test {
       c.handle = w.handle;
       cells.push_back(c);
     }
-    count = ms.Output(line.c_str(), cells.data(), static_cast<int>(cells.size()), 0, bTagged ? 1 : 0, false);
+    count = ms.Output(line.c_str(), cells.data(), static_cast<int>(cells.size()), 0, bTagged ? 1 : 0, bUserDict);
     return ms.GetResultText();
   }
   std::string RecText(int k) {
@@ -213,25 +213,7 @@ TEST_F(OutputRules, UserDictionaryWords) {
   trie.AddTrie((G("北京大") + " n").c_str());
   CTrie* saved = g_pUserDict;
   g_pUserDict = &trie;
-  auto runDict = [&](const std::vector<W>& words) {
-    Run({});
-    std::string l;
-    std::vector<word_t> c;
-    for (const W& w : words) {
-      word_t x;
-      x.start = static_cast<int>(l.size());
-      l += w.text;
-      x.end = static_cast<int>(l.size());
-      x.type = w.type;
-      x.POS_id = w.tag;
-      x.handle = w.handle;
-      c.push_back(x);
-    }
-    line = l;
-    ms.ProcessAtom("", true, false);
-    ms.Output(l.c_str(), c.data(), static_cast<int>(c.size()), 0, 1, true);
-    return std::string(ms.GetResultText());
-  };
+  auto runDict = [&](const std::vector<W>& words) { return Run(words, true, true); };
   EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("，"), kPunct, 85, 90003},
                      {G("说"), kHan, 2, 90004}}),
             G("北京大学/nt ，/wcm 说/vv "));
