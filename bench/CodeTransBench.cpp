@@ -10,6 +10,7 @@
 
 #include "../tools/codetrans_corpus.h"
 #include "CodeConvert.h"
+#include "CodeTran.h"
 #include "CodeTrans.h"
 #include "Globals.h"
 #include "UnicodeCoders.h"
@@ -103,6 +104,40 @@ void BM_CodeTrans_ToAnsi_Utf8(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 BENCHMARK(BM_CodeTrans_ToAnsi_Utf8);
+
+// The code translator of the core's UTF-8 path (encoding 1, GBKA tables) and of encoding 5.
+const CCodeTran* Translator(int encoding) {
+  static const std::string dir = std::string(PROJECT_BUILD_DIR) + "/Data";
+  static CCodeTran one(dir.c_str(), 1), five(dir.c_str(), 5);
+  const CCodeTran* tran = encoding == 1 ? &one : &five;
+  return tran->GetStatus() == 1 ? tran : nullptr;
+}
+
+void BM_CodeTran_Utf8ToGBK(benchmark::State& state) {
+  const CCodeTran* tran = Translator(static_cast<int>(state.range(0)));
+  if (!tran) {
+    state.SkipWithError("no code tables in build/Data");
+    return;
+  }
+  const std::string& in = Text().utf8;
+  std::string out;
+  for (auto _ : state) benchmark::DoNotOptimize(tran->CodeToGBK(in.c_str(), out));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+BENCHMARK(BM_CodeTran_Utf8ToGBK)->Arg(1)->Arg(5);
+
+void BM_CodeTran_GBKToUtf8(benchmark::State& state) {
+  const CCodeTran* tran = Translator(static_cast<int>(state.range(0)));
+  if (!tran) {
+    state.SkipWithError("no code tables in build/Data");
+    return;
+  }
+  const std::string& in = Text().gbk;
+  std::string out;
+  for (auto _ : state) benchmark::DoNotOptimize(tran->GBKToCode(in.c_str(), out));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+BENCHMARK(BM_CodeTran_GBKToUtf8)->Arg(1)->Arg(5);
 
 void BM_Detect(benchmark::State& state) {
   if (!Text().model) {

@@ -17,6 +17,12 @@
 namespace {
 
 const char kBlanks[] = " \t\r\n";
+// Nodes with at least this many children are found through the child index.
+const int kIndexFanout = 8;
+
+inline uint64_t ChildKey(int nParent, unsigned int nCode) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(nParent)) << 32) | nCode;
+}
 const size_t kImportLineMax = 3071;
 
 // Code of the character at s[i] of a word of n bytes (SIZE_MAX: up to the NUL) and its length:
@@ -55,6 +61,10 @@ CTrie::~CTrie() = default;
 int CTrie::FindChild(int nParent, unsigned int nCode) const {
   const trie_elem* parent = m_pDynamicArry->At(nParent);
   if (parent == nullptr) return -1;
+  if (parent->child_count >= kIndexFanout && m_bChildIndex) {
+    const auto it = m_childIndex.find(ChildKey(nParent, nCode));
+    return it == m_childIndex.end() ? -1 : it->second;
+  }
   for (int child = parent->children; child != -1;) {
     const trie_elem* elem = m_pDynamicArry->At(child);
     if (elem == nullptr) return -1;
@@ -81,7 +91,37 @@ int CTrie::AppendChild(int nParent, unsigned int nCode) {
     last->nextNode = added;
   }
   ++parent->child_count;
+  try {
+    if (parent->child_count == kIndexFanout) {
+      IndexChildren(nParent);
+    } else if (parent->child_count > kIndexFanout) {
+      m_childIndex[ChildKey(nParent, nCode)] = added;
+    }
+  } catch (const std::bad_alloc&) {
+    // Without memory for the index the lists still answer every walk, only more slowly.
+    m_bChildIndex = false;
+    m_childIndex.clear();
+  }
   return added;
+}
+
+void CTrie::IndexChildren(int nParent) {
+  for (int child = m_pDynamicArry->At(nParent)->children; child != -1;) {
+    const trie_elem* elem = m_pDynamicArry->At(child);
+    // The first child with a code wins, as in a walk of the list.
+    m_childIndex.emplace(ChildKey(nParent, elem->node), child);
+    child = elem->nextNode;
+  }
+}
+
+void CTrie::RebuildChildIndex() {
+  m_childIndex.clear();
+  m_bChildIndex = true;
+  int elemNum = 0;
+  m_pDynamicArry->GetElemNum(elemNum);
+  for (int i = 0; i < elemNum; ++i) {
+    if (m_pDynamicArry->At(i)->child_count >= kIndexFanout) IndexChildren(i);
+  }
 }
 
 int CTrie::WalkWord(const unsigned char* sWord, size_t nLen) const {
@@ -336,7 +376,20 @@ bool CTrie::Load(const char* sFileName) {
     ReportError("Fail load user dictionary " + name + ": " + what);
     return false;
   }
+  std::unique_ptr<CDynamicArry> old = std::move(m_pDynamicArry);
+  const bool oldIndexOn = m_bChildIndex;
+  std::unordered_map<uint64_t, int> oldIndex;
+  oldIndex.swap(m_childIndex);
   m_pDynamicArry = std::move(store);
+  try {
+    RebuildChildIndex();
+  } catch (const std::bad_alloc&) {
+    m_pDynamicArry = std::move(old);
+    m_childIndex.swap(oldIndex);
+    m_bChildIndex = oldIndexOn;
+    ReportError("Fail load user dictionary " + name + ": out of memory");
+    return false;
+  }
   m_nItemCount = itemCount;
   m_nItemDelNum = delNum;
   m_iHeadIndex = headIndex;

@@ -15,9 +15,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "DynamicArry.h"
 
@@ -83,6 +85,8 @@ class CTrie {
   int FindChild(int nParent, unsigned int nCode) const;
   int AppendChild(int nParent, unsigned int nCode);
   void RememberPos(const char* sPos);
+  void IndexChildren(int nParent);
+  void RebuildChildIndex();
   bool CheckTree(const CDynamicArry& store, int nHead, int nItemCount, std::string& sWhat) const;
 
   int m_nItemCount = 0;
@@ -91,4 +95,8 @@ class CTrie {
   mutable std::mutex m_posMutex;  // guards m_sCurPos
   std::unique_ptr<CDynamicArry> m_pDynamicArry;
   int m_iHeadIndex = -1;
+  // (parent, code) -> child for nodes with many children (the head above all), so that a large
+  // trie is not walked through long sibling lists. Kept in memory only; the lists stay the truth.
+  std::unordered_map<uint64_t, int> m_childIndex;
+  bool m_bChildIndex = true;  // false once memory for the index ran out
 };

@@ -10,8 +10,13 @@
 
 #include "CodeConvert.h"
 #include "CodeTable.h"
+#include "CodeTranTestUtil.h"
 #include "CodeTrans.h"
 #include "UnicodeCoders.h"
+
+using codetran_test::FirstDiff;
+using codetran_test::kSame;
+using codetran_test::Conv;
 
 namespace {
 
@@ -41,22 +46,6 @@ std::string AllCodes(const uint16_t* decode) {
     }
   }
   return s;
-}
-
-// Offset of the first differing byte, or npos when the texts are equal (big texts are not printed).
-size_t FirstDiff(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return i;
-  }
-  return a.size() == b.size() ? std::string::npos : n;
-}
-const size_t kSame = std::string::npos;
-
-std::string Iconv(const std::string& text, const char* from, const char* to) {
-  std::string out;
-  EXPECT_TRUE(ConvertCodeSet(text, from, to, out)) << from << " -> " << to;
-  return out;
 }
 
 }  // namespace
@@ -111,13 +100,13 @@ TEST(CodeTranTables, EveryCharacterConvertsLikeIconvAndRoundTrips) {
   const std::string gbk = AllCodes(GBKDecodeTable());
   std::string utf8, back;
   EXPECT_TRUE(CodeToUtf8(kCodeTypeGBK, gbk.data(), gbk.size(), utf8));
-  EXPECT_EQ(FirstDiff(utf8, Iconv(gbk, "CP936", "UTF-8")), kSame);
+  EXPECT_EQ(FirstDiff(utf8, Conv(gbk, "CP936", "UTF-8")), kSame);
   EXPECT_TRUE(Utf8ToGBK(utf8.data(), utf8.size(), back));
   EXPECT_EQ(FirstDiff(back, gbk), kSame);
   // The same through the unit coders.
   std::vector<char> units(2 * utf8.size() + 2);
   const int n = utf8tou(utf8.c_str(), units.data());
-  EXPECT_EQ(FirstDiff(std::string(units.data(), 2 * n), Iconv(utf8, "UTF-8", "UTF-16LE")), kSame);
+  EXPECT_EQ(FirstDiff(std::string(units.data(), 2 * n), Conv(utf8, "UTF-8", "UTF-16LE")), kSame);
   std::vector<char> viaUnits(gbk.size() + 1);
   EXPECT_EQ(utf8toGbk(utf8.c_str(), viaUnits.data()), gbk.size());
   EXPECT_EQ(FirstDiff(std::string(viaUnits.data()), gbk), kSame);
@@ -126,7 +115,7 @@ TEST(CodeTranTables, EveryCharacterConvertsLikeIconvAndRoundTrips) {
   const std::string big5 = AllCodes(Big5DecodeTable());
   std::string big5utf8, big5gbk;
   EXPECT_TRUE(CodeToUtf8(kCodeTypeBig5, big5.data(), big5.size(), big5utf8));
-  EXPECT_EQ(FirstDiff(big5utf8, Iconv(big5, "CP950", "UTF-8")), kSame);
+  EXPECT_EQ(FirstDiff(big5utf8, Conv(big5, "CP950", "UTF-8")), kSame);
   EXPECT_FALSE(Big5ToGBK(big5.data(), big5.size(), big5gbk));  // a few BIG5 characters are not in GBK
   std::string expected;
   for (size_t i = 0; i < big5.size(); i += 2) {
@@ -151,7 +140,7 @@ TEST(CodeTranTables, EveryCharacterConvertsLikeIconvAndRoundTrips) {
   }
   std::string ucs2utf8;
   Ucs2ToUtf8(ucs2.data(), ucs2.size(), ucs2utf8);
-  EXPECT_EQ(FirstDiff(ucs2utf8, Iconv(ucs2, "UTF-16LE", "UTF-8")), kSame);
+  EXPECT_EQ(FirstDiff(ucs2utf8, Conv(ucs2, "UTF-16LE", "UTF-8")), kSame);
   EXPECT_TRUE(IsValidUtf8(ucs2utf8.data(), ucs2utf8.size()));
 }
 
@@ -178,11 +167,11 @@ TEST(CodeTranTables, RandomMixedTextsEqualIconv) {
     }
     std::string utf8, back, big5utf8;
     ASSERT_TRUE(CodeToUtf8(kCodeTypeGBK, gbk.data(), gbk.size(), utf8));
-    ASSERT_EQ(utf8, Iconv(gbk, "CP936", "UTF-8"));
+    ASSERT_EQ(utf8, Conv(gbk, "CP936", "UTF-8"));
     ASSERT_TRUE(Utf8ToGBK(utf8.data(), utf8.size(), back));
     ASSERT_EQ(back, gbk);
     ASSERT_TRUE(CodeToUtf8(kCodeTypeBig5, big5.data(), big5.size(), big5utf8));
-    ASSERT_EQ(big5utf8, Iconv(big5, "CP950", "UTF-8"));
+    ASSERT_EQ(big5utf8, Conv(big5, "CP950", "UTF-8"));
     // The converters of the C interface give the same bytes.
     std::vector<char> out(3 * gbk.size() + 1);
     size_t cap = 0;

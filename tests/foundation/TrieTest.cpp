@@ -138,7 +138,9 @@ TEST(Trie, GetPosAlwaysTerminatesWithinTheCapacity) {
 
 TEST(Trie, RandomOperationsMatchAMapOracle) {
   std::mt19937 rng(11);
-  const std::vector<std::string> alphabet = {"a", "B", "c", G("中"), G("国"), G("人"), "\x81\x40"};
+  // Twelve characters, so that nodes pass the fan-out at which children are indexed.
+  const std::vector<std::string> alphabet = {"a", "B", "c", "D", "e", "f", "G",
+                                             G("中"), G("国"), G("人"), G("民"), "\x81\x40"};
   struct Entry {
     int handle = -1;
     int freq = 0;

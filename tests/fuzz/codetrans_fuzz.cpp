@@ -1,17 +1,21 @@
 // Detection and conversion of arbitrary bytes: nothing may crash, read or write out of bounds, or
 // break the converters' promises (capacity, lengths, UTF-8 -> GBK -> UTF-8 round trips of exact
 // conversions). The model is the trained one (CODETRANS_MODEL, else build/Data/CodeTrans.model),
-// or a small hand-made automaton when neither is there.
+// or a small hand-made automaton when neither is there. The code translators of the five encodings
+// are loaded from the model's folder when its tables are there.
 //
 // Input: byte 0 picks the type code, byte 1 the capacity (0: none), the rest is the text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CodeTran.h"
 #include "CodeTrans.h"
+#include "TextFilter.h"
 #include "UnicodeCoders.h"
 
 namespace {
@@ -42,6 +46,9 @@ bool LoadHandMadeModel() {
   return (fclose(fp) == 0) && written && CodeTrans_Initialize(path) == 0;
 }
 
+
+std::vector<std::unique_ptr<CCodeTran>> g_translators;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -51,6 +58,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fprintf(stderr, "codetrans_fuzz: no model could be loaded\n");
     abort();
   }
+  const std::string dir = model.substr(0, model.find_last_of('/') == std::string::npos ? 0 : model.find_last_of('/'));
+  for (int encoding = 1; encoding <= 5; ++encoding) {
+    std::unique_ptr<CCodeTran> tran(new CCodeTran(dir.empty() ? "." : dir.c_str(), encoding));
+    if (tran->GetStatus() == 1) g_translators.push_back(std::move(tran));
+  }
+  fprintf(stderr, "codetrans_fuzz: %zu code translators loaded\n", g_translators.size());
   return 0;
 }
 
@@ -121,5 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   free(u16);
   unsigned short unit;
   for (size_t i = 0; i < n;) i += static_cast<size_t>(UTF8Char_ToUnicode(p + i, n - i, unit));
+
+  // The text filters: never longer than the input, within the capacity.
+  std::vector<char> html(n + 1);
+  size_t htmlLen = capacity < n ? capacity : 0;
+  vHtmlToText(p, n, html.data(), htmlLen);
+  Check(htmlLen <= n && (capacity == 0 || capacity >= n || htmlLen <= capacity));
+  std::vector<char> folded(text.begin(), text.end());
+  folded.push_back(0);
+  Check(str_normalization(folded.data(), n, data[0] & 1) <= n);
+
+  // The code translators, both ways.
+  for (const auto& tran : g_translators) {
+    std::string gbk, code;
+    tran->CodeToGBK(z.c_str(), gbk);
+    tran->GBKToCode(z.c_str(), code);
+  }
   return 0;
 }
