@@ -408,6 +408,12 @@ int Counts(const Options& o) {
       std::vector<std::string> f = SplitFields(sLine);
       if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4 || f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") continue;
       if (setWords.count(f[0]) || isCompound(f[0])) continue;
+      // Words that the atom stage turns into a class entry (一九九八年, 三十一日) or that it can
+      // never produce as one word stay out, as the corpus's own tokens do.
+      vecUnits.clear();
+      Token tok{f[0], f[2]};
+      norm.Add(tok, false, false, vecUnits);
+      if (vecUnits.size() != 1 || vecUnits[0].text != f[0]) continue;
       setWords.insert(f[0]);
       // One count: the list's own counts come from other text and, scaled to the corpus, give
       // about 1 to nearly every word (measured: no better than a flat 1).
