@@ -10,6 +10,7 @@
 #include "Bigram.h"
 #include "CharClass.h"
 #include "CodeConvert.h"
+#include "CodeTran.h"
 #include "CodeTrans.h"
 #include "EnglishParser.h"
 #include "FSA.h"
@@ -121,8 +122,11 @@ bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const {
     sGbk.resize(nWritten < sGbk.size() ? nWritten : 0);
     return true;
   }
-  // Encodings with a code translator; converted through iconv until the translator's tables
-  // replace it.
+  if (g_pCodeTranslator != nullptr) {
+    g_pCodeTranslator->CodeToGBK(sText, sGbk);
+    return true;
+  }
+  // No translator (tools and tests without its tables): iconv.
   const char* sCodeSet = CallerCodeSet(g_nEncodeType);
   if (sCodeSet == nullptr) return false;
   if (std::strcmp(sCodeSet, "UTF-8") == 0) {
@@ -142,6 +146,10 @@ bool CMainSystem::FromGbk(const std::string& sGbk, std::string& sOut) const {
     size_t nWritten = sOut.size() - 1;
     CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
     sOut.resize(nWritten < sOut.size() ? nWritten : 0);
+    return true;
+  }
+  if (g_pCodeTranslator != nullptr) {
+    g_pCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
     return true;
   }
   const char* sCodeSet = CallerCodeSet(g_nEncodeType);
