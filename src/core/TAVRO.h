@@ -19,7 +19,6 @@
 #include "ResultTypes.h"
 
 class CMainSystem;
-class CCodeTran;
 
 // ---- Start and stop ----
 // Starts the core from sInitDirPath + "/Data" (null or "": the current directory) for callers
@@ -73,9 +72,6 @@ const char* TAVRO_GetNewWords(const char* sLine, int nMaxKeyLimit = 50, int nFor
 const char* TAVRO_GetFileNewWords(const char* sFilename, int nMaxKeyLimit = 50, int nFormat = 0);
 
 // ---- Core state ----
-// The code translator of encodings 1..4 (null for every other encoding).
-extern CCodeTran* g_pCodeTranslator;
-
 // Whether the core is active. g_bActive is read by every call without a lock, so it is only ever
 // touched atomically (these two, and the start and stop under g_mutex).
 bool CoreIsActive();

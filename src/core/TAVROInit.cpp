@@ -32,7 +32,6 @@
 #include "UserDictAccess.h"
 #include "WordList.h"
 
-CCodeTran* g_pCodeTranslator = nullptr;
 
 namespace {
 

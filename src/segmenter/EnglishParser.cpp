@@ -11,13 +11,8 @@
 #include "TagIds.h"
 #include "UserDictAccess.h"
 
-// The irregular-form map and the English word list come with the foundation's dictionary
-// structures; without them no base form is known.
-#if __has_include("IDMaps.h") && __has_include("WordList.h")
 #include "IDMaps.h"
 #include "WordList.h"
-#define HAVE_BASE_FORMS 1
-#endif
 
 namespace {
 
@@ -63,13 +58,8 @@ bool CEnglish::BestTag(int handle, bool bCapital, unsigned char& id, int& freq) 
 }
 
 int CEnglish::BaseHandle(int handle) const {
-#ifdef HAVE_BASE_FORMS
   if (g_pEnglishIrre2Reg == nullptr || handle < 0) return -1;
   return g_pEnglishIrre2Reg->GetMapID(handle);
-#else
-  (void)handle;
-  return -1;
-#endif
 }
 
 int CEnglish::GetWordType(english_term_result& term) {
@@ -135,10 +125,8 @@ int CEnglish::AddWord(english_term_result& term) {
           term.iPOS = recs[k].POS_id;
           best = recs[k].freq;
           term.word_ID = base;
-#ifdef HAVE_BASE_FORMS
           const char* s = g_pEnglishWordList != nullptr ? g_pEnglishWordList->GetWord(base) : nullptr;
           if (s != nullptr) term.original_word = s;
-#endif
         }
       }
     }
@@ -303,13 +291,9 @@ unsigned char CEnglish::GetWordPos(const char* sWord, unsigned nLen, int& handle
 
 const char* GetEngWordOrign(const char* sWord) {
   if (sWord == nullptr) return "";
-#ifdef HAVE_BASE_FORMS
   const int h = EnglishHandle(sWord, std::strlen(sWord));
   if (h < 0 || g_pEnglishIrre2Reg == nullptr || g_pEnglishWordList == nullptr) return sWord;
   const int base = g_pEnglishIrre2Reg->GetMapID(h);
   const char* s = base >= 0 ? g_pEnglishWordList->GetWord(base) : nullptr;
   return s != nullptr ? s : sWord;
-#else
-  return sWord;
-#endif
 }

@@ -1,5 +1,6 @@
 #include "ProcessorTables.h"
 
+#include <cstdio>
 #include <new>
 
 #include "Bigram.h"
@@ -13,11 +14,8 @@
 #include "ProcessorGlobals.h"
 #include "Unigram.h"
 
-#if __has_include("IDMaps.h") && __has_include("WordList.h")
 #include "IDMaps.h"
 #include "WordList.h"
-#define HAVE_BASE_FORMS 1
-#endif
 
 namespace {
 
@@ -89,15 +87,17 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
     if (!LoadTable(g_pPersonFSA, d + "nr.fsa", sError)) return false;
   }
   const std::string e = d + "English/";
+  // Data directories built for the Chinese road alone (the corpus harness) have no English folder.
+  FILE* fp = std::fopen((e + "English.pdat").c_str(), "rb");
+  if (fp == nullptr) return true;
+  std::fclose(fp);
   if (!LoadTable(g_pEnglishDict, e + "English.pdat", sError)) return false;
   if (!LoadTable(g_pEnglishUnigram, e + "English.ung", sError)) return false;
   if (!LoadTable(g_pEnglishPOS, e + "English.pos", sError)) return false;
-#ifdef HAVE_BASE_FORMS
   // Optional until the data build writes them.
   std::string sIgnored;
   LoadTable(g_pEnglishWordList, e + "English.wordlist", sIgnored);
   LoadTable(g_pEnglishIrre2Reg, e + "Irrel2regular.map", sIgnored);
-#endif
   return true;
 }
 
@@ -119,8 +119,6 @@ void FreeProcessorTables() {
   Free(g_pEnglishDict);
   Free(g_pEnglishUnigram);
   Free(g_pEnglishPOS);
-#ifdef HAVE_BASE_FORMS
   Free(g_pEnglishWordList);
   Free(g_pEnglishIrre2Reg);
-#endif
 }

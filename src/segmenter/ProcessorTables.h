@@ -7,7 +7,8 @@
 
 // Loads charset.type, CoreDict.pdat (and its class entries), CoreDict.unig, BiWord.big, the tagger
 // tables and tag maps (sTagSet for map 0) when g_bPOSTagger is on, the person tables when
-// g_bNERPerson is on, and the English tables. False with the failing file in sError; whatever
+// g_bNERPerson is on, and the English tables when the folder has
+// them. False with the failing file in sError; whatever
 // was loaded stays until FreeProcessorTables.
 bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet = "TAVRO.map");
 // Deletes every table LoadProcessorTables loaded and resets its global.

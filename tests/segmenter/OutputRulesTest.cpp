@@ -37,7 +37,7 @@ class OutputRules : public ::testing::Test {
   void SetUp() override { proctest::DefaultSettings(); }
 
   // Runs the output stage over the words; returns the text.
-  std::string Run(const std::vector<W>& words, bool bTagged = true) {
+  std::string Run(const std::vector<W>& words, bool bTagged = true, bool bUserDict = false) {
     line.clear();
     cells.clear();
     ms.ProcessAtom("", true, false);  // a new line: empty results
@@ -51,7 +51,7 @@ class OutputRules : public ::testing::Test {
       c.handle = w.handle;
       cells.push_back(c);
     }
-    count = ms.Output(line.c_str(), cells.data(), static_cast<int>(cells.size()), 0, bTagged ? 1 : 0, false);
+    count = ms.Output(line.c_str(), cells.data(), static_cast<int>(cells.size()), 0, bTagged ? 1 : 0, bUserDict);
     return ms.GetResultText();
   }
   std::string RecText(int k) {
@@ -143,6 +143,13 @@ TEST_F(OutputRules, NumberRuns) {
   EXPECT_EQ(Run({{"11010519491231002X", kDigits, 18, -1}}), "11010519491231002X/idc ");
   // A leading '+' starts no run, but the word itself is typed.
   EXPECT_EQ(Run({{"+", 5, 87, -1}, {"12", kDigits, 18, -1}}), "+/wmt 12/m ");
+  // A run never ends on a separator, and time words stand alone.
+  EXPECT_EQ(Run({{"12", kDigits, 18, -1}, {":", kOther, TAG_PUNCT_COLON, -1}, {"ab", kLetters, 93, -1}}),
+            "12/m :/wco ab/nx ");
+  EXPECT_EQ(Run({{"12", kDigits, 18, -1}, {":", kOther, TAG_PUNCT_COLON, -1}, {"30", kDigits, 18, -1}}), "12:30/m ");
+  EXPECT_EQ(Run({{G("１月"), kDigits, TAG_TIME, gUnknown_t_ID}, {G("２８日"), kDigits, TAG_TIME, gUnknown_t_ID}}),
+            G("１月/t ２８日/t "));
+  EXPECT_EQ(Run({{"50", kDigits, 18, -1}, {G("％"), kOther, TAG_PUNCT_PERCENT, -1}}), "50" + G("％") + "/m ");
   // Eleven letters are no telephone number.
   EXPECT_EQ(Run({{"abcdefghijk", kLetters, 93, -1}}), "abcdefghijk/nx ");
   EXPECT_EQ(Run({{"13912345678", kLetters, 93, -1}}), "13912345678/tel ");
@@ -206,25 +213,7 @@ TEST_F(OutputRules, UserDictionaryWords) {
   trie.AddTrie((G("北京大") + " n").c_str());
   CTrie* saved = g_pUserDict;
   g_pUserDict = &trie;
-  auto runDict = [&](const std::vector<W>& words) {
-    Run({});
-    std::string l;
-    std::vector<word_t> c;
-    for (const W& w : words) {
-      word_t x;
-      x.start = static_cast<int>(l.size());
-      l += w.text;
-      x.end = static_cast<int>(l.size());
-      x.type = w.type;
-      x.POS_id = w.tag;
-      x.handle = w.handle;
-      c.push_back(x);
-    }
-    line = l;
-    ms.ProcessAtom("", true, false);
-    ms.Output(l.c_str(), c.data(), static_cast<int>(c.size()), 0, 1, true);
-    return std::string(ms.GetResultText());
-  };
+  auto runDict = [&](const std::vector<W>& words) { return Run(words, true, true); };
   EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("，"), kPunct, 85, 90003},
                      {G("说"), kHan, 2, 90004}}),
             G("北京大学/nt ，/wcm 说/vv "));
