@@ -87,6 +87,27 @@ void BM_SegmentThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_SegmentThreads)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()->MinTime(1.0);
 
+// The same with each thread keeping one worker for the whole run: the processors alone, without
+// the pool walk, the result copy and its registration.
+void BM_HeldWorkerThreads(benchmark::State& state) {
+  static const std::vector<std::string> paragraphs = GbkParagraphs();
+  CTAVRO* pWorker = GetActiveInstance();
+  if (pWorker == nullptr) {
+    state.SkipWithError("no worker");
+    return;
+  }
+  size_t k = static_cast<size_t>(state.thread_index());
+  int64_t nBytes = 0;
+  for (auto _ : state) {
+    const std::string& p = paragraphs[k++ % paragraphs.size()];
+    benchmark::DoNotOptimize(pWorker->ParagraphProcess(p.c_str(), 1));
+    nBytes += static_cast<int64_t>(p.size());
+  }
+  pWorker->SetAvailable(true);
+  state.SetBytesProcessed(nBytes);
+}
+BENCHMARK(BM_HeldWorkerThreads)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()->MinTime(1.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
