@@ -63,7 +63,7 @@ CTAVRO::CTAVRO() {
 }
 
 CTAVRO::~CTAVRO() {
-  if (m_nHandle == 0) return;
+  if (m_nHandle == 0 || !CoreIsActive()) return;
   pthread_mutex_lock(&g_mutex);
   CMainSystem* pProcessor = nullptr;
   if (CoreIsActive() && g_vecTAVRO != nullptr && m_nHandle < g_nCopyMemSize) {
@@ -143,6 +143,7 @@ size_t GetWorkerCount() {
 }
 
 void DeleteWorkers() {
+  // Only during the stop: the core is inactive, so the destructors take no other lock.
   std::lock_guard<std::mutex> lock(PoolMutex());
   for (CTAVRO*& pWorker : g_vecWorker) {
     delete pWorker;
