@@ -17,7 +17,10 @@ namespace {
 class English : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(proctest::LoadFixtureTables()); }
-  void SetUp() override { proctest::DefaultSettings(); }
+  void SetUp() override {
+    proctest::DefaultSettings();
+    ASSERT_TRUE(proctest::LoadFixtureTables());
+  }
 
   std::vector<std::string> Terms(const char* text) {
     std::vector<std::string> v;
