@@ -11,6 +11,8 @@
 #include "TagIds.h"
 #include "TestUtil.h"
 #include "Trie.h"
+#include "WordList.h"
+#include "LexTestUtil.h"
 #include "PDAT.h"
 
 using testutil::G;
@@ -245,4 +247,30 @@ TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
   // Role ids (untagged output) teach nothing.
   Run({{G("钱七"), kHan, TAG_PERSON, 90013}, {G("哥"), kHan, 4, 90012}}, false);
   EXPECT_LT(g_pUserDict->Find(G("钱七哥").c_str()), 0);
+}
+
+// The field dictionary wins over a user word only when longer; its tag text comes from its list,
+// cut to the record's field at a character boundary.
+TEST_F(OutputRules, FieldDictionaryWords) {
+  CPDAT field;
+  lextest::BuildDict(field, {G("北京大学"), G("北京大")});
+  CWordList tags;
+  ASSERT_TRUE(tags.AddWordInit());
+  tags.AddWord((std::string(38, 'f') + G("中")).c_str(), 0);
+  tags.AddWord("n", 1);
+  ASSERT_TRUE(tags.AddWordComplete());
+  g_pFieldDict = &field;
+  g_pFieldPOS = &tags;
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("好"), kHan, 3, 90003}}, true, true),
+            G("北京大学/") + std::string(38, 'f') + " " + G("好/a "));
+  EXPECT_EQ(Rec(0).word_type, 1);
+  EXPECT_EQ(Rec(0).iPOS, 255);
+  EXPECT_EQ(std::string(Rec(0).sPOS), std::string(38, 'f'));
+  EXPECT_EQ(cells[0].POS_id, TAG_DEFAULT);  // a tag the map lacks: the default tag in the word
+  // Ends inside the last word: nothing changes.
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大楼"), kHan, 0, 90002}}, true, true), G("北京/ns 大楼/n "));
+  // Without bUserDict the dictionaries are not consulted.
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}}, true, false), G("北京/ns 大学/n "));
+  g_pFieldDict = nullptr;
+  g_pFieldPOS = nullptr;
 }
