@@ -107,6 +107,8 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
   std::string sIgnored;
   LoadTable(g_pEnglishWordList, e + "English.wordlist", sIgnored);
   LoadTable(g_pEnglishIrre2Reg, e + "Irrel2regular.map", sIgnored);
+  if (!LoadTable(g_pEngNEDict, e + "ne.pdat", sError)) return false;
+  if (!LoadTable(g_pEngNEPOS, e + "ne.pos", sError)) return false;
   return true;
 }
 
@@ -130,4 +132,6 @@ void FreeProcessorTables() {
   Free(g_pEnglishPOS);
   Free(g_pEnglishWordList);
   Free(g_pEnglishIrre2Reg);
+  Free(g_pEngNEDict);
+  Free(g_pEngNEPOS);
 }

@@ -220,3 +220,33 @@ TEST_F(English, FieldPhraseCoveringTwoTerms) {
   g_pFieldDict = nullptr;
   g_pFieldPOS = nullptr;
 }
+
+TEST_F(English, NamedEntities) {
+  en.ProcessA("I saw Paris China and china");
+  en.NER();
+  ASSERT_EQ(en.m_vecResult.size(), 5u);
+  EXPECT_EQ(en.m_vecResult[2].word, "Paris China");  // two place names joined
+  EXPECT_EQ(en.m_vecResult[2].unit_count, 2);
+  EXPECT_EQ(en.m_vecResult[2].iPOS, TAG_PLACE);
+  EXPECT_EQ(en.m_vecResult[2].length, 11);
+  // A single word seen ten times or more in the English counts is common, not an entity.
+  en.ProcessA("We like Paris");
+  en.NER();
+  EXPECT_EQ(en.m_vecResult[2].unit_count, 1);
+  EXPECT_EQ(en.m_vecResult[2].iPOS, TAG_PLACE);  // its own tag record
+  en.ProcessA("We like China");
+  EXPECT_EQ(en.RecognizeNEType(en.m_vecResult.begin() + 2, 1), TAG_PLACE);
+  en.ProcessA("We like Bank");
+  EXPECT_EQ(en.RecognizeNEType(en.m_vecResult.begin() + 2, 1), 0);  // not in the entity tables
+}
+
+TEST(IsEnglishWord, Table) {
+  ASSERT_TRUE(proctest::LoadFixtureTables());
+  struct Case {
+    const char* word;
+    bool english;
+  } cases[] = {{"a", true}, {"bank", true}, {"Xyzzy", true}, {"u2", true}, {"e.g", true}, {"banks", true},
+               {"banked", true}, {"running", true}, {"bank's", true}, {"goes", false}, {"qqqq", false},
+               {"zz-top", true}};
+  for (const Case& c : cases) EXPECT_EQ(IsEnglishWord(c.word), c.english) << c.word;
+}

@@ -38,6 +38,8 @@ struct LoadedTables {
   CPDAT* englishDict;
   CUnigram* englishUnigram;
   CPOS* englishPOS;
+  CPDAT* neDict;
+  CPOS* nePOS;
 };
 
 // Loads the fixture data directory once for the test binary (the tables are read-only); every call
@@ -49,7 +51,7 @@ inline bool LoadFixtureTables() {
     std::string err;
     const bool ok = LoadProcessorTables(testutil::Fixture("data"), err);
     t = {g_pCharset, g_pCoreDict, g_pUnigram, g_pBiDict, g_pCorePOS, g_pPOSContext, g_ppPOSmap, g_pPersonRole,
-         g_pPersonContext, g_pPersonFSA, g_pEnglishDict, g_pEnglishUnigram, g_pEnglishPOS};
+         g_pPersonContext, g_pPersonFSA, g_pEnglishDict, g_pEnglishUnigram, g_pEnglishPOS, g_pEngNEDict, g_pEngNEPOS};
     return ok;
   }();
   g_pCharset = t.charset;
@@ -65,6 +67,8 @@ inline bool LoadFixtureTables() {
   g_pEnglishDict = t.englishDict;
   g_pEnglishUnigram = t.englishUnigram;
   g_pEnglishPOS = t.englishPOS;
+  g_pEngNEDict = t.neDict;
+  g_pEngNEPOS = t.nePOS;
   g_pFieldDict = nullptr;
   std::string err;
   return loaded && LookUpClassEntries(err);
