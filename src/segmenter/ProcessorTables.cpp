@@ -41,10 +41,11 @@ int FindEntry(const char* s) { return g_pCoreDict->Find(s); }
 
 }  // namespace
 
-bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet) {
-  const std::string d = sDataPath + "/";
-  if (!LoadTable(g_pCharset, d + "charset.type", sError)) return false;
-  if (!LoadTable(g_pCoreDict, d + "CoreDict.pdat", sError)) return false;
+bool LookUpClassEntries(std::string& sError) {
+  if (g_pCoreDict == nullptr) {
+    sError = "no core dictionary";
+    return false;
+  }
   gSent_StartID = FindEntry("\xCA\xBC##\xCA\xBC");   // 始##始
   gSent_EndID = FindEntry("\xC4\xA9##\xC4\xA9");     // 末##末
   gUnknown_x_ID = FindEntry("\xCE\xB4##\xB4\xAE");   // 未##串
@@ -64,6 +65,14 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
     sError = "The Core Dictionary has been destroyed! ";
     return false;
   }
+  return true;
+}
+
+bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet) {
+  const std::string d = sDataPath + "/";
+  if (!LoadTable(g_pCharset, d + "charset.type", sError)) return false;
+  if (!LoadTable(g_pCoreDict, d + "CoreDict.pdat", sError)) return false;
+  if (!LookUpClassEntries(sError)) return false;
   if (!LoadTable(g_pUnigram, d + "CoreDict.unig", sError)) return false;
   g_pBiDict = new (std::nothrow) CBigram(true, 0);
   if (g_pBiDict == nullptr || !g_pBiDict->Load((d + "BiWord.big").c_str())) {
@@ -98,6 +107,8 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
   std::string sIgnored;
   LoadTable(g_pEnglishWordList, e + "English.wordlist", sIgnored);
   LoadTable(g_pEnglishIrre2Reg, e + "Irrel2regular.map", sIgnored);
+  if (!LoadTable(g_pEngNEDict, e + "ne.pdat", sError)) return false;
+  if (!LoadTable(g_pEngNEPOS, e + "ne.pos", sError)) return false;
   return true;
 }
 
@@ -121,4 +132,6 @@ void FreeProcessorTables() {
   Free(g_pEnglishPOS);
   Free(g_pEnglishWordList);
   Free(g_pEnglishIrre2Reg);
+  Free(g_pEngNEDict);
+  Free(g_pEngNEPOS);
 }

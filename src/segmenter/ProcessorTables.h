@@ -11,5 +11,8 @@
 // them. False with the failing file in sError; whatever
 // was loaded stays until FreeProcessorTables.
 bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet = "TAVRO.map");
+// Looks up the class entries of the loaded core dictionary (gSent_StartID, gUnknown_m_ID, ...);
+// false when one the segmenter needs is missing.
+bool LookUpClassEntries(std::string& sError);
 // Deletes every table LoadProcessorTables loaded and resets its global.
 void FreeProcessorTables();

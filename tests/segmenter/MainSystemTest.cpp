@@ -26,7 +26,10 @@ namespace {
 class Processor : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(proctest::LoadFixtureTables()); }
-  void SetUp() override { proctest::DefaultSettings(); }
+  void SetUp() override {
+    proctest::DefaultSettings();
+    ASSERT_TRUE(proctest::LoadFixtureTables());
+  }
   void TearDown() override { proctest::DefaultSettings(); }
 
   // The records' texts joined: with GBK offsets, the text itself (blank runs are records too).
@@ -36,6 +39,7 @@ class Processor : public ::testing::Test {
     return s;
   }
 
+  proctest::UserDictScope userDict;
   CMainSystem ms;
 };
 
@@ -294,6 +298,7 @@ TEST_F(Processor, FileProcessWritesWholeLines) {
 // one processor gives alone, while names are being learned into the shared dictionary.
 TEST(ProcessorConcurrency, ProcessorsShareTables) {
   ASSERT_TRUE(proctest::LoadFixtureTables());
+  proctest::UserDictScope userDict;
   proctest::DefaultSettings();
   const std::string text = G(kMixed) + G("他说北京大学的王小明来了。");
   std::string expected;

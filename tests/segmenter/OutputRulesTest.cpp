@@ -11,6 +11,8 @@
 #include "TagIds.h"
 #include "TestUtil.h"
 #include "Trie.h"
+#include "WordList.h"
+#include "LexTestUtil.h"
 #include "PDAT.h"
 
 using testutil::G;
@@ -29,12 +31,16 @@ const int kNumber = 5000;  // handle of the number class entry
 
 class OutputRules : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    proctest::LoadFixtureTables();  // tag maps among them
+  void SetUp() override {
+    proctest::DefaultSettings();
+    ASSERT_TRUE(proctest::LoadFixtureTables());  // tag maps among them
     gOneID = kOne;
     gUnknown_m_ID = kNumber;
   }
-  void SetUp() override { proctest::DefaultSettings(); }
+  void TearDown() override {
+    std::string err;
+    LookUpClassEntries(err);
+  }
 
   // Runs the output stage over the words; returns the text.
   std::string Run(const std::vector<W>& words, bool bTagged = true, bool bUserDict = false) {
@@ -64,6 +70,7 @@ class OutputRules : public ::testing::Test {
     return ms.GetResult(&n)[k];
   }
 
+  proctest::UserDictScope userDict;
   CMainSystem ms;
   std::string line;
   std::vector<word_t> cells;
@@ -211,7 +218,7 @@ TEST_F(OutputRules, UserDictionaryWords) {
   trie.AddTrie((G("，") + " xx").c_str());
   trie.AddTrie((G("说") + " vv").c_str());
   trie.AddTrie((G("北京大") + " n").c_str());
-  CTrie* saved = g_pUserDict;
+  CTrie* own = g_pUserDict;
   g_pUserDict = &trie;
   auto runDict = [&](const std::vector<W>& words) { return Run(words, true, true); };
   EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("，"), kPunct, 85, 90003},
@@ -224,12 +231,10 @@ TEST_F(OutputRules, UserDictionaryWords) {
   EXPECT_EQ(Rec(2).iPOS, 255);  // a tag text the map lacks
   // An entry that ends inside a word changes nothing.
   EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大楼"), kHan, 0, 90002}}), G("北京/ns 大楼/n "));
-  g_pUserDict = saved;
+  g_pUserDict = own;
 }
 
 TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
-  CTrie* saved = g_pUserDict;
-  g_pUserDict = nullptr;
   const std::vector<W> words = {{G("赵六"), kHan, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}};
   Run(words);
   ASSERT_NE(g_pUserDict, nullptr);  // created for the first learned name
@@ -242,6 +247,30 @@ TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
   // Role ids (untagged output) teach nothing.
   Run({{G("钱七"), kHan, TAG_PERSON, 90013}, {G("哥"), kHan, 4, 90012}}, false);
   EXPECT_LT(g_pUserDict->Find(G("钱七哥").c_str()), 0);
-  delete g_pUserDict;
-  g_pUserDict = saved;
+}
+
+// The field dictionary wins over a user word only when longer; its tag text comes from its list,
+// cut to the record's field at a character boundary.
+TEST_F(OutputRules, FieldDictionaryWords) {
+  CPDAT field;
+  lextest::BuildDict(field, {G("北京大学"), G("北京大")});
+  CWordList tags;
+  ASSERT_TRUE(tags.AddWordInit());
+  tags.AddWord((std::string(38, 'f') + G("中")).c_str(), 0);
+  tags.AddWord("n", 1);
+  ASSERT_TRUE(tags.AddWordComplete());
+  g_pFieldDict = &field;
+  g_pFieldPOS = &tags;
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("好"), kHan, 3, 90003}}, true, true),
+            G("北京大学/") + std::string(38, 'f') + " " + G("好/a "));
+  EXPECT_EQ(Rec(0).word_type, 1);
+  EXPECT_EQ(Rec(0).iPOS, 255);
+  EXPECT_EQ(std::string(Rec(0).sPOS), std::string(38, 'f'));
+  EXPECT_EQ(cells[0].POS_id, TAG_DEFAULT);  // a tag the map lacks: the default tag in the word
+  // Ends inside the last word: nothing changes.
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大楼"), kHan, 0, 90002}}, true, true), G("北京/ns 大楼/n "));
+  // Without bUserDict the dictionaries are not consulted.
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}}, true, false), G("北京/ns 大学/n "));
+  g_pFieldDict = nullptr;
+  g_pFieldPOS = nullptr;
 }
