@@ -75,7 +75,8 @@ TEST_P(KelmarLibrary, EveryExportOnNewsText) {
   const KelmarApi api(lib);
   ASSERT_TRUE(api.Complete());
   auto enc = [&](const std::string& utf8) { return libtest::InEncoding(utf8, c); };
-  auto valid = [&](const std::string& s) { return c.bUtf8Text ? libtest::IsValidUtf8(s) : libtest::IsValidGbk(s); };
+  auto ans = [&](const std::string& utf8) { return libtest::InAnswerEncoding(utf8, c); };
+  auto valid = [&](const std::string& s) { return libtest::IsValidAnswer(s, c); };
 
   ASSERT_EQ(api.Init(libtest::StartDir().c_str(), c.nEncode, nullptr), 1) << api.GetLastErrorMsg();
   const std::string text = enc(libtest::NewsUtf8());
@@ -83,7 +84,7 @@ TEST_P(KelmarLibrary, EveryExportOnNewsText) {
   const std::string keywords = api.GetKeyWords(text.c_str(), 10, 0);
   EXPECT_TRUE(valid(keywords)) << keywords;
   size_t found = 0;
-  for (const std::string& w : libtest::NewsWordsUtf8()) found += keywords.find(enc(w)) != std::string::npos;
+  for (const std::string& w : libtest::NewsWordsUtf8()) found += keywords.find(ans(w)) != std::string::npos;
   EXPECT_GE(found, 2u) << keywords;
   EXPECT_TRUE(ParsesAsJson(api.GetKeyWords(text.c_str(), 10, 1)));
 
@@ -94,8 +95,8 @@ TEST_P(KelmarLibrary, EveryExportOnNewsText) {
   ASSERT_TRUE(testutil::WriteFile("black.txt", enc("经济\n报告 n\n")));
   EXPECT_EQ(api.ImportKeyBlackList("black.txt", "m#t#"), 2u);
   const std::string filtered = api.GetKeyWords(text.c_str(), 50, 0);
-  EXPECT_EQ(filtered.find(enc("经济")), std::string::npos) << filtered;
-  EXPECT_EQ(filtered.find(enc("报告")), std::string::npos) << filtered;
+  EXPECT_EQ(filtered.find(ans("经济")), std::string::npos) << filtered;
+  EXPECT_EQ(filtered.find(ans("报告")), std::string::npos) << filtered;
 
   // User dictionary: add, again (2), save, delete, clean; a file import.
   EXPECT_EQ(api.AddUserWord(enc("现代服务业 nz").c_str()), 1);

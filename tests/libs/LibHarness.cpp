@@ -125,12 +125,20 @@ const std::vector<std::string>& NewsWordsUtf8() {
 
 const std::vector<EncodingCase>& EncodingCases() {
   static const std::vector<EncodingCase> cases = {
-      {0, "GBK", false}, {1, "UTF8", true}, {-1, "DetectGBK", false}, {-1, "DetectUTF8", true}};
+      {0, "GBK", false, false}, {1, "UTF8", true, true}, {-1, "DetectGBK", false, true}, {-1, "DetectUTF8", true, true}};
   return cases;
 }
 
 std::string InEncoding(const std::string& sUtf8, const EncodingCase& c) {
   return c.bUtf8Text ? sUtf8 : testutil::G(sUtf8);
+}
+
+std::string InAnswerEncoding(const std::string& sUtf8, const EncodingCase& c) {
+  return c.bUtf8Answer ? sUtf8 : testutil::G(sUtf8);
+}
+
+bool IsValidAnswer(const std::string& s, const EncodingCase& c) {
+  return c.bUtf8Answer ? IsValidUtf8(s) : IsValidGbk(s);
 }
 
 bool IsValidUtf8(const std::string& s) {

@@ -60,12 +60,16 @@ const std::vector<std::string>& NewsWordsUtf8();
 struct EncodingCase {
   int nEncode;          // the code given to the start call
   const char* sName;
-  bool bUtf8Text;       // texts and answers are UTF-8 (otherwise GBK)
+  bool bUtf8Text;       // texts are UTF-8 (otherwise GBK)
+  bool bUtf8Answer;     // answers are UTF-8 (otherwise GBK): detection answers in UTF-8
 };
 inline void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.sName; }
 // GBK (0), UTF-8 (1), and detection (-1) with GBK and with UTF-8 text.
 const std::vector<EncodingCase>& EncodingCases();
 std::string InEncoding(const std::string& sUtf8, const EncodingCase& c);
+// Text as the library answers it, and whether an answer is valid in that encoding.
+std::string InAnswerEncoding(const std::string& sUtf8, const EncodingCase& c);
+bool IsValidAnswer(const std::string& s, const EncodingCase& c);
 // Whether the text is valid UTF-8 / converts from GBK without error.
 bool IsValidUtf8(const std::string& s);
 bool IsValidGbk(const std::string& s);

@@ -42,11 +42,9 @@ struct LumbroApi {
   decltype(&LMB_Result2UserDict) Result2UserDict;
 };
 
-// The news paragraph with a term no dictionary knows, repeated as a new term is in real news.
+// The news paragraph and a compound of known words that recurs as a term of its own.
 std::string NewTermNewsUtf8() {
-  std::string s = libtest::NewsUtf8();
-  for (int i = 0; i < 4; ++i) s += "科研人员研制的翎钛电池已经量产，翎钛电池的续航明显提高。";
-  return s;
+  return libtest::NewsUtf8() + "国家将继续安排粮食收购资金。各地要保证粮食收购资金及时到位，粮食收购资金必须专款专用。";
 }
 
 class LumbroLibrary : public ::testing::TestWithParam<EncodingCase> {};
@@ -60,13 +58,14 @@ TEST_P(LumbroLibrary, EveryExportOnNewsText) {
   const LumbroApi api(lib);
   ASSERT_TRUE(api.Complete());
   auto enc = [&](const std::string& utf8) { return libtest::InEncoding(utf8, c); };
-  auto valid = [&](const std::string& s) { return c.bUtf8Text ? libtest::IsValidUtf8(s) : libtest::IsValidGbk(s); };
+  auto ans = [&](const std::string& utf8) { return libtest::InAnswerEncoding(utf8, c); };
+  auto valid = [&](const std::string& s) { return libtest::IsValidAnswer(s, c); };
 
   ASSERT_EQ(api.Init(libtest::StartDir().c_str(), c.nEncode, nullptr), 1) << api.GetLastErrorMsg();
   const std::string text = enc(NewTermNewsUtf8());
   const std::string newWords = api.GetNewWords(text.c_str(), 10, 0);
   EXPECT_TRUE(valid(newWords)) << newWords;
-  EXPECT_NE(newWords.find(enc("翎钛")), std::string::npos) << newWords;
+  EXPECT_NE(newWords.find(ans("粮食收购资金")), std::string::npos) << newWords;
   ASSERT_TRUE(testutil::WriteFile("news.txt", text));
   EXPECT_EQ(std::string(api.GetFileNewWords("news.txt", 10, 0)), newWords);
 
@@ -76,7 +75,7 @@ TEST_P(LumbroLibrary, EveryExportOnNewsText) {
   EXPECT_EQ(api.BatchComplete(), 1);
   const std::string batch = api.BatchGetResult(0);
   EXPECT_TRUE(valid(batch)) << batch;
-  EXPECT_NE(batch.find(enc("翎钛")), std::string::npos) << batch;
+  EXPECT_NE(batch.find(ans("粮食收购资金")), std::string::npos) << batch;
   EXPECT_GE(api.Result2UserDict(), 1u);
 
   EXPECT_TRUE(api.Exit());

@@ -175,7 +175,7 @@ TEST_P(QVSummaryEncodings, SummariesComeBackInTheCallersEncoding) {
   const std::string summary = api.SingleDocE(out.data(), text.c_str(), 0, 400, 0);
   EXPECT_FALSE(summary.empty());
   EXPECT_LT(summary.size(), text.size());
-  EXPECT_TRUE(c.bUtf8Text ? libtest::IsValidUtf8(summary) : libtest::IsValidGbk(summary)) << summary;
+  EXPECT_TRUE(libtest::IsValidAnswer(summary, c)) << summary;
   ASSERT_TRUE(testutil::WriteFile("news.txt", text));
   const char* fromFile = api.FileProcess("news.txt", 0, 400, 0);
   ASSERT_NE(fromFile, nullptr);
