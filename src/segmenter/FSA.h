@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "WordTypes.h"
+
 class CFSA {
  public:
   struct _transitive {
@@ -45,6 +47,12 @@ class CFSA {
     return nState >= 0 && nState < m_nStateCount ? m_pPosIdAccepted[static_cast<size_t>(nState)] : 0;
   }
   int GetStateCount() const { return m_nStateCount; }
+
+  // Person runs (FSAMaxPR.cpp): runs the automaton over the POS_id (roles) of the *npCount words
+  // and merges each longest accepted run of two or more words into one word with handle
+  // nNERHandle and type = the accepting state's tag id; later words move down and *npCount is
+  // lowered. vecResultIndex receives the positions of the merged words. Returns 0.
+  int MaxPR(word_vector pWords, int* npCount, int nNERHandle, std::vector<int>& vecResultIndex) const;
   int GetInputSetSize() const { return m_nInputSetSize; }
 
  protected:

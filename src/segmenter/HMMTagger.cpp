@@ -1,0 +1,107 @@
+#include "HMMTagger.h"
+
+#include <cmath>
+
+#include "ContextStat.h"
+#include "Globals.h"
+#include "POS.h"
+#include "TagIds.h"
+
+CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotalItemCount, int nDefaultPOS)
+    : m_pPOSData(pPOSData),
+      m_pContextData(pContextData),
+      m_dTotalItemCount(dTotalItemCount),
+      m_nDefaultPOS(nDefaultPOS),
+      m_dLogFloor(std::log(0.00001)) {
+  m_POSDefault.POS_id = static_cast<unsigned char>(nDefaultPOS);
+  m_POSDefault.freq = 0;
+  m_punctDefault.POS_id = TAG_PUNCT;
+  m_punctDefault.freq = 0;
+  if (m_pContextData != nullptr) {
+    m_nTableLen = m_pContextData->GetTableLen();
+    m_vecLogTrans.resize(static_cast<size_t>(m_nTableLen) * m_nTableLen);
+    for (int p = 0; p < m_nTableLen; p++) {
+      for (int c = 0; c < m_nTableLen; c++) {
+        m_vecLogTrans[static_cast<size_t>(p) * m_nTableLen + c] = std::log(
+            m_pContextData->GetContextPossibility(static_cast<unsigned char>(p), static_cast<unsigned char>(c)));
+      }
+    }
+  }
+}
+
+CHMMTagger::~CHMMTagger() = default;
+
+double CHMMTagger::Transition(unsigned char nPrev, unsigned char nCur) const {
+  if (nPrev >= m_nTableLen || nCur >= m_nTableLen) return m_dLogFloor;
+  return m_vecLogTrans[static_cast<size_t>(nPrev) * m_nTableLen + nCur];
+}
+
+int CHMMTagger::Tagging(word_vector pWords, int nCount) {
+  if (pWords == nullptr || nCount <= 0) return 0;
+  m_nItemCount = nCount;
+  const size_t n = static_cast<size_t>(nCount);
+  m_vecCandidates.resize(n);
+  m_vecCounter.resize(n);
+  m_vecFirst.resize(n + 1);
+  int nTotal = 0;
+  for (size_t i = 0; i < n; i++) {
+    int nRecords = 0;
+    const POS_info* pRecords = m_pPOSData != nullptr ? m_pPOSData->GetPOS(pWords[i].handle, &nRecords) : nullptr;
+    if (pRecords == nullptr || nRecords <= 0) {
+      const unsigned char t = pWords[i].type;
+      pRecords = (t >= 1 && t <= 4) ? &m_punctDefault : &m_POSDefault;
+      nRecords = 1;
+    }
+    m_vecCandidates[i] = pRecords;
+    m_vecCounter[i] = nRecords;
+    m_vecFirst[i] = nTotal;
+    nTotal += nRecords;
+  }
+  m_vecFirst[n] = nTotal;
+  m_vecWeight.assign(static_cast<size_t>(nTotal), 0.0);
+  m_vecPrevIdx.assign(static_cast<size_t>(nTotal), 0);
+
+  const double dItemsFloor = 0.02 * m_dTotalItemCount;
+  for (size_t i = 1; i < n; i++) {
+    const POS_info* pPrev = m_vecCandidates[i - 1];
+    const int nPrev = m_vecCounter[i - 1];
+    const double* pPrevWeight = &m_vecWeight[static_cast<size_t>(m_vecFirst[i - 1])];
+    const POS_info* pCur = m_vecCandidates[i];
+    for (int j = 0; j < m_vecCounter[i]; j++) {
+      const unsigned char nTag = pCur[j].POS_id;
+      double dBest = 0;
+      int nBest = 0;
+      for (int k = 0; k < nPrev; k++) {
+        const double dScore = pPrevWeight[k] + Transition(pPrev[k].POS_id, nTag);
+        if (k == 0 || dScore > dBest) {
+          dBest = dScore;
+          nBest = k;
+        }
+      }
+      const double dTagFreq = m_pContextData != nullptr ? m_pContextData->GetFrequency(nTag) : 0;
+      const double dEmission = std::log(pCur[j].freq + 0.02) - std::log(dItemsFloor + dTagFreq);
+      const size_t idx = static_cast<size_t>(m_vecFirst[i] + j);
+      m_vecWeight[idx] = dBest + dEmission;
+      m_vecPrevIdx[idx] = nBest;
+    }
+  }
+
+  // Backtrack from the best candidate of the last word (the first of equals).
+  int nChosen = 0;
+  {
+    const size_t nFirst = static_cast<size_t>(m_vecFirst[n - 1]);
+    for (int j = 1; j < m_vecCounter[n - 1]; j++) {
+      if (m_vecWeight[nFirst + j] > m_vecWeight[nFirst + nChosen]) nChosen = j;
+    }
+  }
+  for (size_t i = n; i-- > 0;) {
+    word_t& w = pWords[i];
+    w.POS_id = m_vecCandidates[i][nChosen].POS_id;
+    if (w.handle == gUnknown_nr_ID && w.handle >= 0) {
+      w.POS_id = w.type;
+      w.type = ATOM_PERSON;
+    }
+    nChosen = m_vecPrevIdx[static_cast<size_t>(m_vecFirst[i] + nChosen)];
+  }
+  return 0;
+}

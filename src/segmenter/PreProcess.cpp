@@ -1,0 +1,426 @@
+#include "PreProcess.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "CharClass.h"
+#include "Charset.h"
+#include "Globals.h"
+#include "PDAT.h"
+#include "SegGlobals.h"
+#include "TextNormalize.h"
+#if __has_include("Trie.h")
+#include "Trie.h"
+#define PREPROCESS_HAS_TRIE 1
+#endif
+
+namespace {
+
+// "月份": a month number takes the following 份 with the unit.
+const char kMonthUnit[] = "\xD4\xC2";
+const char kMonthShare[] = "\xB7\xDD";
+
+// Classes the atom rules name.
+enum : int {
+  C_PUNCT = 1,
+  C_SENT_END = 2,
+  C_JOINER = 3,
+  C_DASH = 4,
+  C_DIGIT = 5,
+  C_ONE_NUMBER = 6,
+  C_WIDE_DIGIT = 7,
+  C_LETTER = 8,
+  C_NUMERAL = 9,
+  C_NUM_UNIT = 10,
+  C_BIG_UNIT = 11,
+  C_AFTER_BIG_UNIT = 12,
+  C_APPROX = 13,
+  C_GIVE_BACK = 15,
+  C_HOUR = 16,
+  C_PREFIX = 17,
+  C_MONTH = 18,
+  C_MONTH_NEXT = 19,
+  C_PREFIX2 = 20,
+  C_DAY = 21,
+  C_MINUTE = 22,
+  C_YEAR = 23,
+  C_YEAR_BLOCK = 24,
+  C_OCLOCK = 25,
+  C_TIME_BLOCK1 = 26,
+  C_TIME_BLOCK2 = 27,
+  C_BLANK = 28,
+  C_DIGIT2 = 29,
+};
+
+// The character at a byte position of a line of nLen bytes: its length (0 at the end), code and
+// class (-1 at the end or for a code without class).
+struct CharAt {
+  int len = 0;
+  int code = -1;
+  int cls = -1;
+};
+
+// The number text with full-width digits as ASCII digits, for the day and year tests and the
+// value check: a number written ３１ is the same day as 31.
+std::string FoldDigits(const char* sText, int nLen) {
+  std::string s;
+  s.reserve(static_cast<size_t>(nLen));
+  for (int k = 0; k < nLen; k++) {
+    const unsigned char c = static_cast<unsigned char>(sText[k]);
+    if (c == 0xA3 && k + 1 < nLen && static_cast<unsigned char>(sText[k + 1]) >= 0xB0 &&
+        static_cast<unsigned char>(sText[k + 1]) <= 0xB9) {
+      s.push_back(static_cast<char>('0' + (static_cast<unsigned char>(sText[k + 1]) - 0xB0)));
+      k++;
+    } else {
+      s.push_back(static_cast<char>(c));
+      if (c >= 0x80 && k + 1 < nLen) s.push_back(sText[++k]);
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+CPreProcess::CPreProcess(CCharset* pCharset, CPDAT* pCoreDict, CTrie* pUserDict)
+    : m_pCharset(pCharset), m_pCoreDict(pCoreDict), m_pUserDict(pUserDict) {
+  m_pVecCandidateHandle = static_cast<unsigned int*>(std::malloc(m_nCadidateSize * sizeof(unsigned int)));
+  m_pVecCandidatePosition = static_cast<unsigned int*>(std::malloc(m_nCadidateSize * sizeof(unsigned int)));
+  if (m_pVecCandidateHandle == nullptr || m_pVecCandidatePosition == nullptr) m_nCadidateSize = 0;
+}
+
+CPreProcess::~CPreProcess() {
+  std::free(m_pVecCandidateHandle);
+  std::free(m_pVecCandidatePosition);
+}
+
+const char* CPreProcess::AtomSegment(const char* sLine, int nStart) {
+  const int nLen = static_cast<int>(std::strlen(sLine));
+  const CCharset* charset = m_pCharset;
+  const CPDAT* dict = m_pCoreDict;
+  auto charAt = [&](int pos) {
+    CharAt c;
+    if (pos >= nLen) return c;
+    c.len = static_cast<int>(Getchar(sLine + pos, &c.code));
+    c.cls = charset != nullptr ? charset->GetType(c.code) : -1;
+    return c;
+  };
+  auto find = [&](const char* p, int n) { return dict != nullptr ? dict->Find(p, static_cast<unsigned>(n)) : -1; };
+
+  m_vecAtoms.clear();
+  m_vecAtoms.reserve(static_cast<size_t>(nLen - nStart) + 2);
+  word_t marker;
+  marker.start = marker.end = nStart;
+  marker.handle = gSent_StartID;
+  marker.type = ATOM_SENT_BEGIN;
+  m_vecAtoms.push_back(marker);
+
+  bool bDoubleQuote = false;
+  bool bSingleQuote = false;
+  bool bSentenceEnd = false;
+  int i = nStart;
+  while (i < nLen && !bSentenceEnd) {
+    word_t atom;
+    atom.start = i;
+    bool bPriority = false;
+    if (g_bUserDictPrior) {
+      int nMax = 0;
+      int h = -1;
+      bool bBlank = false;
+      if (g_pFieldDict != nullptr) nMax = g_pFieldDict->GetMaxWord(sLine + i, &h, &bBlank);
+#ifdef PREPROCESS_HAS_TRIE
+      if (g_pUserDict != nullptr) {
+        char sPos[40];
+        const int nUser = g_pUserDict->GetMaxWord(sLine + i, &h, sPos, sizeof(sPos));
+        if (nUser > nMax) nMax = nUser;
+      }
+#endif
+      if (nMax > 0) {
+        atom.end = i + (nMax < nLen - i ? nMax : nLen - i);
+        atom.handle = -1;
+        atom.type = ATOM_PRIORITY_WORD;
+        bPriority = true;
+      }
+    }
+    if (!bPriority) {
+      const CharAt first = charAt(i);
+      atom.end = i + first.len;
+      atom.type = static_cast<unsigned char>(first.cls);
+      atom.handle = dict != nullptr ? dict->Find(first.code) : -1;
+      const int code = first.code;
+      switch (first.cls) {
+        case C_PUNCT:
+        case C_JOINER:
+        case C_SENT_END: {
+          if (first.cls == C_SENT_END && m_vecAtoms.size() > 5) bSentenceEnd = true;
+          if (first.cls != C_SENT_END && code == '\'') {
+            atom.handle = bSingleQuote ? gQuatation_RS_ID : gQuatation_LS_ID;
+            bSingleQuote = !bSingleQuote;
+          } else if (first.cls != C_SENT_END && code == '"') {
+            atom.handle = bDoubleQuote ? gQuatation_RD_ID : gQuatation_LD_ID;
+            bDoubleQuote = !bDoubleQuote;
+          } else if (first.cls != C_SENT_END && code == '^' && sLine[i + 1] == '^') {
+            const char* pClose = std::strstr(sLine + i + 2, "^^");
+            if (pClose != nullptr) {
+              atom.end = static_cast<int>(pClose - sLine) + 2;
+              atom.type = ATOM_CARET_SPAN;
+            }
+          } else if (code >= 0 && code < 128) {
+            char sForm[4];
+            if (Delimiter2DictFormat(static_cast<char>(code), sForm)) atom.handle = find(sForm, static_cast<int>(std::strlen(sForm)));
+          }
+          break;
+        }
+        case C_DASH: {
+          CharAt next = charAt(atom.end);
+          while (next.len > 0 && next.cls == C_DASH) {
+            atom.end += next.len;
+            next = charAt(atom.end);
+          }
+          if (atom.end - i > first.len) atom.handle = gPunctation_WP_ID;
+          break;
+        }
+        case C_DIGIT:
+        case C_WIDE_DIGIT:
+        case C_DIGIT2: {
+          bool bNumber = true;
+          if (code != '=') {
+            for (;;) {
+              const CharAt next = charAt(atom.end);
+              if (next.len == 0) break;
+              const int c = next.cls;
+              const bool bTake = (c == C_WIDE_DIGIT && first.cls != C_DIGIT2) ||
+                                 (c == C_DIGIT2 && first.cls != C_WIDE_DIGIT) || c == C_DIGIT ||
+                                 ((c == C_NUM_UNIT || c == C_BIG_UNIT) && bNumber) || c == C_JOINER ||
+                                 (g_nGranularity == 0 && c == C_LETTER);
+              if (!bTake) break;
+              if (g_nGranularity == 0 && c == C_LETTER && next.code != 'O' && next.code != 'o') bNumber = false;
+              atom.end += next.len;
+              if (c == C_BIG_UNIT && charAt(atom.end).cls == C_AFTER_BIG_UNIT) {
+                atom.end -= next.len;  // 万岁: the big unit belongs to the word after it
+                break;
+              }
+            }
+          }
+          if (bNumber) {
+            atom.handle = gUnknown_m_ID;
+          } else {
+            atom.type = C_LETTER;
+            atom.handle = gUnknown_x_ID;
+          }
+          break;
+        }
+        case C_ONE_NUMBER:
+          atom.handle = gUnknown_m_ID;
+          break;
+        case C_LETTER: {
+          for (;;) {
+            const CharAt next = charAt(atom.end);
+            if (next.len == 0) break;
+            const int c = next.cls;
+            if (!(c == C_JOINER || c == C_LETTER ||
+                  (g_nGranularity == 0 && (c == C_DIGIT || c == C_WIDE_DIGIT || c == C_DIGIT2)))) {
+              break;
+            }
+            atom.end += next.len;
+          }
+          // "etc." keeps its period only when the word without it is not an English word.
+          if (atom.end - i > 1 && sLine[atom.end - 1] == '.' && g_pEnglishDict != nullptr &&
+              g_pEnglishDict->Find(sLine + i, static_cast<unsigned>(atom.end - 1 - i)) >= 0) {
+            atom.end--;
+          }
+          atom.handle = gUnknown_x_ID;
+          break;
+        }
+        case C_NUMERAL:
+        case C_NUM_UNIT:
+        case C_BIG_UNIT: {
+          CharAt next = charAt(atom.end);
+          if (first.cls == C_BIG_UNIT && next.cls == C_AFTER_BIG_UNIT) break;  // stays one character
+          bool bNumber = !(next.cls == C_LETTER && next.code != 'O' && next.code != 'o');
+          int nLastClass = -1;
+          int nLastLen = 0;
+          while (next.len > 0 &&
+                 (next.cls == C_NUMERAL || next.cls == C_NUM_UNIT || next.cls == C_JOINER || next.cls == C_DASH ||
+                  next.cls == C_BIG_UNIT || next.cls == C_MONTH || next.cls == C_HOUR || next.cls == C_GIVE_BACK ||
+                  next.code == 'O' || next.code == 'o' || next.code == '0')) {
+            // A dictionary word of two characters ahead ends the numeral (bounded by the line).
+            if (nLen - atom.end >= 4 && find(sLine + atom.end, 4) >= 0) {
+              bNumber = true;
+              break;
+            }
+            atom.end += next.len;
+            nLastClass = next.cls;
+            nLastLen = next.len;
+            next = charAt(atom.end);
+            if (nLastClass == C_MONTH && next.cls == C_MONTH_NEXT) {
+              atom.end += next.len;
+              nLastClass = next.cls;
+              nLastLen = next.len;
+              next = charAt(atom.end);
+              continue;
+            }
+            if (nLastClass == C_BIG_UNIT && next.cls == C_AFTER_BIG_UNIT) {
+              atom.end -= nLastLen;
+              nLastClass = -1;
+              break;
+            }
+            if (nLastClass == C_MONTH) {
+              atom.end -= nLastLen;
+              nLastClass = -1;
+              break;
+            }
+            if (nLastClass == C_JOINER || next.cls == C_DASH) bNumber = false;
+          }
+          if (nLastClass == C_GIVE_BACK || nLastClass == C_HOUR) atom.end -= nLastLen;
+          if (bNumber) {
+            atom.handle = gUnknown_m_ID;
+            atom.type = C_NUMERAL;
+          } else {
+            atom.handle = gUnknown_t_ID;
+          }
+          break;
+        }
+        case C_APPROX: {
+          int pos = atom.end;
+          int nLastClass = -1;
+          for (CharAt next = charAt(pos); next.len > 0 &&
+                                          (next.cls == C_NUM_UNIT || next.cls == C_BIG_UNIT || next.cls == C_APPROX);
+               next = charAt(pos)) {
+            pos += next.len;
+            nLastClass = next.cls;
+          }
+          if (nLastClass == C_NUM_UNIT || nLastClass == C_BIG_UNIT) {
+            atom.end = pos;
+            atom.handle = gUnknown_m_ID;
+          }
+          break;
+        }
+        case C_BLANK:
+          atom.handle = gSent_EndID;
+          if (code != ' ' && code != '\t') bSentenceEnd = true;
+          break;
+        default:
+          break;
+      }
+    }
+
+    word_t* pAtom = &atom;
+    if (atom.handle == gUnknown_m_ID && gUnknown_m_ID >= 0) {
+      word_t& prev = m_vecAtoms.back();
+      if (m_vecAtoms.size() > 1 && (prev.type == C_PREFIX || prev.type == C_PREFIX2)) {
+        // 第三, 初五: the prefix atom absorbs the number.
+        prev.end = atom.end;
+        prev.handle = atom.handle;
+        pAtom = &prev;
+      } else {
+        const CharAt unit = charAt(atom.end);
+        const int v = unit.len > 0 ? charAt(atom.end + unit.len).cls : 0;
+        const int u = unit.cls;
+        const std::string sNumber = FoldDigits(sLine + atom.start, atom.end - atom.start);
+        const int nAtomLen = static_cast<int>(sNumber.size());
+        const char* sText = sNumber.c_str();
+        if (unit.len == 2 && (u == C_HOUR || u == C_MONTH || u == C_DAY || u == C_MINUTE || u == C_OCLOCK)) {
+          const int nValue = std::atoi(sText);
+          if (IsDayTime(sText, static_cast<unsigned>(nAtomLen)) && nValue < 60 && (u != C_DAY || nValue < 32) &&
+              !(u == C_OCLOCK && v == C_TIME_BLOCK1) &&
+              !(u == C_MONTH && (v == C_TIME_BLOCK1 || v == C_TIME_BLOCK2))) {
+            atom.end += 2;
+            atom.handle = gUnknown_t_ID;
+            if (std::memcmp(sLine + atom.end - 2, kMonthUnit, 2) == 0 && nLen - atom.end >= 2 &&
+                std::memcmp(sLine + atom.end, kMonthShare, 2) == 0) {
+              atom.end += 2;
+            }
+          }
+        } else if (unit.len == 2 && u == C_YEAR && v != C_YEAR_BLOCK && IsYearTime(sText, nAtomLen)) {
+          atom.end += 2;
+          atom.handle = gUnknown_t_ID;
+        }
+      }
+    }
+    i = atom.end;
+    if ((pAtom->handle == gUnknown_t_ID || pAtom->handle == gUnknown_m_ID) && pAtom->handle >= 0) {
+      const int h = find(sLine + pAtom->start, pAtom->end - pAtom->start);
+      if (h >= 0) pAtom->handle = h;
+    }
+    if (pAtom == &atom) m_vecAtoms.push_back(atom);
+  }
+  marker.start = marker.end = i;
+  marker.handle = gSent_EndID;
+  marker.type = ATOM_SENT_END;
+  m_vecAtoms.push_back(marker);
+  m_pAtom = m_vecAtoms.data();
+  m_nAtomSize = static_cast<int>(m_vecAtoms.size());
+  return sLine + i;
+}
+
+bool CPreProcess::IsValidPosition(int nIndex, int nLen) const {
+  const int nTarget = m_pAtom[nIndex].start + nLen;
+  int k = nIndex + 1;
+  while (k < m_nAtomSize && m_pAtom[k].end < nTarget) k++;
+  return k < m_nAtomSize && m_pAtom[k].end == nTarget;
+}
+
+const char* CPreProcess::FullSegment(const char* sLine, int nStart) {
+  const char* pNext = AtomSegment(sLine, nStart);
+  if (m_nAtomSize <= 2) return pNext;
+
+  const word_t& endMarker = m_pAtom[m_nAtomSize - 1];
+  m_nGraphLength = endMarker.start + 2;
+  m_vecCellFirst.assign(static_cast<size_t>(m_nGraphLength), -1);
+  m_vecCounters.assign(static_cast<size_t>(m_nGraphLength), 0);
+  m_vecGraphWords.clear();
+
+  auto addCell = [&](int nCell, const word_t& w) {
+    m_vecCellFirst[static_cast<size_t>(nCell)] = static_cast<int>(m_vecGraphWords.size());
+    m_vecCounters[static_cast<size_t>(nCell)] = 1;
+    m_vecGraphWords.push_back(w);
+  };
+  addCell(0, m_pAtom[0]);
+  for (int a = 1; a < m_nAtomSize - 1; a++) {
+    const word_t& atom = m_pAtom[a];
+    const int nCell = atom.start + 1;
+    addCell(nCell, atom);
+    const int t = atom.type;
+    if (t == C_PUNCT || t == C_SENT_END || t == C_JOINER || t == C_DASH || t == C_BLANK ||
+        atom.handle == gUnknown_t_ID || atom.handle == gUnknown_x_ID ||
+        (atom.handle == gUnknown_m_ID && t != C_NUMERAL) || m_pCoreDict == nullptr || m_nCadidateSize == 0) {
+      continue;
+    }
+    unsigned int nFound = 0;
+    m_pCoreDict->GetWords(sLine + atom.start, &m_pVecCandidateHandle, &m_pVecCandidatePosition, &m_nCadidateSize,
+                          &nFound, atom.end - atom.start);
+    for (unsigned int c = 0; c < nFound; c++) {
+      const int nWordLen = static_cast<int>(m_pVecCandidatePosition[c]);
+      if (!IsValidPosition(a, nWordLen)) continue;
+      word_t w;
+      w.handle = static_cast<int>(m_pVecCandidateHandle[c]);
+      w.start = atom.start;
+      w.end = atom.start + nWordLen;
+      w.type = atom.type;
+      m_vecGraphWords.push_back(w);
+      m_vecCounters[static_cast<size_t>(nCell)]++;
+    }
+  }
+  addCell(m_nGraphLength - 1, endMarker);
+
+  m_vecCells.assign(static_cast<size_t>(m_nGraphLength), nullptr);
+  for (int c = 0; c < m_nGraphLength; c++) {
+    const int nFirst = m_vecCellFirst[static_cast<size_t>(c)];
+    if (nFirst >= 0) m_vecCells[static_cast<size_t>(c)] = &m_vecGraphWords[static_cast<size_t>(nFirst)];
+  }
+  m_pWordGraph = m_vecCells.data();
+  m_pWordCounter = m_vecCounters.data();
+  return pNext;
+}
+
+size_t CPreProcess::GetCharVector(const char* sLine, std::vector<std::string>& vecChar, bool bStopRemove) {
+  vecChar.clear();
+  if (sLine == nullptr) return 0;
+  AtomSegment(sLine, 0);
+  for (int a = 0; a < m_nAtomSize; a++) {
+    const word_t& atom = m_pAtom[a];
+    if (atom.type >= ATOM_SENT_BEGIN || atom.type == C_BLANK || (bStopRemove && atom.type <= C_ONE_NUMBER)) continue;
+    vecChar.emplace_back(sLine + atom.start, static_cast<size_t>(atom.end - atom.start));
+  }
+  return vecChar.size();
+}

@@ -1,0 +1,45 @@
+// Best path through a word graph under a smoothed word-bigram model: the linear interpolation of
+// an add-0.5 unigram probability of the next word and the bigram probability of the pair.
+#pragma once
+
+#include <vector>
+
+#include "WordTypes.h"
+
+class CBigram;
+class CPDAT;
+class CUnigram;
+
+class CSegment {
+ public:
+  CSegment(CPDAT* pCoreDict, CUnigram* pUnigram, CBigram* pBigram);
+  virtual ~CSegment();
+  CSegment(const CSegment&) = delete;
+  CSegment& operator=(const CSegment&) = delete;
+
+  // Best path of a graph of nLength cells (cell 0 the start marker, the last cell the end marker,
+  // every word's successors in cell end + 1); nAtomSize bounds the path. Returns the number of
+  // path words (markers included), also left in m_nWordCount; the words are in m_pWords. Each
+  // graph word's value becomes its unigram count. 0 for a graph without both markers.
+  int BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, int nAtomSize);
+
+  word_vector m_pWords = nullptr;
+  int m_nWordCount = 0;
+
+ protected:
+  CPDAT* m_pCoreDict;
+  CUnigram* m_pUnigram;
+  CBigram* m_pBigram;
+  double m_dSmoothingArg = 0.95;
+  double m_dTotalFreq = 0;
+  double m_dTotalItem = 0;
+
+ private:
+  // Per-call work arrays, kept to spare allocations: per cell the index of its first word in the
+  // flat arrays, per word its weight and chosen successor.
+  std::vector<int> m_vecCellFirst;
+  std::vector<double> m_vecWeight;
+  std::vector<double> m_vecUniTerm;  // unigram part of p for a word as successor
+  std::vector<int> m_vecNext;
+  std::vector<word_t> m_vecPath;
+};

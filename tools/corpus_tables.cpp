@@ -1,0 +1,728 @@
+// Corpus pipeline: derives the count tables of the segmenter from a segmented and tagged corpus in
+// the PKU 1998 form (GBK, one paragraph a line, "19980101-01-001-001/m  word/tag  [word/tag ...]nt"),
+// and writes the evaluation files of the accuracy harness.
+//
+//   corpus_tables counts --data DIR --days A-B [--punct FILE] [--extra FILE] CORPUS OUTDIR
+//       words.txt, CoreDict.unig.txt, BiWord.big.txt, CoreDict.pos.txt, TAVRO.ctx.txt (UTF-8).
+//       DIR holds charset.type, TAVRO.map and a core dictionary with the class entries; tokens are
+//       normalised by the atom stage over it. --punct: "char tagname freq" lines giving each
+//       punctuation character its subtype (the corpus tags all punctuation w). --extra: a word
+//       list "word freq tag" whose words join the dictionary and the unigram counts.
+//   corpus_tables roles --data DIR --days A-B [--names SHAREDDIR] CORPUS OUTDIR
+//       nr.role.txt, nr.ctx.txt (UTF-8): person roles of the words the segmenter produces with the
+//       path tables of DIR, aligned with the corpus's person names.
+//   corpus_tables gold --days A-B CORPUS RAW GOLD
+//       RAW: the paragraphs as plain UTF-8 text; GOLD: their words as word/tag with person names
+//       merged into one word.
+//   corpus_tables score --days A-B CORPUS GOLD OUT
+//       word precision, recall, F1 and out-of-vocabulary recall (vocabulary: the words of days
+//       A-B), tagging accuracy on correctly segmented words, person-name precision and recall.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "CodeConvert.h"
+#include "Globals.h"
+#include "LexText.h"
+#include "SegPipeline.h"
+#include "TableIO.h"
+
+namespace {
+
+int Fail(const std::string& s) {
+  fprintf(stderr, "corpus_tables: %s\n", s.c_str());
+  return 1;
+}
+
+// ---- GBK texts of the class entries and role names -------------------------------------------
+const char kStart[] = "\xCA\xBC##\xCA\xBC";
+const char kEnd[] = "\xC4\xA9##\xC4\xA9";
+const char kString[] = "\xCE\xB4##\xB4\xAE";
+const char kPerson[] = "\xCE\xB4##\xC8\xCB";
+const char kTime[] = "\xCE\xB4##\xCA\xB1";
+const char kNumber[] = "\xCE\xB4##\xCA\xFD";
+const char kDashRun[] = "\xA1\xAA\xA1\xAA\xA1\xAA";  // ———
+
+// Person roles (data/person/roles.map).
+enum Role { S = 0, G1 = 1, G2 = 2, G = 3, GG = 4, P = 5, T = 6, L = 7, R = 8, M = 9, SG = 10, GR = 11, LS = 12,
+            FF = 13, JJ = 14, RBOS = 20, REOS = 21, O = 22 };
+const char* const kRoleNames[23] = {"S", "G1", "G2", "G", "GG", "P", "T", "L", "R", "M", "SG", "GR",
+                                    "LS", "FF", "JJ", "_15", "_16", "_17", "_18", "_19", "BOS", "EOS", "O"};
+
+// ---- Corpus reading --------------------------------------------------------------------------
+struct Token {
+  std::string word;  // GBK
+  std::string tag;
+};
+struct Paragraph {
+  int day = 0;
+  std::vector<Token> tokens;  // compounds unwrapped
+};
+
+bool ReadFileBytes(const std::string& sFile, std::string& sText) {
+  FILE* fp = fopen(sFile.c_str(), "rb");
+  if (fp == nullptr) return false;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), fp)) > 0) sText.append(buf, n);
+  fclose(fp);
+  return true;
+}
+
+bool WriteUtf8(const std::string& sFile, const std::string& sGbk) {
+  std::string sUtf8;
+  if (!ConvertCodeSet(sGbk, "CP936", "UTF-8", sUtf8)) {
+    fprintf(stderr, "corpus_tables: text of %s not convertible\n", sFile.c_str());
+    return false;
+  }
+  CTableWriter writer;
+  return writer.Open(sFile.c_str()) && writer.WriteBytes(sUtf8.data(), sUtf8.size()) && writer.Commit();
+}
+
+// Paragraphs of the days nFirst..nLast.
+bool ReadCorpus(const std::string& sFile, int nFirst, int nLast, std::vector<Paragraph>& vecOut) {
+  std::string sText;
+  if (!ReadFileBytes(sFile, sText)) return false;
+  size_t nPos = 0;
+  while (nPos < sText.size()) {
+    size_t nEol = sText.find('\n', nPos);
+    if (nEol == std::string::npos) nEol = sText.size();
+    std::string sLine = sText.substr(nPos, nEol - nPos);
+    nPos = nEol + 1;
+    std::vector<std::string> vecFields = SplitFields(sLine);
+    if (vecFields.size() < 2 || vecFields[0].size() < 8) continue;
+    Paragraph para;
+    para.day = std::atoi(vecFields[0].substr(6, 2).c_str());
+    if (para.day < nFirst || para.day > nLast) continue;
+    for (size_t f = 1; f < vecFields.size(); f++) {
+      std::string s = vecFields[f];
+      if (s[0] == '[' && s.size() > 1) s = s.substr(1);
+      const size_t nClose = s.rfind(']');
+      if (nClose != std::string::npos && nClose > 0 && s.find('/') < nClose) s = s.substr(0, nClose);
+      const size_t nSlash = s.rfind('/');
+      if (nSlash == std::string::npos || nSlash == 0) continue;
+      para.tokens.push_back({s.substr(0, nSlash), s.substr(nSlash + 1)});
+    }
+    if (!para.tokens.empty()) vecOut.push_back(std::move(para));
+  }
+  return true;
+}
+
+bool ParseDays(const std::string& s, int& a, int& b) {
+  const size_t d = s.find('-');
+  if (d == std::string::npos) return false;
+  a = std::atoi(s.substr(0, d).c_str());
+  b = std::atoi(s.substr(d + 1).c_str());
+  return a >= 1 && b >= a && b <= 31;
+}
+
+bool IsNameTag(const std::string& t) { return t == "nr"; }
+
+// Person names of a paragraph. The corpus tags surname and given name apart ("江/nr 泽民/nr") and
+// writes neighbouring names without a separator ("朱/nr 建安/nr 汤/nr 民/nr"): within a run of nr
+// tokens, a token of at most two characters followed by another such token forms a name with it;
+// any other token is a name of its own. Per token: 0 no name, 1 first and 2 second token of a
+// two-token name, 3 a one-token name.
+enum NameMark { NAME_NONE = 0, NAME_FIRST = 1, NAME_SECOND = 2, NAME_SINGLE = 3 };
+std::vector<int> MarkNames(const std::vector<Token>& vecTokens) {
+  std::vector<int> v(vecTokens.size(), NAME_NONE);
+  for (size_t i = 0; i < vecTokens.size();) {
+    if (!IsNameTag(vecTokens[i].tag)) {
+      i++;
+      continue;
+    }
+    if (i + 1 < vecTokens.size() && IsNameTag(vecTokens[i + 1].tag) && vecTokens[i].word.size() <= 4 &&
+        vecTokens[i + 1].word.size() <= 4) {
+      v[i] = NAME_FIRST;
+      v[i + 1] = NAME_SECOND;
+      i += 2;
+    } else {
+      v[i++] = NAME_SINGLE;
+    }
+  }
+  return v;
+}
+
+// ---- The atom stage over single tokens ---------------------------------------------------------
+class CTokenAtoms : public CPreProcess {
+ public:
+  using CPreProcess::CPreProcess;
+  // Atoms of a text (markers excluded) as (start, end, handle, type).
+  void Atoms(const std::string& sText, std::vector<word_t>& vecAtoms) {
+    vecAtoms.clear();
+    AtomSegment(sText.c_str(), 0);
+    for (int a = 1; a + 1 < m_nAtomSize; a++) vecAtoms.push_back(m_pAtom[a]);
+  }
+};
+
+// A unit the runtime can produce: its text (a class entry's name for numbers, times and strings),
+// its tag and its number of atoms.
+struct Unit {
+  std::string text;
+  std::string tag;
+  int atoms = 1;
+  bool name = false;       // part of a two-token person name
+  bool nameStart = false;  // its first unit
+  bool sentenceEnd = false;  // a single character of class 2
+};
+
+struct Normaliser {
+  CTokenAtoms* atoms;
+  std::vector<word_t> vecAtoms;
+
+  const char* ClassEntry(int handle) const {
+    if (handle == gUnknown_m_ID) return kNumber;
+    if (handle == gUnknown_t_ID) return kTime;
+    if (handle == gUnknown_x_ID) return kString;
+    if (handle == gPunctation_WP_ID) return kDashRun;
+    return nullptr;
+  }
+  // Appends the units of one token: the class entry for a token that is one number, time or
+  // string atom; the token itself when its first atom can start a dictionary word; else its atoms.
+  void Add(const Token& tok, bool bName, bool bNameStart, std::vector<Unit>& vecUnits) {
+    atoms->Atoms(tok.word, vecAtoms);
+    if (vecAtoms.empty()) return;
+    const size_t nFirstUnit = vecUnits.size();
+    const word_t& a0 = vecAtoms[0];
+    const int t = a0.type;
+    const bool bClassAtom = a0.handle == gUnknown_t_ID || a0.handle == gUnknown_x_ID ||
+                            (a0.handle == gUnknown_m_ID && t != 9);
+    const bool bNoWords = t == 1 || t == 2 || t == 3 || t == 4 || t == 28;
+    if (vecAtoms.size() == 1 || !(bClassAtom || bNoWords)) {
+      Unit u;
+      const char* sClass = vecAtoms.size() == 1 ? ClassEntry(a0.handle) : nullptr;
+      u.text = sClass != nullptr ? std::string(sClass) : tok.word;
+      u.tag = tok.tag;
+      u.atoms = static_cast<int>(vecAtoms.size());
+      u.name = bName;
+      u.sentenceEnd = vecAtoms.size() == 1 && t == 2;
+      u.nameStart = bNameStart;
+      vecUnits.push_back(u);
+      return;
+    }
+    for (const word_t& a : vecAtoms) {
+      Unit u;
+      const char* sClass = ClassEntry(a.handle);
+      u.text = sClass != nullptr ? std::string(sClass)
+                                 : tok.word.substr(static_cast<size_t>(a.start), static_cast<size_t>(a.end - a.start));
+      u.tag = tok.tag;
+      u.name = bName;
+      u.sentenceEnd = a.type == 2;
+      u.nameStart = bNameStart && vecUnits.size() == nFirstUnit;
+      vecUnits.push_back(u);
+    }
+  }
+};
+
+// Splits a paragraph's units into the pieces the runtime makes: after a class-2 character with
+// more than five atoms (the start marker included) before it in the piece.
+void Pieces(const std::vector<Unit>& vecUnits, std::vector<std::pair<size_t, size_t>>& vecPieces) {
+  vecPieces.clear();
+  size_t nBegin = 0;
+  int nAtoms = 1;
+  for (size_t i = 0; i < vecUnits.size(); i++) {
+    const bool bEnd = vecUnits[i].sentenceEnd && nAtoms > 5;
+    nAtoms += vecUnits[i].atoms;
+    if (bEnd) {
+      vecPieces.push_back({nBegin, i + 1});
+      nBegin = i + 1;
+      nAtoms = 1;
+    }
+  }
+  if (nBegin < vecUnits.size()) vecPieces.push_back({nBegin, vecUnits.size()});
+}
+
+// GBK characters of a text.
+std::vector<std::string> Chars(const std::string& s) {
+  std::vector<std::string> v;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = (static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
+    v.push_back(s.substr(i, n));
+    i += n;
+  }
+  return v;
+}
+
+struct Options {
+  std::string data, days, punct, extra, names;
+  std::vector<std::string> files;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 2; i < argc; i++) {
+    const std::string a = argv[i];
+    if (a == "--data" && i + 1 < argc) o.data = argv[++i];
+    else if (a == "--days" && i + 1 < argc) o.days = argv[++i];
+    else if (a == "--punct" && i + 1 < argc) o.punct = argv[++i];
+    else if (a == "--extra" && i + 1 < argc) o.extra = argv[++i];
+    else if (a == "--names" && i + 1 < argc) o.names = argv[++i];
+    else if (a.size() > 1 && a[0] == '-' && a[1] == '-') return false;
+    else o.files.push_back(a);
+  }
+  return true;
+}
+
+// Reads a UTF-8 file's lines as GBK (lines that do not convert are skipped).
+std::vector<std::string> ReadUtf8Lines(const std::string& sFile) {
+  std::vector<std::string> vecLines;
+  std::string sText, sGbk;
+  if (!ReadFileBytes(sFile, sText)) return vecLines;
+  size_t nPos = 0;
+  while (nPos < sText.size()) {
+    size_t nEol = sText.find('\n', nPos);
+    if (nEol == std::string::npos) nEol = sText.size();
+    std::string sLine = sText.substr(nPos, nEol - nPos);
+    nPos = nEol + 1;
+    if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+    if (ConvertCodeSet(sLine, "UTF-8", "CP936", sGbk)) vecLines.push_back(sGbk);
+  }
+  return vecLines;
+}
+
+// A word usable as a key of the text imports: no blanks, no ASCII '@' (the pair separator), not a
+// comment, not bracketed.
+bool UsableKey(const std::string& s) {
+  return !s.empty() && s[0] != '#' && s[0] != '[' && s.find_first_of(" \t@") == std::string::npos;
+}
+
+// Tag name of a unit: a class entry carries its class's tag, a punctuation mark its subtype (also
+// the ％ cut off a number token tagged m), every other unit its corpus tag.
+std::string TagName(const std::string& sCorpusTag, const std::string& sWord, const CPOSmap& map,
+                    const std::unordered_map<std::string, std::string>& punct) {
+  if (sWord == kNumber) return "m";
+  if (sWord == kTime) return "t";
+  if (sWord == kString) return "nx";
+  auto it = punct.find(sWord);
+  if (it != punct.end()) return it->second;
+  if (sCorpusTag == "w") return "w";
+  const unsigned char id = map.GetID(sCorpusTag.c_str());
+  return id == 255 ? std::string("n") : sCorpusTag;
+}
+
+// ---- counts ---------------------------------------------------------------------------------------
+int Counts(const Options& o) {
+  int nFirst, nLast;
+  if (o.files.size() != 2 || !ParseDays(o.days, nFirst, nLast) || o.data.empty()) return Fail("usage: counts");
+  CSegPipeline pipeline;
+  std::string sError;
+  if (!pipeline.Load(o.data, CSegPipeline::ATOMS, sError)) return Fail(sError);
+  CPOSmap map;
+  if (!map.Load((o.data + "/TAVRO.map").c_str())) return Fail("cannot load TAVRO.map");
+  std::unordered_map<std::string, std::string> punct;
+  std::vector<std::pair<std::string, std::string>> vecSeedRecords;
+  if (!o.punct.empty()) {
+    for (const std::string& sLine : ReadUtf8Lines(o.punct)) {
+      std::vector<std::string> f = SplitFields(sLine);
+      if (f.size() < 2 || f[0][0] == '#') continue;
+      vecSeedRecords.push_back({f[0], f[1]});
+      if (f[1].size() > 1 && f[1][0] == 'w') punct[f[0]] = f[1];
+    }
+  }
+  std::vector<Paragraph> vecParas;
+  if (!ReadCorpus(o.files[0], nFirst, nLast, vecParas)) return Fail("cannot read " + o.files[0]);
+
+  CTokenAtoms atoms(pipeline.GetCharset(), pipeline.GetCoreDict(), nullptr);
+  Normaliser norm{&atoms, {}};
+  std::map<std::string, long> unigram;
+  std::map<std::pair<std::string, std::string>, long> bigram;
+  std::map<std::pair<std::string, std::string>, long> posRecords;
+  std::map<std::pair<std::string, std::string>, long> context;
+  std::set<std::string> setWords;
+  std::vector<Unit> vecUnits;
+  std::vector<std::pair<size_t, size_t>> vecPieces;
+  for (const Paragraph& para : vecParas) {
+    vecUnits.clear();
+    const std::vector<int> vecMarks = MarkNames(para.tokens);
+    for (size_t t = 0; t < para.tokens.size(); t++) {
+      const bool bName = vecMarks[t] == NAME_FIRST || vecMarks[t] == NAME_SECOND;
+      norm.Add(para.tokens[t], bName, vecMarks[t] == NAME_FIRST, vecUnits);
+    }
+    Pieces(vecUnits, vecPieces);
+    for (const auto& piece : vecPieces) {
+      // Path statistics: names in characters; tag statistics: each name one person word.
+      std::vector<std::string> vecPath{kStart};
+      std::vector<std::pair<std::string, std::string>> vecTagged{{kStart, "bos"}};
+      for (size_t i = piece.first; i < piece.second; i++) {
+        const Unit& u = vecUnits[i];
+        if (u.name) {
+          for (const std::string& c : Chars(u.text)) vecPath.push_back(c);
+          if (u.nameStart || i == piece.first) vecTagged.push_back({kPerson, "nr"});
+          continue;
+        }
+        vecPath.push_back(u.text);
+        vecTagged.push_back({u.text, TagName(u.tag, u.text, map, punct)});
+      }
+      vecPath.push_back(kEnd);
+      vecTagged.push_back({kEnd, "eos"});
+      for (size_t i = 0; i < vecPath.size(); i++) {
+        if (!UsableKey(vecPath[i])) continue;
+        unigram[vecPath[i]]++;
+        setWords.insert(vecPath[i]);
+        if (i + 1 < vecPath.size() && UsableKey(vecPath[i + 1])) bigram[{vecPath[i], vecPath[i + 1]}]++;
+      }
+      for (size_t i = 0; i < vecTagged.size(); i++) {
+        if (UsableKey(vecTagged[i].first)) posRecords[vecTagged[i]]++;
+        if (i + 1 < vecTagged.size()) context[{vecTagged[i].second, vecTagged[i + 1].second}]++;
+      }
+    }
+  }
+  // The seed records (class entries, punctuation subtypes) of words the corpus did not tag.
+  {
+    std::set<std::string> setTagged;
+    for (const auto& kv : posRecords) setTagged.insert(kv.first.first);
+    for (const auto& rec : vecSeedRecords) {
+      if (setTagged.count(rec.first) == 0) {
+        posRecords[rec] += 1;
+        if (unigram.count(rec.first) == 0) unigram[rec.first] = 1;
+        setWords.insert(rec.first);
+      }
+    }
+  }
+  // Extra vocabulary: words and counts of another word list join the dictionary and the unigram.
+  // Only words the corpus's standard would keep whole are taken: not person names, and not
+  // compounds that split into corpus words of two or more characters each (中国人民 = 中国 人民).
+  if (!o.extra.empty()) {
+    std::set<std::string> setCorpusWords = setWords;
+    auto isCompound = [&](const std::string& w) {
+      // reach[k]: the first k bytes split into corpus words of at least two characters.
+      std::vector<char> reach(w.size() + 1, 0);
+      reach[0] = 1;
+      for (size_t a = 0; a < w.size(); a++) {
+        if (!reach[a]) continue;
+        for (size_t b = a + 4; b <= w.size(); b++) {
+          if (b - a < w.size() && setCorpusWords.count(w.substr(a, b - a))) reach[b] = 1;
+        }
+      }
+      return reach[w.size()] != 0;
+    };
+    size_t nAdded = 0;
+    for (const std::string& sLine : ReadUtf8Lines(o.extra)) {
+      std::vector<std::string> f = SplitFields(sLine);
+      if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4 || f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") continue;
+      if (setWords.count(f[0]) || isCompound(f[0])) continue;
+      setWords.insert(f[0]);
+      // One count: the list's own counts come from other text and, scaled to the corpus, give
+      // about 1 to nearly every word (measured: no better than a flat 1).
+      unigram[f[0]] += 1;
+      const std::string sTag = map.GetID(f[2].c_str()) != 255 ? f[2] : std::string("n");
+      posRecords[{f[0], sTag}] += 1;
+      nAdded++;
+    }
+    fprintf(stderr, "corpus_tables counts: %zu words of %s added\n", nAdded, o.extra.c_str());
+  }
+  std::string sWords = "# Words of the core dictionary from the corpus (written by tools/corpus_tables.sh).\n";
+  std::string sUnig, sBig, sPos, sCtx;
+  for (const std::string& w : setWords) sWords += w + "\n";
+  for (const auto& kv : unigram) sUnig += kv.first + " " + std::to_string(kv.second) + "\n";
+  for (const auto& kv : bigram) sBig += kv.first.first + "@" + kv.first.second + " " + std::to_string(kv.second) + "\n";
+  for (const auto& kv : posRecords) {
+    sPos += kv.first.first + " " + kv.first.second + " " + std::to_string(kv.second) + "\n";
+  }
+  for (const auto& kv : context) {
+    sCtx += kv.first.first + " " + kv.first.second + " " + std::to_string(kv.second) + "\n";
+  }
+  const std::string d = o.files[1] + "/";
+  if (!WriteUtf8(d + "words.txt", sWords) || !WriteUtf8(d + "CoreDict.unig.txt", sUnig) ||
+      !WriteUtf8(d + "BiWord.big.txt", sBig) || !WriteUtf8(d + "CoreDict.pos.txt", sPos) ||
+      !WriteUtf8(d + "TAVRO.ctx.txt", sCtx)) {
+    return Fail("cannot write into " + o.files[1]);
+  }
+  fprintf(stderr, "corpus_tables counts: %zu paragraphs, %zu words, %zu pairs, %zu tag records\n", vecParas.size(),
+          setWords.size(), bigram.size(), posRecords.size());
+  return 0;
+}
+
+// ---- roles ----------------------------------------------------------------------------------------
+struct NameSpan {
+  int start, end, surnameEnd;  // surnameEnd == start: no surname token
+  bool japanese;
+};
+
+// Single characters of a UTF-8 list file (first field of each line, "#" lines skipped).
+void ListChars(const std::string& sFile, size_t nSkip, std::vector<std::string>& vecOut) {
+  std::vector<std::string> vecLines = ReadUtf8Lines(sFile);
+  for (size_t i = nSkip; i < vecLines.size(); i++) {
+    std::vector<std::string> f = SplitFields(vecLines[i]);
+    if (!f.empty() && f[0][0] != '#') vecOut.push_back(f[0]);
+  }
+}
+
+int Roles(const Options& o) {
+  int nFirst, nLast;
+  if (o.files.size() != 2 || !ParseDays(o.days, nFirst, nLast) || o.data.empty()) return Fail("usage: roles");
+  CSegPipeline pipeline;
+  std::string sError;
+  if (!pipeline.Load(o.data, CSegPipeline::PATH, sError)) return Fail(sError);
+  std::vector<Paragraph> vecParas;
+  if (!ReadCorpus(o.files[0], nFirst, nLast, vecParas)) return Fail("cannot read " + o.files[0]);
+  std::unordered_set<std::string> setJapanese;
+  if (!o.names.empty()) {
+    std::vector<std::string> v;
+    ListChars(o.names + "/names/japanese_names.txt", 2, v);
+    setJapanese.insert(v.begin(), v.end());
+  }
+
+  std::map<std::pair<std::string, int>, long> roleCount;
+  std::map<std::pair<int, int>, long> roleContext;
+  std::vector<word_t> vecWords;
+  std::vector<int> vecRoles;
+  for (const Paragraph& para : vecParas) {
+    std::string sText;
+    std::vector<NameSpan> vecNames;
+    const std::vector<int> vecMarks = MarkNames(para.tokens);
+    for (size_t t = 0; t < para.tokens.size(); t++) {
+      const int nPos = static_cast<int>(sText.size());
+      sText += para.tokens[t].word;
+      const int nEnd = static_cast<int>(sText.size());
+      if (vecMarks[t] == NAME_SECOND) {
+        vecNames.back().end = nEnd;
+      } else if (vecMarks[t] == NAME_FIRST) {
+        vecNames.push_back({nPos, nEnd, nEnd, false});
+      } else if (vecMarks[t] == NAME_SINGLE) {
+        vecNames.push_back({nPos, nEnd, nPos, false});
+      }
+    }
+    for (NameSpan& n : vecNames) {
+      n.japanese = setJapanese.count(sText.substr(static_cast<size_t>(n.start), static_cast<size_t>(n.end - n.start))) > 0;
+    }
+    pipeline.Process(sText.c_str(), vecWords, false, false, true);
+    vecRoles.assign(vecWords.size(), O);
+    for (size_t i = 0; i < vecWords.size(); i++) {
+      if (vecWords[i].type == ATOM_SENT_BEGIN) vecRoles[i] = RBOS;
+      if (vecWords[i].type == ATOM_SENT_END) vecRoles[i] = REOS;
+    }
+    size_t w = 0;
+    for (const NameSpan& n : vecNames) {
+      while (w < vecWords.size() && vecWords[w].end <= n.start) w++;
+      size_t nFirstWord = w;
+      size_t k = w;
+      for (; k < vecWords.size() && vecWords[k].start < n.end; k++) {
+        const word_t& x = vecWords[k];
+        if (x.type == ATOM_SENT_BEGIN || x.type == ATOM_SENT_END) continue;
+        int r = O;
+        if (x.start < n.start) {
+          r = x.end <= n.end ? LS : O;
+        } else if (x.end > n.end) {
+          r = GR;
+        } else if (x.start == n.start && x.end == n.end) {
+          r = O;  // the whole name is one word: the part-of-speech tagger names it
+        } else if (n.japanese) {
+          r = JJ;
+        } else if (n.surnameEnd == n.start) {
+          r = FF;
+        } else if (x.start == n.start) {
+          r = x.end == n.surnameEnd ? S : (x.end < n.surnameEnd ? S : SG);
+        } else if (x.start < n.surnameEnd) {
+          r = S;
+        } else if (n.end - n.surnameEnd <= 2) {
+          r = G;
+        } else if (x.start == n.surnameEnd && x.end == n.end) {
+          r = GG;
+        } else if (x.start == n.surnameEnd) {
+          r = G1;
+        } else {
+          r = G2;
+        }
+        vecRoles[k] = r;
+      }
+      // Context: the word before the name and the word after it.
+      if (nFirstWord > 0 && nFirstWord < vecWords.size() && vecWords[nFirstWord].start == n.start) {
+        int& r = vecRoles[nFirstWord - 1];
+        if (r == O) r = L;
+        else if (r == R) r = M;
+      }
+      if (k < vecWords.size() && k > nFirstWord && vecWords[k - 1].end == n.end && vecRoles[k] == O) vecRoles[k] = R;
+      w = k;
+    }
+    for (size_t i = 0; i < vecWords.size(); i++) {
+      const word_t& x = vecWords[i];
+      std::string sWord;
+      if (x.type == ATOM_SENT_BEGIN) sWord = kStart;
+      else if (x.type == ATOM_SENT_END) sWord = kEnd;
+      else if (x.handle == gUnknown_m_ID) sWord = kNumber;
+      else if (x.handle == gUnknown_t_ID) sWord = kTime;
+      else if (x.handle == gUnknown_x_ID) sWord = kString;
+      else sWord = sText.substr(static_cast<size_t>(x.start), static_cast<size_t>(x.end - x.start));
+      if (UsableKey(sWord) && x.handle >= 0) roleCount[{sWord, vecRoles[i]}]++;
+      if (i + 1 < vecWords.size() && x.type != ATOM_SENT_END) roleContext[{vecRoles[i], vecRoles[i + 1]}]++;
+    }
+  }
+  // Name lists: characters the corpus never saw in a role get one record of it.
+  if (!o.names.empty()) {
+    std::set<std::pair<std::string, int>> setSeen;
+    for (const auto& kv : roleCount) setSeen.insert(kv.first);
+    auto addList = [&](const std::string& sFile, size_t nSkip, int nRole) {
+      std::vector<std::string> v;
+      ListChars(sFile, nSkip, v);
+      for (const std::string& c : v) {
+        if (c.size() != 2 || pipeline.GetCoreDict()->Find(c.c_str()) < 0) continue;
+        if (setSeen.insert({c, nRole}).second) roleCount[{c, nRole}] = 1;
+      }
+    };
+    const std::string f = o.names + "/lexicons/friso/";
+    addList(o.names + "/names/Chinese_Family_Name_1k.tsv", 2, S);
+    addList(f + "lex-lname.lex", 0, S);
+    addList(f + "lex-dname-1.lex", 0, G1);
+    addList(f + "lex-dname-2.lex", 0, G2);
+    addList(f + "lex-sname.lex", 0, G);
+  }
+  std::string sRole, sCtx;
+  for (const auto& kv : roleCount) {
+    sRole += kv.first.first + " " + kRoleNames[kv.first.second] + " " + std::to_string(kv.second) + "\n";
+  }
+  for (const auto& kv : roleContext) {
+    sCtx += std::string(kRoleNames[kv.first.first]) + " " + kRoleNames[kv.first.second] + " " + std::to_string(kv.second) + "\n";
+  }
+  const std::string d = o.files[1] + "/";
+  if (!WriteUtf8(d + "nr.role.txt", sRole) || !WriteUtf8(d + "nr.ctx.txt", sCtx)) return Fail("cannot write into " + d);
+  fprintf(stderr, "corpus_tables roles: %zu paragraphs, %zu role records\n", vecParas.size(), roleCount.size());
+  return 0;
+}
+
+// ---- gold and score -------------------------------------------------------------------------------
+// Words of a paragraph with person names merged, as (word, tag).
+std::vector<Token> GoldWords(const Paragraph& para) {
+  std::vector<Token> v;
+  const std::vector<int> vecMarks = MarkNames(para.tokens);
+  for (size_t t = 0; t < para.tokens.size(); t++) {
+    if (vecMarks[t] == NAME_SECOND) {
+      v.back().word += para.tokens[t].word;
+    } else {
+      v.push_back(para.tokens[t]);
+    }
+  }
+  return v;
+}
+
+int Gold(const Options& o) {
+  int nFirst, nLast;
+  if (o.files.size() != 3 || !ParseDays(o.days, nFirst, nLast)) return Fail("usage: gold");
+  std::vector<Paragraph> vecParas;
+  if (!ReadCorpus(o.files[0], nFirst, nLast, vecParas)) return Fail("cannot read " + o.files[0]);
+  std::string sRaw, sGold;
+  for (const Paragraph& para : vecParas) {
+    std::vector<Token> v = GoldWords(para);
+    for (size_t i = 0; i < v.size(); i++) {
+      sRaw += v[i].word;
+      sGold += (i ? "  " : "") + v[i].word + "/" + v[i].tag;
+    }
+    sRaw += "\n";
+    sGold += "\n";
+  }
+  if (!WriteUtf8(o.files[1], sRaw) || !WriteUtf8(o.files[2], sGold)) return Fail("cannot write the gold files");
+  return 0;
+}
+
+struct Span {
+  size_t start, end;
+  std::string word, tag;
+};
+
+// Words of an output or gold line "w/t  w/t" (or "w  w"): spans in bytes of the joined text.
+std::vector<Span> LineSpans(const std::string& sLine) {
+  std::vector<Span> v;
+  size_t nPos = 0;
+  for (const std::string& f : SplitFields(sLine)) {
+    Span s;
+    const size_t nSlash = f.rfind('/');
+    if (nSlash != std::string::npos && nSlash > 0 && nSlash + 1 < f.size()) {
+      s.word = f.substr(0, nSlash);
+      s.tag = f.substr(nSlash + 1);
+    } else {
+      s.word = f;
+    }
+    s.start = nPos;
+    nPos += s.word.size();
+    s.end = nPos;
+    v.push_back(s);
+  }
+  return v;
+}
+
+int Score(const Options& o) {
+  int nFirst, nLast;
+  if (o.files.size() != 3 || !ParseDays(o.days, nFirst, nLast)) return Fail("usage: score");
+  std::vector<Paragraph> vecTrain;
+  if (!ReadCorpus(o.files[0], nFirst, nLast, vecTrain)) return Fail("cannot read " + o.files[0]);
+  std::unordered_set<std::string> setVocab;
+  std::string sUtf8;
+  for (const Paragraph& para : vecTrain) {
+    for (const Token& t : GoldWords(para)) {
+      if (ConvertCodeSet(t.word, "CP936", "UTF-8", sUtf8)) setVocab.insert(sUtf8);
+    }
+  }
+  std::string sGold, sOut;
+  if (!ReadFileBytes(o.files[1], sGold) || !ReadFileBytes(o.files[2], sOut)) return Fail("cannot read gold or output");
+  auto lines = [](const std::string& s) {
+    std::vector<std::string> v;
+    size_t p = 0;
+    while (p < s.size()) {
+      size_t e = s.find('\n', p);
+      if (e == std::string::npos) e = s.size();
+      v.push_back(s.substr(p, e - p));
+      p = e + 1;
+    }
+    return v;
+  };
+  std::vector<std::string> vecGold = lines(sGold), vecOut = lines(sOut);
+  if (vecGold.size() != vecOut.size()) return Fail("gold and output differ in line count");
+  long nGold = 0, nOut = 0, nMatch = 0, nOov = 0, nOovMatch = 0, nTagged = 0, nTagRight = 0;
+  long nGoldNames = 0, nOutNames = 0, nNameMatch = 0, nBadLines = 0;
+  for (size_t l = 0; l < vecGold.size(); l++) {
+    std::vector<Span> g = LineSpans(vecGold[l]), s = LineSpans(vecOut[l]);
+    if ((g.empty() ? 0 : g.back().end) != (s.empty() ? 0 : s.back().end)) {
+      nBadLines++;
+      continue;
+    }
+    nGold += static_cast<long>(g.size());
+    nOut += static_cast<long>(s.size());
+    size_t j = 0;
+    for (const Span& x : s) nOutNames += x.tag == "nr";
+    for (const Span& x : g) {
+      const bool bOov = setVocab.count(x.word) == 0;
+      nOov += bOov;
+      nGoldNames += x.tag == "nr";
+      while (j < s.size() && s[j].start < x.start) j++;
+      if (j < s.size() && s[j].start == x.start && s[j].end == x.end) {
+        nMatch++;
+        nOovMatch += bOov;
+        if (!s[j].tag.empty()) {
+          nTagged++;
+          nTagRight += s[j].tag == x.tag;
+        }
+        nNameMatch += x.tag == "nr" && s[j].tag == "nr";
+      }
+    }
+  }
+  auto ratio = [](long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+  const double p = ratio(nMatch, nOut), r = ratio(nMatch, nGold);
+  const double np = ratio(nNameMatch, nOutNames), nrr = ratio(nNameMatch, nGoldNames);
+  printf("words: gold %ld, output %ld, correct %ld (lines not comparable: %ld)\n", nGold, nOut, nMatch, nBadLines);
+  printf("word precision %.4f recall %.4f F1 %.4f\n", p, r, p + r > 0 ? 2 * p * r / (p + r) : 0.0);
+  printf("OOV rate %.4f, OOV recall %.4f\n", ratio(nOov, nGold), ratio(nOovMatch, nOov));
+  printf("tagging accuracy %.4f (of %ld correctly segmented words)\n", ratio(nTagRight, nTagged), nTagged);
+  printf("person names: gold %ld, output %ld, precision %.4f recall %.4f F %.4f\n", nGoldNames, nOutNames, np, nrr,
+         np + nrr > 0 ? 2 * np * nrr / (np + nrr) : 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (argc < 2 || !ParseOptions(argc, argv, o)) return Fail("usage: see the comment at the top of corpus_tables.cpp");
+  const std::string sVerb = argv[1];
+  if (sVerb == "counts") return Counts(o);
+  if (sVerb == "roles") return Roles(o);
+  if (sVerb == "gold") return Gold(o);
+  if (sVerb == "score") return Score(o);
+  return Fail("unknown command " + sVerb);
+}
