@@ -101,8 +101,8 @@ int CKeyWordFinder::GetWord(const char* sLine, int nCount, result_t* result, int
     bOrig = true;
   }
   if (!bOrig) sOrig = sWord;
-  // Blank tokens stand for the sentence-end mark.
-  if (std::strstr("\n\r ", sWord.c_str()) != nullptr) {
+  // Blank tokens (runs of blanks, tabs and line breaks, in any order) stand for the mark.
+  if (sWord.find_first_not_of(" \t\r\n") == std::string::npos) {
     sWord = kSentEnd;
     sOrig = sWord;
     nPOS = 1;
