@@ -59,6 +59,8 @@ const char* CKeyWordFinder::GenerateResultString(int nMaxLim, std::vector<_tWord
     if (static_cast<uint32_t>(nMaxLim) != 0xFFFFFFFFu && static_cast<uint32_t>(n) >= static_cast<uint32_t>(nMaxLim))
       break;
     if (n >= 2 && vecWordAVWeight[n].weight < 1.0) break;
+    // Entries the weighting rejected (weight -1) are never listed, not even among the first two.
+    if (vecWordAVWeight[n].weight < 0) continue;
     const size_t k = static_cast<size_t>(vecWordAVWeight[n].index);
     if (k >= vecWordAV.size()) continue;  // a ranking left over from before a reset
     const _tWordAV& w = vecWordAV[k];
