@@ -20,6 +20,8 @@ using testutil::G;
 
 namespace {
 
+using KeyWordScan = kwtest::NoTables;
+
 const std::string kMark = "\xC4\xA9##\xC4\xA9";
 
 TEST(KeyWordNeighbours, AddKeepsHandlesSortedAndCounts) {
@@ -119,7 +121,7 @@ Tok Stop() { return {G("。"), "wfs", 81}; }
 Tok Comma() { return {G("，"), "wcm", 85}; }
 Tok Blank(const std::string& b) { return {b, "", 1}; }
 
-TEST(KeyWordScan, PositionsNeighboursAndSentences) {
+TEST_F(KeyWordScan, PositionsNeighboursAndSentences) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   Doc d({N("经济"), V("发展"), Comma(), N("经济"), V("增长"), Stop(), N("市场"), V("开放")});
   EXPECT_EQ(d.ScanInto(f), d.text.size());
@@ -146,7 +148,7 @@ TEST(KeyWordScan, PositionsNeighboursAndSentences) {
   EXPECT_EQ(f.Text(), d.text + " ");
 }
 
-TEST(KeyWordScan, ShortSentencesAndTailsAreNotStoredButPositionsGoOn) {
+TEST_F(KeyWordScan, ShortSentencesAndTailsAreNotStoredButPositionsGoOn) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   // "好。" is 4 bytes: not stored; the next sentence starts after it; a 1-byte tail is dropped.
   Doc d({N("好"), Stop(), N("经济"), V("发展"), Stop(), {"x", "n", 0}});
@@ -156,7 +158,7 @@ TEST(KeyWordScan, ShortSentencesAndTailsAreNotStoredButPositionsGoOn) {
   EXPECT_EQ(f.Sentences()[0].start_pos, 2);
 }
 
-TEST(KeyWordScan, BlankAndOverlongRecordsBecomeTheMark) {
+TEST_F(KeyWordScan, BlankAndOverlongRecordsBecomeTheMark) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   const std::string sLong(31, 'a');
   Doc d({N("经济"), Blank(" "), N("市场"), {sLong, "n", 0}, N("开放")});
@@ -172,7 +174,7 @@ TEST(KeyWordScan, BlankAndOverlongRecordsBecomeTheMark) {
   EXPECT_EQ(open.vecLV[0].handle, mark);
 }
 
-TEST(KeyWordScan, LineBreakRunsWithinTenBytesRecordNothing) {
+TEST_F(KeyWordScan, LineBreakRunsWithinTenBytesRecordNothing) {
   CKeyWordFinder f(nullptr, nullptr, KWF_SENTIMENT);
   Doc d({Blank("\r\n"), Blank("\n"), Blank(" ")});
   d.ScanInto(f);
@@ -180,7 +182,7 @@ TEST(KeyWordScan, LineBreakRunsWithinTenBytesRecordNothing) {
   EXPECT_EQ(f.m_pPellanData->sentiment_score, 0);
 }
 
-TEST(KeyWordScan, ClosingQuoteAfterASentenceEndJoinsThatSentence) {
+TEST_F(KeyWordScan, ClosingQuoteAfterASentenceEndJoinsThatSentence) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   Doc d({N("经济"), V("发展"), Stop(), {G("”"), "wrq", 91}, N("市场"), V("开放"), N("很好")});
   d.ScanInto(f);
@@ -191,7 +193,7 @@ TEST(KeyWordScan, ClosingQuoteAfterASentenceEndJoinsThatSentence) {
   EXPECT_EQ(f.Sentences()[1].line, G("市场开放很好"));
 }
 
-TEST(KeyWordScan, LaterTextsStartTheirSentencesAtTheirOwnPositions) {
+TEST_F(KeyWordScan, LaterTextsStartTheirSentencesAtTheirOwnPositions) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   Doc a({N("经济"), V("发展"), Stop()});
   Doc b({N("市场"), V("开放"), Stop()});
@@ -203,7 +205,7 @@ TEST(KeyWordScan, LaterTextsStartTheirSentencesAtTheirOwnPositions) {
   EXPECT_EQ(f.DocLength(), a.text.size() + b.text.size());
 }
 
-TEST(KeyWordScan, WordAfterAWyWordIsCountedTwice) {
+TEST_F(KeyWordScan, WordAfterAWyWordIsCountedTwice) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   Doc d({N("甲"), N("乙"), {G("“"), "wyz", 80}, N("丙"), N("丁")});
   d.ScanInto(f);
@@ -219,7 +221,7 @@ TEST(KeyWordScan, WordAfterAWyWordIsCountedTwice) {
   EXPECT_TRUE(Find(yi, lv, pos));
 }
 
-TEST(KeyWordScan, StopWordRulesFromTablesAndTags) {
+TEST_F(KeyWordScan, StopWordRulesFromTablesAndTags) {
   CPDAT black(0);
   black.AddWordInit();
   black.AddWord(G("禁词").c_str());
@@ -246,7 +248,7 @@ TEST(KeyWordScan, StopWordRulesFromTablesAndTags) {
   EXPECT_FALSE(stop(G("书")));   // rare
 }
 
-TEST(KeyWordScan, CommonWordThresholdDoesNotOverflow) {
+TEST_F(KeyWordScan, CommonWordThresholdDoesNotOverflow) {
   CUnigram uni;  // total x 10 passes 32 bits
   ASSERT_TRUE(kwtest::LoadUnigram(uni, 100, 2000000000, {2000000000}, "uni.bin"));
   CKeyWordFinder f(&uni, nullptr, 0);
@@ -255,7 +257,7 @@ TEST(KeyWordScan, CommonWordThresholdDoesNotOverflow) {
   EXPECT_EQ(empty.CnWordThreshold(), INT_MAX);
 }
 
-TEST(KeyWordScan, UserTagListsAndTimeAndGWords) {
+TEST_F(KeyWordScan, UserTagListsAndTimeAndGWords) {
   CKeyWordFinder f(nullptr, "nr#ns#nr", KWF_TIME_WORD | KWF_G_WORD);
   ASSERT_EQ(f.m_pPellanData->entity_count, 16u);
   Doc d({{G("张三"), "nr", 24}, {G("北京"), "ns", 29}, {G("今天"), "t", 52}, {G("电"), "gn", 0}, {G("李四"), "nr", 24},
@@ -270,7 +272,7 @@ TEST(KeyWordScan, UserTagListsAndTimeAndGWords) {
   EXPECT_EQ(f.GetExtractElement(-1), nullptr);
 }
 
-TEST(KeyWordScan, ExtractListsStopBelow600Bytes) {
+TEST_F(KeyWordScan, ExtractListsStopBelow600Bytes) {
   CKeyWordFinder f(nullptr, "n", 1);
   std::vector<Tok> toks;
   for (int k = 0; k < 200; ++k) {
@@ -286,7 +288,7 @@ TEST(KeyWordScan, ExtractListsStopBelow600Bytes) {
   EXPECT_EQ(list.substr(0, 12), "w0000#w0001#");
 }
 
-TEST(KeyWordScan, SentimentScoreIsRescaledAndKeptByReset) {
+TEST_F(KeyWordScan, SentimentScoreIsRescaledAndKeptByReset) {
   CPDAT senti(0);
   senti.AddWordInit();
   const int good = senti.AddWord(G("好").c_str());
@@ -319,7 +321,7 @@ TEST(KeyWordScan, SentimentScoreIsRescaledAndKeptByReset) {
   g_pSentiScore = nullptr;
 }
 
-TEST(KeyWordScan, ResetEmptiesTheDocumentOnly) {
+TEST_F(KeyWordScan, ResetEmptiesTheDocumentOnly) {
   CKeyWordFinder f(nullptr, "n", 1);
   Doc d({N("经济"), V("发展"), Stop()});
   d.ScanInto(f);
@@ -335,7 +337,7 @@ TEST(KeyWordScan, ResetEmptiesTheDocumentOnly) {
   EXPECT_EQ(f.Words()[HandleOf(f, G("经济"))].freq, 1);
 }
 
-TEST(KeyWordScan, EmptyInputsScanNothing) {
+TEST_F(KeyWordScan, EmptyInputsScanNothing) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   result_t r{};
   EXPECT_EQ(f.Scan(nullptr, 1, &r), 0u);
@@ -345,7 +347,7 @@ TEST(KeyWordScan, EmptyInputsScanNothing) {
   EXPECT_EQ(f.DocLength(), 6u);  // counted before the checks
 }
 
-TEST(KeyWordScan, RecordsOutsideTheTextReadAsBlanks) {
+TEST_F(KeyWordScan, RecordsOutsideTheTextReadAsBlanks) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   Doc d({N("经济"), V("发展")});
   d.recs[1].start = 2;
@@ -355,7 +357,7 @@ TEST(KeyWordScan, RecordsOutsideTheTextReadAsBlanks) {
   EXPECT_EQ(f.Positions()[1], HandleOf(f, kMark));
 }
 
-TEST(KeyWordScan, ExportWritesWordsAndSentences) {
+TEST_F(KeyWordScan, ExportWritesWordsAndSentences) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   Doc d({{"alpha", "n", 0}, {"beta", "v", 2}, {".", "wfs", 81}, {"gamma", "n", 0}, {"delta", "n", 0}});
   d.ScanInto(f);

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../segmenter/ProcessorTestUtil.h"
-#include "KeyWordFinder.h"
+#include "KeyWordTestUtil.h"
 #include "MainSystem.h"
 #include "ProcessorGlobals.h"
 #include "ProcessorTables.h"
@@ -16,18 +15,6 @@
 namespace {
 
 std::string U(const std::string& gbk) { return testutil::Iconv(gbk, "CP936", "UTF-8"); }
-
-// Tables of build/Data and a processor 0, once for the test program.
-bool LoadBuildData() {
-  static bool loaded = [] {
-    proctest::DefaultSettings();
-    std::string err;
-    if (!LoadProcessorTables(std::string(PROJECT_BUILD_DIR) + "/Data", err)) return false;
-    if (g_pTAVRO == nullptr) g_pTAVRO = new CMainSystem();
-    return g_pTAVRO->IsValid();
-  }();
-  return loaded;
-}
 
 std::string Analyse(const std::string& sGbk) {
   CMainSystem p;
@@ -45,7 +32,7 @@ std::string Analyse(const std::string& sGbk) {
 class KeyWordGolden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KeyWordGolden, MatchesKeptResults) {
-  if (!LoadBuildData()) GTEST_SKIP() << "build/Data not generated";
+  if (!kwtest::LoadBuildData()) GTEST_SKIP() << "build/Data not generated";
   const std::string base = testutil::Fixture(std::string("analysis/") + GetParam());
   const std::string text = testutil::G(testutil::Slurp(base + ".txt"));
   ASSERT_FALSE(text.empty());

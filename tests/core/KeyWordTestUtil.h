@@ -1,11 +1,17 @@
 // Hand-made word records and documents for the keyword-finder tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../segmenter/ProcessorTestUtil.h"
 #include "KeyWordFinder.h"
+#include "MainSystem.h"
+#include "ProcessorGlobals.h"
+#include "ProcessorTables.h"
 #include "ResultTypes.h"
 #include "Unigram.h"
 #include "TestUtil.h"
@@ -52,6 +58,33 @@ inline bool LoadUnigram(CUnigram& uni, int nItems, int nTotal, const std::vector
   put(0);
   return testutil::WriteFile(sFile, bytes) && uni.Load(sFile);
 }
+
+// Tables of build/Data and a processor 0 for the finder's dictionary lookups, once for the test
+// program; false when the build has not generated the data directory.
+inline bool LoadBuildData() {
+  static bool loaded = [] {
+    proctest::DefaultSettings();
+    std::string err;
+    if (!LoadProcessorTables(std::string(PROJECT_BUILD_DIR) + "/Data", err)) return false;
+    if (g_pTAVRO == nullptr) g_pTAVRO = new CMainSystem();
+    return g_pTAVRO->IsValid();
+  }();
+  return loaded;
+}
+
+// Tests of the finder's own rules run without processor 0: every word is unknown and has
+// probability 0 (other tests of the program may have set one up).
+class NoTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pSaved = g_pTAVRO;
+    g_pTAVRO = nullptr;
+  }
+  void TearDown() override { g_pTAVRO = m_pSaved; }
+
+ private:
+  CMainSystem* m_pSaved = nullptr;
+};
 
 // Handle of a word in the finder (-1 when absent).
 inline int HandleOf(const CKeyWordFinder& f, const std::string& w) {

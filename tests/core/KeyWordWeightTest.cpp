@@ -19,6 +19,9 @@ using testutil::G;
 
 namespace {
 
+using KeyWordWeight = kwtest::NoTables;
+using KeyWordList = kwtest::NoTables;
+
 _tWordAV Word(const std::string& w, const std::string& tag, double weight, int freq) {
   _tWordAV r(w.c_str(), tag.c_str(), 0, 1);
   r.weight = weight;
@@ -46,7 +49,7 @@ Writer ThreeWords() {
                  Word("gamma", "n", 0.5, 1)});
 }
 
-TEST(KeyWordList, TextAndCsvFormats) {
+TEST_F(KeyWordList, TextAndCsvFormats) {
   Writer w = ThreeWords();
   EXPECT_EQ(w.Write(0, -1), "alpha/n/12.50/3#beta/v/2.25/2#");
   EXPECT_EQ(w.Write(2, -1), "Word,POS,Weight,Frequency\r\nalpha,n,12.50,3\r\nbeta,v,2.25,2\r\n");
@@ -54,7 +57,7 @@ TEST(KeyWordList, TextAndCsvFormats) {
   EXPECT_EQ(w.Write(-7, -1), "alpha,n,12.50,3\r\nbeta,v,2.25,2\r\n");
 }
 
-TEST(KeyWordList, LimitsAndTheWeightFloor) {
+TEST_F(KeyWordList, LimitsAndTheWeightFloor) {
   Writer w = ThreeWords();
   // No limit: the first two entries whatever their weight, then only entries of 1.0 or more.
   EXPECT_EQ(w.Write(0, -1), "alpha/n/12.50/3#beta/v/2.25/2#");
@@ -70,7 +73,7 @@ TEST(KeyWordList, LimitsAndTheWeightFloor) {
   EXPECT_EQ(w.Write(2, 0), "Word,POS,Weight,Frequency\r\n");
 }
 
-TEST(KeyWordList, EmptyRankingNamesTheFirstWordUnlessItIsAStopWord) {
+TEST_F(KeyWordList, EmptyRankingNamesTheFirstWordUnlessItIsAStopWord) {
   Writer w({Word("<mark>", "", 0, 1), Word("alpha", "n", 0.5, 3)});
   w.ranking.clear();
   EXPECT_EQ(w.Write(0, -1), "alpha/n/0.50#");
@@ -95,7 +98,7 @@ std::string JsoncppDefault(const std::vector<_tWordAV>& words) {
   return Json::writeString(Json::StreamWriterBuilder(), v);
 }
 
-TEST(KeyWordList, JsonIsJsoncppDefaultLayoutByteForByte) {
+TEST_F(KeyWordList, JsonIsJsoncppDefaultLayoutByteForByte) {
   Writer w({Word("<mark>", "", 0, 1), Word("alpha", "n", 12.3, 3), Word("be\"ta\\", "v", 1000, 2),
             Word("tab\there", "n", 1.0 / 3, 1)});
   const std::string s = w.Write(1, -1, true);
@@ -105,7 +108,7 @@ TEST(KeyWordList, JsonIsJsoncppDefaultLayoutByteForByte) {
   EXPECT_NE(s.find("\"weight\" : 1000.0"), std::string::npos);
 }
 
-TEST(KeyWordList, JsonKeepsGbkBytesRawAndEscapesControlBytes) {
+TEST_F(KeyWordList, JsonKeepsGbkBytesRawAndEscapesControlBytes) {
   const std::string gbk = G("经济发展");
   Writer w({Word("<mark>", "", 0, 1), Word(gbk + "\x01\b\f\n\r", "n", 2, 1), Word(std::string("\x7f\xff\x80"), "n", 2, 1)});
   const std::string s = w.Write(1, -1);
@@ -116,7 +119,7 @@ TEST(KeyWordList, JsonKeepsGbkBytesRawAndEscapesControlBytes) {
 
 // Person words A, B, C with one left and one right neighbour each weigh 2 from the entropy,
 // x 1.1 x 3 (no dictionary) x 0.8 = 5.28; the second is divided by 1.2, the third by 2.2.
-TEST(KeyWordWeight, PersonGroupDampingAndLists) {
+TEST_F(KeyWordWeight, PersonGroupDampingAndLists) {
   CKeyWordFinder f(nullptr, nullptr, KWF_PERSON | KWF_PLACE);
   Doc d({{G("王小明"), "nr", 24}, {G("访问"), "v", 2}, {G("李大伟"), "nr", 24}, {G("会见"), "v", 2},
          {G("赵国强"), "nr", 24}, {G("抵达"), "v", 2}, {G("北京市"), "ns", 29}, {G("离开"), "v", 2},
@@ -141,7 +144,7 @@ TEST(KeyWordWeight, PersonGroupDampingAndLists) {
   EXPECT_STREQ(plain.GetExtractElement(1), "");
 }
 
-TEST(KeyWordWeight, AuthorNearTheReporterMark) {
+TEST_F(KeyWordWeight, AuthorNearTheReporterMark) {
   CKeyWordFinder f(nullptr, nullptr, KWF_AUTHOR);
   // 张三丰 stands 6 bytes after 记者: d = 6 - 4 = 2.
   Doc d({{G("本报"), "n", 0}, {G("记者"), "n", 0}, {G("从"), "p", 9}, {G("张三丰"), "nr", 24}, {G("报道"), "v", 2},
@@ -162,7 +165,7 @@ TEST(KeyWordWeight, AuthorNearTheReporterMark) {
   EXPECT_STREQ(g.GetExtractElement(4), "");
 }
 
-TEST(KeyWordWeight, WeakDocumentsFallBackToAtMostFourEntries) {
+TEST_F(KeyWordWeight, WeakDocumentsFallBackToAtMostFourEntries) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   // Every word once, two bytes each: 2 / 3 x 1.2 x 0.8 = 0.64, so the second entry is below 1.0.
   Doc d({{G("甲"), "n", 0}, {G("丁"), "nt", 31}, {"ab", "n", 0}, {G("己"), "v", 2}, {G("庚"), "nz", 32}});
@@ -178,7 +181,7 @@ TEST(KeyWordWeight, WeakDocumentsFallBackToAtMostFourEntries) {
   EXPECT_EQ(list.substr(0, G("丁").size()), G("丁"));
 }
 
-TEST(KeyWordWeight, EnglishWordsWithOneBaseFormMerge) {
+TEST_F(KeyWordWeight, EnglishWordsWithOneBaseFormMerge) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   CEnglish parser;
   english_term_result t;
