@@ -11,7 +11,7 @@ build=$root/build
 shared=$root/../shared/data
 extra=()
 # The figure the segmenter reached when this harness was written, less 0.005.
-f1_floor=0.939
+f1_floor=0.940
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;

@@ -7,6 +7,13 @@
 // UCS-2 (little-endian) are iconv conversions of it; BIG5 is the text after conversion to
 // traditional characters with the opencc program (s2t), in code page 950 (characters it lacks are
 // left out). Paragraphs dated 1 to 27 January train, 28 to 31 January are held out.
+//
+// The corpus writes digits and Latin letters full-width and holds no markup, while real input is
+// full of ASCII. So, when an English text is given (WordNet's glosses), ASCII is mixed into the
+// GBK paragraphs before they are converted: glosses inserted at character boundaries, paragraphs
+// wrapped in markup, and English paragraphs of their own. The training part is mixed with the noun
+// glosses; a mixed copy of the held-out part, with the verb glosses, measures detection on such
+// text.
 #pragma once
 
 #include <dirent.h>
@@ -34,10 +41,78 @@ inline const char* ClassName(int k) {
 }
 
 struct Texts {
-  // Paragraphs (one text per paragraph) of each class; train and held-out.
+  // Paragraphs (one text per paragraph) of each class; train, held-out, held-out with ASCII mixed in.
   std::vector<std::string> train[kClassCount];
   std::vector<std::string> test[kClassCount];
+  std::vector<std::string> mixedTest[kClassCount];
 };
+
+// The glosses of a WordNet data file (the text after "| "), up to about maxBytes.
+inline std::vector<std::string> EnglishGlosses(const std::string& sFile, size_t maxBytes) {
+  std::vector<std::string> glosses;
+  char* data = nullptr;
+  const size_t size = ReadFile(sFile.c_str(), &data);
+  if (!data) return glosses;
+  const std::string all(data, size);
+  delete[] data;
+  size_t total = 0;
+  for (size_t pos = 0; pos < all.size() && total < maxBytes;) {
+    size_t end = all.find('\n', pos);
+    if (end == std::string::npos) end = all.size();
+    const size_t bar = all.find("| ", pos);
+    if (all[pos] != ' ' && bar < end) {
+      std::string gloss = all.substr(bar + 2, end - bar - 2);
+      while (!gloss.empty() && gloss.back() == ' ') gloss.pop_back();
+      total += gloss.size();
+      glosses.push_back(gloss);
+    }
+    pos = end + 1;
+  }
+  return glosses;
+}
+
+// Mixes ASCII into GBK paragraphs (see above); deterministic for a seed.
+inline std::vector<std::string> MixAscii(const std::vector<std::string>& gbk, const std::vector<std::string>& english,
+                                         unsigned seed) {
+  if (english.empty()) return gbk;
+  static const char* const kTags[] = {"p", "div", "span", "td", "li", "b", "h2"};
+  uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 7;
+  auto next = [&state](uint64_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (state >> 33) % n;
+  };
+  std::vector<std::string> out;
+  size_t g = 0;
+  for (const std::string& p : gbk) {
+    const std::string& gloss = english[g++ % english.size()];
+    switch (next(8)) {
+      case 0:
+      case 1: {  // a gloss inside the paragraph, at a character boundary
+        size_t at = 0, i = 0;
+        const size_t target = next(p.size() + 1);
+        while (i < p.size() && i <= target) {
+          at = i;
+          i += static_cast<unsigned char>(p[i]) >= 0x80 ? 2 : 1;
+        }
+        if (i <= target) at = p.size();
+        out.push_back(p.substr(0, at) + " " + gloss + " (" + std::to_string(next(100000)) + ") " + p.substr(at));
+        break;
+      }
+      case 2: {  // markup around it
+        const std::string tag = kTags[next(7)];
+        out.push_back("<" + tag + " class=\"c" + std::to_string(next(50)) + "\">" + p + "</" + tag + ">");
+        break;
+      }
+      case 3:  // an English paragraph of its own, then the paragraph
+        out.push_back(gloss + "; " + english[g++ % english.size()] + ".");
+        out.push_back(p);
+        break;
+      default:
+        out.push_back(p);
+    }
+  }
+  return out;
+}
 
 // One corpus line "id/m  word/tag  [word/tag ...]nt ..." as plain GBK text; day from the id.
 inline std::string PlainParagraph(const std::string& line, int* pDay) {
@@ -153,14 +228,15 @@ inline std::string Utf8ToUcs2(const std::string& utf8) {
   return out;
 }
 
-// Loads the corpus and builds the four encodings. Prints the reason and returns false on failure.
-inline bool LoadTexts(const std::string& sZip, Texts& texts) {
+// Loads the corpus and builds the four encodings; with a WordNet folder ("" for none), ASCII is
+// mixed in as described above. Prints the reason and returns false on failure.
+inline bool LoadTexts(const std::string& sZip, Texts& texts, const std::string& sWordNetDir = "") {
   std::string bytes;
   if (!ReadCorpus(sZip, bytes)) {
     fprintf(stderr, "cannot unpack %s (is unzip installed?)\n", sZip.c_str());
     return false;
   }
-  std::vector<std::string> gbk[2];  // 0 train, 1 test
+  std::vector<std::string> gbk[3];  // 0 train, 1 test, 2 mixed test
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t end = bytes.find('\n', pos);
@@ -170,8 +246,19 @@ inline bool LoadTexts(const std::string& sZip, Texts& texts) {
     pos = end + 1;
     if (!text.empty() && day > 0) gbk[day >= 28 ? 1 : 0].push_back(text);
   }
-  for (int part = 0; part < 2; ++part) {
-    std::vector<std::string>* dst = part == 0 ? texts.train : texts.test;
+  if (!sWordNetDir.empty()) {
+    const std::vector<std::string> nouns = EnglishGlosses(sWordNetDir + "/data.noun", 2000000);
+    const std::vector<std::string> verbs = EnglishGlosses(sWordNetDir + "/data.verb", 500000);
+    if (nouns.empty() || verbs.empty()) {
+      fprintf(stderr, "no WordNet glosses in %s: no ASCII mixed in\n", sWordNetDir.c_str());
+    } else {
+      gbk[0] = MixAscii(gbk[0], nouns, 1);
+      gbk[2] = MixAscii(gbk[1], verbs, 2);
+    }
+  }
+  for (int part = 0; part < 3; ++part) {
+    std::vector<std::string>* dst = part == 0 ? texts.train : part == 1 ? texts.test : texts.mixedTest;
+    if (gbk[part].empty()) continue;
     std::vector<std::string> utf8;
     for (const std::string& p : gbk[part]) {
       std::string u;
@@ -209,6 +296,18 @@ inline std::vector<size_t> CharStarts(const std::string& s, int k) {
     }
   }
   return starts;
+}
+
+// Whether the detector's answer reads the sample right: its own code, or, for a sample without
+// high bytes in an ASCII-compatible class, any of GBK, BIG5 and UTF-8 (they read it alike).
+inline bool AnswerFits(int answer, int k, const std::string& sample) {
+  static const int codes[] = {2, 3, 8, 1};  // kCodeTypeGBK, kCodeTypeBig5, kCodeTypeUCS2, kCodeTypeUTF8
+  if (answer == codes[k]) return true;
+  if (k == kUCS2) return false;
+  for (unsigned char c : sample) {
+    if (c >= 0x80) return false;
+  }
+  return answer == 1 || answer == 2 || answer == 3;
 }
 
 // Newline of the class (paragraphs are joined with it).

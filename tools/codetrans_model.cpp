@@ -13,10 +13,10 @@
 // dropped. The detector answers UCS-2 only when nearly every scored state has a positive UCS-2
 // delta, so a state where UCS-2 lies at most --ucs2margin (in scaled units) below the mean counts
 // one point for it. The machine is compiled into a double array (child of s for byte b at
-// base(s) + b). Defaults were chosen on the --dev split: 1.9 MB, every cell right at 16 bytes.
+// base(s) + b). Defaults were chosen on the --dev split (2 MB; at least 99.8% right in every cell).
 //
 //   codetrans_model CORPUS.zip OUTPUT.model [--maxlen N] [--scale X] [--alpha X] [--min N]
-//                   [--ucs2margin X]
+//                   [--ucs2margin X] [--wordnet DIR]   (English glosses mixed in; "" for none)
 //                   [--dev]   (train on 90% of the training days, print accuracy on the rest)
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,8 @@ struct Options {
   double scale = 2.0;
   double alpha = 4.0;
   int minCount = 8;  // for n-grams of 2 bytes; doubled for each further byte
-  double ucs2Margin = 6.0;
+  double ucs2Margin = 9.0;
+  std::string wordnet = "/usr/share/wordnet";
   bool dev = false;
 };
 
@@ -261,11 +262,6 @@ bool WriteModel(const std::string& sFile, const std::vector<_stTrieElem_>& cells
   return true;
 }
 
-int Expected(int k) {
-  static const int codes[] = {kCodeTypeGBK, kCodeTypeBig5, kCodeTypeUCS2, kCodeTypeUTF8};
-  return codes[k];
-}
-
 void PrintAccuracy(const std::vector<std::string>* held) {
   printf("%-6s", "bytes");
   for (int k = 0; k < kClassCount; ++k) printf(" %8s", ClassName(k));
@@ -275,7 +271,7 @@ void PrintAccuracy(const std::vector<std::string>* held) {
     for (int k = 0; k < kClassCount; ++k) {
       const std::vector<std::string> samples = Samples(Join(held[k], k), k, len, 2000, 7 + k);
       int good = 0;
-      for (const std::string& s : samples) good += CodeTrans_CodeDetect(s.data(), s.size()) == Expected(k);
+      for (const std::string& s : samples) good += AnswerFits(CodeTrans_CodeDetect(s.data(), s.size()), k, s);
       printf(" %7.1f%%", 100.0 * good / samples.size());
     }
     printf("\n");
@@ -287,7 +283,7 @@ void PrintAccuracy(const std::vector<std::string>* held) {
 int main(int argc, char** argv) {
   g_bLog = false;  // no log files from the unpacking and conversion programs run here
   if (argc < 3) {
-    fprintf(stderr, "usage: codetrans_model CORPUS.zip OUTPUT.model [--maxlen N] [--scale X] [--alpha X] [--min N] [--ucs2margin X] [--dev]\n");
+    fprintf(stderr, "usage: codetrans_model CORPUS.zip OUTPUT.model [--maxlen N] [--scale X] [--alpha X] [--min N] [--ucs2margin X] [--wordnet DIR] [--dev]\n");
     return 2;
   }
   Options opt;
@@ -304,6 +300,8 @@ int main(int argc, char** argv) {
       opt.minCount = std::max(1, atoi(v)), ++i;
     } else if (a == "--ucs2margin") {
       opt.ucs2Margin = atof(v), ++i;
+    } else if (a == "--wordnet") {
+      opt.wordnet = v, ++i;
     } else if (a == "--dev") {
       opt.dev = true;
     } else {
@@ -312,7 +310,7 @@ int main(int argc, char** argv) {
     }
   }
   Texts texts;
-  if (!LoadTexts(argv[1], texts)) return 1;
+  if (!LoadTexts(argv[1], texts, opt.wordnet)) return 1;
   std::vector<std::string> dev[kClassCount];
   if (opt.dev) {  // the last tenth of the training paragraphs become the evaluation part
     for (int k = 0; k < kClassCount; ++k) {

@@ -87,16 +87,25 @@ bool WriteUtf8(const std::string& sFile, const std::string& sGbk) {
   return writer.Open(sFile.c_str()) && writer.WriteBytes(sUtf8.data(), sUtf8.size()) && writer.Commit();
 }
 
-// Paragraphs of the days nFirst..nLast.
-bool ReadCorpus(const std::string& sFile, int nFirst, int nLast, std::vector<Paragraph>& vecOut) {
-  std::string sText;
-  if (!ReadFileBytes(sFile, sText)) return false;
+// Lines of a text, line ends (LF, CR LF) removed.
+std::vector<std::string> SplitLines(const std::string& sText) {
+  std::vector<std::string> v;
   size_t nPos = 0;
   while (nPos < sText.size()) {
     size_t nEol = sText.find('\n', nPos);
     if (nEol == std::string::npos) nEol = sText.size();
-    std::string sLine = sText.substr(nPos, nEol - nPos);
+    v.push_back(sText.substr(nPos, nEol - nPos));
+    if (!v.back().empty() && v.back().back() == '\r') v.back().pop_back();
     nPos = nEol + 1;
+  }
+  return v;
+}
+
+// Paragraphs of the days nFirst..nLast.
+bool ReadCorpus(const std::string& sFile, int nFirst, int nLast, std::vector<Paragraph>& vecOut) {
+  std::string sText;
+  if (!ReadFileBytes(sFile, sText)) return false;
+  for (const std::string& sLine : SplitLines(sText)) {
     std::vector<std::string> vecFields = SplitFields(sLine);
     if (vecFields.size() < 2 || vecFields[0].size() < 8) continue;
     Paragraph para;
@@ -270,18 +279,27 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
+// Paragraphs of the --days range of the corpus (the first file argument); false, with a message,
+// when the arguments do not fit the command or the corpus cannot be read.
+bool ReadDays(const Options& o, size_t nFiles, bool bData, const char* sCommand, std::vector<Paragraph>& vecParas) {
+  int nFirst, nLast;
+  if (o.files.size() != nFiles || !ParseDays(o.days, nFirst, nLast) || (bData && o.data.empty())) {
+    Fail(std::string("usage: ") + sCommand);
+    return false;
+  }
+  if (!ReadCorpus(o.files[0], nFirst, nLast, vecParas)) {
+    Fail("cannot read " + o.files[0]);
+    return false;
+  }
+  return true;
+}
+
 // Reads a UTF-8 file's lines as GBK (lines that do not convert are skipped).
 std::vector<std::string> ReadUtf8Lines(const std::string& sFile) {
   std::vector<std::string> vecLines;
   std::string sText, sGbk;
   if (!ReadFileBytes(sFile, sText)) return vecLines;
-  size_t nPos = 0;
-  while (nPos < sText.size()) {
-    size_t nEol = sText.find('\n', nPos);
-    if (nEol == std::string::npos) nEol = sText.size();
-    std::string sLine = sText.substr(nPos, nEol - nPos);
-    nPos = nEol + 1;
-    if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+  for (const std::string& sLine : SplitLines(sText)) {
     if (ConvertCodeSet(sLine, "UTF-8", "CP936", sGbk)) vecLines.push_back(sGbk);
   }
   return vecLines;
@@ -309,8 +327,8 @@ std::string TagName(const std::string& sCorpusTag, const std::string& sWord, con
 
 // ---- counts ---------------------------------------------------------------------------------------
 int Counts(const Options& o) {
-  int nFirst, nLast;
-  if (o.files.size() != 2 || !ParseDays(o.days, nFirst, nLast) || o.data.empty()) return Fail("usage: counts");
+  std::vector<Paragraph> vecParas;
+  if (!ReadDays(o, 2, true, "counts", vecParas)) return 1;
   CSegPipeline pipeline;
   std::string sError;
   if (!pipeline.Load(o.data, CSegPipeline::ATOMS, sError)) return Fail(sError);
@@ -326,9 +344,6 @@ int Counts(const Options& o) {
       if (f[1].size() > 1 && f[1][0] == 'w') punct[f[0]] = f[1];
     }
   }
-  std::vector<Paragraph> vecParas;
-  if (!ReadCorpus(o.files[0], nFirst, nLast, vecParas)) return Fail("cannot read " + o.files[0]);
-
   CTokenAtoms atoms(pipeline.GetCharset(), pipeline.GetCoreDict(), nullptr);
   Normaliser norm{&atoms, {}};
   std::map<std::string, long> unigram;
@@ -408,6 +423,12 @@ int Counts(const Options& o) {
       std::vector<std::string> f = SplitFields(sLine);
       if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4 || f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") continue;
       if (setWords.count(f[0]) || isCompound(f[0])) continue;
+      // Words that the atom stage turns into a class entry (一九九八年, 三十一日) or that it can
+      // never produce as one word stay out, as the corpus's own tokens do.
+      vecUnits.clear();
+      Token tok{f[0], f[2]};
+      norm.Add(tok, false, false, vecUnits);
+      if (vecUnits.size() != 1 || vecUnits[0].text != f[0]) continue;
       setWords.insert(f[0]);
       // One count: the list's own counts come from other text and, scaled to the corpus, give
       // about 1 to nearly every word (measured: no better than a flat 1).
@@ -456,13 +477,11 @@ void ListChars(const std::string& sFile, size_t nSkip, std::vector<std::string>&
 }
 
 int Roles(const Options& o) {
-  int nFirst, nLast;
-  if (o.files.size() != 2 || !ParseDays(o.days, nFirst, nLast) || o.data.empty()) return Fail("usage: roles");
+  std::vector<Paragraph> vecParas;
+  if (!ReadDays(o, 2, true, "roles", vecParas)) return 1;
   CSegPipeline pipeline;
   std::string sError;
   if (!pipeline.Load(o.data, CSegPipeline::PATH, sError)) return Fail(sError);
-  std::vector<Paragraph> vecParas;
-  if (!ReadCorpus(o.files[0], nFirst, nLast, vecParas)) return Fail("cannot read " + o.files[0]);
   std::unordered_set<std::string> setJapanese;
   if (!o.names.empty()) {
     std::vector<std::string> v;
@@ -603,10 +622,8 @@ std::vector<Token> GoldWords(const Paragraph& para) {
 }
 
 int Gold(const Options& o) {
-  int nFirst, nLast;
-  if (o.files.size() != 3 || !ParseDays(o.days, nFirst, nLast)) return Fail("usage: gold");
   std::vector<Paragraph> vecParas;
-  if (!ReadCorpus(o.files[0], nFirst, nLast, vecParas)) return Fail("cannot read " + o.files[0]);
+  if (!ReadDays(o, 3, false, "gold", vecParas)) return 1;
   std::string sRaw, sGold;
   for (const Paragraph& para : vecParas) {
     std::vector<Token> v = GoldWords(para);
@@ -648,10 +665,8 @@ std::vector<Span> LineSpans(const std::string& sLine) {
 }
 
 int Score(const Options& o) {
-  int nFirst, nLast;
-  if (o.files.size() != 3 || !ParseDays(o.days, nFirst, nLast)) return Fail("usage: score");
   std::vector<Paragraph> vecTrain;
-  if (!ReadCorpus(o.files[0], nFirst, nLast, vecTrain)) return Fail("cannot read " + o.files[0]);
+  if (!ReadDays(o, 3, false, "score", vecTrain)) return 1;
   std::unordered_set<std::string> setVocab;
   std::string sUtf8;
   for (const Paragraph& para : vecTrain) {
@@ -661,18 +676,7 @@ int Score(const Options& o) {
   }
   std::string sGold, sOut;
   if (!ReadFileBytes(o.files[1], sGold) || !ReadFileBytes(o.files[2], sOut)) return Fail("cannot read gold or output");
-  auto lines = [](const std::string& s) {
-    std::vector<std::string> v;
-    size_t p = 0;
-    while (p < s.size()) {
-      size_t e = s.find('\n', p);
-      if (e == std::string::npos) e = s.size();
-      v.push_back(s.substr(p, e - p));
-      p = e + 1;
-    }
-    return v;
-  };
-  std::vector<std::string> vecGold = lines(sGold), vecOut = lines(sOut);
+  std::vector<std::string> vecGold = SplitLines(sGold), vecOut = SplitLines(sOut);
   if (vecGold.size() != vecOut.size()) return Fail("gold and output differ in line count");
   long nGold = 0, nOut = 0, nMatch = 0, nOov = 0, nOovMatch = 0, nTagged = 0, nTagRight = 0;
   long nGoldNames = 0, nOutNames = 0, nNameMatch = 0, nBadLines = 0;

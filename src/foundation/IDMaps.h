@@ -56,6 +56,9 @@ class CIDMaps {
   // First target of a source and, in *pCount, their number; null and 0 when the source is out of
   // range or has none. Valid until the map changes.
   const idmaps_info* GetMaps(int handle1, int* pCount) const;
+  idmaps_info* GetMaps(int handle1, int* pCount) {
+    return const_cast<idmaps_info*>(static_cast<const CIDMaps*>(this)->GetMaps(handle1, pCount));
+  }
   // Smallest target of a source (-1 when -1 is among them); -1 when out of range or none.
   int GetMapID(int handle1) const;
   // Similar handles in a map built both ways (ImportSim): a source with one target lists that

@@ -9,10 +9,7 @@
 #include "PDAT.h"
 #include "SegGlobals.h"
 #include "TextNormalize.h"
-#if __has_include("Trie.h")
 #include "Trie.h"
-#define PREPROCESS_HAS_TRIE 1
-#endif
 
 namespace {
 
@@ -127,13 +124,11 @@ const char* CPreProcess::AtomSegment(const char* sLine, int nStart) {
       int h = -1;
       bool bBlank = false;
       if (g_pFieldDict != nullptr) nMax = g_pFieldDict->GetMaxWord(sLine + i, &h, &bBlank);
-#ifdef PREPROCESS_HAS_TRIE
       if (g_pUserDict != nullptr) {
         char sPos[40];
         const int nUser = g_pUserDict->GetMaxWord(sLine + i, &h, sPos, sizeof(sPos));
         if (nUser > nMax) nMax = nUser;
       }
-#endif
       if (nMax > 0) {
         atom.end = i + (nMax < nLen - i ? nMax : nLen - i);
         atom.handle = -1;

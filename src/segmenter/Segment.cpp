@@ -25,7 +25,10 @@ int CSegment::BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, i
   }
   const double dLambda = m_dSmoothingArg;
   // The unigram part of p depends on the successor only, the bigram weight on the predecessor only.
-  const double dUniScale = (1 - dLambda) / (0.5 * m_dTotalItem + m_dTotalFreq);
+  // Empty tables (no items, no counts) would divide by zero: their terms count as 0, every score
+  // becomes -inf, and the first successor (the atom) wins everywhere.
+  const double dUniDenominator = 0.5 * m_dTotalItem + m_dTotalFreq;
+  const double dUniScale = dUniDenominator > 0 ? (1 - dLambda) / dUniDenominator : 0;
   m_vecCellFirst.resize(static_cast<size_t>(nLength) + 1);
   int nWords = 0;
   for (int c = 0; c < nLength; c++) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CodeConvert.h"
@@ -259,4 +260,26 @@ TEST_F(CodeTran, DictionaryWalkAgreesWithTheDirectTable) {
       ASSERT_EQ(direct, walked) << c.encoding << " " << testing::PrintToString(text);
     }
   }
+}
+
+TEST(CodeTranConcurrency, ThreadsConvertWithOneTranslator) {
+  CCodeTran tran(DataDir().c_str(), 1);
+  if (tran.GetStatus() != 1) GTEST_SKIP() << "no code tables in " << DataDir();
+  const std::string utf8 = "多个线程共用一个转换器：한국 mixed text。";
+  std::string expected;
+  tran.CodeToGBK(utf8.c_str(), expected);
+  std::vector<int> failures(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::string gbk, back;
+      for (int i = 0; i < 300; ++i) {
+        tran.CodeToGBK(utf8.c_str(), gbk);
+        tran.GBKToCode(gbk.c_str(), back);
+        failures[t] += gbk != expected || back != "多个线程共用一个转换器：   mixed text。";
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int f : failures) EXPECT_EQ(f, 0);
 }
