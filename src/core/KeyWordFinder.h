@@ -136,6 +136,11 @@ class CKeyWordFinder {
   // failure, kLimitReached at the limit.
   int BeginText(const char* sLine, size_t nLen);
   void StoreTail(_tSentenceInfo& sent, const char* sLine, size_t nLen, size_t nSentStart, bool bEndsWithMark);
+  // Ends the current sentence at position idx (its text up to nRecEnd), stored when longer than
+  // nMinLength bytes; the next one starts after it.
+  void CloseSentence(_tSentenceInfo& sent, const char* sLine, int idx, size_t& nSentStart, size_t nRecEnd, int nMinLength);
+  // Lists, inverted list, sentiment and neighbours of occurrence i at position idx.
+  void RecordPosition(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur);
   // Counts cur after prev and prev before cur (with the "wy" rules).
   void LinkNeighbours(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur);
   void ApplySentiment(const char* sWord, bool bLists, int nHandle);

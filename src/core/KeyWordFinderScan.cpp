@@ -1,6 +1,7 @@
 // The two document scans of the keyword finder: word records of the Chinese path and terms of
 // the English path. Both record occurrences, neighbours, sentences, extraction lists and the
 // sentiment score.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,17 +17,6 @@
 #include "Unigram.h"
 
 namespace {
-
-bool StartsNoCase(const std::string& s, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (s.size() < n) return false;
-  for (size_t k = 0; k < n; ++k) {
-    char c = s[k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != prefix[k]) return false;
-  }
-  return true;
-}
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -207,10 +197,30 @@ void CKeyWordFinder::StoreTail(_tSentenceInfo& sent, const char* sLine, size_t n
   }
 }
 
+void CKeyWordFinder::CloseSentence(_tSentenceInfo& sent, const char* sLine, int idx, size_t& nSentStart, size_t nRecEnd,
+                                   int nMinLength) {
+  sent.end_pos = idx;
+  sent.length = static_cast<int>(nRecEnd > nSentStart ? nRecEnd - nSentStart : 0);
+  if (sent.length > nMinLength) StoreSentence(sent, sLine, nSentStart, nRecEnd);
+  sent = _tSentenceInfo();
+  sent.start_pos = idx + 1;
+  nSentStart = nRecEnd;
+}
+
+void CKeyWordFinder::RecordPosition(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur) {
+  // The term scan (no records) keeps lists 9 and 10 out and tries the later lists only for
+  // words list 5 did not take.
+  const bool bEnglish = result == nullptr;
+  AddToExtractLists(cur, idx, i, nCount, bEnglish);
+  m_vecWordAV[static_cast<size_t>(cur)].vecInvertList.push_back(idx);
+  ApplySentiment(m_vecWordAV[static_cast<size_t>(cur)].word.c_str(), !bEnglish, cur);
+  LinkNeighbours(sLine, nCount, result, i, idx, prev, cur);
+}
+
 void CKeyWordFinder::LinkNeighbours(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur) {
   if (!m_vecWordAV[static_cast<size_t>(prev)].is_stopword) {
     Add(cur, m_vecWordAV[static_cast<size_t>(prev)].vecRV);
-    if (i + 1 < nCount && StartsNoCase(m_vecWordAV[static_cast<size_t>(cur)].pos, "wy")) {
+    if (i + 1 < nCount && TagStartsNoCase(m_vecWordAV[static_cast<size_t>(cur)].pos, "wy")) {
       // The word after a "wy" word is counted here and again at its own turn.
       int next = -1;
       GetWord(sLine, nCount, result, i + 1, nullptr, next);
@@ -219,7 +229,7 @@ void CKeyWordFinder::LinkNeighbours(const char* sLine, int nCount, result_t* res
   }
   if (!m_vecWordAV[static_cast<size_t>(cur)].is_stopword) {
     Add(prev, m_vecWordAV[static_cast<size_t>(cur)].vecLV);
-    if (i >= 3 && idx >= 3 && StartsNoCase(m_vecWordAV[static_cast<size_t>(prev)].pos, "wy"))
+    if (i >= 3 && idx >= 3 && TagStartsNoCase(m_vecWordAV[static_cast<size_t>(prev)].pos, "wy"))
       Add(m_vecWordIDList[static_cast<size_t>(idx - 2)], m_vecWordAV[static_cast<size_t>(cur)].vecLV);
   }
 }
@@ -269,18 +279,9 @@ size_t CKeyWordFinder::Scan(const char* sLine, int nCount, result_t* result) {
         nSentStart = nRecEnd;
       }
     }
-    if ((nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n')) || IsSentenceEndTag(nTag)) {
-      sent.end_pos = idx;
-      sent.length = static_cast<int>(nRecEnd > nSentStart ? nRecEnd - nSentStart : 0);
-      if (sent.length > 6) StoreSentence(sent, sLine, nSentStart, nRecEnd);
-      sent = _tSentenceInfo();
-      sent.start_pos = idx + 1;
-      nSentStart = nRecEnd;
-    }
-    AddToExtractLists(cur, idx, i, nCount, false);
-    m_vecWordAV[static_cast<size_t>(cur)].vecInvertList.push_back(idx);
-    ApplySentiment(m_vecWordAV[static_cast<size_t>(cur)].word.c_str(), true, cur);
-    LinkNeighbours(sLine, nCount, result, i, idx, prev, cur);
+    if ((nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n')) || IsSentenceEndTag(nTag))
+      CloseSentence(sent, sLine, idx, nSentStart, nRecEnd, 6);
+    RecordPosition(sLine, nCount, result, i, idx, prev, cur);
     prev = cur;
   }
   StoreTail(sent, sLine, nLen, nSentStart, prev == nEnd);
@@ -331,18 +332,9 @@ size_t CKeyWordFinder::Scan(const char* sLine, CEnglish* pEnglishParser) {
     m_vecWordIDList.push_back(cur);
     const int idx = static_cast<int>(m_vecWordIDList.size()) - 1;
     const int nTag = static_cast<unsigned char>(terms[static_cast<size_t>(i)].iPOS);
-    if ((cur == nEnd && nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n')) || IsSentenceEndTag(nTag)) {
-      sent.end_pos = idx;
-      sent.length = static_cast<int>(nRecEnd > nSentStart ? nRecEnd - nSentStart : 0);
-      if (sent.length > 1 && cur != nEnd) StoreSentence(sent, sLine, nSentStart, nRecEnd);
-      sent = _tSentenceInfo();
-      sent.start_pos = idx + 1;
-      nSentStart = nRecEnd;
-    }
-    AddToExtractLists(cur, idx, i, nCount, true);
-    m_vecWordAV[static_cast<size_t>(cur)].vecInvertList.push_back(idx);
-    ApplySentiment(m_vecWordAV[static_cast<size_t>(cur)].word.c_str(), false, cur);
-    LinkNeighbours(sLine, nCount, nullptr, i, idx, prev, cur);
+    if ((cur == nEnd && nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n')) || IsSentenceEndTag(nTag))
+      CloseSentence(sent, sLine, idx, nSentStart, nRecEnd, cur != nEnd ? 1 : INT_MAX);
+    RecordPosition(sLine, nCount, nullptr, i, idx, prev, cur);
     prev = cur;
   }
   StoreTail(sent, sLine, nLen, nSentStart, prev == nEnd);

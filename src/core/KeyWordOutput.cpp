@@ -43,6 +43,17 @@ Json::Value JsonEntry(const _tWordAV& w) {
   return v;
 }
 
+// One entry in the format's layout (the text format's fallback entry has no frequency).
+void AppendEntry(std::string& s, Json::Value& json, const _tWordAV& w, int nOutFormat, bool bFreq) {
+  if (nOutFormat == kText) {
+    AppendText(s, w, bFreq);
+  } else if (nOutFormat == kJson) {
+    json.append(JsonEntry(w));
+  } else {
+    AppendCsv(s, w);
+  }
+}
+
 }  // namespace
 
 const char* CKeyWordFinder::GenerateResultString(int nMaxLim, std::vector<_tWordAV>& vecWordAV,
@@ -64,13 +75,7 @@ const char* CKeyWordFinder::GenerateResultString(int nMaxLim, std::vector<_tWord
     const size_t k = static_cast<size_t>(vecWordAVWeight[n].index);
     if (k >= vecWordAV.size()) continue;  // a ranking left over from before a reset
     const _tWordAV& w = vecWordAV[k];
-    if (nOutFormat == kText) {
-      AppendText(m_sLine, w, true);
-    } else if (nOutFormat == kJson) {
-      json.append(JsonEntry(w));
-    } else {
-      AppendCsv(m_sLine, w);
-    }
+    AppendEntry(m_sLine, json, w, nOutFormat, true);
     if (bGetVector) vecWordAVResult.push_back(w);
     ++nWritten;
   }
@@ -78,14 +83,7 @@ const char* CKeyWordFinder::GenerateResultString(int nMaxLim, std::vector<_tWord
   // mark, and only when it is no stop word (a blacklisted word must never be listed). A limit of
   // 0 asks for nothing and gets nothing; CSV with its header counts as written.
   if (nWritten == 0 && nMaxLim != 0 && nOutFormat != kCsv && vecWordAV.size() > 1 && !vecWordAV[1].is_stopword) {
-    const _tWordAV& w = vecWordAV[1];
-    if (nOutFormat == kText) {
-      AppendText(m_sLine, w, false);
-    } else if (nOutFormat == kJson) {
-      json.append(JsonEntry(w));
-    } else {
-      AppendCsv(m_sLine, w);
-    }
+    AppendEntry(m_sLine, json, vecWordAV[1], nOutFormat, false);
   }
   m_sText.clear();
   if (nOutFormat == kJson) m_sLine = WriteJson(json);

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-bool StartsNoCase(const std::string& s, const char* prefix) {
+bool TagStartsNoCase(const std::string& s, const char* prefix) {
   const size_t n = std::strlen(prefix);
   if (s.size() < n) return false;
   for (size_t k = 0; k < n; ++k) {
@@ -17,8 +15,6 @@ bool StartsNoCase(const std::string& s, const char* prefix) {
   }
   return true;
 }
-
-}  // namespace
 
 bool Find(int nHandle, std::vector<_word_freq>& vecList, int& nPos) {
   int lo = 0;
@@ -73,9 +69,9 @@ _tWordAV::_tWordAV(const char* sWord, const char* sPOS, int nPOSId, int nUnitCou
   const char c = pos.empty() ? 0 : pos[0];
   if ((c != 0 && std::strchr("uwcopqrey", c) != nullptr) || (!word.empty() && (word[0] == '<' || word[0] == '>'))) {
     is_stopword = true;
-  } else if (StartsNoCase(pos, "key")) {
+  } else if (TagStartsNoCase(pos, "key")) {
     weight = 1000.0;
-  } else if (StartsNoCase(pos, "vshi")) {
+  } else if (TagStartsNoCase(pos, "vshi")) {
     is_stopword = true;
   }
 }

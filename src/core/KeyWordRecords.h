@@ -18,6 +18,8 @@ int Add(int nHandle, std::vector<_word_freq>& vecList);
 // Binary search for nHandle. Found: true and its index in nPos. Not found: false and the index
 // at which it would be inserted in nPos.
 bool Find(int nHandle, std::vector<_word_freq>& vecList, int& nPos);
+// True when s begins with prefix (given in small letters), ASCII letters of s compared without case.
+bool TagStartsNoCase(const std::string& s, const char* prefix);
 // Replaces every tab, carriage return and line feed by a blank in place; returns sLine.
 char* replacelinechar(char* sLine);
 

@@ -18,10 +18,6 @@ const int kMaxUnits = 7;
 
 bool IsNameOrForeignPlace(int id) { return id == 24 || id == 27 || id == 28 || id == 30; }
 
-bool StartsWy(const std::string& tag) {
-  return tag.size() >= 2 && (tag[0] == 'w' || tag[0] == 'W') && (tag[1] == 'y' || tag[1] == 'Y');
-}
-
 }  // namespace
 
 size_t CKeyWordFinder::GenerateNewWordList() {
@@ -114,12 +110,12 @@ int CKeyWordFinder::SetNewWord(int nPrev, int nNext, int nFreq) {
     const int left = WordAt(p - 1);
     if (left >= 0) {
       Add(left, rec.vecLV);
-      if (p - 1 > 1 && StartsWy(TagAt(left)) && WordAt(p - 2) >= 0) Add(WordAt(p - 2), rec.vecLV);
+      if (p - 1 > 1 && TagStartsNoCase(TagAt(left), "wy") && WordAt(p - 2) >= 0) Add(WordAt(p - 2), rec.vecLV);
     }
     const int right = p + u < n ? WordAt(p + u) : -1;
     if (right >= 0) {
       Add(right, rec.vecRV);
-      if (p + u + 1 < n && StartsWy(TagAt(right)) && WordAt(p + u + 1) >= 0) Add(WordAt(p + u + 1), rec.vecRV);
+      if (p + u + 1 < n && TagStartsNoCase(TagAt(right), "wy") && WordAt(p + u + 1) >= 0) Add(WordAt(p + u + 1), rec.vecRV);
     }
   }
   if (AppendWord(rec) < 0) return 0;

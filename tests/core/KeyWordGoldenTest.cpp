@@ -78,6 +78,16 @@ Doc Paragraph(const std::string& sLine) {
   return Doc(toks);
 }
 
+std::vector<Doc> Paragraphs(const std::string& sFile) {
+  std::vector<Doc> paras;
+  std::istringstream in(testutil::Slurp(sFile));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) paras.push_back(Paragraph(line));
+  }
+  return paras;
+}
+
 // A fresh finder holding the document (one scan per paragraph).
 std::unique_ptr<CKeyWordFinder> Finder(std::vector<Doc>& paras) {
   std::unique_ptr<CKeyWordFinder> f(new CKeyWordFinder(nullptr, nullptr, KWF_KEYWORD));
@@ -114,12 +124,7 @@ class KeyWordGolden : public ::testing::TestWithParam<const char*> {
 
 TEST_P(KeyWordGolden, MatchesKeptResults) {
   const std::string base = testutil::Fixture(std::string("analysis/") + GetParam());
-  std::vector<Doc> paras;
-  std::istringstream in(testutil::Slurp(base + ".seg"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty()) paras.push_back(Paragraph(line));
-  }
+  std::vector<Doc> paras = Paragraphs(base + ".seg");
   ASSERT_FALSE(paras.empty());
   const std::string got = Analyse(paras);
   const char* update = std::getenv("KW_GOLDEN_UPDATE");
@@ -136,12 +141,7 @@ class NewWordGolden : public ::testing::TestWithParam<const char*> {};
 TEST_P(NewWordGolden, MatchesKeptWords) {
   if (!kwtest::LoadBuildData()) GTEST_SKIP() << "build/Data not generated";
   const std::string base = testutil::Fixture(std::string("analysis/") + GetParam());
-  std::vector<Doc> paras;
-  std::istringstream in(testutil::Slurp(base + ".seg"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty()) paras.push_back(Paragraph(line));
-  }
+  std::vector<Doc> paras = Paragraphs(base + ".seg");
   std::unique_ptr<CKeyWordFinder> f = Finder(paras);
   std::string got;
   for (const _tWordAV& w : f->GetNewWordListE(0, -1)) got += U(w.word) + "/" + w.pos + "/" + std::to_string(w.freq) + "\n";
