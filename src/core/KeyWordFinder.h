@@ -42,9 +42,9 @@ enum : unsigned int {
 
 class CKeyWordFinder {
  public:
-  static const size_t kMaxPositions = 30000000;
-  static const size_t kMaxWordBytes = 30;      // longer Chinese records become the mark
-  static const size_t kMaxTextBytes = 1024000; // the kept document text is emptied beyond this
+  static constexpr size_t kMaxPositions = 30000000;
+  static constexpr size_t kMaxWordBytes = 30;      // longer Chinese records become the mark
+  static constexpr size_t kMaxTextBytes = 1024000; // the kept document text is emptied beyond this
   static const char* const kSentEnd;           // the sentence-end mark (handle 0)
 
   // pUnigram: the table for frequencies and the common-word threshold; sUserPosLists: null, ""
@@ -131,7 +131,7 @@ class CKeyWordFinder {
   void AppendToList(int nType, const std::string& sWord, bool bCheckRepeat);
   // Stores a sentence of the text [nFrom, nTo) of sLine.
   void StoreSentence(_tSentenceInfo& sent, const char* sLine, size_t nFrom, size_t nTo);
-  static const int kLimitReached = -2;
+  static constexpr int kLimitReached = -2;
   // Keeps the text, checks the position limit and enters the mark: the mark's handle, -1 on
   // failure, kLimitReached at the limit.
   int BeginText(const char* sLine, size_t nLen);

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct _tPellanData {
-  static const size_t kListSize = 601;
+  static constexpr size_t kListSize = 601;
 
   uint32_t entity_count = 0;
   char** entity_list = nullptr;

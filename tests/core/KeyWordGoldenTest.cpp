@@ -128,7 +128,9 @@ TEST_P(KeyWordGolden, MatchesKeptResults) {
   ASSERT_FALSE(paras.empty());
   const std::string got = Analyse(paras);
   const char* update = std::getenv("KW_GOLDEN_UPDATE");
-  if (update != nullptr && *update == '1') ASSERT_TRUE(testutil::WriteFile(base + ".golden", got));
+  if (update != nullptr && *update == '1') {
+    ASSERT_TRUE(testutil::WriteFile(base + ".golden", got));
+  }
   EXPECT_EQ(got, testutil::Slurp(base + ".golden"));
 }
 
@@ -146,7 +148,9 @@ TEST_P(NewWordGolden, MatchesKeptWords) {
   std::string got;
   for (const _tWordAV& w : f->GetNewWordListE(0, -1)) got += U(w.word) + "/" + w.pos + "/" + std::to_string(w.freq) + "\n";
   const char* update = std::getenv("KW_GOLDEN_UPDATE");
-  if (update != nullptr && *update == '1') ASSERT_TRUE(testutil::WriteFile(base + ".newwords", got));
+  if (update != nullptr && *update == '1') {
+    ASSERT_TRUE(testutil::WriteFile(base + ".newwords", got));
+  }
   EXPECT_EQ(got, testutil::Slurp(base + ".newwords"));
 }
 
