@@ -2,16 +2,18 @@
 # Accuracy of the segmenter on the held-out corpus days: builds a data directory from 1-27 January,
 # segments and tags 28-31 January with seg_eval, and prints word precision, recall and F1,
 # out-of-vocabulary recall, tagging accuracy on correctly segmented words and person-name
-# precision and recall (gold names are the merged nr runs). Fails when F1 drops below the floor.
+# precision and recall (gold names: runs of nr tokens, a surname token joined with the given-name
+# token after it). Fails when F1 drops below the floor.
 #
 #   bench/accuracy.sh [--build DIR] [--shared DIR] [--extra FILE|none]
+# (KEEP_TMP=1 keeps the work folder with the gold and output files and prints its name.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 shared=$root/../shared/data
 extra=()
 # The figure the segmenter reached when this harness was written, less 0.005.
-f1_floor=0.940
+f1_floor=0.943
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -29,7 +31,7 @@ seg_eval=$build/bench/seg_eval
 [ -x "$seg_eval" ] || { echo "accuracy: $seg_eval missing (build with benchmarks)" >&2; exit 2; }
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap 'rm -rf "$tmp"' EXIT; [ -n "${KEEP_TMP:-}" ] && trap - EXIT && echo "tmp: $tmp" >&2
 bash "$root/tools/corpus_tables.sh" --days 1-27 --build "$build" --shared "$shared" --out "$tmp/tables" \
   --data "$tmp/Data" "${extra[@]}" 2>"$tmp/build.log" || { cat "$tmp/build.log" >&2; exit 1; }
 mkdir -p "$tmp/corpus"

@@ -1,10 +1,11 @@
-// Accuracy harness: segments (and tags) a UTF-8 file, one sentence a line, with the fullest road
-// through the segmenter that exists, and reports its throughput.
+// Accuracy harness: segments (and tags) a UTF-8 file, one sentence a line, through a processor
+// (the whole road: atoms, best path, person names, tags, output rules), and reports its throughput.
 //
 //   seg_eval --data DIR [--pos] [--no-person] IN OUT
 //
-// OUT gets one line per input line (empty lines kept): the words separated by two blanks, with
-// --pos each as word/tag in the PKU 1998 tag names. The throughput (MB of UTF-8 input per second
+// OUT gets one line per input line (empty lines kept): the words of the processor's records
+// separated by two blanks (blank runs left out), with --pos each as word/tag in the PKU 1998 tag
+// names. The throughput (MB of UTF-8 input per second
 // of conversion, segmentation and formatting; file reading and writing excluded) goes to stderr.
 #include <chrono>
 #include <cstdio>
@@ -13,7 +14,10 @@
 #include <vector>
 
 #include "CodeConvert.h"
-#include "SegPipeline.h"
+#include "Globals.h"
+#include "MainSystem.h"
+#include "ProcessorGlobals.h"
+#include "ProcessorTables.h"
 
 namespace {
 
@@ -55,12 +59,23 @@ int main(int argc, char** argv) {
   }
   if (sData.empty() || vecFiles.size() != 2) return Usage();
 
-  CSegPipeline pipeline;
+  // The core's output settings; no log lines.
+  g_bLog = false;
+  g_bPOSTagger = bPos;
+  g_bNERPerson = bPerson;
+  g_sPOSDelimiter = "/";
+  g_sWordBoundary = "  ";
   std::string sError;
-  if (!pipeline.Load(sData, bPos ? CSegPipeline::TAGS : CSegPipeline::PERSON, sError)) {
+  if (!LoadProcessorTables(sData, sError)) {
     fprintf(stderr, "seg_eval: %s\n", sError.c_str());
     return 1;
   }
+  CMainSystem processor;
+  if (!processor.IsValid()) {
+    fprintf(stderr, "seg_eval: the processor cannot be built\n");
+    return 1;
+  }
+  processor.SetPOSmap(2);  // PKU.map
   std::string sInput;
   if (!ReadAll(vecFiles[0], sInput)) {
     fprintf(stderr, "seg_eval: cannot read %s\n", vecFiles[0]);
@@ -70,9 +85,7 @@ int main(int argc, char** argv) {
   const auto tStart = std::chrono::steady_clock::now();
   std::string sOut;
   sOut.reserve(sInput.size() * 2);
-  std::string sGbk, sWordUtf8;
-  std::vector<word_t> vecWords;
-  const CPOSmap& map = pipeline.PKUMap();
+  std::string sGbk, sTrans, sWordUtf8;
   size_t nPos = 0;
   while (nPos < sInput.size()) {
     size_t nEol = sInput.find('\n', nPos);
@@ -82,15 +95,18 @@ int main(int argc, char** argv) {
     const std::string sLine = sInput.substr(nPos, nLineEnd - nPos);
     nPos = nEol + 1;
     UTF8ToANSI(sLine.c_str(), sGbk);
-    pipeline.Process(sGbk.c_str(), vecWords, bPerson, bPos);
+    processor.ProcessA(sGbk.c_str(), sTrans, bPos, true, true);
+    int nCount = 0;
+    const result_t* pRec = processor.GetResult(&nCount);
     std::string sOutGbk;
-    for (size_t w = 0; w < vecWords.size(); w++) {
-      if (w > 0) sOutGbk += "  ";
-      sOutGbk.append(sGbk, static_cast<size_t>(vecWords[w].start),
-                     static_cast<size_t>(vecWords[w].end - vecWords[w].start));
+    for (int w = 0; w < nCount; w++) {
+      const std::string sWord = sTrans.substr(static_cast<size_t>(pRec[w].start), static_cast<size_t>(pRec[w].length));
+      if (sWord.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+      if (!sOutGbk.empty()) sOutGbk += "  ";
+      sOutGbk += sWord;
       if (bPos) {
         sOutGbk += '/';
-        sOutGbk += map.GetPOS(vecWords[w].POS_id);
+        sOutGbk += pRec[w].sPOS;
       }
     }
     ANSIToUTF8(sOutGbk.c_str(), sWordUtf8);

@@ -11,6 +11,7 @@ packages=(
   wordnet-base
   unzip
   opencc uchardet libuchardet-dev clang
+  python3-jieba
 )
 
 missing=()

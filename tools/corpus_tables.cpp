@@ -357,8 +357,12 @@ int Counts(const Options& o) {
     vecUnits.clear();
     const std::vector<int> vecMarks = MarkNames(para.tokens);
     for (size_t t = 0; t < para.tokens.size(); t++) {
-      const bool bName = vecMarks[t] == NAME_FIRST || vecMarks[t] == NAME_SECOND;
-      norm.Add(para.tokens[t], bName, vecMarks[t] == NAME_FIRST, vecUnits);
+      // Every name is one person word for the tags and stays in characters for the path, so that
+      // the role tagger learns its parts (also of one-token names: 克林顿, and 江 for 江泽民;
+      // measured: keeping one-character names as words tagged nr costs person precision more
+      // than it gains recall).
+      const bool bName = vecMarks[t] != NAME_NONE;
+      norm.Add(para.tokens[t], bName, vecMarks[t] == NAME_FIRST || vecMarks[t] == NAME_SINGLE, vecUnits);
     }
     Pieces(vecUnits, vecPieces);
     for (const auto& piece : vecPieces) {

@@ -10,6 +10,7 @@
 #include "PDAT.h"
 #include "ReadFile.h"
 #include "FileHelpers.h"
+#include "Globals.h"
 #include "WordList.h"
 
 namespace {
@@ -194,13 +195,24 @@ const char* CCodeTran::CodeTrans(const char* sLine, std::string& result, const C
                                  const CIDMaps* pIDMaps, const CWordList* pDsnWordList, bool bOutput) const {
   result.clear();
   if (!sLine || !*sLine || !pSrcDict || !pIDMaps || !pDsnWordList) return result.c_str();
+  try {
+    Convert(sLine, result, pSrcDict, pIDMaps, pDsnWordList, bOutput);
+  } catch (const std::bad_alloc&) {
+    result.clear();
+    SetLastErrorMessage("Out of memory converting a text");
+  }
+  return result.c_str();
+}
+
+void CCodeTran::Convert(const char* sLine, std::string& result, const CPDAT* pSrcDict, const CIDMaps* pIDMaps,
+                        const CWordList* pDsnWordList, bool bOutput) const {
   if (m_pToGBK && pSrcDict == m_pCodeDict && pIDMaps == m_pCode2GBKMap && pDsnWordList == m_pGBKWordList && !bOutput) {
     ConvertByTable(*m_pToGBK, sLine, result, bOutput);
-    return result.c_str();
+    return;
   }
   if (m_pToCode && pSrcDict == m_pGBKSrcDict && pIDMaps == m_pGBK2CodeMap && pDsnWordList == m_pCodeWordList && bOutput) {
     ConvertByTable(*m_pToCode, sLine, result, bOutput);
-    return result.c_str();
+    return;
   }
   // The source side is the caller's encoding towards GBK, GBK (two-byte characters) towards it.
   const bool srcUtf8 = !bOutput && IsUtf8Encoding();
@@ -248,7 +260,6 @@ const char* CCodeTran::CodeTrans(const char* sLine, std::string& result, const C
     i += len;
   }
   flushRun();
-  return result.c_str();
 }
 
 void CCodeTran::ConvertByTable(const CharTable& table, const char* sLine, std::string& result, bool bOutput) const {
@@ -323,18 +334,25 @@ bool CCodeTran::WriteConverted(const char* sSrcFile, const char* sDsnFile, bool 
   char* data = nullptr;
   const size_t size = ReadFile(sSrcFile, &data);
   if (!data) return false;
-  const std::string text(data, strnlen(data, size));
-  delete[] data;
-  if (text.empty()) return false;
-  std::string converted;
-  if (bToGBK) {
-    CodeToGBK(text.c_str(), converted);
-  } else {
-    GBKToCode(text.c_str(), converted);
-    if (m_nEncoding == 1) converted.insert(0, kBom);
+  try {
+    const std::string text(data, strnlen(data, size));
+    delete[] data;
+    data = nullptr;
+    if (text.empty()) return false;
+    std::string converted;
+    if (bToGBK) {
+      CodeToGBK(text.c_str(), converted);
+    } else {
+      GBKToCode(text.c_str(), converted);
+      if (m_nEncoding == 1) converted.insert(0, kBom);
+    }
+    converted += "\n";
+    return gfn_bWriteFile(sDsnFile, converted);
+  } catch (const std::bad_alloc&) {
+    delete[] data;
+    SetLastErrorMessage(std::string("Out of memory converting ") + sSrcFile);
+    return false;
   }
-  converted += "\n";
-  return gfn_bWriteFile(sDsnFile, converted);
 }
 
 bool CCodeTran::CodeToGBKFile(const char* sSrcFile, const char* sDsnFile) const {

@@ -62,7 +62,8 @@ class CCodeTran {
   bool GBKToCodeFile(const char* sSrcFile, const char* sDsnFile) const;
 
   // The conversion itself: source units cut by pSrcDict, mapped by pIDMaps, target text from
-  // pDsnWordList; bOutput is true towards the caller's encoding. Returns result's text.
+  // pDsnWordList; bOutput is true towards the caller's encoding. Returns result's text ("" with a
+  // last-error text when memory runs out).
   const char* CodeTrans(const char* sLine, std::string& result, const CPDAT* pSrcDict, const CIDMaps* pIDMaps,
                         const CWordList* pDsnWordList, bool bOutput) const;
 
@@ -79,6 +80,8 @@ class CCodeTran {
   static std::unique_ptr<CharTable> BuildCharTable(const CPDAT* pSrcDict, const CWordList* pSrcWordList,
                                                    const CIDMaps* pIDMaps, const CWordList* pDsnWordList,
                                                    bool bUtf8);
+  void Convert(const char* sLine, std::string& result, const CPDAT* pSrcDict, const CIDMaps* pIDMaps,
+               const CWordList* pDsnWordList, bool bOutput) const;
   void ConvertByTable(const CharTable& table, const char* sLine, std::string& result, bool bOutput) const;
 
   CPDAT* m_pGBKSrcDict = nullptr;

@@ -73,10 +73,11 @@ int FailLoad(int code, const std::string& sFile, const std::string& sWhy) {
   return code;
 }
 
+// 64-bit, so that no text is long enough to overflow them.
 struct Counts {
-  int score[4] = {0, 0, 0, 0};  // GBK, BIG5, UCS-2, UTF-8
-  int hits[4] = {0, 0, 0, 0};
-  int notUnicode = 0;
+  int64_t score[4] = {0, 0, 0, 0};  // GBK, BIG5, UCS-2, UTF-8
+  int64_t hits[4] = {0, 0, 0, 0};
+  int64_t notUnicode = 0;
 };
 
 // Applies a packed score; returns the direct answer it carries (0 for none).
@@ -132,7 +133,13 @@ template <typename Convert>
 size_t ConvertInto(int enCodeType, const char* pcSour, size_t iSourLen, char* pcDest, size_t& iDestLen, int outType,
                    Convert convert) {
   std::string out;
-  if (!pcSour || !pcDest || !convert(ResolveType(enCodeType, pcSour, iSourLen), out)) {
+  bool converted = false;
+  try {
+    converted = pcSour && pcDest && convert(ResolveType(enCodeType, pcSour, iSourLen), out);
+  } catch (const std::bad_alloc&) {
+    converted = false;  // no memory: nothing is written
+  }
+  if (!converted) {
     if (pcDest) pcDest[0] = 0;
     iDestLen = 0;
     return 0;
@@ -201,7 +208,7 @@ int CodeTrans_CodeDetect(const char* pcSour, size_t iSourLen) {
   const _stTrieElem_* cells = g_pstTrieTable;
   const int64_t n = g_nTrieCount;
   Counts k;
-  int h = 0;
+  int64_t h = 0;
   int r = 0;
   int32_t s = 0;
   size_t i = 0;
@@ -221,7 +228,7 @@ int CodeTrans_CodeDetect(const char* pcSour, size_t iSourLen) {
     ++i;
   }
   if (r != 0) return r;
-  int best = k.score[0];
+  int64_t best = k.score[0];
   int answer = (h / 4 < k.hits[0] || h == 0) ? kCodeTypeGBK : kCodeTypeNone;
   if (k.score[1] > best) {
     best = k.score[1];

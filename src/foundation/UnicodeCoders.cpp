@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "CodeTable.h"
 #include "CodeTrans.h"
@@ -91,7 +92,12 @@ inline size_t AsciiRun(const uchar* p, size_t n) {
 // at most maxPerByte bytes per input byte. Returns exact.
 template <typename Step>
 bool ConvertText(const char* pText, size_t nLen, size_t maxPerByte, std::string& sOut, Step step) {
-  sOut.resize(maxPerByte * nLen);
+  try {
+    sOut.resize(nLen > sOut.max_size() / 4 ? sOut.max_size() : maxPerByte * nLen);
+  } catch (const std::exception&) {  // no memory for the result: nothing converted
+    sOut.clear();
+    return false;
+  }
   if (nLen == 0) return true;
   const uchar* p = reinterpret_cast<const uchar*>(pText);
   uchar* o = reinterpret_cast<uchar*>(&sOut[0]);
@@ -416,7 +422,12 @@ bool Big5ToGBK(const char* pText, size_t nLen, std::string& sOut) {
 
 bool Ucs2ToUtf8(const char* pText, size_t nLen, std::string& sOut) {
   const size_t units = nLen / 2;
-  sOut.resize(3 * units);
+  try {
+    sOut.resize(3 * units);
+  } catch (const std::exception&) {
+    sOut.clear();
+    return false;
+  }
   if (units == 0) return true;
   const uchar* p = reinterpret_cast<const uchar*>(pText);
   uchar* o = reinterpret_cast<uchar*>(&sOut[0]);

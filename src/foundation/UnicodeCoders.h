@@ -71,7 +71,9 @@ bool Utf8ToGBK(const char* pText, size_t nLen, std::string& sOut);
 bool CodeToUtf8(int enCodeType, const char* pText, size_t nLen, std::string& sOut);
 // BIG5 to GBK through Unicode: characters GBK lacks become A1 A1. Returns true when exact.
 bool Big5ToGBK(const char* pText, size_t nLen, std::string& sOut);
-// UCS-2 little-endian (nLen bytes; an odd last byte is ignored) to UTF-8. Returns true.
+// UCS-2 little-endian (nLen bytes; an odd last byte is ignored) to UTF-8; surrogate pairs become
+// one character, lone surrogates U+FFFD. Returns true.
+// (All four give false and an empty result when there is no memory for the result.)
 bool Ucs2ToUtf8(const char* pText, size_t nLen, std::string& sOut);
 // Whether the bytes are well-formed UTF-8 (characters up to U+10FFFF, no overlong forms or
 // surrogates).

@@ -9,15 +9,11 @@
 #include "POSmap.h"
 #include "ProcessorGlobals.h"
 #include "TagIds.h"
+#include "Unigram.h"
 #include "UserDictAccess.h"
 
-// The irregular-form map and the English word list come with the foundation's dictionary
-// structures; without them no base form is known.
-#if __has_include("IDMaps.h") && __has_include("WordList.h")
 #include "IDMaps.h"
 #include "WordList.h"
-#define HAVE_BASE_FORMS 1
-#endif
 
 namespace {
 
@@ -63,13 +59,8 @@ bool CEnglish::BestTag(int handle, bool bCapital, unsigned char& id, int& freq) 
 }
 
 int CEnglish::BaseHandle(int handle) const {
-#ifdef HAVE_BASE_FORMS
   if (g_pEnglishIrre2Reg == nullptr || handle < 0) return -1;
   return g_pEnglishIrre2Reg->GetMapID(handle);
-#else
-  (void)handle;
-  return -1;
-#endif
 }
 
 int CEnglish::GetWordType(english_term_result& term) {
@@ -135,10 +126,8 @@ int CEnglish::AddWord(english_term_result& term) {
           term.iPOS = recs[k].POS_id;
           best = recs[k].freq;
           term.word_ID = base;
-#ifdef HAVE_BASE_FORMS
           const char* s = g_pEnglishWordList != nullptr ? g_pEnglishWordList->GetWord(base) : nullptr;
           if (s != nullptr) term.original_word = s;
-#endif
         }
       }
     }
@@ -303,13 +292,134 @@ unsigned char CEnglish::GetWordPos(const char* sWord, unsigned nLen, int& handle
 
 const char* GetEngWordOrign(const char* sWord) {
   if (sWord == nullptr) return "";
-#ifdef HAVE_BASE_FORMS
   const int h = EnglishHandle(sWord, std::strlen(sWord));
   if (h < 0 || g_pEnglishIrre2Reg == nullptr || g_pEnglishWordList == nullptr) return sWord;
   const int base = g_pEnglishIrre2Reg->GetMapID(h);
   const char* s = base >= 0 ? g_pEnglishWordList->GetWord(base) : nullptr;
   return s != nullptr ? s : sWord;
-#else
-  return sWord;
-#endif
+}
+
+int CEnglish::RecognizeNEType(std::vector<english_term_result>::iterator iterStart, int nCount) {
+  const int kNone = -250;  // a count of 0 in the entity tables
+  int common = 0, nr = 0, nt = 0, ns = 0, nz = 0;
+  for (int k = 0; k < nCount; ++k) {
+    const english_term_result& t = *(iterStart + k);
+    const int f = g_pEnglishUnigram != nullptr ? g_pEnglishUnigram->GetFreq(t.word_ID) : 0;
+    common += f / 10 - 145;
+    const int h = g_pEngNEDict != nullptr ? g_pEngNEDict->Find(t.word.c_str()) : -1;
+    if (h < 0) {
+      if (k == 0 || (t.iPOS != TAG_PREPOSITION && t.iPOS != TAG_NUMERAL && t.iPOS != TAG_INITIAL)) return 0;
+      continue;
+    }
+    auto freq = [&](int tag) {
+      const int n = g_pEngNEPOS != nullptr ? g_pEngNEPOS->GetPOSFreq(h, tag) : 0;
+      return n != 0 ? n : kNone;
+    };
+    nr += freq(TAG_PERSON);
+    nt += freq(TAG_ORGANIZATION);
+    const int place = g_pEngNEPOS != nullptr ? g_pEngNEPOS->GetPOSFreq(h, TAG_PLACE) : 0;
+    ns += place != 0 ? place : freq(TAG_PLACE_TRANSLIT);
+    nz += freq(TAG_PROPER);
+  }
+  int best = common;
+  int type = 0;
+  const int scores[4][2] = {{TAG_PERSON, nr}, {TAG_PLACE, ns}, {TAG_ORGANIZATION, nt}, {TAG_PROPER, nz}};
+  for (const auto& sc : scores) {
+    if (sc[1] > best) {
+      best = sc[1];
+      type = sc[0];
+    }
+  }
+  // A single common word is no entity: every term scores at least -145 as common, so only a word
+  // seen ten times or more counts as common.
+  if (nCount == 1 && common > -145) return 0;
+  if (nCount > 1 && best / nCount < -130) return 0;
+  return type;
+}
+
+void CEnglish::NER() {
+  auto shapeWord = [](const english_term_result& t) { return t.word_type >= 1 && t.word_type <= 4; };
+  size_t i = 0;
+  while (i < m_vecResult.size()) {
+    const english_term_result& t = m_vecResult[i];
+    const bool bSkip = t.iPOS == TAG_TIME || t.iPOS == TAG_AUXILIARY || t.iPOS == TAG_PREPOSITION ||
+                       t.iPOS == TAG_CONJUNCTION || t.word.size() < 2 ||
+                       (t.word_type == 1 && (t.iPOS == TAG_NAME_PARTICLE ||
+                                             (t.iPOS >= TAG_ENGLISH_CLOSED_FIRST && t.iPOS <= TAG_ENGLISH_CLOSED_LAST)));
+    if (bSkip || !shapeWord(t)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < m_vecResult.size() &&
+           (shapeWord(m_vecResult[end]) ||
+            (m_vecResult[end].iPOS == TAG_NAME_PARTICLE && end + 1 < m_vecResult.size() && shapeWord(m_vecResult[end + 1])))) {
+      ++end;
+    }
+    const int nCount = static_cast<int>(end - i);
+    const int type = RecognizeNEType(m_vecResult.begin() + static_cast<long>(i), nCount);
+    if (type == 0) {
+      ++i;  // a shorter run may still start inside this one
+      continue;
+    }
+    english_term_result& first = m_vecResult[i];
+    first.iPOS = type;
+    const CPOSmap* pMap = Map0();
+    CopyTagName(first.sPOS, pMap != nullptr ? pMap->GetPOS(static_cast<unsigned char>(type)) : "");
+    if (nCount > 1) {
+      std::string text;
+      for (size_t k = i; k < end; ++k) {
+        if (k > i) text += ' ';
+        text += m_vecResult[k].original_word.empty() ? m_vecResult[k].word : m_vecResult[k].original_word;
+      }
+      first.word = first.original_word = text;
+      first.length = m_vecResult[end - 1].start + m_vecResult[end - 1].length - first.start;
+      first.unit_count = nCount;
+      m_vecResult.erase(m_vecResult.begin() + static_cast<long>(i) + 1, m_vecResult.begin() + static_cast<long>(end));
+    }
+    ++i;
+  }
+}
+
+bool IsEnglishWord(const char* sWord) {
+  if (sWord == nullptr) return false;
+  const std::string w = sWord;
+  if (w.size() <= 1) return true;
+  auto known = [](const std::string& s) { return !s.empty() && EnglishHandle(s.c_str(), s.size()) >= 0; };
+  if (known(w)) return true;
+  for (size_t k = 0; k < w.size(); ++k) {
+    if (IsUpper(w[k]) || IsDigitChar(w[k]) || (w[k] == '.' && k + 1 < w.size())) return true;
+  }
+  std::string stem = w;
+  bool bCut = false;
+  const size_t apos = w.find('\'');
+  if (apos != std::string::npos) {
+    stem = w.substr(0, apos);
+    bCut = true;
+  }
+  const size_t rsq = stem.find("\xE2\x80\x99");  // right single quotation mark in UTF-8
+  if (rsq != std::string::npos) {
+    stem = stem.substr(0, rsq);
+    bCut = true;
+  }
+  if (bCut && known(stem)) return true;
+  auto endsWith = [&](const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return stem.size() >= n && stem.compare(stem.size() - n, n, suffix) == 0;
+  };
+  if (stem.size() >= 4 && (endsWith("ing") || endsWith("ity"))) {
+    stem.resize(stem.size() - 3);
+    if (known(stem)) return true;
+  } else if (stem.size() >= 3 && (endsWith("ed") || endsWith("ly") || endsWith("al") || endsWith("er"))) {
+    stem.resize(stem.size() - 2);
+    if (known(stem)) return true;
+  } else if (stem.size() >= 3 && (endsWith(".") || endsWith("s") || endsWith("d"))) {
+    stem.resize(stem.size() - 1);
+    if (known(stem)) return true;
+  }
+  if (known(stem + "e")) return true;
+  for (char c : stem) {
+    if (!IsUpper(c) && !IsLower(c)) return true;
+  }
+  return false;
 }

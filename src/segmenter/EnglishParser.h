@@ -44,6 +44,11 @@ class CEnglish {
   // Tag of the first nLen bytes of sWord as an English word (255 when unknown); handle receives
   // the English handle whose records decided it.
   unsigned char GetWordPos(const char* sWord, unsigned nLen, int& handle);
+  // Joins runs of capitalised terms of m_vecResult into named entities (person 24, place 29,
+  // organisation 31, other 32) scored against the named-entity tables.
+  void NER();
+  // Entity tag of the nCount terms from iterStart; 0 for none.
+  int RecognizeNEType(std::vector<english_term_result>::iterator iterStart, int nCount);
 
   std::vector<english_term_result> m_vecResult;
   std::string m_sResult;
@@ -63,3 +68,6 @@ class CEnglish {
 
 // Base form of an English word (went -> go); the word itself when unknown.
 const char* GetEngWordOrign(const char* sWord);
+// Whether a word looks English: short, known, capitalised, with a digit or an inner dot, or a
+// known stem (possessive, -ing, -ity, -ed, -ly, -al, -er, -s, -d, with a final e tried).
+bool IsEnglishWord(const char* sWord);

@@ -10,6 +10,7 @@
 #include "Bigram.h"
 #include "CharClass.h"
 #include "CodeConvert.h"
+#include "CodeTran.h"
 #include "CodeTrans.h"
 #include "EnglishParser.h"
 #include "FSA.h"
@@ -68,7 +69,10 @@ CMainSystem::CMainSystem() {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
   }
-  m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict, g_pUserDict);
+  {
+    UserDictReadGuard guard;  // the dictionary may be created by a learning processor meanwhile
+    m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict, g_pUserDict);
+  }
   if (m_pPreProcess == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
@@ -118,8 +122,11 @@ bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const {
     sGbk.resize(nWritten < sGbk.size() ? nWritten : 0);
     return true;
   }
-  // Encodings with a code translator; converted through iconv until the translator's tables
-  // replace it.
+  if (g_pCodeTranslator != nullptr) {
+    g_pCodeTranslator->CodeToGBK(sText, sGbk);
+    return true;
+  }
+  // No translator (tools and tests without its tables): iconv.
   const char* sCodeSet = CallerCodeSet(g_nEncodeType);
   if (sCodeSet == nullptr) return false;
   if (std::strcmp(sCodeSet, "UTF-8") == 0) {
@@ -139,6 +146,10 @@ bool CMainSystem::FromGbk(const std::string& sGbk, std::string& sOut) const {
     size_t nWritten = sOut.size() - 1;
     CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
     sOut.resize(nWritten < sOut.size() ? nWritten : 0);
+    return true;
+  }
+  if (g_pCodeTranslator != nullptr) {
+    g_pCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
     return true;
   }
   const char* sCodeSet = CallerCodeSet(g_nEncodeType);
@@ -328,7 +339,12 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
       m_vecCells.push_back(blank);
       continue;
     }
-    const char* pNext = m_pPreProcess->FullSegment(sLine, nPos);
+    const char* pNext;
+    {
+      // The atom stage may take user words whole; it reads the dictionary as a reader.
+      UserDictReadGuard guard;
+      pNext = m_pPreProcess->FullSegment(sLine, nPos);
+    }
     const int nNext = static_cast<int>(pNext - sLine);
     CPreProcess& pre = *m_pPreProcess;
     if (pre.m_nAtomSize > 2) {

@@ -22,6 +22,9 @@ bool IsPunctTag(unsigned char id) { return id >= TAG_PUNCT && id <= TAG_PUNCT_LA
 
 bool IsNumberType(unsigned char t) { return t == 5 || t == 7 || t == 29; }
 
+// A word of digits: a number class, but not a time word (１月, ２８日), which stands alone.
+bool IsNumberWord(const word_t& w) { return IsNumberType(w.type) && (w.handle < 0 || w.handle != gUnknown_t_ID); }
+
 bool IsClassHandle(int h) {
   return h >= 0 && (h == gUnknown_m_ID || h == gUnknown_x_ID || h == gUnknown_nr_ID || h == gUnknown_ns_ID ||
                     h == gUnknown_nt_ID || h == gUnknown_t_ID || h == gUnknown_nz_ID);
@@ -149,27 +152,30 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
           step = 1;
           len = startOf(i + 1) - w.start;
           const char c0 = firstByte(i);
-          if (w.type == 7 || w.type == 29 || (w.type == 5 && c0 != '+' && c0 != '-' && c0 != '=')) {
-            int trailing = 0;
-            int blanks = 0;
+          if (IsNumberWord(w) && (w.type != 5 || (c0 != '+' && c0 != '-' && c0 != '='))) {
+            // The run ends on its last number (or closing bracket or percent sign): separators and
+            // blanks after it are words of their own.
+            int keep = 1;
+            int blanksSeen = 0;
+            int blanksKept = 0;
             while (i + step <= nWordCount - 1) {
               const word_t& n = pWords[i + step];
               const char c = pLine[n.start];
-              const bool bTake = IsNumberType(n.type) || n.POS_id == TAG_PUNCT_COLON ||
-                                 n.POS_id == TAG_PUNCT_PERCENT || n.POS_id == TAG_PUNCT_MATH || c == '(' ||
-                                 c == ')' || c == '+' || c == '-' || c == '.' || c == ' ';
+              const bool bNumber = IsNumberWord(n);
+              const bool bTake = bNumber || n.POS_id == TAG_PUNCT_COLON || n.POS_id == TAG_PUNCT_PERCENT ||
+                                 n.POS_id == TAG_PUNCT_MATH || c == '(' || c == ')' || c == '+' || c == '-' ||
+                                 c == '.' || c == ' ';
               if (!bTake) break;
-              if (c == ' ') {
-                ++blanks;
-                ++trailing;
-              } else {
-                trailing = 0;
-              }
+              if (c == ' ') ++blanksSeen;
               ++step;
+              if (bNumber || c == ')' || n.POS_id == TAG_PUNCT_PERCENT) {
+                keep = step;
+                blanksKept = blanksSeen;
+              }
             }
-            step -= trailing;  // blanks after the run are words of their own
+            step = keep;
             len = pWords[i + step - 1].end - w.start;
-            bBlank = blanks > trailing;  // brackets only for blanks inside the run
+            bBlank = blanksKept > 0;  // brackets only for blanks inside the run
           }
           const int type = GetNumType(pLine + w.start, static_cast<unsigned long>(len));
           if (type > 0) w.POS_id = static_cast<unsigned char>(type);

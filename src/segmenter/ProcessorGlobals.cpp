@@ -33,6 +33,7 @@ CPOS* g_pEnglishPOS = nullptr;
 CIDMaps* g_pEnglishIrre2Reg = nullptr;
 CPDAT* g_pEngNEDict = nullptr;
 CPOS* g_pEngNEPOS = nullptr;
+CCodeTran* g_pCodeTranslator = nullptr;
 bool g_bFinerSegCombined = false;
 bool g_bLearnPersonNames = true;
 

@@ -17,6 +17,7 @@ class CFSA;
 class CWordList;
 class CIDMaps;
 class CMainSystem;
+class CCodeTran;
 
 extern int g_nPosMap;                  // tag map (0..3) given to each new processor
 extern unsigned int g_nCopyMemSize;    // slots of the processor table
@@ -47,6 +48,9 @@ extern CPOS* g_pEnglishPOS;
 extern CIDMaps* g_pEnglishIrre2Reg;
 extern CPDAT* g_pEngNEDict;
 extern CPOS* g_pEngNEPOS;
+// Code translator between GBK and the callers' encoding (encodings 1 to 4); null for the others.
+// Without one, the UTF-8 and BIG5 encodings are converted through iconv.
+extern CCodeTran* g_pCodeTranslator;
 extern bool g_bFinerSegCombined;       // long words are also given as finer sub-words
 // Person names completed by the output stage (two characters and one) are added to the user
 // dictionary while this is on.

@@ -1,5 +1,6 @@
 #include "ProcessorTables.h"
 
+#include <cstdio>
 #include <new>
 
 #include "Bigram.h"
@@ -13,11 +14,8 @@
 #include "ProcessorGlobals.h"
 #include "Unigram.h"
 
-#if __has_include("IDMaps.h") && __has_include("WordList.h")
 #include "IDMaps.h"
 #include "WordList.h"
-#define HAVE_BASE_FORMS 1
-#endif
 
 namespace {
 
@@ -43,10 +41,11 @@ int FindEntry(const char* s) { return g_pCoreDict->Find(s); }
 
 }  // namespace
 
-bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet) {
-  const std::string d = sDataPath + "/";
-  if (!LoadTable(g_pCharset, d + "charset.type", sError)) return false;
-  if (!LoadTable(g_pCoreDict, d + "CoreDict.pdat", sError)) return false;
+bool LookUpClassEntries(std::string& sError) {
+  if (g_pCoreDict == nullptr) {
+    sError = "no core dictionary";
+    return false;
+  }
   gSent_StartID = FindEntry("\xCA\xBC##\xCA\xBC");   // 始##始
   gSent_EndID = FindEntry("\xC4\xA9##\xC4\xA9");     // 末##末
   gUnknown_x_ID = FindEntry("\xCE\xB4##\xB4\xAE");   // 未##串
@@ -66,6 +65,14 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
     sError = "The Core Dictionary has been destroyed! ";
     return false;
   }
+  return true;
+}
+
+bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet) {
+  const std::string d = sDataPath + "/";
+  if (!LoadTable(g_pCharset, d + "charset.type", sError)) return false;
+  if (!LoadTable(g_pCoreDict, d + "CoreDict.pdat", sError)) return false;
+  if (!LookUpClassEntries(sError)) return false;
   if (!LoadTable(g_pUnigram, d + "CoreDict.unig", sError)) return false;
   g_pBiDict = new (std::nothrow) CBigram(true, 0);
   if (g_pBiDict == nullptr || !g_pBiDict->Load((d + "BiWord.big").c_str())) {
@@ -89,15 +96,19 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
     if (!LoadTable(g_pPersonFSA, d + "nr.fsa", sError)) return false;
   }
   const std::string e = d + "English/";
+  // Data directories built for the Chinese road alone (the corpus harness) have no English folder.
+  FILE* fp = std::fopen((e + "English.pdat").c_str(), "rb");
+  if (fp == nullptr) return true;
+  std::fclose(fp);
   if (!LoadTable(g_pEnglishDict, e + "English.pdat", sError)) return false;
   if (!LoadTable(g_pEnglishUnigram, e + "English.ung", sError)) return false;
   if (!LoadTable(g_pEnglishPOS, e + "English.pos", sError)) return false;
-#ifdef HAVE_BASE_FORMS
   // Optional until the data build writes them.
   std::string sIgnored;
   LoadTable(g_pEnglishWordList, e + "English.wordlist", sIgnored);
   LoadTable(g_pEnglishIrre2Reg, e + "Irrel2regular.map", sIgnored);
-#endif
+  if (!LoadTable(g_pEngNEDict, e + "ne.pdat", sError)) return false;
+  if (!LoadTable(g_pEngNEPOS, e + "ne.pos", sError)) return false;
   return true;
 }
 
@@ -119,8 +130,8 @@ void FreeProcessorTables() {
   Free(g_pEnglishDict);
   Free(g_pEnglishUnigram);
   Free(g_pEnglishPOS);
-#ifdef HAVE_BASE_FORMS
   Free(g_pEnglishWordList);
   Free(g_pEnglishIrre2Reg);
-#endif
+  Free(g_pEngNEDict);
+  Free(g_pEngNEPOS);
 }

@@ -7,8 +7,12 @@
 
 // Loads charset.type, CoreDict.pdat (and its class entries), CoreDict.unig, BiWord.big, the tagger
 // tables and tag maps (sTagSet for map 0) when g_bPOSTagger is on, the person tables when
-// g_bNERPerson is on, and the English tables. False with the failing file in sError; whatever
+// g_bNERPerson is on, and the English tables when the folder has
+// them. False with the failing file in sError; whatever
 // was loaded stays until FreeProcessorTables.
 bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet = "TAVRO.map");
+// Looks up the class entries of the loaded core dictionary (gSent_StartID, gUnknown_m_ID, ...);
+// false when one the segmenter needs is missing.
+bool LookUpClassEntries(std::string& sError);
 // Deletes every table LoadProcessorTables loaded and resets its global.
 void FreeProcessorTables();

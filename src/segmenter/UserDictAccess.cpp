@@ -6,16 +6,8 @@
 #include "MainSystem.h"
 #include "ProcessorGlobals.h"
 
-// The trie and the word list come with the foundation's dictionary structures; until a build has
-// them there is no user dictionary and no field tag list, and every lookup finds nothing.
-#if __has_include("Trie.h")
 #include "Trie.h"
-#define HAVE_USER_TRIE 1
-#endif
-#if __has_include("WordList.h")
 #include "WordList.h"
-#define HAVE_WORD_LIST 1
-#endif
 
 std::shared_mutex& UserDictMutex() {
   static std::shared_mutex m;
@@ -25,29 +17,18 @@ std::shared_mutex& UserDictMutex() {
 int UserDictMaxWord(const char* sLine, int* pHandle, char* sPos, size_t nPosSize) {
   if (nPosSize > 0) sPos[0] = 0;
   *pHandle = -1;
-#ifdef HAVE_USER_TRIE
   UserDictReadGuard guard;
   if (g_pUserDict == nullptr) return 0;
   const int n = g_pUserDict->GetMaxWord(sLine, pHandle, sPos, nPosSize);
   return n > 0 ? n : 0;
-#else
-  (void)sLine;
-  return 0;
-#endif
 }
 
 bool UserDictHas(const char* sWord) {
-#ifdef HAVE_USER_TRIE
   UserDictReadGuard guard;
   return g_pUserDict != nullptr && g_pUserDict->Find(sWord) >= 0;
-#else
-  (void)sWord;
-  return false;
-#endif
 }
 
 int AddUserWordO(const char* sWord) {
-#ifdef HAVE_USER_TRIE
   if (sWord == nullptr || *sWord == 0) return 0;
   UserDictWriteGuard guard;
   if (g_pUserDict == nullptr) {
@@ -62,39 +43,20 @@ int AddUserWordO(const char* sWord) {
   }
   if (g_pUserDict->Find(sWord) >= 0) return 0;
   return g_pUserDict->AddTrie(sWord, false);
-#else
-  (void)sWord;
-  return 0;
-#endif
 }
 
 int UserDictAdd(const char* sWord) {
-#ifdef HAVE_USER_TRIE
   UserDictWriteGuard guard;
   return g_pUserDict != nullptr && sWord != nullptr ? g_pUserDict->AddTrie(sWord, false) : 0;
-#else
-  (void)sWord;
-  return 0;
-#endif
 }
 
 int UserDictDelete(const char* sWord) {
-#ifdef HAVE_USER_TRIE
   UserDictWriteGuard guard;
   return g_pUserDict != nullptr && sWord != nullptr ? g_pUserDict->DelTrie(sWord) : -1;
-#else
-  (void)sWord;
-  return -1;
-#endif
 }
 
 const char* FieldDictPOS(int nHandle) {
-#ifdef HAVE_WORD_LIST
   if (g_pFieldPOS == nullptr) return "";
   const char* s = g_pFieldPOS->GetWord(nHandle);
   return s != nullptr ? s : "";
-#else
-  (void)nHandle;
-  return "";
-#endif
 }

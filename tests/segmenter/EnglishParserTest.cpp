@@ -3,21 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "IDMaps.h"
 #include "LexTestUtil.h"
 #include "PDAT.h"
 #include "POS.h"
 #include "ProcessorTestUtil.h"
 #include "TagIds.h"
+#include "WordList.h"
 
 namespace {
 
 class English : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(proctest::LoadFixtureTables()); }
-  void SetUp() override { proctest::DefaultSettings(); }
+  void SetUp() override {
+    proctest::DefaultSettings();
+    ASSERT_TRUE(proctest::LoadFixtureTables());
+  }
 
   std::vector<std::string> Terms(const char* text) {
     std::vector<std::string> v;
@@ -119,4 +126,127 @@ TEST_F(English, ResultString) {
   EXPECT_STREQ(en.Process("China, bob.", 1), "China/ns ,/nw bob/nw ./nw ");
   EXPECT_STREQ(en.Process("China, bob.", 0), "China , bob . ");
   EXPECT_STREQ(en.Process("\nhi", 0), "\nhi ");
+}
+
+namespace {
+
+// Irregular forms and base forms from WordNet's exception lists (the first lines of verb.exc and
+// noun.exc), or a few pairs when the lists are not installed.
+std::vector<std::pair<std::string, std::string>> ExceptionPairs() {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const char* f : {"/usr/share/wordnet/verb.exc", "/usr/share/wordnet/noun.exc"}) {
+    const std::string text = testutil::Slurp(f);
+    size_t pos = 0;
+    for (int n = 0; n < 300 && pos < text.size(); ++n) {
+      const size_t eol = text.find('\n', pos);
+      const std::string line = text.substr(pos, eol - pos);
+      pos = eol == std::string::npos ? text.size() : eol + 1;
+      const size_t sp = line.find(' ');
+      if (sp == std::string::npos) continue;
+      const std::string base = line.substr(sp + 1, line.find(' ', sp + 1) - sp - 1);
+      if (line.find('_') == std::string::npos) pairs.emplace_back(line.substr(0, sp), base);
+    }
+  }
+  if (pairs.empty()) pairs = {{"went", "go"}, {"mice", "mouse"}, {"ran", "run"}};
+  // Forms with more than one base form (aurar: eyir, eyrir) are left out.
+  std::map<std::string, int> count;
+  for (const auto& p : pairs) ++count[p.first];
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const auto& p) { return count[p.first] > 1; }),
+              pairs.end());
+  return pairs;
+}
+
+}  // namespace
+
+TEST_F(English, BaseFormsThroughTheIrregularMap) {
+  const auto pairs = ExceptionPairs();
+  std::vector<std::string> words;
+  for (const auto& p : pairs) words.push_back(p.first);
+  for (const auto& p : pairs) words.push_back(p.second);
+  CPDAT dict;
+  lextest::BuildDict(dict, words);
+  CWordList list(false, &dict);
+  ASSERT_TRUE(list.AddWordInit());
+  for (const std::string& w : words) list.AddWord(w.c_str());
+  ASSERT_TRUE(list.AddWordComplete());
+  CIDMaps maps;
+  ASSERT_TRUE(maps.MapInit());
+  for (const auto& p : pairs) maps.MapAdd(dict.Find(p.first.c_str()), dict.Find(p.second.c_str()));
+  ASSERT_TRUE(maps.MapComplete());
+  // The base form's records decide the tag of a form that has none of its own.
+  std::vector<POS_elem> recs(1);
+  recs[0].handle = dict.Find(pairs[0].second.c_str());
+  recs[0].POS_id = 2;
+  recs[0].freq = 100;
+  CPOS pos;
+  pos.Import(recs, static_cast<int>(words.size()));
+
+  CPDAT* savedDict = g_pEnglishDict;
+  CPOS* savedPOS = g_pEnglishPOS;
+  g_pEnglishDict = &dict;
+  g_pEnglishPOS = &pos;
+  g_pEnglishWordList = &list;
+  g_pEnglishIrre2Reg = &maps;
+  for (const auto& p : pairs) EXPECT_EQ(std::string(GetEngWordOrign(p.first.c_str())), p.second) << p.first;
+  EXPECT_STREQ(GetEngWordOrign("zzzq"), "zzzq");
+  const english_term_result& t = (*en.ProcessA(pairs[0].first.c_str()))[0];
+  EXPECT_EQ(t.iPOS, 2);
+  EXPECT_EQ(t.original_word, pairs[0].second);
+  EXPECT_EQ(t.word_ID, dict.Find(pairs[0].second.c_str()));
+  int h = -1;
+  EXPECT_EQ(en.GetWordPos(pairs[0].first.c_str(), static_cast<unsigned>(pairs[0].first.size()), h), 2);
+  EXPECT_EQ(h, dict.Find(pairs[0].second.c_str()));
+  g_pEnglishWordList = nullptr;
+  g_pEnglishIrre2Reg = nullptr;
+  g_pEnglishDict = savedDict;
+  g_pEnglishPOS = savedPOS;
+}
+
+TEST_F(English, FieldPhraseCoveringTwoTerms) {
+  CPDAT field;
+  lextest::BuildDict(field, {"new york"});
+  CWordList tags;
+  ASSERT_TRUE(tags.AddWordInit());
+  tags.AddWord("ns", 0);
+  ASSERT_TRUE(tags.AddWordComplete());
+  g_pFieldDict = &field;
+  g_pFieldPOS = &tags;
+  EXPECT_STREQ(en.Process("I love New York now", 1), "I/nw love/nw [New York]ns now/nw ");
+  EXPECT_EQ(en.m_vecResult.size(), 4u);
+  EXPECT_EQ(en.m_vecResult[2].word_type, 1);
+  EXPECT_EQ(en.m_vecResult[2].iPOS, 29);
+  // A phrase that ends inside a term changes nothing.
+  EXPECT_STREQ(en.Process("New Yorker", 0), "New Yorker ");
+  g_pFieldDict = nullptr;
+  g_pFieldPOS = nullptr;
+}
+
+TEST_F(English, NamedEntities) {
+  en.ProcessA("I saw Paris China and china");
+  en.NER();
+  ASSERT_EQ(en.m_vecResult.size(), 5u);
+  EXPECT_EQ(en.m_vecResult[2].word, "Paris China");  // two place names joined
+  EXPECT_EQ(en.m_vecResult[2].unit_count, 2);
+  EXPECT_EQ(en.m_vecResult[2].iPOS, TAG_PLACE);
+  EXPECT_EQ(en.m_vecResult[2].length, 11);
+  // A single word seen ten times or more in the English counts is common, not an entity.
+  en.ProcessA("We like Paris");
+  en.NER();
+  EXPECT_EQ(en.m_vecResult[2].unit_count, 1);
+  EXPECT_EQ(en.m_vecResult[2].iPOS, TAG_PLACE);  // its own tag record
+  en.ProcessA("We like China");
+  EXPECT_EQ(en.RecognizeNEType(en.m_vecResult.begin() + 2, 1), TAG_PLACE);
+  en.ProcessA("We like Bank");
+  EXPECT_EQ(en.RecognizeNEType(en.m_vecResult.begin() + 2, 1), 0);  // not in the entity tables
+}
+
+TEST(IsEnglishWord, Table) {
+  ASSERT_TRUE(proctest::LoadFixtureTables());
+  struct Case {
+    const char* word;
+    bool english;
+  } cases[] = {{"a", true}, {"bank", true}, {"Xyzzy", true}, {"u2", true}, {"e.g", true}, {"banks", true},
+               {"banked", true}, {"running", true}, {"bank's", true}, {"goes", false}, {"qqqq", false},
+               {"zz-top", true}};
+  for (const Case& c : cases) EXPECT_EQ(IsEnglishWord(c.word), c.english) << c.word;
 }

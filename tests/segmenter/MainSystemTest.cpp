@@ -6,13 +6,17 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Bigram.h"
+#include "CodeTran.h"
 #include "PDAT.h"
 #include "ProcessorTestUtil.h"
 #include "TagIds.h"
 #include "TestUtil.h"
 #include "Unigram.h"
+#include "UserDictAccess.h"
 
 using testutil::G;
 using testutil::Iconv;
@@ -22,7 +26,10 @@ namespace {
 class Processor : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(proctest::LoadFixtureTables()); }
-  void SetUp() override { proctest::DefaultSettings(); }
+  void SetUp() override {
+    proctest::DefaultSettings();
+    ASSERT_TRUE(proctest::LoadFixtureTables());
+  }
   void TearDown() override { proctest::DefaultSettings(); }
 
   // The records' texts joined: with GBK offsets, the text itself (blank runs are records too).
@@ -32,6 +39,7 @@ class Processor : public ::testing::Test {
     return s;
   }
 
+  proctest::UserDictScope userDict;
   CMainSystem ms;
 };
 
@@ -142,29 +150,43 @@ TEST_F(Processor, LongTextsAreCutIntoLines) {
   EXPECT_EQ(out.find("\n     x"), std::string::npos);
 }
 
-TEST_F(Processor, Utf8OffsetsAfterMapping) {
-  g_nEncodeType = 1;
+// Records mapped back onto a UTF-8 text: each, cut from the caller's text and converted by iconv,
+// is the next piece of the text's GBK form, and together they cover it.
+void ExpectUtf8Offsets(CMainSystem& ms) {
   for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
     const std::string utf8 = prefix + kMixed + " Paris ok";
     std::string gbk;
     ms.ProcessA(utf8.c_str(), gbk, true);
     int count = 0;
     result_t* r = ms.GetResult(&count);
-    ASSERT_GT(count, 3) << gbk.size() << " " << utf8.size();
+    ASSERT_GT(count, 3);
     EXPECT_GE(r[0].start, static_cast<int>(prefix.size()));
-    // Each record, cut from the caller's text, is the record's GBK word converted by iconv.
-    std::string gbkText = Iconv(utf8.substr(prefix.size()), "UTF-8", "CP936");
+    const std::string gbkText = Iconv(utf8.substr(prefix.size()), "UTF-8", "CP936");
     size_t gbkPos = 0;
     for (int k = 0; k < count; ++k) {
       const std::string piece = utf8.substr(static_cast<size_t>(r[k].start), static_cast<size_t>(r[k].length));
       const std::string gbkPiece = Iconv(piece, "UTF-8", "CP936");
       ASSERT_FALSE(gbkPiece.empty()) << k;
-      const size_t at = gbkText.find(gbkPiece, gbkPos);
-      ASSERT_EQ(at, gbkPos) << k << " " << piece;
-      gbkPos = at + gbkPiece.size();
+      ASSERT_EQ(gbkText.find(gbkPiece, gbkPos), gbkPos) << k << " " << piece;
+      gbkPos += gbkPiece.size();
     }
     EXPECT_EQ(gbkPos, gbkText.size());
   }
+}
+
+TEST_F(Processor, Utf8OffsetsWithTheCodeTranslator) {
+  CCodeTran tran(PROJECT_BUILD_DIR "/Data", 1);
+  if (tran.GetStatus() != 1) GTEST_SKIP() << "no code tables in the build's data directory";
+  g_nEncodeType = 1;
+  g_pCodeTranslator = &tran;
+  ExpectUtf8Offsets(ms);
+  EXPECT_NE(std::string(ms.Process(kMixed, 1)).find("13912345678/tel"), std::string::npos);
+  g_pCodeTranslator = nullptr;
+}
+
+TEST_F(Processor, Utf8OffsetsAfterMapping) {
+  g_nEncodeType = 1;
+  ExpectUtf8Offsets(ms);
   // Finer sub-words are mapped inside their long word.
   g_bFinerSegCombined = true;
   const std::string u = "ab \xE4\xB8\xAD\xE5\x8D\x8E\xE4\xBA\xBA\xE6\xB0\x91\xE5\x85\xB1\xE5\x92\x8C\xE5\x9B\xBD";
@@ -270,4 +292,32 @@ TEST_F(Processor, FileProcessWritesWholeLines) {
   const std::string u = testutil::Slurp("u.out");
   EXPECT_EQ(u.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(u.find("13912345678"), std::string::npos);
+}
+
+// Processors on several threads share the tables and the user dictionary: each gives the result
+// one processor gives alone, while names are being learned into the shared dictionary.
+TEST(ProcessorConcurrency, ProcessorsShareTables) {
+  ASSERT_TRUE(proctest::LoadFixtureTables());
+  proctest::UserDictScope userDict;
+  proctest::DefaultSettings();
+  const std::string text = G(kMixed) + G("他说北京大学的王小明来了。");
+  std::string expected;
+  {
+    CMainSystem one;
+    expected = one.Process(text.c_str(), 1);
+  }
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      CMainSystem ms;
+      for (int k = 0; k < 30; ++k) {
+        results[t] = ms.Process(text.c_str(), 1);
+        if (results[t] != expected) return;
+        AddUserWordO((G("赵六") + std::to_string(t * 100 + k) + " nr").c_str());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (const std::string& r : results) EXPECT_EQ(r, expected);
 }

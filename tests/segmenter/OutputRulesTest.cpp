@@ -11,6 +11,8 @@
 #include "TagIds.h"
 #include "TestUtil.h"
 #include "Trie.h"
+#include "WordList.h"
+#include "LexTestUtil.h"
 #include "PDAT.h"
 
 using testutil::G;
@@ -29,15 +31,19 @@ const int kNumber = 5000;  // handle of the number class entry
 
 class OutputRules : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    proctest::LoadFixtureTables();  // tag maps among them
+  void SetUp() override {
+    proctest::DefaultSettings();
+    ASSERT_TRUE(proctest::LoadFixtureTables());  // tag maps among them
     gOneID = kOne;
     gUnknown_m_ID = kNumber;
   }
-  void SetUp() override { proctest::DefaultSettings(); }
+  void TearDown() override {
+    std::string err;
+    LookUpClassEntries(err);
+  }
 
   // Runs the output stage over the words; returns the text.
-  std::string Run(const std::vector<W>& words, bool bTagged = true) {
+  std::string Run(const std::vector<W>& words, bool bTagged = true, bool bUserDict = false) {
     line.clear();
     cells.clear();
     ms.ProcessAtom("", true, false);  // a new line: empty results
@@ -51,7 +57,7 @@ class OutputRules : public ::testing::Test {
       c.handle = w.handle;
       cells.push_back(c);
     }
-    count = ms.Output(line.c_str(), cells.data(), static_cast<int>(cells.size()), 0, bTagged ? 1 : 0, false);
+    count = ms.Output(line.c_str(), cells.data(), static_cast<int>(cells.size()), 0, bTagged ? 1 : 0, bUserDict);
     return ms.GetResultText();
   }
   std::string RecText(int k) {
@@ -64,6 +70,7 @@ class OutputRules : public ::testing::Test {
     return ms.GetResult(&n)[k];
   }
 
+  proctest::UserDictScope userDict;
   CMainSystem ms;
   std::string line;
   std::vector<word_t> cells;
@@ -143,6 +150,13 @@ TEST_F(OutputRules, NumberRuns) {
   EXPECT_EQ(Run({{"11010519491231002X", kDigits, 18, -1}}), "11010519491231002X/idc ");
   // A leading '+' starts no run, but the word itself is typed.
   EXPECT_EQ(Run({{"+", 5, 87, -1}, {"12", kDigits, 18, -1}}), "+/wmt 12/m ");
+  // A run never ends on a separator, and time words stand alone.
+  EXPECT_EQ(Run({{"12", kDigits, 18, -1}, {":", kOther, TAG_PUNCT_COLON, -1}, {"ab", kLetters, 93, -1}}),
+            "12/m :/wco ab/nx ");
+  EXPECT_EQ(Run({{"12", kDigits, 18, -1}, {":", kOther, TAG_PUNCT_COLON, -1}, {"30", kDigits, 18, -1}}), "12:30/m ");
+  EXPECT_EQ(Run({{G("１月"), kDigits, TAG_TIME, gUnknown_t_ID}, {G("２８日"), kDigits, TAG_TIME, gUnknown_t_ID}}),
+            G("１月/t ２８日/t "));
+  EXPECT_EQ(Run({{"50", kDigits, 18, -1}, {G("％"), kOther, TAG_PUNCT_PERCENT, -1}}), "50" + G("％") + "/m ");
   // Eleven letters are no telephone number.
   EXPECT_EQ(Run({{"abcdefghijk", kLetters, 93, -1}}), "abcdefghijk/nx ");
   EXPECT_EQ(Run({{"13912345678", kLetters, 93, -1}}), "13912345678/tel ");
@@ -204,27 +218,9 @@ TEST_F(OutputRules, UserDictionaryWords) {
   trie.AddTrie((G("，") + " xx").c_str());
   trie.AddTrie((G("说") + " vv").c_str());
   trie.AddTrie((G("北京大") + " n").c_str());
-  CTrie* saved = g_pUserDict;
+  CTrie* own = g_pUserDict;
   g_pUserDict = &trie;
-  auto runDict = [&](const std::vector<W>& words) {
-    Run({});
-    std::string l;
-    std::vector<word_t> c;
-    for (const W& w : words) {
-      word_t x;
-      x.start = static_cast<int>(l.size());
-      l += w.text;
-      x.end = static_cast<int>(l.size());
-      x.type = w.type;
-      x.POS_id = w.tag;
-      x.handle = w.handle;
-      c.push_back(x);
-    }
-    line = l;
-    ms.ProcessAtom("", true, false);
-    ms.Output(l.c_str(), c.data(), static_cast<int>(c.size()), 0, 1, true);
-    return std::string(ms.GetResultText());
-  };
+  auto runDict = [&](const std::vector<W>& words) { return Run(words, true, true); };
   EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("，"), kPunct, 85, 90003},
                      {G("说"), kHan, 2, 90004}}),
             G("北京大学/nt ，/wcm 说/vv "));
@@ -235,12 +231,10 @@ TEST_F(OutputRules, UserDictionaryWords) {
   EXPECT_EQ(Rec(2).iPOS, 255);  // a tag text the map lacks
   // An entry that ends inside a word changes nothing.
   EXPECT_EQ(runDict({{G("北京"), kHan, 29, 90001}, {G("大楼"), kHan, 0, 90002}}), G("北京/ns 大楼/n "));
-  g_pUserDict = saved;
+  g_pUserDict = own;
 }
 
 TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
-  CTrie* saved = g_pUserDict;
-  g_pUserDict = nullptr;
   const std::vector<W> words = {{G("赵六"), kHan, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}};
   Run(words);
   ASSERT_NE(g_pUserDict, nullptr);  // created for the first learned name
@@ -253,6 +247,30 @@ TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
   // Role ids (untagged output) teach nothing.
   Run({{G("钱七"), kHan, TAG_PERSON, 90013}, {G("哥"), kHan, 4, 90012}}, false);
   EXPECT_LT(g_pUserDict->Find(G("钱七哥").c_str()), 0);
-  delete g_pUserDict;
-  g_pUserDict = saved;
+}
+
+// The field dictionary wins over a user word only when longer; its tag text comes from its list,
+// cut to the record's field at a character boundary.
+TEST_F(OutputRules, FieldDictionaryWords) {
+  CPDAT field;
+  lextest::BuildDict(field, {G("北京大学"), G("北京大")});
+  CWordList tags;
+  ASSERT_TRUE(tags.AddWordInit());
+  tags.AddWord((std::string(38, 'f') + G("中")).c_str(), 0);
+  tags.AddWord("n", 1);
+  ASSERT_TRUE(tags.AddWordComplete());
+  g_pFieldDict = &field;
+  g_pFieldPOS = &tags;
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}, {G("好"), kHan, 3, 90003}}, true, true),
+            G("北京大学/") + std::string(38, 'f') + " " + G("好/a "));
+  EXPECT_EQ(Rec(0).word_type, 1);
+  EXPECT_EQ(Rec(0).iPOS, 255);
+  EXPECT_EQ(std::string(Rec(0).sPOS), std::string(38, 'f'));
+  EXPECT_EQ(cells[0].POS_id, TAG_DEFAULT);  // a tag the map lacks: the default tag in the word
+  // Ends inside the last word: nothing changes.
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大楼"), kHan, 0, 90002}}, true, true), G("北京/ns 大楼/n "));
+  // Without bUserDict the dictionaries are not consulted.
+  EXPECT_EQ(Run({{G("北京"), kHan, 29, 90001}, {G("大学"), kHan, 0, 90002}}, true, false), G("北京/ns 大学/n "));
+  g_pFieldDict = nullptr;
+  g_pFieldPOS = nullptr;
 }
