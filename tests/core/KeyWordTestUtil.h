@@ -62,14 +62,16 @@ inline bool LoadUnigram(CUnigram& uni, int nItems, int nTotal, const std::vector
 // Tables of build/Data and a processor 0 for the finder's dictionary lookups, once for the test
 // program; false when the build has not generated the data directory.
 inline bool LoadBuildData() {
-  static bool loaded = [] {
-    proctest::DefaultSettings();
-    std::string err;
-    if (!LoadProcessorTables(std::string(PROJECT_BUILD_DIR) + "/Data", err)) return false;
-    if (g_pTAVRO == nullptr) g_pTAVRO = new CMainSystem();
-    return g_pTAVRO->IsValid();
-  }();
-  return loaded;
+  // Loaded again when a core stop of another test freed the tables.
+  static std::string sLoadedFrom;
+  const std::string sDir = std::string(PROJECT_BUILD_DIR) + "/Data";
+  if (g_pCoreDict != nullptr && g_pTAVRO != nullptr && sLoadedFrom == sDir) return g_pTAVRO->IsValid();
+  proctest::DefaultSettings();
+  std::string err;
+  if (!LoadProcessorTables(sDir, err)) return false;
+  if (g_pTAVRO == nullptr) g_pTAVRO = new CMainSystem();
+  sLoadedFrom = sDir;
+  return g_pTAVRO->IsValid();
 }
 
 // Tests of the finder's own rules run without processor 0: every word is unknown and has
