@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include <json/value.h>
-#include <json/writer.h>
-
+#include "JsonText.h"
 #include "KeyWordFinder.h"
 #include "KeyWordHash.h"
 
@@ -44,16 +42,6 @@ Json::Value JsonEntry(const _tWordAV& w) {
   v["weight"] = w.weight;
   v["freq"] = w.freq;
   return v;
-}
-
-// jsoncpp's stream writer at its default layout (tab indentation, members in name order, doubles
-// with 17 significant digits). With emitUTF8 its strings keep every byte from 0x20 up as it stands,
-// so GBK text passes unchanged; only the quote, the backslash and control bytes are escaped
-// (\b \t \n \f \r, the others as \u00XX, so that the text is always valid JSON).
-std::string WriteJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
 }
 
 // One entry in the format's layout (the text format's fallback entry has no frequency).
