@@ -10,7 +10,6 @@
 #include "PDAT.h"
 #include "ProcessorGlobals.h"
 #include "StrToken.h"
-#include "Trie.h"
 #include "Unigram.h"
 
 const char* const CKeyWordFinder::kSentEnd = "\xC4\xA9##\xC4\xA9";  // 末##末
@@ -40,7 +39,7 @@ int CommonThreshold(const CUnigram* pUni) {
 }  // namespace
 
 CKeyWordFinder::CKeyWordFinder(CUnigram* pUnigram, const char* sUserPosLists, unsigned int nFuncRequired)
-    : m_nFuncRequired(nFuncRequired), m_trie(new (std::nothrow) CTrie()), m_pUnigram(pUnigram) {
+    : m_nFuncRequired(nFuncRequired), m_pUnigram(pUnigram) {
   m_nCnWordThreshold = CommonThreshold(pUnigram);
   m_nEnWordThreshold = CommonThreshold(g_pEnglishUnigram);
   int nNames = 0;
@@ -65,18 +64,50 @@ CKeyWordFinder::~CKeyWordFinder() {
   delete m_pPellanData;
 }
 
+namespace {
+
+// The index key: ASCII capitals lowered, two-byte characters left as they are.
+std::string IndexKey(const std::string& sWord) {
+  std::string k = sWord;
+  for (size_t i = 0; i < k.size();) {
+    const unsigned char c = static_cast<unsigned char>(k[i]);
+    if (c >= 0x80 && i + 1 < k.size()) {
+      i += 2;
+      continue;
+    }
+    if (c >= 'A' && c <= 'Z') k[i] = static_cast<char>(c + 32);
+    ++i;
+  }
+  return k;
+}
+
+}  // namespace
+
 int CKeyWordFinder::FindWord(const std::string& sWord) const {
-  if (!m_trie || sWord.empty() || sWord.size() >= CTrie::kMaxLine) return -1;
-  return m_trie->Find(sWord.data(), sWord.size());
+  if (sWord.empty() || sWord.size() >= kMaxIndexBytes) return -1;
+  const auto it = m_index.find(IndexKey(sWord));
+  return it != m_index.end() ? it->second : -1;
 }
 
 int CKeyWordFinder::AppendWord(const _tWordAV& rec) {
-  if (!m_trie || m_trie->AddTrie(rec.word.c_str(), true) == 0) return -1;
-  const int h = FindWord(rec.word);
-  // The index gives handles in order of entry, so a new word's handle is the list's size.
-  if (h != static_cast<int>(m_vecWordAV.size())) return h;
+  if (rec.word.empty() || rec.word.size() >= kMaxIndexBytes) return -1;
+  const auto ins = m_index.emplace(IndexKey(rec.word), static_cast<int>(m_vecWordAV.size()));
+  if (!ins.second) return ins.first->second;
   m_vecWordAV.push_back(rec);
-  return h;
+  return ins.first->second;
+}
+
+bool CKeyWordFinder::IsKnownWord(const std::string& sWord) {
+  const int h = FindWord(sWord);
+  return h >= 0 ? IsDictWord(h) : kwdict::IsWord(sWord);
+}
+
+bool CKeyWordFinder::IsDictWord(int h) {
+  if (h < 0 || static_cast<size_t>(h) >= m_vecWordAV.size()) return false;
+  if (m_vecIsWord.size() < m_vecWordAV.size()) m_vecIsWord.resize(m_vecWordAV.size(), -1);
+  signed char& known = m_vecIsWord[static_cast<size_t>(h)];
+  if (known < 0) known = kwdict::IsWord(m_vecWordAV[static_cast<size_t>(h)].word) ? 1 : 0;
+  return known == 1;
 }
 
 int CKeyWordFinder::EnterSentEnd() {
@@ -92,7 +123,8 @@ void CKeyWordFinder::Reset() {
   m_vecNewWordInfo.clear();
   m_vecSentInfo.clear();
   m_vecWordIDList.clear();
-  m_trie.reset(new (std::nothrow) CTrie());
+  m_index.clear();
+  m_vecIsWord.clear();
   m_nDocLength = 0;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "KeyWordRecords.h"
@@ -23,7 +24,6 @@
 struct result_t;
 class CEnglish;
 class CPDAT;
-class CTrie;
 class CUnigram;
 
 // Function bits.
@@ -121,8 +121,13 @@ class CKeyWordFinder {
   _tPellanData* m_pPellanData = nullptr;  // first field: the extraction library reads it
 
  private:
+  static constexpr size_t kMaxIndexBytes = 1024;  // longer terms stand as the mark
   // Handle of a word in the document index; -1 when absent.
   int FindWord(const std::string& sWord) const;
+  // Whether word h of m_vecWordAV is in the dictionaries, asked once per word.
+  bool IsDictWord(int h);
+  // The same for any word text (through the index when the document has the word).
+  bool IsKnownWord(const std::string& sWord);
   // Enters a new word record into the index and the list; returns its handle.
   int AppendWord(const _tWordAV& rec);
   // Enters the sentence-end mark when new; returns its handle.
@@ -154,7 +159,12 @@ class CKeyWordFinder {
   bool m_bEnglishText = false;
   std::vector<_tWordAV> m_vecWordAV;
   std::vector<_tWordAVWeight> m_vecWordAVWeight;
-  std::unique_ptr<CTrie> m_trie;
+  // The document word index: word to handle, ASCII letters without case (as the user-word trie
+  // reads words), so "Bank" and "bank" are one word. A hash map: one finder is made per call, and
+  // a trie's allocation and child lists cost more than the whole scan of a short text.
+  std::unordered_map<std::string, int> m_index;
+  // Whether each word (by handle) is in the dictionaries: -1 not asked yet, else 0 or 1.
+  std::vector<signed char> m_vecIsWord;
   std::vector<int> m_vecWordIDList;
   std::string m_sLine;
   std::vector<_tWordAV> m_vecNewWordInfo;

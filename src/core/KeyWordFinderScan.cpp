@@ -13,7 +13,6 @@
 #include "PDAT.h"
 #include "ProcessorGlobals.h"
 #include "ResultTypes.h"
-#include "Trie.h"
 #include "Unigram.h"
 
 namespace {
@@ -56,7 +55,7 @@ int CKeyWordFinder::GetWord(const char* sLine, int nCount, result_t* result, int
     nPOS = static_cast<unsigned char>(t.iPOS);
     nWordId = t.word_ID;
     // The word index takes words below 1024 bytes; longer terms stand as the mark.
-    if (sWord.size() >= CTrie::kMaxLine) sWord = kSentEnd;
+    if (sWord.size() >= kMaxIndexBytes) sWord = kSentEnd;
   } else {
     if (sLine == nullptr || result == nullptr || i < 0 || i >= nCount) return -1;
     if (sLine != m_pScanLine) {

@@ -73,10 +73,10 @@ int CKeyWordFinder::ComputeKeyWord(std::vector<_tWordAV>& vecWordAV, std::vector
     const int id = w.pos_id;
     if (IsPersonTag(id) || id == 29 || id == 30 || id == 52) {
       wt *= 1.1;
-      if (!kwdict::IsWord(w.word)) wt *= 3.0;
+      if (!IsKnownWord(w.word)) wt *= 3.0;
     } else if (m_bEnglishText && w.word.size() > 2 && IsCapital(w.word[0]) && IsCapital(w.word[1])) {
       wt *= 2;
-    } else if (!kwdict::IsWord(w.word)) {
+    } else if (!IsKnownWord(w.word)) {
       wt *= 1.2;
     }
     // Words weighted by a "key" tag keep their weight.
@@ -148,7 +148,7 @@ size_t CKeyWordFinder::ComputeSingleKeyWord(std::vector<_tWordAV>& vecWordAV,
     } else {
       w.weight = static_cast<double>(w.word.size()) * SingleFactor(w.pos_id);
     }
-    if (!kwdict::IsWord(w.word)) w.weight *= 1.5;
+    if (!IsKnownWord(w.word)) w.weight *= 1.5;
     e.weight = w.weight;
   }
   std::sort(vecWordAVWeight.begin(), vecWordAVWeight.end());

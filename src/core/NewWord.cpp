@@ -33,7 +33,7 @@ size_t CKeyWordFinder::GenerateNewWordList() {
     if (wh.is_stopword || count <= 1) return false;
     if (count < 0.4 * wi.freq && count < 0.4 * wh.freq) return false;
     if (wh.vecLV.size() + wh.vecRV.size() <= 3) return false;
-    if (bChinese && wh.unit_count == 1 && !kwdict::IsWord(wh.word)) return false;
+    if (bChinese && wh.unit_count == 1 && !IsDictWord(h)) return false;
     return !IsNameOrForeignPlace(wh.pos_id);
   };
   // The size is read at every step: new words appended during the run are visited in turn.
@@ -41,7 +41,7 @@ size_t CKeyWordFinder::GenerateNewWordList() {
     {
       const _tWordAV& w = m_vecWordAV[i];
       if (w.is_stopword || w.freq < avg || IsNameOrForeignPlace(w.pos_id)) continue;
-      if (bChinese && w.unit_count == 1 && w.word.size() > 4 && !kwdict::IsWord(w.word)) continue;
+      if (bChinese && w.unit_count == 1 && w.word.size() > 4 && !IsDictWord(static_cast<int>(i))) continue;
       if (!bChinese && w.word.size() > 1 && w.word[0] >= 'A' && w.word[0] <= 'Z' && w.word[1] >= 'A' &&
           w.word[1] <= 'Z')
         m_vecNewWordInfo.push_back(w);

@@ -15,6 +15,7 @@ namespace {
 
 TEST(KeyWordCoreCalls, StoppedCoreAnswersEmpty) {
   ASSERT_FALSE(CoreIsActive());
+  const size_t nWorkers = GetWorkerCount();  // entries left null by earlier stops included
   EXPECT_STREQ(TAVRO_GetKeyWords("abc", 10, 0), "");
   EXPECT_STREQ(TAVRO_GetFileKeyWords("x.txt", 10, 0), "");
   EXPECT_STREQ(TAVRO_GetNewWords("abc", 10, 0), "");
@@ -22,7 +23,7 @@ TEST(KeyWordCoreCalls, StoppedCoreAnswersEmpty) {
   EXPECT_STREQ(TAVRO_WordFreqStat("abc", true), "");
   EXPECT_STREQ(TAVRO_FileWordFreqStat("x.txt", true), "");
   EXPECT_EQ(TAVRO_FingerPrint("abc"), 0u);
-  EXPECT_EQ(GetWorkerCount(), 0u);
+  EXPECT_EQ(GetWorkerCount(), nWorkers);  // no worker was made
 }
 
 TEST(KeyWordCoreCalls, PooledAnswersEqualTheProcessorsOwn) {
