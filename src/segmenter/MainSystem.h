@@ -18,6 +18,8 @@ class CEnglish;
 class CKeyWordFinder;
 class CTrie;
 class CWordList;
+class CPDAT;
+class CPOS;
 
 class CMainSystem {
  public:
@@ -77,6 +79,15 @@ class CMainSystem {
   // The output rules over the words of one line (MainSystemOutput.cpp): appends the line's text
   // to m_sResult and its records to the line records. Returns the line's record count.
   int Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged, bool bUserDict);
+
+  // Copies the inner words of pWords (all but the first and last) to pWordsDest from position 1,
+  // joining runs that a longest entry of pDict covers exactly into one word of type nDictType with
+  // the entry's handle and first tag; appends the last word. nWordCountDest: the destination count.
+  // pWordsDest holds at least nWordCount words.
+  int FieldDic(const char* pLine, word_vector pWords, int nWordCount, word_vector pWordsDest, int& nWordCountDest,
+               CPDAT* pDict, CPOS* pPOS, int nDictType);
+  // Kept for callers of the former interface: no effect.
+  void NER_Person(const char*, word_vector, int) {}
 
   bool m_bEnglishText = false;
   CKeyWordFinder* m_pKeyWordFinder = nullptr;  // built by the keyword engine's owner
