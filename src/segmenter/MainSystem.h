@@ -20,6 +20,8 @@ class CEnglish;
 class CKeyWordFinder;
 class CTrie;
 class CWordList;
+class CPDAT;
+class CPOS;
 struct _tWordAV;
 
 // Frees a keyword finder (defined with the processor's task calls, where the finder is known).
@@ -84,6 +86,14 @@ class CMainSystem {
   // to m_sResult and its records to the line records. Returns the line's record count.
   int Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged, bool bUserDict);
 
+  // Copies the inner words of pWords (all but the first and last) to pWordsDest from position 1,
+  // joining runs that a longest entry of pDict covers exactly into one word of type nDictType with
+  // the entry's handle and first tag; appends the last word. nWordCountDest: the destination count.
+  // pWordsDest holds at least nWordCount words.
+  int FieldDic(const char* pLine, word_vector pWords, int nWordCount, word_vector pWordsDest, int& nWordCountDest,
+               CPDAT* pDict, CPOS* pPOS, int nDictType);
+  // Kept for callers of the former interface: no effect.
+  void NER_Person(const char*, word_vector, int) {}
   // ---- keyword, new-word, summary, fingerprint and word-frequency calls (MainSystemTasks.cpp) ----
   // Results are in the caller's encoding in m_sResult (WordFreqStat: m_sOutput) until the next call.
   size_t Scan(const char* sLineO, CKeyWordFinder* pKeyWordFinder, bool bEnglishRecognized, bool bUserDict,
