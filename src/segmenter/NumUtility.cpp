@@ -74,14 +74,6 @@ int RomanValue(const std::string& run) {
   return total;
 }
 
-std::string ToGbk(const char* s, bool bUTF8) {
-  if (!s) return std::string();
-  if (!bUTF8) return s;
-  std::string out;
-  UTF8ToANSI(s, out);
-  return out;
-}
-
 std::string ToUtf8(const std::string& s) {
   std::string out;
   ANSIToUTF8(s.c_str(), out);
@@ -243,7 +235,12 @@ const char* CNumUtility::GenerateNum(int nNum, int format) {
 
 int CNumUtility::ExtractOrder(const char* sText, SECTION_INFO& section, int type) {
   section.reset();
-  std::string s = ToGbk(sText, m_bUTF8);
+  std::string s;
+  if (m_bUTF8) {
+    UTF8ToANSI(sText, s);
+  } else if (sText) {
+    s = sText;
+  }
   gfn_bTrimWord(s);
   section.sample = m_bUTF8 ? ToUtf8(s) : s;
 
