@@ -1,19 +1,12 @@
-// JSON text in the layout of jsoncpp's stream writer at its default settings (tab indentation,
-// "name" : value, members in name order), written by hand because strings must keep GBK and
-// other non-ASCII bytes as they are: only the seven short escapes and \u00XX for the remaining
-// control bytes are used.
+// JSON results of the core: jsoncpp's stream writer at its default layout (tab indentation,
+// members sorted by name, doubles with 17 significant digits, no final line break). Strings keep
+// every byte from 0x20 up as it stands, so GBK text passes unchanged; only the quote, the
+// backslash and control bytes are escaped (\b \t \n \f \r, the others as \u00XX, so that the
+// text is always valid JSON).
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <utility>
-#include <vector>
 
-// Appends the n bytes of s as a quoted JSON string.
-void AppendJsonString(std::string& out, const char* s, size_t n);
-inline void AppendJsonString(std::string& out, const std::string& s) { AppendJsonString(out, s.data(), s.size()); }
+#include <json/value.h>
 
-// One object: its members in name order, each value already written as JSON.
-using JsonMembers = std::vector<std::pair<std::string, std::string>>;
-// An array of objects; "null" for none.
-std::string JsonObjectArray(const std::vector<JsonMembers>& vecObjects);
+std::string WriteJson(const Json::Value& value);

@@ -109,11 +109,14 @@ size_t CountChars(const std::string& s, bool bUtf8) {
   return nSingle + nMulti;
 }
 
-std::string JsonUnsigned(size_t n) { return std::to_string(n); }
-std::string JsonText(const std::string& s) {
-  std::string out;
-  AppendJsonString(out, s);
-  return out;
+// One object of the tokenizer's array (jsoncpp writes the members in name order).
+Json::Value Token(size_t nBegin, size_t nEnd, const std::string& sPos, const std::string& sText) {
+  Json::Value token(Json::objectValue);
+  token["begin"] = static_cast<Json::UInt64>(nBegin);
+  token["end"] = static_cast<Json::UInt64>(nEnd);
+  token["pos"] = sPos;
+  token["text"] = sText;
+  return token;
 }
 
 }  // namespace
@@ -237,7 +240,7 @@ const char* TAVRO_Tokenizer4IR(const char* sLine, bool bFineSegment) {
   if (!bGot) return g_sLine.c_str();
   const std::string sSource = bSliceGbk ? sGbkText : std::string(sText);
   const bool bUtf8 = CallerIsUtf8();
-  std::vector<JsonMembers> vecObjects;
+  Json::Value tokens;  // null until the first word
   size_t nBegin = 0;
   for (const result_t& rec : vecRecords) {
     if (rec.start < 0 || rec.length < 0 || static_cast<size_t>(rec.start) > sSource.size() ||
@@ -251,23 +254,17 @@ const char* TAVRO_Tokenizer4IR(const char* sLine, bool bFineSegment) {
       continue;
     }
     const size_t nEnd = nBegin + CountChars(sWord, bUtf8);
-    vecObjects.push_back({{"begin", JsonUnsigned(nBegin)},
-                          {"end", JsonUnsigned(nEnd)},
-                          {"pos", JsonText(std::string(rec.sPOS, strnlen(rec.sPOS, sizeof(rec.sPOS))))},
-                          {"text", JsonText(sWord)}});
+    tokens.append(Token(nBegin, nEnd, std::string(rec.sPOS, strnlen(rec.sPOS, sizeof(rec.sPOS))), sWord));
     if (bFineSegment) {
       size_t p = nBegin;
       for (const std::string& sPieceGbk : FinerPieces(bSliceGbk ? sSlice : CallerToGbk(sWord.c_str()))) {
         const std::string sPiece = GbkToCaller(sPieceGbk);
         const size_t n = CountChars(sPiece, bUtf8);
-        vecObjects.push_back({{"begin", JsonUnsigned(p)},
-                              {"end", JsonUnsigned(p + n)},
-                              {"pos", JsonText("")},
-                              {"text", JsonText(sPiece)}});
+        tokens.append(Token(p, p + n, "", sPiece));
         p += n;
       }
     }
     nBegin = nEnd;
   }
-  return PooledText(JsonObjectArray(vecObjects));
+  return PooledText(WriteJson(tokens));
 }

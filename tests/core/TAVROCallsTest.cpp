@@ -100,7 +100,7 @@ TEST_F(CoreCalls, TokenizerGivesCharacterPositions) {
   // Same words, positions in characters (blanks skipped but counted by their bytes).
   int nCount = 0;
   const result_t* pRecords = TAVRO_ParagraphProcessA(text.c_str(), &nCount, true);
-  std::vector<JsonMembers> expected;
+  Json::Value expected;
   size_t nBegin = 0;
   for (int k = 0; k < nCount; ++k) {
     const std::string word = text.substr(static_cast<size_t>(pRecords[k].start), static_cast<size_t>(pRecords[k].length));
@@ -110,15 +110,16 @@ TEST_F(CoreCalls, TokenizerGivesCharacterPositions) {
     }
     size_t nChars = 0;
     for (size_t i = 0; i < word.size(); ++nChars) i += static_cast<unsigned char>(word[i]) >= 0x80 ? 2 : 1;
-    std::string sPos, sText;
-    AppendJsonString(sPos, pRecords[k].sPOS, std::strlen(pRecords[k].sPOS));
-    AppendJsonString(sText, word);
-    expected.push_back({{"begin", std::to_string(nBegin)}, {"end", std::to_string(nBegin + nChars)}, {"pos", sPos},
-                        {"text", sText}});
+    Json::Value token;
+    token["begin"] = static_cast<Json::UInt64>(nBegin);
+    token["end"] = static_cast<Json::UInt64>(nBegin + nChars);
+    token["pos"] = pRecords[k].sPOS;
+    token["text"] = word;
+    expected.append(token);
     nBegin += nChars;
   }
   ASSERT_GT(expected.size(), 3u);
-  EXPECT_EQ(JsonObjectArray(expected), json);
+  EXPECT_EQ(WriteJson(expected), json);
   // A byte-order mark is skipped.
   EXPECT_EQ(json, TAVRO_Tokenizer4IR(("\xEF\xBB\xBF" + text).c_str(), false));
 }
@@ -137,24 +138,6 @@ TEST_F(CoreCalls, TokenizerFollowsLongWordsWithTheirPieces) {
                                "\t{\n\t\t\"begin\" : 4,\n\t\t\"end\" : 7,\n\t\t\"pos\" : \"\",\n\t\t\"text\" : \"" +
                                G("共和国") + "\"\n\t}\n]";
   EXPECT_EQ(expected, json);
-}
-
-// The layout jsoncpp's stream writer gives at its default settings (checked against jsoncpp
-// 1.9.5 for this ASCII content), with control bytes escaped as it does.
-TEST(JsonText, MatchesTheDefaultStreamWriterLayout) {
-  std::vector<JsonMembers> objects = {
-      {{"begin", "0"}, {"end", "2"}, {"pos", "\"n\""}, {"text", ""}},
-      {{"begin", "2"}, {"end", "3"}, {"pos", "\"\""}, {"text", "\"x\""}},
-  };
-  objects[0][3].second.clear();
-  AppendJsonString(objects[0][3].second, std::string("ab\x01\"c"));
-  EXPECT_EQ("[\n\t{\n\t\t\"begin\" : 0,\n\t\t\"end\" : 2,\n\t\t\"pos\" : \"n\",\n\t\t\"text\" : \"ab\\u0001\\\"c\"\n\t},\n"
-            "\t{\n\t\t\"begin\" : 2,\n\t\t\"end\" : 3,\n\t\t\"pos\" : \"\",\n\t\t\"text\" : \"x\"\n\t}\n]",
-            JsonObjectArray(objects));
-  EXPECT_EQ("null", JsonObjectArray({}));
-  std::string s;
-  AppendJsonString(s, std::string("\b\f\n\r\t\\/\xD6\xD0"));
-  EXPECT_EQ("\"\\b\\f\\n\\r\\t\\\\/\xD6\xD0\"", s);  // GBK bytes and "/" stay as they are
 }
 
 TEST_F(CoreCalls, ReturnedTextsOutliveTenThousandRegistrations) {
