@@ -93,17 +93,15 @@ bool DefinedDynamicSymbols(const std::string& sLibrary, std::set<std::string>& n
 }
 
 std::string StartDir() {
-  static const std::string sRoot = [] {
-    const fs::path root = fs::absolute("libroot");
-    const fs::path data = root / "Data";
-    fs::remove_all(root);
-    fs::create_directories(data);
-    const fs::path built = fs::path(PROJECT_BUILD_DIR) / "Data";
-    for (const auto& entry : fs::directory_iterator(built))
-      fs::create_symlink(entry.path(), data / entry.path().filename());
-    return root.string();
-  }();
-  return sRoot;
+  static int nMade = 0;
+  const fs::path root = fs::absolute("libroot" + std::to_string(++nMade));
+  const fs::path data = root / "Data";
+  fs::remove_all(root);
+  fs::create_directories(data);
+  const fs::path built = fs::path(PROJECT_BUILD_DIR) / "Data";
+  for (const auto& entry : fs::directory_iterator(built))
+    fs::create_symlink(entry.path(), data / entry.path().filename());
+  return root.string();
 }
 
 const std::string& NewsUtf8() {

@@ -48,7 +48,8 @@ bool DefinedDynamicSymbols(const std::string& sLibrary, std::set<std::string>& n
 
 // A start directory whose Data folder shows the build's data files (each a symbolic link), so
 // that files the library writes there (user dictionary, blacklist) stay in the test's folder.
-// Made once per process under the current directory; returns its absolute path.
+// A fresh one under the current directory at every call, since a start loads what an earlier run
+// saved there; returns its absolute path.
 std::string StartDir();
 
 // A news paragraph (UTF-8) long enough for keywords, new words and a summary; Words() are words it
