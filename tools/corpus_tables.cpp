@@ -329,6 +329,8 @@ std::string TagName(const std::string& sCorpusTag, const std::string& sWord, con
 // Longest list word checked against the corpus's split strings (8 GBK characters).
 const size_t kMaxSplitBytes = 16;
 
+std::vector<Token> GoldWords(const Paragraph& para);
+
 // ---- counts ---------------------------------------------------------------------------------------
 int Counts(const Options& o) {
   std::vector<Paragraph> vecParas;
@@ -439,6 +441,15 @@ int Counts(const Options& o) {
     // the corpus's standard does not keep whole.
     // (Measured: excluding words seen split once beats twice, F1 0.957 to 0.956.)
     std::unordered_set<std::string> splitSeen;
+    // Person names of the corpus: a list word that is one of them is a person word (内塔尼亚胡,
+    // whatever the list's tag), also when the list tags it a name. (Measured: person F 0.836 to
+    // 0.846; leaving such words out instead: 0.838.)
+    std::unordered_set<std::string> setNames;
+    for (const Paragraph& para : vecParas) {
+      for (const Token& t : GoldWords(para)) {
+        if (t.tag == "nr") setNames.insert(t.word);
+      }
+    }
     for (const Paragraph& para : vecParas) {
       for (size_t a = 0; a < para.tokens.size(); a++) {
         std::string s = para.tokens[a].word;
@@ -451,8 +462,11 @@ int Counts(const Options& o) {
     size_t nAdded = 0, nSplit = 0;
     for (const std::string& sLine : ReadUtf8Lines(o.extra)) {
       std::vector<std::string> f = SplitFields(sLine);
-      if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4 || f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") continue;
+      if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4) continue;
+      const bool bKnownName = setNames.count(f[0]) > 0;
+      if ((f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") && !bKnownName) continue;
       if (setWords.count(f[0]) || isCompound(f[0])) continue;
+      if (bKnownName) f[2] = "nr";
       auto itSplit = splitSeen.find(f[0]);
       if (itSplit != splitSeen.end()) {
         nSplit++;
