@@ -545,6 +545,9 @@ int Roles(const Options& o) {
   std::map<std::pair<int, int>, long> roleContext;
   std::vector<word_t> vecWords;
   std::vector<int> vecRoles;
+  // Every paragraph's words (empty: not a key) and roles; a role of -1 separates pieces.
+  std::vector<std::pair<std::string, int>> vecSeq;
+  std::unordered_map<std::string, long> contextSeen;
   for (const Paragraph& para : vecParas) {
     std::string sText;
     std::vector<NameSpan> vecNames;
@@ -622,9 +625,23 @@ int Roles(const Options& o) {
       else if (x.handle == gUnknown_t_ID) sWord = kTime;
       else if (x.handle == gUnknown_x_ID) sWord = kString;
       else sWord = sText.substr(static_cast<size_t>(x.start), static_cast<size_t>(x.end - x.start));
-      if (UsableKey(sWord) && x.handle >= 0) roleCount[{sWord, vecRoles[i]}]++;
-      if (i + 1 < vecWords.size() && x.type != ATOM_SENT_END) roleContext[{vecRoles[i], vecRoles[i + 1]}]++;
+      vecSeq.push_back({UsableKey(sWord) && x.handle >= 0 ? sWord : std::string(), vecRoles[i]});
+      if (vecRoles[i] == L || vecRoles[i] == R || vecRoles[i] == M) contextSeen[sWord]++;
+      if (x.type == ATOM_SENT_END) vecSeq.push_back({std::string(), -1});
     }
+  }
+  // Context roles only for words seen next to names more than once: a word seen there once stays
+  // an ordinary word, so that the tables also let a name follow or precede an ordinary word (a
+  // word has only the roles it has records of; measured: word F1 0.9576 to 0.9589, person F 0.846
+  // to 0.848; at least 3: 0.847).
+  for (size_t i = 0; i < vecSeq.size(); i++) {
+    int& r = vecSeq[i].second;
+    if ((r == L || r == R || r == M) && contextSeen[vecSeq[i].first] < 2) r = O;
+  }
+  for (size_t i = 0; i < vecSeq.size(); i++) {
+    if (vecSeq[i].second < 0) continue;
+    if (!vecSeq[i].first.empty()) roleCount[{vecSeq[i].first, vecSeq[i].second}]++;
+    if (i + 1 < vecSeq.size() && vecSeq[i + 1].second >= 0) roleContext[{vecSeq[i].second, vecSeq[i + 1].second}]++;
   }
   // Name lists: rare characters (fewer than kRareRoleCount role records in the corpus) get one
   // record of each role a list gives them. (Measured: giving list roles also to frequent characters
