@@ -1,5 +1,8 @@
-// Accuracy harness: segments (and tags) a UTF-8 file, one sentence a line, through a processor
-// (the whole road: atoms, best path, person names, tags, output rules), and reports its throughput.
+// Accuracy harness: segments (and tags) a UTF-8 file, one sentence a line, through the core's
+// calls (TAVRO_Init, then TAVRO_ParagraphProcessA per line: atoms, best path, person names, tags,
+// output rules), and reports its throughput. The core starts from a staging folder whose Data
+// links to the files of DIR (English tables the folder lacks come from the build's own Data) and
+// holds a Configure.xml for the options: no log lines, tagging only with --pos.
 //
 //   seg_eval --data DIR [--pos] [--no-person] IN OUT
 //
@@ -7,17 +10,19 @@
 // separated by two blanks (blank runs left out), with --pos each as word/tag in the PKU 1998 tag
 // names. The throughput (MB of UTF-8 input per second
 // of conversion, segmentation and formatting; file reading and writing excluded) goes to stderr.
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CodeConvert.h"
 #include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "TAVRO.h"
 
 namespace {
 
@@ -35,6 +40,36 @@ bool ReadAll(const char* sFile, std::string& sText) {
   const bool bOk = ferror(fp) == 0;
   fclose(fp);
   return bOk;
+}
+
+// The build folder above the bench folder of this executable.
+std::filesystem::path BuildDir() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return std::filesystem::path(n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string()).parent_path().parent_path();
+}
+
+// A folder whose Data links to the files of sData, with a Configure.xml of its own; "" on failure.
+std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "seg_eval-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) return std::string();
+  const fs::path data = fs::path(tmpl) / "Data";
+  std::error_code ec;
+  fs::create_directory(data, ec);
+  for (const auto& entry : fs::directory_iterator(sData, ec)) {
+    if (entry.path().filename() != "Configure.xml") {
+      fs::create_symlink(fs::absolute(entry.path()), data / entry.path().filename(), ec);
+    }
+  }
+  if (!fs::exists(data / "English")) fs::create_symlink(BuildDir() / "Data" / "English", data / "English", ec);
+  const std::string sConf = std::string("<Configure><Log>off</Log><TagSet>TAVRO.map</TagSet>") +
+                            "<Tagger>" + (bPos ? "on" : "off") + "</Tagger><Person>" + (bPerson ? "on" : "off") +
+                            "</Person></Configure>\n";
+  FILE* fp = fopen((data / "Configure.xml").c_str(), "wb");
+  if (fp == nullptr) return std::string();
+  const bool bOk = fwrite(sConf.data(), 1, sConf.size(), fp) == sConf.size();
+  return fclose(fp) == 0 && bOk ? tmpl : std::string();
 }
 
 }  // namespace
@@ -59,23 +94,15 @@ int main(int argc, char** argv) {
   }
   if (sData.empty() || vecFiles.size() != 2) return Usage();
 
-  // The core's output settings; no log lines.
-  g_bLog = false;
-  g_bPOSTagger = bPos;
-  g_bNERPerson = bPerson;
-  g_sPOSDelimiter = "/";
-  g_sWordBoundary = "  ";
-  std::string sError;
-  if (!LoadProcessorTables(sData, sError)) {
-    fprintf(stderr, "seg_eval: %s\n", sError.c_str());
+  const std::string sStage = StageDataDirectory(sData, bPos, bPerson);
+  const int nStarted = sStage.empty() ? 0 : TAVRO_Init(sStage.c_str(), 0);
+  if (nStarted == 1) TAVRO_SetPOSmap(2);  // PKU.map
+  std::error_code ec;
+  if (!sStage.empty()) std::filesystem::remove_all(sStage, ec);  // the tables are in memory now
+  if (nStarted != 1) {
+    fprintf(stderr, "seg_eval: %s\n", sStage.empty() ? "cannot stage the data directory" : GetLastErrorMessage().c_str());
     return 1;
   }
-  CMainSystem processor;
-  if (!processor.IsValid()) {
-    fprintf(stderr, "seg_eval: the processor cannot be built\n");
-    return 1;
-  }
-  processor.SetPOSmap(2);  // PKU.map
   std::string sInput;
   if (!ReadAll(vecFiles[0], sInput)) {
     fprintf(stderr, "seg_eval: cannot read %s\n", vecFiles[0]);
@@ -85,7 +112,7 @@ int main(int argc, char** argv) {
   const auto tStart = std::chrono::steady_clock::now();
   std::string sOut;
   sOut.reserve(sInput.size() * 2);
-  std::string sGbk, sTrans, sWordUtf8;
+  std::string sGbk, sWordUtf8;
   size_t nPos = 0;
   while (nPos < sInput.size()) {
     size_t nEol = sInput.find('\n', nPos);
@@ -95,12 +122,11 @@ int main(int argc, char** argv) {
     const std::string sLine = sInput.substr(nPos, nLineEnd - nPos);
     nPos = nEol + 1;
     UTF8ToANSI(sLine.c_str(), sGbk);
-    processor.ProcessA(sGbk.c_str(), sTrans, bPos, true, true);
     int nCount = 0;
-    const result_t* pRec = processor.GetResult(&nCount);
+    const result_t* pRec = TAVRO_ParagraphProcessA(sGbk.c_str(), &nCount, true);
     std::string sOutGbk;
     for (int w = 0; w < nCount; w++) {
-      const std::string sWord = sTrans.substr(static_cast<size_t>(pRec[w].start), static_cast<size_t>(pRec[w].length));
+      const std::string sWord = sGbk.substr(static_cast<size_t>(pRec[w].start), static_cast<size_t>(pRec[w].length));
       if (sWord.find_first_not_of(" \t\r\n") == std::string::npos) continue;
       if (!sOutGbk.empty()) sOutGbk += "  ";
       sOutGbk += sWord;
@@ -119,8 +145,10 @@ int main(int argc, char** argv) {
   FILE* fp = fopen(vecFiles[1], "wb");
   if (fp == nullptr || fwrite(sOut.data(), 1, sOut.size(), fp) != sOut.size() || fclose(fp) != 0) {
     fprintf(stderr, "seg_eval: cannot write %s\n", vecFiles[1]);
+    TAVRO_Exit();
     return 1;
   }
+  TAVRO_Exit();
   const double dMB = static_cast<double>(sInput.size()) / 1e6;
   fprintf(stderr, "seg_eval: %.2f MB in %.3f s: %.2f MB/s\n", dMB, dSeconds, dSeconds > 0 ? dMB / dSeconds : 0.0);
   return 0;

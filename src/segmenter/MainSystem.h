@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ class CEnglish;
 class CKeyWordFinder;
 class CTrie;
 class CWordList;
+class CPDAT;
+class CPOS;
+struct _tWordAV;
+
+// Frees a keyword finder (defined with the processor's task calls, where the finder is known).
+void DeleteKeyWordFinder(CKeyWordFinder* pFinder);
 
 class CMainSystem {
  public:
@@ -78,8 +86,43 @@ class CMainSystem {
   // to m_sResult and its records to the line records. Returns the line's record count.
   int Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged, bool bUserDict);
 
+  // Copies the inner words of pWords (all but the first and last) to pWordsDest from position 1,
+  // joining runs that a longest entry of pDict covers exactly into one word of type nDictType with
+  // the entry's handle and first tag; appends the last word. nWordCountDest: the destination count.
+  // pWordsDest holds at least nWordCount words.
+  int FieldDic(const char* pLine, word_vector pWords, int nWordCount, word_vector pWordsDest, int& nWordCountDest,
+               CPDAT* pDict, CPOS* pPOS, int nDictType);
+  // Kept for callers of the former interface: no effect.
+  void NER_Person(const char*, word_vector, int) {}
+  // ---- keyword, new-word, summary, fingerprint and word-frequency calls (MainSystemTasks.cpp) ----
+  // Results are in the caller's encoding in m_sResult (WordFreqStat: m_sOutput) until the next call.
+  size_t Scan(const char* sLineO, CKeyWordFinder* pKeyWordFinder, bool bEnglishRecognized, bool bUserDict,
+              bool bHtmlTagRemove);
+  const char* GetKeyWordsEx(const char* sLine, std::vector<_tWordAV>& vecWordAVResult, int nMaxKeyLimit, int nFormat,
+                            bool bGetVector);
+  const char* GetKeyWords(const char* sLine, int nMaxKeyLimit, int nFormat);
+  const char* GetFileKeyWords(const char* sFilenameO, int nMaxKeyLimit, int nFormat);
+  const char* GetNewWords(const char* sLine, int nMaxKeyLimit, int nFormat);
+  const char* GetFileNewWords(const char* sFilenameO, int nMaxKeyLimit, int nFormat);
+  const char* GetSummary(const char* sText, int nLengthLimit, double fRatio, bool bHtmlTagRemove);
+  const char* GetFileSummary(const char* sFilenameO, int nLengthLimit, double fRatio, bool bHtmlTagRemove);
+  unsigned long GetFinger(const char* sLine);
+  // A finder holding the scanned document with its extraction lists; the caller deletes it.
+  CKeyWordFinder* ParseDoc(const char* sText, const char* sUserDefPos, bool bSummaryNeeded, unsigned int nFuncRequired);
+  size_t GetWordVector(const char* sLine, std::vector<std::string>& vecTerm, bool bStopRemove);
+  const char* WordFreqStat(const char* sLine, bool bStopRemove);
+  // Batch calls over the processor's own finder.
+  bool NWI_Start();
+  size_t NWI_AddMem(const char* sText);
+  size_t NWI_AddFile(const char* sFilenameO);
+  bool NWI_Complete();
+  const char* NWI_GetKeyWordResult(int nMaxKeyLimt, int nFormat);
+  const char* NWI_GetResult(int nFormat);
+  std::vector<_tWordAV>* NWI_Result2UserDict();
+
   bool m_bEnglishText = false;
-  CKeyWordFinder* m_pKeyWordFinder = nullptr;  // built by the keyword engine's owner
+  // The processor's own finder for the batch calls, made by the first of them.
+  std::unique_ptr<CKeyWordFinder, void (*)(CKeyWordFinder*)> m_pKeyWordFinder{nullptr, &DeleteKeyWordFinder};
   CEnglish* m_pEnglishParser = nullptr;
 
  private:
@@ -90,6 +133,13 @@ class CMainSystem {
   // Conversion of the caller's text to GBK and of a GBK result back; false when no conversion.
   bool ToGbk(const char* sText, std::string& sGbk) const;
   bool FromGbk(const std::string& sGbk, std::string& sOut) const;
+  // Task-call helpers (MainSystemTasks.cpp).
+  const char* CopyResult(const std::string& sGbk);
+  CKeyWordFinder* OwnFinder();
+  FILE* OpenCallerFile(const char* sFilenameO);
+  // Scans a file into a finder in chunks of at most nChunk bytes; nProgress: 0 none, 1 the
+  // keyword call's progress lines, 2 the new-word call's. False when the file cannot be opened.
+  bool ScanFile(const char* sFilenameO, CKeyWordFinder* pFinder, bool bHtmlTagRemove, int nProgress);
 
   bool m_bValid = false;
   CPreProcess* m_pPreProcess = nullptr;

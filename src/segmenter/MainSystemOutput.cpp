@@ -9,6 +9,7 @@
 #include "MainSystem.h"
 #include "NumberString.h"
 #include "PDAT.h"
+#include "POS.h"
 #include "POSmap.h"
 #include "ProcessorGlobals.h"
 #include "TagIds.h"
@@ -261,4 +262,39 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
     i += step;
   }
   return static_cast<int>(m_vecResult.size());
+}
+
+int CMainSystem::FieldDic(const char* pLine, word_vector pWords, int nWordCount, word_vector pWordsDest,
+                          int& nWordCountDest, CPDAT* pDict, CPOS* pPOS, int nDictType) {
+  nWordCountDest = 1;  // position 0 is left as it is
+  int i = 1;
+  while (i < nWordCount - 1) {
+    int step = 1;
+    int handle = -1;
+    bool bBlank = false;
+    const int len = pDict != nullptr ? pDict->GetMaxWord(pLine + pWords[i].start, &handle, &bBlank) : 0;
+    if (len > 0) {
+      const int end = pWords[i].start + len;
+      while (i + step < nWordCount && pWords[i + step].start < end) ++step;
+      if (i + step >= nWordCount || pWords[i + step].start != end) step = 1;
+    }
+    word_t w = pWords[i];
+    if (step > 1 || (len > 0 && pWords[i].start + len == pWords[i + 1].start)) {
+      unsigned char tag = TAG_DEFAULT;
+      int nPOS = 0;
+      const POS_info* recs = pPOS != nullptr ? pPOS->GetPOS(handle, &nPOS) : nullptr;
+      if (recs != nullptr && nPOS > 0) tag = recs[0].POS_id;
+      w.type = static_cast<unsigned char>(nDictType);
+      w.handle = handle;
+      if (g_bPOSTagger) w.POS_id = tag;
+      pWords[i].type = w.type;
+      pWords[i].handle = w.handle;
+      pWords[i].POS_id = w.POS_id;
+    }
+    w.end = pWords[i + step].start;
+    pWordsDest[nWordCountDest++] = w;
+    i += step;
+  }
+  if (nWordCount > 0) pWordsDest[nWordCountDest++] = pWords[nWordCount - 1];
+  return nWordCountDest;
 }

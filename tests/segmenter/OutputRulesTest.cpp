@@ -274,3 +274,30 @@ TEST_F(OutputRules, FieldDictionaryWords) {
   g_pFieldDict = nullptr;
   g_pFieldPOS = nullptr;
 }
+
+TEST_F(OutputRules, FieldDicJoinsCoveredWords) {
+  CPDAT dict;
+  lextest::BuildDict(dict, {G("北京大学")});
+  const std::string text = "#" + G("北京大学好") + "#";
+  std::vector<word_t> src(5);
+  const int starts[6] = {0, 1, 5, 9, 11, 12};
+  for (int k = 0; k < 5; ++k) {
+    src[static_cast<size_t>(k)].start = starts[k];
+    src[static_cast<size_t>(k)].end = starts[k + 1];
+    src[static_cast<size_t>(k)].type = kHan;
+    src[static_cast<size_t>(k)].POS_id = 7;
+  }
+  std::vector<word_t> dest(5);
+  dest[0].handle = 4242;  // left alone
+  int n = 0;
+  EXPECT_EQ(ms.FieldDic(text.c_str(), src.data(), 5, dest.data(), n, &dict, nullptr, 101), 4);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(dest[0].handle, 4242);
+  EXPECT_EQ(dest[1].start, 1);
+  EXPECT_EQ(dest[1].end, 9);
+  EXPECT_EQ(dest[1].type, 101);
+  EXPECT_EQ(dest[1].POS_id, TAG_DEFAULT);  // no tag records
+  EXPECT_EQ(src[1].type, 101);
+  EXPECT_EQ(dest[2].start, 9);
+  EXPECT_EQ(dest[3].start, 11);
+}

@@ -1,0 +1,168 @@
+// Keyword extraction beside plain segmentation: throughput in MB/s of GBK text of the processor's
+// record segmentation, its keyword, new-word and summary calls, and the finder's own share (scan
+// and ranking of records already segmented). The text is a UTF-8 file, one paragraph a line,
+// named by KEYWORD_BENCH_TEXT (e.g. the held-out corpus days), else the tests' news paragraphs;
+// each benchmark treats every KEYWORD_BENCH_LINES lines (default 5) as one document.
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CodeConvert.h"
+#include "Globals.h"
+#include "KeyWordFinder.h"
+#include "MainSystem.h"
+#include "ProcessorGlobals.h"
+#include "ProcessorTables.h"
+
+namespace {
+
+std::string DataDir() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  const std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  const std::string dir = exe.substr(0, exe.find_last_of('/'));
+  return dir.substr(0, dir.find_last_of('/')) + "/Data";
+}
+
+std::string Slurp(const std::string& file) {
+  std::string s;
+  FILE* fp = std::fopen(file.c_str(), "rb");
+  if (fp == nullptr) return s;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
+  std::fclose(fp);
+  return s;
+}
+
+// The documents (GBK), loaded with the tables once.
+const std::vector<std::string>* Documents() {
+  static std::vector<std::string>* docs = []() -> std::vector<std::string>* {
+    g_bLog = false;
+    g_bPOSTagger = true;
+    g_bNERPerson = true;
+    g_nEncodeType = 0;
+    std::string err;
+    if (!LoadProcessorTables(DataDir(), err)) return nullptr;
+    g_pTAVRO = new CMainSystem();
+    std::string text;
+    const char* env = std::getenv("KEYWORD_BENCH_TEXT");
+    if (env != nullptr && *env != 0) {
+      text = Slurp(env);
+    } else {
+      for (const char* name : {"news-grain", "news-spring", "news-tibet"})
+        text += Slurp(std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/analysis/" + name + ".txt");
+    }
+    const char* linesEnv = std::getenv("KEYWORD_BENCH_LINES");
+    const int nLines = linesEnv != nullptr && std::atoi(linesEnv) > 0 ? std::atoi(linesEnv) : 5;
+    auto* out = new std::vector<std::string>();
+    std::string doc;
+    int k = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t eol = text.find('\n', pos);
+      if (eol == std::string::npos) eol = text.size();
+      doc.append(text, pos, eol + 1 - pos > text.size() - pos ? text.size() - pos : eol + 1 - pos);
+      pos = eol + 1;
+      if (++k % nLines == 0 || pos >= text.size()) {
+        std::string gbk;
+        UTF8ToANSI(doc.c_str(), gbk);
+        if (!gbk.empty()) out->push_back(gbk);
+        doc.clear();
+      }
+    }
+    return out;
+  }();
+  return docs;
+}
+
+template <typename Fn>
+void RunOverDocuments(benchmark::State& state, Fn fn) {
+  const std::vector<std::string>* docs = Documents();
+  if (docs == nullptr || docs->empty()) {
+    state.SkipWithError("build/Data or the text is missing");
+    return;
+  }
+  CMainSystem processor;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& d : *docs) {
+      fn(processor, d);
+      bytes += d.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+void BM_Segment(benchmark::State& state) {
+  RunOverDocuments(state, [](CMainSystem& p, const std::string& d) {
+    std::string gbk;
+    benchmark::DoNotOptimize(p.ProcessA(d.c_str(), gbk, true, true, true));
+  });
+}
+BENCHMARK(BM_Segment)->Unit(benchmark::kMillisecond);
+
+void BM_KeyWords(benchmark::State& state) {
+  RunOverDocuments(state, [](CMainSystem& p, const std::string& d) {
+    benchmark::DoNotOptimize(p.GetKeyWords(d.c_str(), 10, 0));
+  });
+}
+BENCHMARK(BM_KeyWords)->Unit(benchmark::kMillisecond);
+
+void BM_KeyWordsJson(benchmark::State& state) {
+  RunOverDocuments(state, [](CMainSystem& p, const std::string& d) {
+    benchmark::DoNotOptimize(p.GetKeyWords(d.c_str(), 10, 1));
+  });
+}
+BENCHMARK(BM_KeyWordsJson)->Unit(benchmark::kMillisecond);
+
+void BM_NewWords(benchmark::State& state) {
+  RunOverDocuments(state, [](CMainSystem& p, const std::string& d) {
+    benchmark::DoNotOptimize(p.GetNewWords(d.c_str(), -1, 0));
+  });
+}
+BENCHMARK(BM_NewWords)->Unit(benchmark::kMillisecond);
+
+void BM_Summary(benchmark::State& state) {
+  RunOverDocuments(state, [](CMainSystem& p, const std::string& d) {
+    benchmark::DoNotOptimize(p.GetSummary(d.c_str(), 200, 0, false));
+  });
+}
+BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond);
+
+// The finder alone: records segmented once beforehand, then scan, ranking and a text list.
+void BM_FinderOnly(benchmark::State& state) {
+  const std::vector<std::string>* docs = Documents();
+  if (docs == nullptr || docs->empty()) {
+    state.SkipWithError("build/Data or the text is missing");
+    return;
+  }
+  CMainSystem processor;
+  std::vector<std::pair<std::string, std::vector<result_t>>> segmented;
+  for (const std::string& d : *docs) {
+    std::string gbk;
+    processor.ProcessA(d.c_str(), gbk, true, true, true);
+    int n = 0;
+    result_t* r = processor.GetResult(&n);
+    segmented.push_back({gbk, std::vector<result_t>(r, r + n)});
+  }
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (auto& s : segmented) {
+      CKeyWordFinder f(g_pUnigram, nullptr, KWF_KEYWORD);
+      f.Scan(s.first.c_str(), static_cast<int>(s.second.size()), s.second.data());
+      benchmark::DoNotOptimize(f.GetKeyWordList(0, 10));
+      bytes += s.first.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_FinderOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+// The core's calls: start and stop from a data directory, the worker pool that lets many client
+// threads segment at once, and the processing calls the task libraries forward to.
+//
+// Threads: the core creates none; it serves its callers' threads. g_mutex (foundation) guards the
+// start and stop flags, the processor table and the finer-segmentation path; the pool has its own
+// mutex, and the two are never held together. TAVRO_Exit must not overlap any other call.
+//
+// Results: every text or record result is a fresh buffer registered with the owned-string pool
+// (g_pBufManager): the caller never frees it, and it stays valid for at least 10000 further
+// registrations or until TAVRO_Exit. A call on a stopped core registers nothing; text calls then
+// return the shared empty text g_sLine (TAVRO_FinerSegment and TAVRO_GetEngWordOrign: null).
+#pragma once
+
+#include <atomic>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ResultTypes.h"
+
+class CMainSystem;
+
+// ---- Start and stop ----
+// Starts the core from sInitDirPath + "/Data" (null or "": the current directory) for callers
+// whose text is in encoding `encode` (-1 detect, 0 GBK, 1..4 through code tables, other: as 0).
+// 1 when the core is active on return; 0 with the reason in the last-error text otherwise, and the
+// core stays stopped so that a later start may try again.
+int TAVRO_Init(const char* sInitDirPath = nullptr, int encode = 0, const char* sLicenceCode = nullptr);
+// Stops the core and frees every table, processor, worker and returned string; 0 when not active.
+bool TAVRO_Exit();
+// The last-error text as a pooled copy (UTF-8 for encoding 1).
+const char* TAVRO_GetLastErrorMsg();
+
+// ---- Processing calls (each runs on a worker of its own) ----
+const char* TAVRO_ParagraphProcess(const char* sParagraph, int bPOStagged = 1);
+// Word records of a paragraph; *pResultCount gets their number. Inactive: null and 0; no records:
+// a non-null empty array.
+const result_t* TAVRO_ParagraphProcessA(const char* sParagraph, int* pResultCount, bool bUserDict = true);
+// Segments a file into a file; the processor's speed in KB/s, 0 on failure or when inactive.
+double TAVRO_FileProcess(const char* sSourceFilename, const char* sResultFilename, int bPOStagged = 1);
+// JSON array of {"begin","end","pos","text"} in characters of the caller's text; "null" for a
+// line without words. With bFineSegment each word's finer sub-words follow it with pos "".
+const char* TAVRO_Tokenizer4IR(const char* sLine, bool bFineSegment = false);
+// Finer sub-words of a word (forward maximum matching, pieces of at most 6 characters), each
+// followed by one blank; "" when the word does not split. Null when inactive.
+const char* TAVRO_FinerSegment(const char* sLine);
+// Base form of an English word (went -> go), first capital lower-cased. Null when inactive.
+const char* TAVRO_GetEngWordOrign(const char* sWord);
+
+// Processor 0 (no worker, no lock: the pair must come from one thread): record count of a
+// paragraph, then a copy of those records when nCount matches.
+int TAVRO_GetParagraphProcessAWordCount(const char* sParagraph);
+void TAVRO_ParagraphProcessAW(int nCount, result_t* result);
+
+// Tag map (0..3) of every processor and of workers created later; returns 0 in every case.
+int TAVRO_SetPOSmap(int nPOSmap);
+// Smoothed unigram probability of a word in the caller's encoding.
+double TAVRO_GetUniProb(const char* sWord);
+// 1 when the core or the English dictionary has the word, else 0.
+int TAVRO_IsWord(const char* sWord);
+// 1 when the field or the user dictionary has the word (bAnsiCode: the word is GBK already).
+int TAVRO_IsUserWord(const char* sWord, bool bAnsiCode = false);
+
+// Keyword, new-word, fingerprint and frequency calls; defined with the keyword finder
+// (TAVROTasks.cpp).
+unsigned long TAVRO_FingerPrint(const char* sLine);
+const char* TAVRO_WordFreqStat(const char* sText, bool bStopRemove = true);
+const char* TAVRO_FileWordFreqStat(const char* sFilename, bool bStopRemove = true);
+const char* TAVRO_GetKeyWords(const char* sLine, int nMaxKeyLimit = 50, int nFormat = 0);
+const char* TAVRO_GetFileKeyWords(const char* sFilename, int nMaxKeyLimit = 50, int nFormat = 0);
+const char* TAVRO_GetNewWords(const char* sLine, int nMaxKeyLimit = 50, int nFormat = 0);
+const char* TAVRO_GetFileNewWords(const char* sFilename, int nMaxKeyLimit = 50, int nFormat = 0);
+
+// ---- Core state ----
+// Whether the core is active. g_bActive is read by every call without a lock, so it is only ever
+// touched atomically (these two, and the start and stop under g_mutex).
+bool CoreIsActive();
+
+// ---- The worker pool ----
+// A worker owns one processor, kept in slot GetHandle() of the processor table g_vecTAVRO. It is
+// held by one caller at a time: GetActiveInstance claims it, SetAvailable(true) gives it back.
+class CTAVRO {
+ public:
+  // With the core active: builds the worker's processor, selects the current tag map on it and
+  // puts it into the first empty slot from 1 upward, growing the table by 5 slots when all are
+  // taken. The new worker is free.
+  CTAVRO();
+  // With the core active, deletes the processor and empties its slot; during the stop the core
+  // deletes the processors itself.
+  ~CTAVRO();
+  CTAVRO(const CTAVRO&) = delete;
+  CTAVRO& operator=(const CTAVRO&) = delete;
+
+  // false: claims the worker (fails when someone else holds it); true: releases it, which always
+  // succeeds for a held worker. A release of a worker nobody holds changes nothing and gives false.
+  bool SetAvailable(bool bAvailable);
+  bool IsAvailable() const { return m_bAvailable.load() && m_nThreadCount.load() == 0; }
+  unsigned int GetHandle() const { return m_nHandle; }
+  // The worker's processor (read under g_mutex); null when the core is stopped or it has none.
+  CMainSystem* GetProcessor() const;
+
+  // Worker operations: the processor's answer, valid until its next call; the values in
+  // brackets when the core is stopped or the worker has no processor.
+  const char* ParagraphProcess(const char* sLine, int bPOStagged);                           // ""
+  const result_t* ParagraphProcessA(const char* sParagraph, int* pResultCount, bool bUserDict);  // null, 0
+  void ParagraphProcessAW(int nCount, result_t* result);
+  int GetParagraphProcessAWordCount(const char* sParagraph);                                 // 0
+  double FileProcess(const char* sSourceFilename, const char* sResultFilename, int bPOStagged);  // 0
+  // Defined with the keyword finder (TAVROTasks.cpp).
+  const char* WordFreqStat(const char* sLine, bool bStopRemove);
+  const char* GetKeyWords(const char* sLine, int nMaxKeyLimit, int nFormat);
+  const char* GetFileKeyWords(const char* sLine, int nMaxKeyLimit, int nFormat);
+  const char* GetNewWords(const char* sLine, int nMaxKeyLimit, int nFormat);
+  const char* GetFileNewWords(const char* sLine, int nMaxKeyLimit, int nFormat);
+
+ private:
+  friend CTAVRO* GetActiveInstance();
+  bool ClaimLocked();    // the claim with the pool mutex held
+  unsigned int m_nHandle = 0;  // 0: no processor (slot 0 is processor 0, never a worker's)
+  std::atomic<bool> m_bAvailable{true};
+  std::atomic<int> m_nThreadCount{0};
+  std::atomic<bool> m_bWriting{false};  // a state change is under way (under the pool mutex)
+  std::string m_sScratch;               // converted text of ParagraphProcessA
+};
+
+// The pool, in order of creation; entries of workers deleted by TAVRO_Exit stay as null.
+extern std::vector<CTAVRO*> g_vecWorker;
+
+// The first free worker of the pool, claimed for the caller, or a new one when every worker is
+// held; null when the core is stopped. Release it with SetAvailable(true).
+CTAVRO* GetActiveInstance();
+// Number of workers (null entries included); for tests and diagnostics.
+size_t GetWorkerCount();
+// Deletes every worker and leaves its entry null (the stop; no other call may overlap it).
+void DeleteWorkers();
+
+// Runs op on a claimed worker and releases it afterwards, also when op runs out of memory: op's
+// result, or `inactive` when no worker could be had. op copies what it needs out of the worker's
+// processor, which the next holder overwrites.
+template <typename R, typename Op>
+R RunOnWorker(R inactive, Op op) {
+  CTAVRO* pWorker = GetActiveInstance();
+  if (pWorker == nullptr) return inactive;
+  R result = inactive;
+  try {
+    result = op(*pWorker);
+  } catch (const std::bad_alloc&) {
+    result = inactive;
+  }
+  pWorker->SetAvailable(true);
+  return result;
+}

@@ -1,0 +1,109 @@
+// Data directories for the core's tests: a copy of the fixture data directory under the current
+// directory, completed with the English word list and irregular-form map (built here with the
+// foundation's importers), and a Configure.xml written from a settings table.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <ctime>
+#include <map>
+#include <vector>
+#include <string>
+
+#include "IDMaps.h"
+#include "Log.h"
+#include "PDAT.h"
+#include "TestUtil.h"
+#include "WordList.h"
+
+namespace coretest {
+
+// Configure.xml settings of a test start: everything on that the fixture can serve, optional
+// dictionaries off. A value of kAbsent leaves the key out.
+inline const char* kAbsent = "\x01";
+inline std::map<std::string, std::string> DefaultSettings() {
+  return {{"Log", "on"},         {"TagSet", "TAVRO.map"}, {"POSDelimiter", "/"},     {"WordBoundary", "  "},
+          {"Merge", "off"},      {"Person", "on"},        {"Tagger", "on"},        {"UserDictPrior", "off"},
+          {"Granularity", "normal"}, {"UserDict", "off"}, {"FieldDict", "off"},    {"GranularityContorl", "off"},
+          {"POS", "normal"},     {"Sentiment", "off"},    {"FinerSegCombined", "false"}};
+}
+
+inline void WriteConfigure(const std::string& sDataDir, const std::map<std::string, std::string>& settings) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<Configure>\n";
+  for (const auto& kv : settings) {
+    if (kv.second == kAbsent) continue;
+    s += "  <" + kv.first + ">" + kv.second + "</" + kv.first + ">\n";
+  }
+  s += "</Configure>\n";
+  testutil::WriteFile(sDataDir + "/Configure.xml", s);
+}
+
+// Builds <sRoot>/Data and returns sRoot (absolute), the directory to give TAVRO_Init.
+inline std::string MakeDataDir(const std::string& sRoot,
+                               const std::map<std::string, std::string>& overrides = {}) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::absolute(sRoot);
+  const fs::path data = root / "Data";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy(testutil::Fixture("data"), data, fs::copy_options::recursive);
+  const std::string en = (data / "English").string();
+  CPDAT dict(0);
+  dict.Load((en + "/English.pdat").c_str());
+  testutil::WriteFile(en + "/words.txt", "the\nof\nbank\nchina\ngo\nwent\nrun\nrunning\nparis\n");
+  CWordList list(false, &dict);
+  list.Import((en + "/words.txt").c_str(), &dict);
+  list.Save((en + "/English.wordlist").c_str());
+  testutil::WriteFile(en + "/irregular.txt", "went go\nrunning run\n");
+  CIDMaps map;
+  map.Import((en + "/irregular.txt").c_str(), &dict, &dict);
+  map.Save((en + "/Irrel2regular.map").c_str());
+  for (const char* sExtra : {"words.txt", "irregular.txt"}) fs::remove(en + "/" + sExtra);
+  for (const auto& entry : fs::directory_iterator(en)) {
+    // The importers leave normalised copies beside their inputs.
+    if (entry.path().string().find("_export.txt") != std::string::npos) fs::remove(entry.path());
+  }
+  // A keyword blacklist, so that a sound start writes no error line.
+  testutil::WriteFile(root.string() + "/blacklist.txt", testutil::G("的") + "\n");
+  CPDAT blacklist(0);
+  blacklist.Import((root.string() + "/blacklist.txt").c_str(), nullptr);
+  blacklist.Save((data / "KeyBlackList.pdat").string().c_str());
+  std::map<std::string, std::string> settings = DefaultSettings();
+  for (const auto& kv : overrides) settings[kv.first] = kv.second;
+  WriteConfigure(data.string(), settings);
+  return root.string();
+}
+
+// Today's error and log files in the current directory (local date, as the log writer names them).
+inline std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tmLocal{};
+  localtime_r(&now, &tmLocal);
+  char day[16];
+  std::strftime(day, sizeof(day), "%Y%m%d", &tmLocal);
+  return day;
+}
+inline std::string ErrorFileName() { return Today() + ".err"; }
+inline std::string LogFileName() { return Today() + ".log"; }
+inline size_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto n = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<size_t>(n);
+}
+// The texts (time stamps removed) of the lines written to a file after its first `from` bytes.
+inline std::vector<std::string> LinesSince(const std::string& path, size_t from) {
+  const std::string all = testutil::Slurp(path);
+  std::vector<std::string> lines;
+  size_t pos = from < all.size() ? from : all.size();
+  while (pos < all.size()) {
+    size_t eol = all.find('\n', pos);
+    if (eol == std::string::npos) eol = all.size();
+    std::string line = all.substr(pos, eol - pos);
+    const size_t tab = line.find("]\t");
+    lines.push_back(tab != std::string::npos ? line.substr(tab + 2) : line);
+    pos = eol + 1;
+  }
+  return lines;
+}
+
+}  // namespace coretest
