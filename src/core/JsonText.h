@@ -10,3 +10,5 @@
 #include <json/value.h>
 
 std::string WriteJson(const Json::Value& value);
+// The task code's name for the same writer.
+inline std::string WriteJson2Str(const Json::Value& value) { return WriteJson(value); }

@@ -1,0 +1,56 @@
+/* QVSummary: the summary of a text or a text file, by length or by rate.
+ *
+ * Calling order: AB_Init, any number of summary calls, AB_Exit. Texts are in the encoding given to
+ * AB_Init (0 GBK, 1 UTF-8, 2 BIG5, 3 GBK with traditional characters, 4 the
+ * traditional-to-simplified table, -1 detected per text); summaries come back in the same encoding.
+ *
+ * Length rules: the limit is iSumLen bytes; with iSumLen 0 or negative, or with a rate whose length
+ * (text bytes x fSumRate) is smaller, it is the rate's length; it never exceeds 1000 bytes. A text
+ * shorter than the limit comes back whole (with markup removed when bHtmlTagRemove is 1). With no
+ * usable rate (below 5e-6) and no positive length the result is "" and an error line is written.
+ *
+ * Threads: AB_SingleDocE may be called from many threads at once with distinct buffers.
+ * AB_SingleDoc and AB_FileProcess return one library-wide buffer that the next such call of any
+ * thread overwrites. AB_Init and AB_Exit must not overlap any other call.
+ */
+#ifndef QVSUMMARY_H
+#define QVSUMMARY_H
+
+#if defined(_WIN32)
+#define QVSUMMARY_API __declspec(dllexport)
+#else
+#define QVSUMMARY_API __attribute__((visibility("default")))
+#endif
+
+/* Bytes the caller's buffer of AB_SingleDocE must hold: the result and its terminating NUL never
+ * take more (a longer summary is cut at a character boundary). */
+#define AB_SUMMARY_CAPACITY 3000
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current
+ * directory). The third argument is not read. 1 on success, 0 with the reason in
+ * AB_GetLastErrorMsg(). */
+QVSUMMARY_API int AB_Init(const char* sInitDirPath, int encode, const char* sLicenceCode);
+QVSUMMARY_API void AB_Exit(void);
+/* The text of the last failure (UTF-8 when the library runs in UTF-8). Never null. */
+QVSUMMARY_API const char* AB_GetLastErrorMsg(void);
+
+/* Writes the summary of sText (or the whole text, or "" on a failure) into sOut, which must hold
+ * AB_SUMMARY_CAPACITY bytes, and returns sOut. A summary needs the library started; before
+ * AB_Init, or after AB_Exit, such a call gives "". */
+QVSUMMARY_API const char* AB_SingleDocE(char* sOut, const char* sText, float fSumRate, int iSumLenInput,
+                                        int bHtmlTagRemove);
+/* AB_SingleDocE into the library-wide buffer, which is returned. */
+QVSUMMARY_API const char* AB_SingleDoc(const char* sText, float fSumRate, int iSumLen, int bHtmlTagRemove);
+/* The summary of a text file, in the library-wide buffer; null when the file is missing, unreadable
+ * or empty (the last-error text then says "Failed read file <name>"). */
+QVSUMMARY_API const char* AB_FileProcess(const char* sTextFilename, float fSumRate, int iSumLen, int bHtmlTagRemove);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QVSUMMARY_H */

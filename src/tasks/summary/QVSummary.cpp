@@ -1,0 +1,152 @@
+// The summary library's exports: start-up, the length rules of a summary request and the file
+// form. The summary itself is the processor's (CMainSystem::GetSummary) on a worker of the pool.
+#include "QVSummary.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Globals.h"
+#include "Log.h"
+#include "MainSystem.h"
+#include "ReadFile.h"
+#include "TAVRO.h"
+#include "TaskStart.h"
+#include "TextFilter.h"
+
+namespace {
+
+// Result buffer of AB_SingleDoc and AB_FileProcess, overwritten by every such call.
+char g_sSummary[AB_SUMMARY_CAPACITY];
+
+// Limits of the summary length, in bytes.
+constexpr int kMaxSummaryLength = 1000;
+constexpr float kMinRate = 5e-6f;
+
+// Error lines of the length rules go to the default directory; before any start it is still
+// empty, and an empty directory would put them at the file-system root, so the log directory
+// takes them then.
+const char* ErrorDir() { return g_sDefaultDir.empty() ? nullptr : g_sDefaultDir.c_str(); }
+
+// n x fSumRate in single precision, truncated toward zero. Products beyond the int range (a huge
+// or infinite rate) are clamped first, since converting them would be undefined; NaN counts as 0.
+int RateLength(size_t n, float fSumRate) {
+  const float f = static_cast<float>(n) * fSumRate;
+  if (std::isnan(f)) return 0;
+  if (f >= 1e9f) return 1000000000;
+  if (f <= -1e9f) return -1000000000;
+  return static_cast<int>(f);
+}
+
+bool IsUtf8(const unsigned char* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+// Longest prefix of at most nMax bytes that ends on a character boundary: UTF-8 when the text is
+// UTF-8, otherwise a double-byte code (GBK, BIG5) whose lead bytes are 0x81 and above.
+size_t CharacterPrefix(const char* s, size_t n, size_t nMax) {
+  if (n <= nMax) return n;
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  if (IsUtf8(u, n)) {
+    size_t k = nMax;
+    while (k > 0 && (u[k] & 0xC0) == 0x80) --k;
+    return k;
+  }
+  size_t i = 0;
+  while (i < nMax) {
+    const size_t step = (u[i] >= 0x81 && i + 1 < n) ? 2 : 1;
+    if (i + step > nMax) break;
+    i += step;
+  }
+  return i;
+}
+
+// Copies a text into a buffer of AB_SUMMARY_CAPACITY bytes, cut at a character boundary.
+void CopyBounded(char* sOut, const char* s, size_t n) {
+  const size_t k = CharacterPrefix(s, n, AB_SUMMARY_CAPACITY - 1);
+  std::memcpy(sOut, s, k);
+  sOut[k] = '\0';
+}
+
+}  // namespace
+
+int AB_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+  return StartTaskLibrary(sInitDirPath, encode);
+}
+void AB_Exit() { TAVRO_Exit(); }
+const char* AB_GetLastErrorMsg() { return GetLastErrorMsg(); }
+
+const char* AB_SingleDocE(char* sOut, const char* sText, float fSumRate, int iSumLenInput, int bHtmlTagRemove) {
+  if (sOut == nullptr) return "";
+  sOut[0] = '\0';
+  if (sText == nullptr) {
+    WriteError("sText is null!", ErrorDir());
+    return sOut;
+  }
+  const size_t n = std::strlen(sText);
+  const int nRateLength = RateLength(n, fSumRate);
+  // A negative length asks for no length at all: the rate decides, as for 0. (Read as a huge
+  // unsigned limit it used to return any text whole, however long.)
+  int nLimit = iSumLenInput < 0 ? 0 : iSumLenInput;
+  if (nLimit == 0 || (fSumRate > 0 && nRateLength < nLimit)) nLimit = nRateLength;
+  if (nLimit > kMaxSummaryLength) nLimit = kMaxSummaryLength;
+  if (fSumRate < kMinRate && nLimit <= 0) {
+    WriteError("Parameter fSumRate and iSumLen are invalid!", ErrorDir());
+    return sOut;
+  }
+  if (nLimit > 0 && n < static_cast<size_t>(nLimit)) {
+    // Shorter than the limit: the text itself (fewer than 1000 bytes, so it always fits).
+    if (bHtmlTagRemove == 1) {
+      size_t nOutLen = AB_SUMMARY_CAPACITY - 1;
+      vHtmlToText(sText, n, sOut, nOutLen);
+    } else {
+      CopyBounded(sOut, sText, n);
+    }
+    return sOut;
+  }
+  std::string sSummary;
+  try {
+    sSummary = RunOnWorker<std::string>(std::string(), [&](CTAVRO& worker) {
+      CMainSystem* pProcessor = worker.GetProcessor();
+      if (pProcessor == nullptr) return std::string();
+      const char* sResult = pProcessor->GetSummary(sText, nLimit, static_cast<double>(fSumRate), bHtmlTagRemove != 0);
+      return std::string(sResult != nullptr ? sResult : "");
+    });
+  } catch (const std::bad_alloc&) {
+    sSummary.clear();
+  }
+  CopyBounded(sOut, sSummary.data(), sSummary.size());
+  return sOut;
+}
+
+const char* AB_SingleDoc(const char* sText, float fSumRate, int iSumLen, int bHtmlTagRemove) {
+  return AB_SingleDocE(g_sSummary, sText, fSumRate, iSumLen, bHtmlTagRemove);
+}
+
+const char* AB_FileProcess(const char* sTextFilename, float fSumRate, int iSumLen, int bHtmlTagRemove) {
+  try {
+    std::string sName;
+    GetAnsiFilename(sTextFilename, sName, false);
+    char* pText = nullptr;
+    const size_t nRead = ReadFile(sName.c_str(), &pText);
+    if (nRead == 0) {
+      delete[] pText;
+      ReportError("Failed read file " + sName);
+      return nullptr;
+    }
+    const char* sResult = AB_SingleDoc(pText, fSumRate, iSumLen, bHtmlTagRemove);
+    delete[] pText;
+    return sResult;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}

@@ -1,0 +1,141 @@
+// The keyword library as a client sees it: loaded with dlopen, started on the build's data,
+// every export called on real news text in GBK, UTF-8 and with detection, stopped.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+
+#include "Kelmar.h"
+#include "LibHarness.h"
+#include "TestUtil.h"
+
+namespace {
+
+using libtest::EncodingCase;
+
+// The library's exports, resolved by name.
+struct KelmarApi {
+  explicit KelmarApi(const libtest::CSharedLib& lib)
+      : Init(lib.Fn<decltype(&Kelmar_Init)>("Kelmar_Init")),
+        Exit(lib.Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")),
+        GetLastErrorMsg(lib.Fn<decltype(&Kelmar_GetLastErrorMsg)>("Kelmar_GetLastErrorMsg")),
+        GetKeyWords(lib.Fn<decltype(&Kelmar_GetKeyWords)>("Kelmar_GetKeyWords")),
+        GetFileKeyWords(lib.Fn<decltype(&Kelmar_GetFileKeyWords)>("Kelmar_GetFileKeyWords")),
+        ImportKeyBlackList(lib.Fn<decltype(&Kelmar_ImportKeyBlackList)>("Kelmar_ImportKeyBlackList")),
+        ImportUserDict(lib.Fn<decltype(&Kelmar_ImportUserDict)>("Kelmar_ImportUserDict")),
+        AddUserWord(lib.Fn<decltype(&Kelmar_AddUserWord)>("Kelmar_AddUserWord")),
+        CleanUserWord(lib.Fn<decltype(&Kelmar_CleanUserWord)>("Kelmar_CleanUserWord")),
+        SaveTheUsrDic(lib.Fn<decltype(&Kelmar_SaveTheUsrDic)>("Kelmar_SaveTheUsrDic")),
+        DelUsrWord(lib.Fn<decltype(&Kelmar_DelUsrWord)>("Kelmar_DelUsrWord")),
+        BatchStart(lib.Fn<decltype(&Kelmar_Batch_Start)>("Kelmar_Batch_Start")),
+        BatchAddFile(lib.Fn<decltype(&Kelmar_Batch_AddFile)>("Kelmar_Batch_AddFile")),
+        BatchAddMem(lib.Fn<decltype(&Kelmar_Batch_AddMem)>("Kelmar_Batch_AddMem")),
+        BatchComplete(lib.Fn<decltype(&Kelmar_Batch_Complete)>("Kelmar_Batch_Complete")),
+        BatchGetResult(lib.Fn<decltype(&Kelmar_Batch_GetResult)>("Kelmar_Batch_GetResult")) {}
+  bool Complete() const {
+    return Init && Exit && GetLastErrorMsg && GetKeyWords && GetFileKeyWords && ImportKeyBlackList && ImportUserDict &&
+           AddUserWord && CleanUserWord && SaveTheUsrDic && DelUsrWord && BatchStart && BatchAddFile && BatchAddMem &&
+           BatchComplete && BatchGetResult;
+  }
+  decltype(&Kelmar_Init) Init;
+  decltype(&Kelmar_Exit) Exit;
+  decltype(&Kelmar_GetLastErrorMsg) GetLastErrorMsg;
+  decltype(&Kelmar_GetKeyWords) GetKeyWords;
+  decltype(&Kelmar_GetFileKeyWords) GetFileKeyWords;
+  decltype(&Kelmar_ImportKeyBlackList) ImportKeyBlackList;
+  decltype(&Kelmar_ImportUserDict) ImportUserDict;
+  decltype(&Kelmar_AddUserWord) AddUserWord;
+  decltype(&Kelmar_CleanUserWord) CleanUserWord;
+  decltype(&Kelmar_SaveTheUsrDic) SaveTheUsrDic;
+  decltype(&Kelmar_DelUsrWord) DelUsrWord;
+  decltype(&Kelmar_Batch_Start) BatchStart;
+  decltype(&Kelmar_Batch_AddFile) BatchAddFile;
+  decltype(&Kelmar_Batch_AddMem) BatchAddMem;
+  decltype(&Kelmar_Batch_Complete) BatchComplete;
+  decltype(&Kelmar_Batch_GetResult) BatchGetResult;
+};
+
+bool ParsesAsJson(const std::string& s) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  return reader->parse(s.data(), s.data() + s.size(), &value, &errors);
+}
+
+class KelmarLibrary : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(KelmarLibrary, EveryExportOnNewsText) {
+  const EncodingCase& c = GetParam();
+  const libtest::LibraryFiles files = libtest::Files("Kelmar");
+  if (files.sLibrary.empty()) GTEST_SKIP() << "libKelmar.so is not built";
+  libtest::CSharedLib lib(files.sLibrary);
+  ASSERT_TRUE(lib.Loaded()) << lib.Error();
+  const KelmarApi api(lib);
+  ASSERT_TRUE(api.Complete());
+  auto enc = [&](const std::string& utf8) { return libtest::InEncoding(utf8, c); };
+  auto ans = [&](const std::string& utf8) { return libtest::InAnswerEncoding(utf8, c); };
+  auto valid = [&](const std::string& s) { return libtest::IsValidAnswer(s, c); };
+
+  ASSERT_EQ(api.Init(libtest::StartDir().c_str(), c.nEncode, nullptr), 1) << api.GetLastErrorMsg();
+  const std::string text = enc(libtest::NewsUtf8());
+
+  const std::string keywords = api.GetKeyWords(text.c_str(), 10, 0);
+  EXPECT_TRUE(valid(keywords)) << keywords;
+  size_t found = 0;
+  for (const std::string& w : libtest::NewsWordsUtf8()) found += keywords.find(ans(w)) != std::string::npos;
+  EXPECT_GE(found, 2u) << keywords;
+  EXPECT_TRUE(ParsesAsJson(api.GetKeyWords(text.c_str(), 10, 1)));
+
+  ASSERT_TRUE(testutil::WriteFile("news.txt", text));
+  EXPECT_EQ(std::string(api.GetFileKeyWords("news.txt", 10, 0)), keywords);
+
+  // A blacklisted word is never a keyword.
+  ASSERT_TRUE(testutil::WriteFile("black.txt", enc("经济\n报告 n\n")));
+  EXPECT_EQ(api.ImportKeyBlackList("black.txt", "m#t#"), 2u);
+  const std::string filtered = api.GetKeyWords(text.c_str(), 50, 0);
+  EXPECT_EQ(filtered.find(ans("经济")), std::string::npos) << filtered;
+  EXPECT_EQ(filtered.find(ans("报告")), std::string::npos) << filtered;
+
+  // User dictionary: add, again (2), save, delete, clean; a file import.
+  EXPECT_EQ(api.AddUserWord(enc("现代服务业 nz").c_str()), 1);
+  EXPECT_EQ(api.AddUserWord(enc("现代服务业 nz").c_str()), 2);
+  EXPECT_EQ(api.AddUserWord(""), -1);
+  EXPECT_EQ(api.SaveTheUsrDic(), 1);
+  EXPECT_GE(api.DelUsrWord(enc("现代服务业").c_str()), 0);
+  EXPECT_EQ(api.DelUsrWord(enc("现代服务业").c_str()), -1);
+  EXPECT_EQ(api.CleanUserWord(), 0);
+  ASSERT_TRUE(testutil::WriteFile("user.txt", enc("高新技术产业 n\n积极的财政政策 n\n")));
+  EXPECT_EQ(api.ImportUserDict("user.txt", true), 2u);
+
+  // Batch: every keyword of two documents, as text and as JSON.
+  EXPECT_EQ(api.BatchStart(), 1);
+  EXPECT_GT(api.BatchAddMem(text.c_str()), 0u);
+  EXPECT_GT(api.BatchAddFile("news.txt"), 0u);
+  EXPECT_EQ(api.BatchComplete(), 1);
+  const std::string batchText = api.BatchGetResult(false);
+  EXPECT_FALSE(batchText.empty());
+  EXPECT_TRUE(valid(batchText));
+  EXPECT_TRUE(ParsesAsJson(api.BatchGetResult(true)));
+
+  EXPECT_TRUE(api.Exit());
+  EXPECT_FALSE(api.Exit());
+  EXPECT_STREQ(api.GetKeyWords(text.c_str(), 10, 0), "");
+}
+
+TEST(KelmarLibraryStart, FailsWithTheCoresMessageWithoutData) {
+  const libtest::LibraryFiles files = libtest::Files("Kelmar");
+  if (files.sLibrary.empty()) GTEST_SKIP() << "libKelmar.so is not built";
+  libtest::CSharedLib lib(files.sLibrary);
+  ASSERT_TRUE(lib.Loaded()) << lib.Error();
+  const KelmarApi api(lib);
+  EXPECT_EQ(api.Init("no-such-dir", 0, nullptr), 0);
+  EXPECT_STRNE(api.GetLastErrorMsg(), "");
+  EXPECT_FALSE(api.Exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, KelmarLibrary, ::testing::ValuesIn(libtest::EncodingCases()),
+                         [](const auto& info) { return std::string(info.param.sName); });
+
+}  // namespace

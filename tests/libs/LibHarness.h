@@ -1,0 +1,77 @@
+// Loading a built task library the way a client does (dlopen, dlsym), a data directory for it,
+// and the texts every library test feeds it.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace libtest {
+
+// Path of the built library and of its export list (one name per line); "" when the library
+// was not built.
+struct LibraryFiles {
+  std::string sLibrary;
+  std::string sExports;
+};
+LibraryFiles Files(const std::string& sName);
+
+// A library opened with RTLD_NOW | RTLD_LOCAL and closed at the end of the object's life.
+class CSharedLib {
+ public:
+  explicit CSharedLib(const std::string& sPath);
+  ~CSharedLib();
+  CSharedLib(const CSharedLib&) = delete;
+  CSharedLib& operator=(const CSharedLib&) = delete;
+  bool Loaded() const { return m_pHandle != nullptr; }
+  const std::string& Error() const { return m_sError; }
+  void* Symbol(const char* sName) const { return m_pHandle ? dlsym(m_pHandle, sName) : nullptr; }
+  // The exported function sName as a pointer of type F (null when missing).
+  template <typename F>
+  F Fn(const char* sName) const {
+    return reinterpret_cast<F>(Symbol(sName));
+  }
+
+ private:
+  void* m_pHandle = nullptr;
+  std::string m_sError;
+};
+
+// Names in the export list file.
+std::vector<std::string> ReadExportList(const std::string& sPath);
+// Names of the functions and objects a shared object defines in its dynamic symbol table
+// (nm -D --defined-only), without versions; false when nm could not be run.
+bool DefinedDynamicSymbols(const std::string& sLibrary, std::set<std::string>& names);
+
+// A start directory whose Data folder shows the build's data files (each a symbolic link), so
+// that files the library writes there (user dictionary, blacklist) stay in the test's folder.
+// Made once per process under the current directory; returns its absolute path.
+std::string StartDir();
+
+// A news paragraph (UTF-8) long enough for keywords, new words and a summary; Words() are words it
+// certainly contains.
+const std::string& NewsUtf8();
+const std::vector<std::string>& NewsWordsUtf8();
+
+// Text in one of the encodings the tests start with.
+struct EncodingCase {
+  int nEncode;          // the code given to the start call
+  const char* sName;
+  bool bUtf8Text;       // texts are UTF-8 (otherwise GBK)
+  bool bUtf8Answer;     // answers are UTF-8 (otherwise GBK): detection answers in UTF-8
+};
+inline void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.sName; }
+// GBK (0), UTF-8 (1), and detection (-1) with GBK and with UTF-8 text.
+const std::vector<EncodingCase>& EncodingCases();
+std::string InEncoding(const std::string& sUtf8, const EncodingCase& c);
+// Text as the library answers it, and whether an answer is valid in that encoding.
+std::string InAnswerEncoding(const std::string& sUtf8, const EncodingCase& c);
+bool IsValidAnswer(const std::string& s, const EncodingCase& c);
+// Whether the text is valid UTF-8 / converts from GBK without error.
+bool IsValidUtf8(const std::string& s);
+bool IsValidGbk(const std::string& s);
+
+}  // namespace libtest

@@ -1,0 +1,189 @@
+// The summary library as a client sees it: loaded with dlopen, the length rules of a summary
+// request, the file form, and the calls in GBK, UTF-8 and with detection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LibHarness.h"
+#include "QVSummary.h"
+#include "TestUtil.h"
+
+namespace {
+
+using libtest::EncodingCase;
+
+struct SummaryApi {
+  explicit SummaryApi(const libtest::CSharedLib& lib)
+      : Init(lib.Fn<decltype(&AB_Init)>("AB_Init")),
+        Exit(lib.Fn<decltype(&AB_Exit)>("AB_Exit")),
+        GetLastErrorMsg(lib.Fn<decltype(&AB_GetLastErrorMsg)>("AB_GetLastErrorMsg")),
+        SingleDocE(lib.Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE")),
+        SingleDoc(lib.Fn<decltype(&AB_SingleDoc)>("AB_SingleDoc")),
+        FileProcess(lib.Fn<decltype(&AB_FileProcess)>("AB_FileProcess")) {}
+  bool Complete() const { return Init && Exit && GetLastErrorMsg && SingleDocE && SingleDoc && FileProcess; }
+  decltype(&AB_Init) Init;
+  decltype(&AB_Exit) Exit;
+  decltype(&AB_GetLastErrorMsg) GetLastErrorMsg;
+  decltype(&AB_SingleDocE) SingleDocE;
+  decltype(&AB_SingleDoc) SingleDoc;
+  decltype(&AB_FileProcess) FileProcess;
+};
+
+// The first bytes of a GBK text, at most n, ending on a character boundary.
+std::string GbkPrefix(const std::string& s, size_t n) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t step = static_cast<unsigned char>(s[i]) >= 0x81 ? 2 : 1;
+    if (i + step > n) break;
+    i += step;
+  }
+  return s.substr(0, i);
+}
+
+// GBK news of at least n bytes, cut to at most n.
+std::string GbkNews(size_t n) {
+  const std::string one = testutil::G(libtest::NewsUtf8());
+  std::string s;
+  while (s.size() < n) s += one;
+  return GbkPrefix(s, n);
+}
+
+class QVSummaryLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = libtest::Files("QVSummary");
+    if (files_.sLibrary.empty()) GTEST_SKIP() << "libQVSummary.so is not built";
+    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
+    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
+    api_ = std::make_unique<SummaryApi>(*lib_);
+    ASSERT_TRUE(api_->Complete());
+  }
+  // AB_SingleDocE into a buffer of exactly the documented capacity (ASan sees any overrun).
+  std::string Summary(const std::string& text, float fRate, int nLen, int bHtml) {
+    std::vector<char> out(AB_SUMMARY_CAPACITY, '\x7f');
+    const char* r = api_->SingleDocE(out.data(), text.c_str(), fRate, nLen, bHtml);
+    EXPECT_EQ(r, out.data());
+    EXPECT_NE(std::memchr(out.data(), '\0', out.size()), nullptr);
+    return std::string(out.data());
+  }
+  libtest::LibraryFiles files_;
+  std::unique_ptr<libtest::CSharedLib> lib_;
+  std::unique_ptr<SummaryApi> api_;
+};
+
+enum class Outcome { kWhole, kSummary, kEmpty };
+
+struct LengthRule {
+  const char* sName;
+  size_t nTextBytes;
+  float fRate;
+  int nLen;  // kLenIsText: the text's own length
+  Outcome outcome;
+};
+constexpr int kLenIsText = -100000;
+
+TEST_F(QVSummaryLibrary, LengthRules) {
+  ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), 0, nullptr), 1) << api_->GetLastErrorMsg();
+  const std::vector<LengthRule> rules = {
+      {"rate alone: 500 x 0.1 = 50", 500, 0.1f, 0, Outcome::kSummary},
+      {"length over 1000 is capped", 1200, 0.0f, 2000, Outcome::kSummary},
+      {"smaller rate length wins", 200, 0.5f, 300, Outcome::kSummary},
+      {"no rate: the length stays", 200, 0.0f, 300, Outcome::kWhole},
+      {"text as long as the limit is summarised", 400, 0.0f, kLenIsText, Outcome::kSummary},
+      {"neither rate nor length", 200, 0.0f, 0, Outcome::kEmpty},
+      {"negative length, no rate", 200, 0.0f, -5, Outcome::kEmpty},
+      {"negative length uses the rate", 200, 0.5f, -1, Outcome::kSummary},
+      {"negative length on a long text", 5000, 0.5f, -1, Outcome::kSummary},
+      {"huge rate is capped, not undefined", 200, 1e10f, 0, Outcome::kWhole},
+      {"tiny rate alone is invalid", 200, 1e-6f, 0, Outcome::kEmpty},
+  };
+  for (const LengthRule& rule : rules) {
+    SCOPED_TRACE(rule.sName);
+    const std::string text = GbkNews(rule.nTextBytes);
+    const int nLen = rule.nLen == kLenIsText ? static_cast<int>(text.size()) : rule.nLen;
+    const std::string result = Summary(text, rule.fRate, nLen, 0);
+    EXPECT_TRUE(libtest::IsValidGbk(result));
+    switch (rule.outcome) {
+      case Outcome::kWhole: EXPECT_EQ(result, text); break;
+      case Outcome::kEmpty: EXPECT_EQ(result, ""); break;
+      case Outcome::kSummary:
+        EXPECT_LT(result.size(), std::min<size_t>(text.size(), 1000));
+        break;
+    }
+  }
+  api_->Exit();
+}
+
+TEST_F(QVSummaryLibrary, MarkupIsRemovedOnlyForFlagOne) {
+  ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), 0, nullptr), 1) << api_->GetLastErrorMsg();
+  const std::string text = "<p>" + testutil::G("经济发展") + "</p>";
+  EXPECT_EQ(Summary(text, 0, 300, 2), text);
+  const std::string stripped = Summary(text, 0, 300, 1);
+  EXPECT_EQ(stripped.find('<'), std::string::npos);
+  EXPECT_NE(stripped.find(testutil::G("经济发展")), std::string::npos);
+  // A long marked-up text is summarised without its markup.
+  std::string page;
+  for (int i = 0; i < 6; ++i) page += "<div class=\"x\">" + GbkNews(600) + "</div>";
+  const std::string summary = Summary(page, 0, 300, 1);
+  EXPECT_EQ(summary.find("<div"), std::string::npos);
+  api_->Exit();
+}
+
+TEST_F(QVSummaryLibrary, NeedsNoCoreForShortTextsAndAnswersEmptyForLongOnes) {
+  const std::string shortText = GbkNews(100);
+  EXPECT_EQ(Summary(shortText, 0, 300, 0), shortText);
+  EXPECT_EQ(Summary(GbkNews(2000), 0, 300, 0), "");
+  EXPECT_STREQ(api_->SingleDocE(nullptr, shortText.c_str(), 0, 300, 0), "");
+  std::vector<char> out(AB_SUMMARY_CAPACITY, 'x');
+  EXPECT_STREQ(api_->SingleDocE(out.data(), nullptr, 0.5f, 100, 0), "");
+}
+
+TEST_F(QVSummaryLibrary, FileProcessReadsTheFileOrFails) {
+  ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), 0, nullptr), 1) << api_->GetLastErrorMsg();
+  const std::string text = GbkNews(1500);
+  ASSERT_TRUE(testutil::WriteFile("news.txt", text));
+  const char* r = api_->FileProcess("news.txt", 0, 300, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(r), Summary(text, 0, 300, 0));
+  EXPECT_EQ(api_->SingleDoc(text.c_str(), 0, 300, 0), r);  // the one library buffer
+
+  EXPECT_EQ(api_->FileProcess("missing.txt", 0, 300, 0), nullptr);
+  EXPECT_NE(std::string(api_->GetLastErrorMsg()).find("Failed read file missing.txt"), std::string::npos);
+  ASSERT_TRUE(testutil::WriteFile("empty.txt", ""));
+  EXPECT_EQ(api_->FileProcess("empty.txt", 0, 300, 0), nullptr);
+  EXPECT_NE(std::string(api_->GetLastErrorMsg()).find("Failed read file empty.txt"), std::string::npos);
+  api_->Exit();
+}
+
+class QVSummaryEncodings : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(QVSummaryEncodings, SummariesComeBackInTheCallersEncoding) {
+  const EncodingCase& c = GetParam();
+  const libtest::LibraryFiles files = libtest::Files("QVSummary");
+  if (files.sLibrary.empty()) GTEST_SKIP() << "libQVSummary.so is not built";
+  libtest::CSharedLib lib(files.sLibrary);
+  ASSERT_TRUE(lib.Loaded()) << lib.Error();
+  const SummaryApi api(lib);
+  ASSERT_TRUE(api.Complete());
+  ASSERT_EQ(api.Init(libtest::StartDir().c_str(), c.nEncode, nullptr), 1) << api.GetLastErrorMsg();
+  const std::string text = libtest::InEncoding(libtest::NewsUtf8() + libtest::NewsUtf8(), c);
+  std::vector<char> out(AB_SUMMARY_CAPACITY);
+  const std::string summary = api.SingleDocE(out.data(), text.c_str(), 0, 400, 0);
+  EXPECT_FALSE(summary.empty());
+  EXPECT_LT(summary.size(), text.size());
+  EXPECT_TRUE(libtest::IsValidAnswer(summary, c)) << summary;
+  ASSERT_TRUE(testutil::WriteFile("news.txt", text));
+  const char* fromFile = api.FileProcess("news.txt", 0, 400, 0);
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(std::string(fromFile), summary);
+  api.Exit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, QVSummaryEncodings, ::testing::ValuesIn(libtest::EncodingCases()),
+                         [](const auto& info) { return std::string(info.param.sName); });
+
+}  // namespace

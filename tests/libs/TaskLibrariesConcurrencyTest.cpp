@@ -1,0 +1,100 @@
+// The three task libraries loaded into one process, each with its own core, called from many
+// threads at once: every answer equals the one-thread answer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Kelmar.h"
+#include "LibHarness.h"
+#include "Lumbro.h"
+#include "QVSummary.h"
+#include "TestUtil.h"
+
+namespace {
+
+constexpr int kThreads = 8;
+constexpr int kRounds = 3;
+
+TEST(TaskLibrariesConcurrency, ManyThreadsGetTheOneThreadAnswers) {
+  const libtest::LibraryFiles kelmarFiles = libtest::Files("Kelmar");
+  const libtest::LibraryFiles lumbroFiles = libtest::Files("Lumbro");
+  const libtest::LibraryFiles summaryFiles = libtest::Files("QVSummary");
+  if (kelmarFiles.sLibrary.empty() && lumbroFiles.sLibrary.empty() && summaryFiles.sLibrary.empty())
+    GTEST_SKIP() << "no task library is built";
+
+  std::unique_ptr<libtest::CSharedLib> kelmar, lumbro, summary;
+  decltype(&Kelmar_GetKeyWords) getKeyWords = nullptr;
+  decltype(&LMB_GetNewWords) getNewWords = nullptr;
+  decltype(&AB_SingleDocE) singleDocE = nullptr;
+  const std::string dir = libtest::StartDir();
+  if (!kelmarFiles.sLibrary.empty()) {
+    kelmar = std::make_unique<libtest::CSharedLib>(kelmarFiles.sLibrary);
+    ASSERT_TRUE(kelmar->Loaded()) << kelmar->Error();
+    ASSERT_EQ(kelmar->Fn<decltype(&Kelmar_Init)>("Kelmar_Init")(dir.c_str(), 1, nullptr), 1);
+    getKeyWords = kelmar->Fn<decltype(&Kelmar_GetKeyWords)>("Kelmar_GetKeyWords");
+  }
+  if (!lumbroFiles.sLibrary.empty()) {
+    lumbro = std::make_unique<libtest::CSharedLib>(lumbroFiles.sLibrary);
+    ASSERT_TRUE(lumbro->Loaded()) << lumbro->Error();
+    ASSERT_EQ(lumbro->Fn<decltype(&LMB_Init)>("LMB_Init")(dir.c_str(), 1, nullptr), 1);
+    getNewWords = lumbro->Fn<decltype(&LMB_GetNewWords)>("LMB_GetNewWords");
+  }
+  if (!summaryFiles.sLibrary.empty()) {
+    summary = std::make_unique<libtest::CSharedLib>(summaryFiles.sLibrary);
+    ASSERT_TRUE(summary->Loaded()) << summary->Error();
+    ASSERT_EQ(summary->Fn<decltype(&AB_Init)>("AB_Init")(dir.c_str(), 1, nullptr), 1);
+    singleDocE = summary->Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE");
+  }
+
+  // Distinct texts per thread: the news paragraph with a thread's own sentence in front.
+  std::vector<std::string> texts;
+  for (int t = 0; t < kThreads; ++t)
+    texts.push_back("第" + std::to_string(t) + "号文件要求各地加强安全生产。" + libtest::NewsUtf8());
+  struct Answers {
+    std::string sKeyWords, sNewWords, sSummary;
+  };
+  auto answer = [&](const std::string& text) {
+    Answers a;
+    if (getKeyWords) a.sKeyWords = getKeyWords(text.c_str(), 10, 0);
+    if (getNewWords) a.sNewWords = getNewWords(text.c_str(), 10, 0);
+    if (singleDocE) {
+      std::vector<char> out(AB_SUMMARY_CAPACITY);
+      a.sSummary = singleDocE(out.data(), text.c_str(), 0, 200, 0);
+    }
+    return a;
+  };
+  std::vector<Answers> expected;
+  for (const std::string& text : texts) expected.push_back(answer(text));
+
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        const Answers a = answer(texts[static_cast<size_t>(t)]);
+        const Answers& e = expected[static_cast<size_t>(t)];
+        mismatches[static_cast<size_t>(t)] +=
+            (a.sKeyWords != e.sKeyWords) + (a.sNewWords != e.sNewWords) + (a.sSummary != e.sSummary);
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << "thread " << t;
+  if (getKeyWords) {
+    EXPECT_FALSE(expected[0].sKeyWords.empty());
+  }
+  if (singleDocE) {
+    EXPECT_FALSE(expected[0].sSummary.empty());
+  }
+  if (kelmar) {
+    EXPECT_TRUE(kelmar->Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")());
+  }
+  if (lumbro) {
+    EXPECT_TRUE(lumbro->Fn<decltype(&LMB_Exit)>("LMB_Exit")());
+  }
+  if (summary) summary->Fn<decltype(&AB_Exit)>("AB_Exit")();
+}
+
+}  // namespace
