@@ -123,12 +123,8 @@ TEST(BatchStopped, CallsOnAStoppedCore) {
 // A caller in UTF-8: the finder's words are GBK and reach the dictionary without a second
 // conversion, so they match the GBK text the segmenter looks them up in.
 TEST(BatchUtf8, NewWordsAreNotConvertedTwice) {
-  const std::string built = std::string(PROJECT_BUILD_DIR) + "/Data/";
   const std::string root = coretest::MakeDataDir("batch-utf8");
-  for (const char* sFile : {"GBKA.pdat", "GBKA.wordlist", "UTF8.pdat", "UTF8.wordlist", "UTF2GBKA.map", "GBKA2UTF.map"}) {
-    if (!fs::exists(built + sFile)) GTEST_SKIP() << "no code tables in " << built;
-    fs::copy_file(built + sFile, root + "/Data/" + sFile);
-  }
+  if (!coretest::CopyUtf8CodeTables(root)) GTEST_SKIP() << "no code tables in the build's data directory";
   ASSERT_EQ(1, TAVRO_Init(root.c_str(), 1));
   ASSERT_EQ(1, TAVRO_NWI_Start());
   for (int round = 0; round < 3; ++round) {
