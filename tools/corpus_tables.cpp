@@ -181,6 +181,7 @@ struct Unit {
   bool name = false;       // part of a two-token person name
   bool nameStart = false;  // its first unit
   bool sentenceEnd = false;  // a single character of class 2
+  bool oneCharName = false;  // a person name of one character (江 for 江泽民)
 };
 
 struct Normaliser {
@@ -325,6 +326,11 @@ std::string TagName(const std::string& sCorpusTag, const std::string& sWord, con
   return id == 255 ? std::string("n") : sCorpusTag;
 }
 
+// Longest list word checked against the corpus's split strings (8 GBK characters).
+const size_t kMaxSplitBytes = 16;
+
+std::vector<Token> GoldWords(const Paragraph& para);
+
 // ---- counts ---------------------------------------------------------------------------------------
 int Counts(const Options& o) {
   std::vector<Paragraph> vecParas;
@@ -358,11 +364,15 @@ int Counts(const Options& o) {
     const std::vector<int> vecMarks = MarkNames(para.tokens);
     for (size_t t = 0; t < para.tokens.size(); t++) {
       // Every name is one person word for the tags and stays in characters for the path, so that
-      // the role tagger learns its parts (also of one-token names: 克林顿, and 江 for 江泽民;
-      // measured: keeping one-character names as words tagged nr costs person precision more
-      // than it gains recall).
+      // the role tagger learns its parts (also of one-token names: 克林顿). A name of one character
+      // (江 for 江泽民, 赵 in 赵家) is a word of its own at run time, so it is the character that
+      // gets the person tag (measured: person recall 0.784 to 0.818, precision 0.886 to 0.854).
       const bool bName = vecMarks[t] != NAME_NONE;
+      const size_t nBefore = vecUnits.size();
       norm.Add(para.tokens[t], bName, vecMarks[t] == NAME_FIRST || vecMarks[t] == NAME_SINGLE, vecUnits);
+      if (vecMarks[t] == NAME_SINGLE && vecUnits.size() == nBefore + 1 && vecUnits.back().text.size() == 2) {
+        vecUnits.back().oneCharName = true;
+      }
     }
     Pieces(vecUnits, vecPieces);
     for (const auto& piece : vecPieces) {
@@ -371,6 +381,11 @@ int Counts(const Options& o) {
       std::vector<std::pair<std::string, std::string>> vecTagged{{kStart, "bos"}};
       for (size_t i = piece.first; i < piece.second; i++) {
         const Unit& u = vecUnits[i];
+        if (u.oneCharName) {
+          vecPath.push_back(u.text);
+          vecTagged.push_back({u.text, "nr"});
+          continue;
+        }
         if (u.name) {
           for (const std::string& c : Chars(u.text)) vecPath.push_back(c);
           if (u.nameStart || i == piece.first) vecTagged.push_back({kPerson, "nr"});
@@ -422,11 +437,41 @@ int Counts(const Options& o) {
       }
       return reach[w.size()] != 0;
     };
-    size_t nAdded = 0;
+    // Strings the corpus writes as two or more tokens (回/v 应/v): a list word seen split is a word
+    // the corpus's standard does not keep whole.
+    // (Measured: excluding words seen split once beats twice, F1 0.957 to 0.956.)
+    std::unordered_set<std::string> splitSeen;
+    // Person names of the corpus: a list word that is one of them is a person word (内塔尼亚胡,
+    // whatever the list's tag), also when the list tags it a name. (Measured: person F 0.836 to
+    // 0.846; leaving such words out instead: 0.838.)
+    std::unordered_set<std::string> setNames;
+    for (const Paragraph& para : vecParas) {
+      for (const Token& t : GoldWords(para)) {
+        if (t.tag == "nr") setNames.insert(t.word);
+      }
+    }
+    for (const Paragraph& para : vecParas) {
+      for (size_t a = 0; a < para.tokens.size(); a++) {
+        std::string s = para.tokens[a].word;
+        for (size_t b = a + 1; b < para.tokens.size() && s.size() + para.tokens[b].word.size() <= kMaxSplitBytes; b++) {
+          s += para.tokens[b].word;
+          splitSeen.insert(s);
+        }
+      }
+    }
+    size_t nAdded = 0, nSplit = 0;
     for (const std::string& sLine : ReadUtf8Lines(o.extra)) {
       std::vector<std::string> f = SplitFields(sLine);
-      if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4 || f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") continue;
+      if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4) continue;
+      const bool bKnownName = setNames.count(f[0]) > 0;
+      if ((f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") && !bKnownName) continue;
       if (setWords.count(f[0]) || isCompound(f[0])) continue;
+      if (bKnownName) f[2] = "nr";
+      auto itSplit = splitSeen.find(f[0]);
+      if (itSplit != splitSeen.end()) {
+        nSplit++;
+        continue;
+      }
       // Words that the atom stage turns into a class entry (一九九八年, 三十一日) or that it can
       // never produce as one word stay out, as the corpus's own tokens do.
       vecUnits.clear();
@@ -441,7 +486,7 @@ int Counts(const Options& o) {
       posRecords[{f[0], sTag}] += 1;
       nAdded++;
     }
-    fprintf(stderr, "corpus_tables counts: %zu words of %s added\n", nAdded, o.extra.c_str());
+    fprintf(stderr, "corpus_tables counts: %zu words of %s added, %zu seen split\n", nAdded, o.extra.c_str(), nSplit);
   }
   std::string sWords = "# Words of the core dictionary from the corpus (written by tools/corpus_tables.sh).\n";
   std::string sUnig, sBig, sPos, sCtx;
@@ -480,6 +525,9 @@ void ListChars(const std::string& sFile, size_t nSkip, std::vector<std::string>&
   }
 }
 
+// Characters with fewer role records than this are rare: the name lists add to their roles.
+const long kRareRoleCount = 3;
+
 int Roles(const Options& o) {
   std::vector<Paragraph> vecParas;
   if (!ReadDays(o, 2, true, "roles", vecParas)) return 1;
@@ -497,6 +545,9 @@ int Roles(const Options& o) {
   std::map<std::pair<int, int>, long> roleContext;
   std::vector<word_t> vecWords;
   std::vector<int> vecRoles;
+  // Every paragraph's words (empty: not a key) and roles; a role of -1 separates pieces.
+  std::vector<std::pair<std::string, int>> vecSeq;
+  std::unordered_map<std::string, long> contextSeen;
   for (const Paragraph& para : vecParas) {
     std::string sText;
     std::vector<NameSpan> vecNames;
@@ -574,19 +625,40 @@ int Roles(const Options& o) {
       else if (x.handle == gUnknown_t_ID) sWord = kTime;
       else if (x.handle == gUnknown_x_ID) sWord = kString;
       else sWord = sText.substr(static_cast<size_t>(x.start), static_cast<size_t>(x.end - x.start));
-      if (UsableKey(sWord) && x.handle >= 0) roleCount[{sWord, vecRoles[i]}]++;
-      if (i + 1 < vecWords.size() && x.type != ATOM_SENT_END) roleContext[{vecRoles[i], vecRoles[i + 1]}]++;
+      vecSeq.push_back({UsableKey(sWord) && x.handle >= 0 ? sWord : std::string(), vecRoles[i]});
+      if (vecRoles[i] == L || vecRoles[i] == R || vecRoles[i] == M) contextSeen[sWord]++;
+      if (x.type == ATOM_SENT_END) vecSeq.push_back({std::string(), -1});
     }
   }
-  // Name lists: characters the corpus never saw in a role get one record of it.
+  // Context roles only for words seen next to names more than once: a word seen there once stays
+  // an ordinary word, so that the tables also let a name follow or precede an ordinary word (a
+  // word has only the roles it has records of; measured: word F1 0.9576 to 0.9589, person F 0.846
+  // to 0.848; at least 3: 0.847).
+  for (size_t i = 0; i < vecSeq.size(); i++) {
+    int& r = vecSeq[i].second;
+    if ((r == L || r == R || r == M) && contextSeen[vecSeq[i].first] < 2) r = O;
+  }
+  for (size_t i = 0; i < vecSeq.size(); i++) {
+    if (vecSeq[i].second < 0) continue;
+    if (!vecSeq[i].first.empty()) roleCount[{vecSeq[i].first, vecSeq[i].second}]++;
+    if (i + 1 < vecSeq.size() && vecSeq[i + 1].second >= 0) roleContext[{vecSeq[i].second, vecSeq[i + 1].second}]++;
+  }
+  // Name lists: rare characters (fewer than kRareRoleCount role records in the corpus) get one
+  // record of each role a list gives them. (Measured: giving list roles also to frequent characters
+  // costs person precision: 摄 of "徐烨摄" became a given-name character.)
   if (!o.names.empty()) {
     std::set<std::pair<std::string, int>> setSeen;
-    for (const auto& kv : roleCount) setSeen.insert(kv.first);
+    std::unordered_map<std::string, long> total;
+    for (const auto& kv : roleCount) {
+      setSeen.insert(kv.first);
+      total[kv.first.first] += kv.second;
+    }
     auto addList = [&](const std::string& sFile, size_t nSkip, int nRole) {
       std::vector<std::string> v;
       ListChars(sFile, nSkip, v);
       for (const std::string& c : v) {
         if (c.size() != 2 || pipeline.GetCoreDict()->Find(c.c_str()) < 0) continue;
+        if (total[c] >= kRareRoleCount) continue;
         if (setSeen.insert({c, nRole}).second) roleCount[{c, nRole}] = 1;
       }
     };

@@ -13,6 +13,8 @@
 #   --data    also build a complete binary data directory there (for measuring)
 #   --extra   a word list "word freq tag" (UTF-8) whose words join the dictionary (default: the
 #             jieba word list of the open-data folder, which measurably helps; "none" for no list)
+#   --places  "none": leave out the place names of the open-data folder (friso's Chinese places and
+#             countries, the administrative divisions of places/), which otherwise join as ns
 #
 # Steps: (1) tokens are normalised by the atom stage over a core dictionary of the design's entries
 # and characters only, and counted: words, unigram, bigram, tag records, tag transitions; (2) a
@@ -26,6 +28,7 @@ shared=$root/../shared/data
 out=""
 data=""
 extra=""
+places=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --days) days=$2; shift 2 ;;
@@ -34,6 +37,7 @@ while [ $# -gt 0 ]; do
     --out) out=$2; shift 2 ;;
     --data) data=$2; shift 2 ;;
     --extra) extra=$2; shift 2 ;;
+    --places) places=$2; shift 2 ;;
     *) echo "usage: see the head of $0" >&2; exit 2 ;;
   esac
 done
@@ -60,8 +64,20 @@ text=$tmp/corpus/199801.txt
 cp "$build/Data/charset.type" "$build"/Data/*.map "$tmp/seed/"
 "$lextable" build corewords "$root/data/core/entries.txt" "$tmp/seed/charset.type" "$tmp/work/seed.words.txt" 2>/dev/null
 "$lextable" -w "$tmp/work" import dict "$tmp/work/seed.words.txt" "$tmp/seed/CoreDict.pdat" 2>/dev/null
+# Place names (Chinese administrative divisions, countries) join the extra vocabulary as ns.
+{
+  [ -n "$extra" ] && cat "$extra"
+  if [ "$places" != none ]; then
+    for f in "$shared/lexicons/friso/lex-cn-place.lex" "$shared/lexicons/friso/lex-nation.lex"; do
+      [ -f "$f" ] && sed -n 's|^\([^#/ ][^/ ]*\)/.*$|\1 1 ns|p' "$f"
+    done
+    for f in "$shared/places/provinces.csv" "$shared/places/cities.csv" "$shared/places/areas.csv"; do
+      [ -f "$f" ] && sed -n 's|^[0-9]*,"\([^"]*\)".*$|\1 1 ns|p' "$f"
+    done
+  fi
+} > "$tmp/work/extra.txt"
 extra_arg=()
-[ -n "$extra" ] && extra_arg=(--extra "$extra")
+[ -s "$tmp/work/extra.txt" ] && extra_arg=(--extra "$tmp/work/extra.txt")
 "$corpus_tables" counts --data "$tmp/seed" --days "$days" --punct "$root/data/core/CoreDict.pos.txt" "${extra_arg[@]}" \
   "$text" "$out"
 

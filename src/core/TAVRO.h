@@ -71,6 +71,52 @@ const char* TAVRO_GetFileKeyWords(const char* sFilename, int nMaxKeyLimit = 50, 
 const char* TAVRO_GetNewWords(const char* sLine, int nMaxKeyLimit = 50, int nFormat = 0);
 const char* TAVRO_GetFileNewWords(const char* sFilename, int nMaxKeyLimit = 50, int nFormat = 0);
 
+// ---- User, field and blacklist dictionaries (UserDict.cpp, UserDictImport.cpp) ----
+// Words are "word [tag]" in the caller's encoding (tag default "n").
+// 1 added, 2 already there (its tag replaced); -1 for a null or empty word or one the dictionary
+// cannot hold (a text of 1024 bytes or more, a tag of 40 or more); 0 when the core is not active
+// or memory ran out. The first add creates the user dictionary when there is none.
+int TAVRO_AddUserWord(const char* sWord);
+// The deleted word's handle (trailing line ends and blanks ignored); -1 when it is not there, for a
+// null word, without a user dictionary or when the core is not active.
+int TAVRO_DelUsrWord(const char* sWord);
+// Drops the user dictionary from memory (UserDict.pdat stays); 0 in every case.
+int TAVRO_CleanUserWord();
+// Writes the user dictionary to <data>/UserDict.pdat: 1 saved; 0 when the core is not active,
+// there is no user dictionary, it holds no word or the file cannot be written. A failed save keeps
+// the dictionary in memory and the file on disk as they were.
+int TAVRO_SaveTheUsrDic();
+// Rebuilds the field dictionary from a text file of "word [tag]" or "[word with blanks] [tag]"
+// lines, keeping the words of the previous import unless bOverwite. The number of lines taken
+// from the file; 0 on failure, when the previous field dictionary stays in force.
+unsigned int TAVRO_ImportUserDict(const char* sFilenameO, bool bOverwite = false);
+// Stores the tag blacklist ("#tag#tag#") when given, then rebuilds the keyword blacklist from the
+// first token of each line of the file. The number of words read; 0 on failure (the previous
+// blacklist stays in force) or for a null file name.
+unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBlacklist = nullptr);
+// The word's tags with their frequencies ("/n/1500#/v/56#"); "" for an unknown word or without
+// tagging; null when the core is not active.
+const char* TAVRO_GetWordPOS(const char* sWordO);
+
+// ---- Batch calls over processor 0 (TAVROBatch.cpp; no worker, no lock: one batch, one thread) ----
+int TAVRO_NWI_Start();
+unsigned long TAVRO_NWI_AddFile(const char* sFilename);
+unsigned long TAVRO_NWI_AddMem(const char* sText);
+int TAVRO_NWI_Complete();
+const char* TAVRO_NWI_GetResult(int nFormat = 0);
+const char* TAVRO_NWI_GetKeyWordResult(int nMaxKeyLimit = 50, int nFormat = 0);
+// Adds the batch's new words to the user dictionary and saves it: the number of words the
+// dictionary took, or 0 when the save failed (the words then stay in memory only) or the core is
+// not active.
+unsigned int TAVRO_NWI_Result2UserDict();
+
+// ---- Text helpers of the core's calls (TAVROCalls.cpp) ----
+// The caller's text in GBK (code translator, detection for encoding -1, else as given), a GBK text
+// in the caller's encoding, and a pooled copy of a text (g_sLine when none can be registered).
+std::string CallerToGbk(const char* s);
+std::string GbkToCaller(const std::string& sGbk);
+const char* PooledText(const std::string& s);
+
 // ---- Core state ----
 // Whether the core is active. g_bActive is read by every call without a lock, so it is only ever
 // touched atomically (these two, and the start and stop under g_mutex).

@@ -39,6 +39,9 @@ const char* Pooled(char* pCopy) {
   }
   return g_pBufManager->AddBuffer(pCopy);
 }
+
+}  // namespace
+
 const char* PooledText(const std::string& s) { return Pooled(CopyText(s.data(), s.size())); }
 
 // The caller's text in GBK: through the code translator, through detection for encoding -1, and
@@ -75,6 +78,8 @@ std::string GbkToCaller(const std::string& sGbk) {
   }
   return sOut;
 }
+
+namespace {
 
 // Whether the caller's text is UTF-8 (character counts then step through UTF-8).
 bool CallerIsUtf8() { return g_nEncodeType == -1 || g_nEncodeType == 1 || g_nEncodeType == 4 || g_nEncodeType == 5; }

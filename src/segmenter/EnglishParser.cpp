@@ -219,13 +219,14 @@ std::vector<english_term_result>* CEnglish::ProcessA(const char* sLineOrig) {
 const char* CEnglish::GetResultString(const char* pLine, std::vector<english_term_result>& vecItems, bool bPOStagged) {
   m_sResult.clear();
   const CPOSmap* pMap = Map0();
+  const bool bDicts = pLine != nullptr && (g_pFieldDict != nullptr || UserDictExists());
   for (size_t i = 0; i < vecItems.size(); ++i) {
     english_term_result& t = vecItems[i];
     if (t.iPOS == TAG_LINE_BREAK) {
       m_sResult += t.word;
       continue;
     }
-    if (pLine != nullptr && (g_pFieldDict != nullptr || g_pUserDict != nullptr)) {
+    if (bDicts) {
       int hField = -1;
       bool bBlank = false;
       int lField = g_pFieldDict != nullptr ? g_pFieldDict->GetMaxWord(pLine + t.start, &hField, &bBlank) : 0;

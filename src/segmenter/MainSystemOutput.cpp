@@ -42,7 +42,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
   const CPOSmap* pMap = g_ppPOSmap != nullptr ? g_ppPOSmap[m_nPOSmap] : nullptr;
   const char cDelim = g_sPOSDelimiter.empty() ? 0 : g_sPOSDelimiter[0];
   const char cBound = g_sWordBoundary.empty() ? 0 : g_sWordBoundary[0];
-  const bool bDicts = bUserDict && (g_pFieldDict != nullptr || g_pUserDict != nullptr);
+  const bool bDicts = bUserDict && (g_pFieldDict != nullptr || UserDictExists());
   auto firstByte = [&](int k) { return pLine[pWords[k].start]; };
   auto startOf = [&](int k) { return k < nWordCount ? pWords[k].start : pWords[nWordCount - 1].end; };
 

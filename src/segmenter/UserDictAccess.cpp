@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Globals.h"
 #include "MainSystem.h"
 #include "ProcessorGlobals.h"
 
@@ -28,6 +29,11 @@ bool UserDictHas(const char* sWord) {
   return g_pUserDict != nullptr && g_pUserDict->Find(sWord) >= 0;
 }
 
+bool UserDictExists() {
+  UserDictReadGuard guard;
+  return g_pUserDict != nullptr;
+}
+
 int AddUserWordO(const char* sWord) {
   if (sWord == nullptr || *sWord == 0) return 0;
   UserDictWriteGuard guard;
@@ -35,11 +41,14 @@ int AddUserWordO(const char* sWord) {
     // Processors read the global, so creating it here hands it to all of them at once.
     g_pUserDict = new (std::nothrow) CTrie();
     if (g_pUserDict == nullptr) return 0;
-    // The atom stages hold their own pointer.
+    // The atom stages hold their own pointer. The processor table may grow meanwhile: it is
+    // walked under the core mutex.
+    pthread_mutex_lock(&g_mutex);
     if (g_pTAVRO != nullptr) g_pTAVRO->SetUserDict(g_pUserDict);
     for (unsigned k = 0; g_vecTAVRO != nullptr && k < g_nCopyMemSize; ++k) {
       if (g_vecTAVRO[k] != nullptr) g_vecTAVRO[k]->SetUserDict(g_pUserDict);
     }
+    pthread_mutex_unlock(&g_mutex);
   }
   if (g_pUserDict->Find(sWord) >= 0) return 0;
   return g_pUserDict->AddTrie(sWord, false);

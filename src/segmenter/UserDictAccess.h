@@ -31,6 +31,8 @@ class UserDictWriteGuard {
 int UserDictMaxWord(const char* sLine, int* pHandle, char* sPos, size_t nPosSize);
 // Whether the user dictionary holds the first blank-separated token of sWord (reader section).
 bool UserDictHas(const char* sWord);
+// Whether there is a user dictionary (reader section: the core may create or drop it meanwhile).
+bool UserDictExists();
 
 // Learns "word tag" into the user dictionary, creating it when there is none: 0 when the word is
 // there already (or cannot be added), else the trie's result for a new word. A writer.

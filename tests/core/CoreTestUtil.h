@@ -74,6 +74,18 @@ inline std::string MakeDataDir(const std::string& sRoot,
   return root.string();
 }
 
+// Copies the code tables of the build's data directory that a start with encoding 1 (UTF-8)
+// needs into <sRoot>/Data; false when the build made none.
+inline bool CopyUtf8CodeTables(const std::string& sRoot) {
+  namespace fs = std::filesystem;
+  const std::string built = std::string(PROJECT_BUILD_DIR) + "/Data/";
+  for (const char* sFile : {"GBKA.pdat", "GBKA.wordlist", "UTF8.pdat", "UTF8.wordlist", "UTF2GBKA.map", "GBKA2UTF.map"}) {
+    if (!fs::exists(built + sFile)) return false;
+    fs::copy_file(built + sFile, sRoot + "/Data/" + sFile, fs::copy_options::overwrite_existing);
+  }
+  return true;
+}
+
 // Today's error and log files in the current directory (local date, as the log writer names them).
 inline std::string Today() {
   const std::time_t now = std::time(nullptr);
