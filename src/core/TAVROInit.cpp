@@ -26,6 +26,7 @@
 #include "ProcessorGlobals.h"
 #include "ProcessorTables.h"
 #include "ReadFile.h"
+#include "ScrambleKey.h"
 #include "TAVRO.h"
 #include "Trie.h"
 #include "Unigram.h"
@@ -197,6 +198,10 @@ bool ReadSettings(const int encode) {
     return false;
   }
   ReadKey(sConf, "TagSet", g_sTagset);
+  // The key of the scrambled word lists is a setting; an absent or empty key means the built-in one.
+  std::string sListKey;
+  ReadKey(sConf, "WordListKey", sListKey);
+  SetWordListKey(sListKey.c_str());
   g_sPOSDelimiter = KeyOr(sConf, "POSDelimiter", "/");
   g_sWordBoundary = KeyOr(sConf, "WordBoundary", "  ");
   g_bWordMerged = KeyIs(sConf, "Merge", "on");

@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "ProcessorGlobals.h"
 #include "SegGlobals.h"
+#include "ScrambleKey.h"
 #include "TAVRO.h"
 
 using coretest::ErrorFileName;
@@ -282,6 +283,15 @@ TEST_F(CoreStart, SettingsOfConfigure) {
   EXPECT_TRUE(g_bUserDictPrior);
   EXPECT_EQ(1, g_nPOSPresent);
   EXPECT_TRUE(g_bWordMerged);
+  TAVRO_Exit();
+
+  // The word-list key is a setting: a configured key replaces the built-in one, and a later start
+  // without it goes back to the built-in key.
+  ASSERT_EQ(1, Start(MakeDataDir("settings", {{"WordListKey", "another key"}})));
+  EXPECT_EQ("another key", GetWordListKey());
+  TAVRO_Exit();
+  ASSERT_EQ(1, Start(MakeDataDir("settings", {{"WordListKey", coretest::kAbsent}})));
+  EXPECT_EQ(GetDefaultWordListKey(), GetWordListKey());
   TAVRO_Exit();
   // Missing keys take their defaults.
   ASSERT_EQ(1, Start(MakeDataDir("settings", {{"POSDelimiter", coretest::kAbsent},
