@@ -1,6 +1,6 @@
 #include "TAVRO.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,19 +14,18 @@ std::vector<CTAVRO*> g_vecWorker;
 
 namespace {
 
-// The pool mutex guards g_vecWorker and every change of a worker's state; a claim that finds its
-// worker still in use (only after unbalanced releases by a caller) waits on the condition.
+// The pool mutex guards g_vecWorker and its growth. Claims and releases themselves are lock-free:
+// a worker is taken by a compare-and-swap on its availability, and the first kFastWorkers workers
+// are also kept in an array of atomic pointers (in pool order) that claims walk without the mutex.
+// A process with more workers than that walks the rest under the mutex.
 std::mutex& PoolMutex() {
   static std::mutex m;
   return m;
 }
-std::condition_variable& PoolReleased() {
-  static std::condition_variable cv;
-  return cv;
-}
+constexpr size_t kFastWorkers = 256;
+std::atomic<CTAVRO*> g_aFastWorkers[kFastWorkers];
+std::atomic<size_t> g_nFastWorkers{0};  // entries of g_aFastWorkers published so far
 
-// Puts a processor into the first empty slot from 1 upward, growing the table by 5 slots when
-// every slot is taken. Under g_mutex. 0 when the table cannot grow.
 unsigned int TakeSlot(CMainSystem* pProcessor) {
   for (unsigned int k = 1; k < g_nCopyMemSize; ++k) {
     if (g_vecTAVRO[k] == nullptr) {
@@ -59,7 +58,11 @@ CTAVRO::CTAVRO() {
     m_nHandle = TakeSlot(pProcessor);
   }
   pthread_mutex_unlock(&g_mutex);
-  if (m_nHandle == 0) delete pProcessor;
+  if (m_nHandle == 0) {
+    delete pProcessor;
+  } else {
+    m_pProcessor = pProcessor;
+  }
 }
 
 CTAVRO::~CTAVRO() {
@@ -75,64 +78,62 @@ CTAVRO::~CTAVRO() {
 }
 
 CMainSystem* CTAVRO::GetProcessor() const {
-  if (m_nHandle == 0 || !CoreIsActive()) return nullptr;
-  pthread_mutex_lock(&g_mutex);
-  CMainSystem* pProcessor =
-      g_vecTAVRO != nullptr && m_nHandle < g_nCopyMemSize ? g_vecTAVRO[m_nHandle] : nullptr;
-  pthread_mutex_unlock(&g_mutex);
-  return pProcessor;
+  // The slot of a worker's processor is fixed from its construction to its destruction, and only
+  // the stop (which no call may overlap) deletes processors: no lock is needed to read it.
+  return CoreIsActive() ? m_pProcessor : nullptr;
 }
 
-bool CTAVRO::ClaimLocked() {
-  if (!m_bAvailable.load()) return false;
-  m_bWriting = true;
-  m_bAvailable = false;
-  // A holder left over from an unbalanced use: wait for its release instead of sleeping in steps.
-  std::unique_lock<std::mutex> lock(PoolMutex(), std::adopt_lock);
-  PoolReleased().wait(lock, [this] { return m_nThreadCount.load() == 0; });
-  lock.release();
-  m_bAvailable = false;
-  m_nThreadCount = 1;
-  m_bWriting = false;
+bool CTAVRO::TryClaim() {
+  bool bFree = true;
+  if (!m_bAvailable.compare_exchange_strong(bFree, false)) return false;
+  m_nThreadCount.store(1);
   return true;
 }
 
 bool CTAVRO::SetAvailable(bool bAvailable) {
-  std::lock_guard<std::mutex> lock(PoolMutex());
-  if (!bAvailable) return ClaimLocked();
-  if (m_nThreadCount.load() == 0) {
-    // Nobody holds it: a second release must not make the worker look free twice.
-    return false;
-  }
-  m_bWriting = true;
-  m_nThreadCount = m_nThreadCount.load() - 1;
-  m_bAvailable = true;
-  m_bWriting = false;
-  PoolReleased().notify_all();
+  if (!bAvailable) return TryClaim();
+  // Only the holder's release finds the count at 1: a second release must not make the worker
+  // look free twice.
+  int nHeld = 1;
+  if (!m_nThreadCount.compare_exchange_strong(nHeld, 0)) return false;
+  m_bAvailable.store(true);
   return true;
 }
 
 CTAVRO* GetActiveInstance() {
   if (!CoreIsActive()) return nullptr;
+  const size_t nFast = g_nFastWorkers.load();
+  for (size_t k = 0; k < nFast; ++k) {
+    CTAVRO* pWorker = g_aFastWorkers[k].load();
+    if (pWorker != nullptr && pWorker->IsAvailable() && pWorker->TryClaim()) return pWorker;
+  }
   {
     std::lock_guard<std::mutex> lock(PoolMutex());
-    for (CTAVRO* pWorker : g_vecWorker) {
-      if (pWorker != nullptr && pWorker->IsAvailable() && pWorker->ClaimLocked()) return pWorker;
+    for (size_t k = kFastWorkers; k < g_vecWorker.size(); ++k) {
+      CTAVRO* pWorker = g_vecWorker[k];
+      if (pWorker != nullptr && pWorker->IsAvailable() && pWorker->TryClaim()) return pWorker;
     }
   }
-  // Every worker is held: a new one, built before the pool mutex is taken (it takes g_mutex).
+  // Every worker is held: a new one, built before the pool mutex is taken (it takes g_mutex), and
+  // claimed before anyone else can see it.
   CTAVRO* pWorker = new (std::nothrow) CTAVRO();
   if (pWorker == nullptr) return nullptr;
   if (pWorker->m_nHandle == 0) {
     delete pWorker;
     return nullptr;
   }
+  pWorker->TryClaim();
   std::lock_guard<std::mutex> lock(PoolMutex());
-  pWorker->ClaimLocked();
   try {
     g_vecWorker.push_back(pWorker);
   } catch (const std::bad_alloc&) {
     // Not in the pool: it serves this call and its processor stays in the table until the stop.
+    return pWorker;
+  }
+  const size_t nIndex = g_vecWorker.size() - 1;
+  if (nIndex < kFastWorkers) {
+    g_aFastWorkers[nIndex].store(pWorker);
+    g_nFastWorkers.store(nIndex + 1);
   }
   return pWorker;
 }
@@ -145,6 +146,7 @@ size_t GetWorkerCount() {
 void DeleteWorkers() {
   // Only during the stop: the core is inactive, so the destructors take no other lock.
   std::lock_guard<std::mutex> lock(PoolMutex());
+  for (auto& pFast : g_aFastWorkers) pFast.store(nullptr);
   for (CTAVRO*& pWorker : g_vecWorker) {
     delete pWorker;
     pWorker = nullptr;

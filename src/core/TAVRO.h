@@ -140,9 +140,9 @@ class CTAVRO {
   // false: claims the worker (fails when someone else holds it); true: releases it, which always
   // succeeds for a held worker. A release of a worker nobody holds changes nothing and gives false.
   bool SetAvailable(bool bAvailable);
-  bool IsAvailable() const { return m_bAvailable.load() && m_nThreadCount.load() == 0; }
+  bool IsAvailable() const { return m_bAvailable.load(); }
   unsigned int GetHandle() const { return m_nHandle; }
-  // The worker's processor (read under g_mutex); null when the core is stopped or it has none.
+  // The worker's processor; null when the core is stopped or it has none.
   CMainSystem* GetProcessor() const;
 
   // Worker operations: the processor's answer, valid until its next call; the values in
@@ -161,11 +161,11 @@ class CTAVRO {
 
  private:
   friend CTAVRO* GetActiveInstance();
-  bool ClaimLocked();    // the claim with the pool mutex held
+  bool TryClaim();  // takes a free worker; false when someone holds it
   unsigned int m_nHandle = 0;  // 0: no processor (slot 0 is processor 0, never a worker's)
+  CMainSystem* m_pProcessor = nullptr;  // g_vecTAVRO[m_nHandle] while the worker lives
   std::atomic<bool> m_bAvailable{true};
-  std::atomic<int> m_nThreadCount{0};
-  std::atomic<bool> m_bWriting{false};  // a state change is under way (under the pool mutex)
+  std::atomic<int> m_nThreadCount{0};   // 1 while held
   std::string m_sScratch;               // converted text of ParagraphProcessA
 };
 

@@ -28,24 +28,45 @@ CBufferManager::~CBufferManager() {
   pthread_mutex_destroy(&m_hBuffer);
 }
 
-char* CBufferManager::Register(char* pBuffer) {
-  Lock lock(m_hBuffer);
+bool CBufferManager::TakeDueLocked(std::vector<char*>& vecDue) {
+  if (m_nBufferWritingThread > 0 || m_vecBuffer.size() <= kReleaseThreshold) return false;
   try {
-    m_vecBuffer.push_back(pBuffer);
+    vecDue.assign(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<long>(kReleaseCount));
   } catch (const std::bad_alloc&) {
-    delete[] pBuffer;
-    return g_sNoMemory;
+    return false;  // the buffers stay registered; a later registration tries again
   }
-  return pBuffer;
+  m_vecBuffer.erase(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<long>(kReleaseCount));
+  return true;
 }
 
-char* CBufferManager::AddBuffer(char* pBuffer) {
-  ReleaseBuf(false);
-  return Register(pBuffer);
+void CBufferManager::FreeDue(std::vector<char*>& vecDue) {
+  for (char* p : vecDue) delete[] p;
+  vecDue.clear();
 }
+
+char* CBufferManager::Register(char* pBuffer) {
+  // The oldest buffers leave the list in the same hold as the new one joins it (so the new one is
+  // never among them) and are freed after the lock is let go: the threads that register meanwhile
+  // wait for neither the frees nor a second lock.
+  std::vector<char*> vecDue;
+  char* pResult = pBuffer;
+  {
+    Lock lock(m_hBuffer);
+    TakeDueLocked(vecDue);
+    try {
+      m_vecBuffer.push_back(pBuffer);
+    } catch (const std::bad_alloc&) {
+      delete[] pBuffer;
+      pResult = g_sNoMemory;
+    }
+  }
+  FreeDue(vecDue);
+  return pResult;
+}
+
+char* CBufferManager::AddBuffer(char* pBuffer) { return Register(pBuffer); }
 
 char* CBufferManager::AddBuffer(const char* pBuffer) {
-  ReleaseBuf(false);
   const char* pText = pBuffer != nullptr ? pBuffer : "";
   const size_t len = std::strlen(pText);
   char* pCopy = new (std::nothrow) char[len + 1];
@@ -55,24 +76,28 @@ char* CBufferManager::AddBuffer(const char* pBuffer) {
 }
 
 void CBufferManager::ReleaseBuf(bool bAllClear) {
-  size_t nToFree;
+  if (!bAllClear) {
+    std::vector<char*> vecDue;
+    {
+      Lock lock(m_hBuffer);
+      TakeDueLocked(vecDue);
+    }
+    FreeDue(vecDue);
+    return;
+  }
   {
     Lock lock(m_hBuffer);
-    if (!bAllClear && (m_nBufferWritingThread > 0 || m_vecBuffer.size() <= kReleaseThreshold)) return;
     ++m_nBufferWritingThread;
-    nToFree = bAllClear ? m_vecBuffer.size() : kReleaseCount;
   }
-  // One buffer per lock hold, so that other threads can register between two frees. Only this
-  // pass removes entries, and new ones are appended at the back, so the indices stay put.
+  // One buffer per lock hold, so that other threads can register between two frees; the full
+  // release also takes buffers registered while it runs. The nulled entries stay in the list.
   for (size_t i = 0;; ++i) {
     Lock lock(m_hBuffer);
-    // A full release also takes buffers registered while it runs.
-    if (bAllClear ? i >= m_vecBuffer.size() : i >= nToFree) break;
+    if (i >= m_vecBuffer.size()) break;
     delete[] m_vecBuffer[i];
     m_vecBuffer[i] = nullptr;
   }
   Lock lock(m_hBuffer);
-  if (!bAllClear) m_vecBuffer.erase(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<long>(nToFree));
   --m_nBufferWritingThread;
 }
 

@@ -25,8 +25,9 @@ class CBufferManager {
   char* AddBuffer(char* pBuffer);
   // Registers a copy of the NUL-terminated text (null counts as "") and returns the copy.
   char* AddBuffer(const char* pBuffer);
-  // bAllClear: frees every buffer now. Otherwise a pass runs only when none is under way and more
-  // than kReleaseThreshold buffers are registered; it frees and removes the kReleaseCount oldest.
+  // bAllClear: frees every buffer now. Otherwise, when no full release is under way and more than
+  // kReleaseThreshold buffers are registered, the kReleaseCount oldest are removed from the list in
+  // one lock hold and freed after it.
   void ReleaseBuf(bool bAllClear);
 
   // Number of list entries (entries emptied by a full release included).
@@ -34,8 +35,11 @@ class CBufferManager {
 
  private:
   char* Register(char* pBuffer);
+  // Moves the kReleaseCount oldest buffers into vecDue when a release is due (under m_hBuffer).
+  bool TakeDueLocked(std::vector<char*>& vecDue);
+  static void FreeDue(std::vector<char*>& vecDue);
 
   pthread_mutex_t m_hBuffer;       // guards the list and the counter
   std::vector<char*> m_vecBuffer;  // registered buffers, oldest first
-  int m_nBufferWritingThread;      // release passes under way
+  int m_nBufferWritingThread;      // full releases under way
 };

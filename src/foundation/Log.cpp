@@ -1,7 +1,9 @@
 #include "Log.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <new>
@@ -46,6 +48,52 @@ void WriteToStdout(const std::string& text) {
   fflush(stdout);
 }
 
+// One append-mode descriptor per thread for the file it logged to last. The processors log a line
+// on every call, and opening and closing the file each time cost more than the call itself. The
+// descriptor is only kept for an absolute path (a relative one changes with the current directory),
+// and is opened again once a second, so that a renamed or deleted file is let go soon. Each line
+// is one write() in append mode, so lines of concurrent writers still never interleave.
+class CachedLogFile {
+ public:
+  ~CachedLogFile() { Close(); }
+
+  // Appends the line to sFile; false when the file cannot be opened.
+  bool Append(const std::string& sFile, const std::string& sLine) {
+    const time_t now = time(nullptr);
+    const bool bKeep = !sFile.empty() && sFile[0] == '/';
+    if (m_fd >= 0 && (!bKeep || sFile != m_sFile || now != m_tOpened)) Close();
+    if (m_fd < 0) {
+      m_fd = open(sFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      if (m_fd < 0) return false;
+      m_sFile = sFile;
+      m_tOpened = now;
+    }
+    const bool bWritten = WriteAll(sLine);
+    if (!bKeep) Close();
+    return bWritten;
+  }
+
+ private:
+  bool WriteAll(const std::string& sLine) const {
+    size_t nDone = 0;
+    while (nDone < sLine.size()) {
+      const ssize_t n = write(m_fd, sLine.data() + nDone, sLine.size() - nDone);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      nDone += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  void Close() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+
+  int m_fd = -1;
+  std::string m_sFile;
+  time_t m_tOpened = 0;
+};
+
 }  // namespace
 
 void WriteLog(std::string content, const char* sFilePath, bool bError) {
@@ -72,14 +120,11 @@ void WriteLog(std::string content, const char* sFilePath, bool bError) {
     sLine += content;
     sLine += '\n';
 
-    FILE* fp = fopen(sFile.c_str(), "abe");
-    if (fp == nullptr) {
+    static thread_local CachedLogFile file;
+    if (!file.Append(sFile, sLine)) {
       WriteToStdout(std::string("[") + stamp.time + "] " + content + "\nCannot write log file " + sFile +
                     "!\r\n");
-      return;
     }
-    fwrite(sLine.data(), 1, sLine.size(), fp);
-    fclose(fp);
   } catch (const std::bad_alloc&) {
     // Logging never fails its caller.
   }

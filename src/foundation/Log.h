@@ -1,9 +1,10 @@
 // Log and error files, and the trace line on the standard error stream.
 //
 // A log line is "[YYYY-mm-dd HH:MM:SS]\t<text>\n" (local time), appended to <dir>/YYYYMMDD.log, or
-// to YYYYMMDD.err for error lines. Each line opens the file in append mode, writes once and closes
-// it, so concurrent writers never interleave within a line. When the file cannot be opened the line
-// goes to the standard output as "[time] text\n" followed by "Cannot write log file <name>!\r\n".
+// to YYYYMMDD.err for error lines. Each line is a single write in append mode, so concurrent writers
+// never interleave within a line; a thread keeps the file of an absolute path open for up to a
+// second. When the file cannot be opened the line goes to the standard output as "[time] text\n"
+// followed by "Cannot write log file <name>!\r\n".
 #pragma once
 
 #include <cstdio>

@@ -7,7 +7,10 @@
 #include <ctime>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Globals.h"
 #include "TestUtil.h"
@@ -147,4 +150,43 @@ TEST(Log, TraceLineFormat) {
   EXPECT_EQ(err.substr(0, expect.size()), expect);
   EXPECT_TRUE(std::regex_match(err.substr(expect.size()), std::regex(R"(.*LogTest\.cpp\[\s*\d+\]: macro\n)")))
       << err;
+}
+
+TEST(Log, RelativeDirectoryFollowsTheCurrentDirectory) {
+  // A thread keeps the file of an absolute directory open; a relative one must be looked up again
+  // after a change of directory.
+  const fs::path home = fs::current_path();
+  FreshDir("a/logs");
+  FreshDir("b/logs");
+  ASSERT_EQ(chdir("a"), 0);
+  WriteLog("in a", "logs");
+  ASSERT_EQ(chdir("../b"), 0);
+  WriteLog("in b", "logs");
+  fs::current_path(home);
+  EXPECT_EQ(Slurp("a/logs/" + Today() + ".log").find("in b"), std::string::npos);
+  EXPECT_NE(Slurp("b/logs/" + Today() + ".log").find("\tin b\n"), std::string::npos);
+}
+
+TEST(LogConcurrency, LinesOfManyThreadsArriveWhole) {
+  const std::string dir = (fs::current_path() / FreshDir("many")).string();
+  constexpr int kThreads = 8;
+  constexpr int kLines = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&dir, t] {
+      for (int i = 0; i < kLines; ++i) WriteLog("thread " + std::to_string(t) + " line " + std::to_string(i), dir.c_str());
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  std::istringstream log(Slurp(dir + "/" + Today() + ".log"));
+  std::vector<int> next(kThreads, 0);
+  std::string line;
+  const std::regex form(R"(\[[-0-9: ]{19}\]\tthread (\d) line (\d+))");
+  while (std::getline(log, line)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+    const int t = std::stoi(m[1]);
+    EXPECT_EQ(next[t]++, std::stoi(m[2]));  // each thread's lines in order, none lost
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines) << t;
 }
