@@ -327,41 +327,41 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
   const int nLen = static_cast<int>(std::strlen(sLine));
   m_vecCells.clear();
   int nPos = 0;
-  while (nPos < nLen) {
-    if (IsBlankByte(sLine[nPos])) {
-      word_t blank;
-      blank.handle = -1;
-      blank.start = nPos;
-      while (nPos < nLen && IsBlankByte(sLine[nPos])) ++nPos;
-      blank.end = nPos;
-      blank.type = ATOM_SENT_END;
-      blank.POS_id = TAG_LINE_BREAK;
-      m_vecCells.push_back(blank);
-      continue;
-    }
-    const char* pNext;
-    {
-      // The atom stage may take user words whole; it reads the dictionary as a reader.
-      UserDictReadGuard guard;
-      pNext = m_pPreProcess->FullSegment(sLine, nPos);
-    }
-    const int nNext = static_cast<int>(pNext - sLine);
-    CPreProcess& pre = *m_pPreProcess;
-    if (pre.m_nAtomSize > 2) {
-      int nCount = m_pSegmenter->BiSegment(pre.m_pWordGraph, pre.m_nGraphLength, pre.m_pWordCounter, pre.m_nAtomSize);
-      word_vector pWords = m_pSegmenter->m_pWords;
-      if (g_bNERPerson && m_pPERTagger != nullptr && g_pPersonFSA != nullptr) {
-        m_pPERTagger->Tagging(pWords, nCount);
-        g_pPersonFSA->MaxPR(pWords, &nCount, gUnknown_nr_ID, m_vecMerged);
+  {
+    // The atom stage may take user words whole; it reads the dictionary as a reader. One hold for
+    // the whole text (the output stage, which may learn words as a writer, runs after it).
+    UserDictReadGuard guard;
+    while (nPos < nLen) {
+      if (IsBlankByte(sLine[nPos])) {
+        word_t blank;
+        blank.handle = -1;
+        blank.start = nPos;
+        while (nPos < nLen && IsBlankByte(sLine[nPos])) ++nPos;
+        blank.end = nPos;
+        blank.type = ATOM_SENT_END;
+        blank.POS_id = TAG_LINE_BREAK;
+        m_vecCells.push_back(blank);
+        continue;
       }
-      if (bTagging && m_pTagger != nullptr) m_pTagger->Tagging(pWords, nCount);
-      int first = 0;
-      int last = nCount;
-      if (last > first && pWords[first].type == ATOM_SENT_BEGIN) ++first;
-      if (last > first && pWords[last - 1].type == ATOM_SENT_END) --last;
-      m_vecCells.insert(m_vecCells.end(), pWords + first, pWords + last);
+      const char* pNext = m_pPreProcess->FullSegment(sLine, nPos);
+      const int nNext = static_cast<int>(pNext - sLine);
+      CPreProcess& pre = *m_pPreProcess;
+      if (pre.m_nAtomSize > 2) {
+        int nCount = m_pSegmenter->BiSegment(pre.m_pWordGraph, pre.m_nGraphLength, pre.m_pWordCounter, pre.m_nAtomSize);
+        word_vector pWords = m_pSegmenter->m_pWords;
+        if (g_bNERPerson && m_pPERTagger != nullptr && g_pPersonFSA != nullptr) {
+          m_pPERTagger->Tagging(pWords, nCount);
+          g_pPersonFSA->MaxPR(pWords, &nCount, gUnknown_nr_ID, m_vecMerged);
+        }
+        if (bTagging && m_pTagger != nullptr) m_pTagger->Tagging(pWords, nCount);
+        int first = 0;
+        int last = nCount;
+        if (last > first && pWords[first].type == ATOM_SENT_BEGIN) ++first;
+        if (last > first && pWords[last - 1].type == ATOM_SENT_END) --last;
+        m_vecCells.insert(m_vecCells.end(), pWords + first, pWords + last);
+      }
+      nPos = nNext > nPos ? nNext : nPos + 1;
     }
-    nPos = nNext > nPos ? nNext : nPos + 1;
   }
   if (m_vecCells.empty()) return 0;
   return Output(sLine, m_vecCells.data(), static_cast<int>(m_vecCells.size()), 0, bPOStagged, bUserDict);
