@@ -1,6 +1,7 @@
 #include "TAVRO.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,17 +15,21 @@ std::vector<CTAVRO*> g_vecWorker;
 
 namespace {
 
-// The pool mutex guards g_vecWorker and its growth. Claims and releases themselves are lock-free:
-// a worker is taken by a compare-and-swap on its availability, and the first kFastWorkers workers
-// are also kept in an array of atomic pointers (in pool order) that claims walk without the mutex.
-// A process with more workers than that walks the rest under the mutex.
+// The pool mutex guards g_vecWorker and its growth. Claims and releases themselves are lock-free.
+// The first kFastWorkers workers of the pool are also kept in an array of atomic pointers, with one
+// bit per worker in g_nFreeMask for "free": a claim takes the lowest set bit (the first free
+// worker in pool order) with one atomic operation on one word instead of visiting every worker.
+// Later workers (only with more client threads than that) carry their own flag and are walked
+// under the mutex.
 std::mutex& PoolMutex() {
   static std::mutex m;
   return m;
 }
-constexpr size_t kFastWorkers = 256;
+constexpr int kFastWorkers = 64;
 std::atomic<CTAVRO*> g_aFastWorkers[kFastWorkers];
-std::atomic<size_t> g_nFastWorkers{0};  // entries of g_aFastWorkers published so far
+std::atomic<uint64_t> g_nFreeMask{0};
+
+uint64_t FastBit(int nIndex) { return uint64_t{1} << nIndex; }
 
 unsigned int TakeSlot(CMainSystem* pProcessor) {
   for (unsigned int k = 1; k < g_nCopyMemSize; ++k) {
@@ -83,9 +88,19 @@ CMainSystem* CTAVRO::GetProcessor() const {
   return CoreIsActive() ? m_pProcessor : nullptr;
 }
 
+bool CTAVRO::IsAvailable() const {
+  const int nFast = m_nFastIndex.load();
+  return nFast >= 0 ? (g_nFreeMask.load() & FastBit(nFast)) != 0 : m_bAvailable.load();
+}
+
 bool CTAVRO::TryClaim() {
-  bool bFree = true;
-  if (!m_bAvailable.compare_exchange_strong(bFree, false)) return false;
+  const int nFast = m_nFastIndex.load();
+  if (nFast >= 0) {
+    if ((g_nFreeMask.fetch_and(~FastBit(nFast)) & FastBit(nFast)) == 0) return false;
+  } else {
+    bool bFree = true;
+    if (!m_bAvailable.compare_exchange_strong(bFree, false)) return false;
+  }
   m_nThreadCount.store(1);
   return true;
 }
@@ -96,16 +111,24 @@ bool CTAVRO::SetAvailable(bool bAvailable) {
   // look free twice.
   int nHeld = 1;
   if (!m_nThreadCount.compare_exchange_strong(nHeld, 0)) return false;
-  m_bAvailable.store(true);
+  const int nFast = m_nFastIndex.load();
+  if (nFast >= 0) {
+    g_nFreeMask.fetch_or(FastBit(nFast));
+  } else {
+    m_bAvailable.store(true);
+  }
   return true;
 }
 
 CTAVRO* GetActiveInstance() {
   if (!CoreIsActive()) return nullptr;
-  const size_t nFast = g_nFastWorkers.load();
-  for (size_t k = 0; k < nFast; ++k) {
-    CTAVRO* pWorker = g_aFastWorkers[k].load();
-    if (pWorker != nullptr && pWorker->IsAvailable() && pWorker->TryClaim()) return pWorker;
+  for (uint64_t nFree = g_nFreeMask.load(); nFree != 0; nFree = g_nFreeMask.load()) {
+    const int k = __builtin_ctzll(nFree);
+    if ((g_nFreeMask.fetch_and(~FastBit(k)) & FastBit(k)) != 0) {
+      CTAVRO* pWorker = g_aFastWorkers[k].load();
+      pWorker->m_nThreadCount.store(1);
+      return pWorker;
+    }
   }
   {
     std::lock_guard<std::mutex> lock(PoolMutex());
@@ -131,9 +154,10 @@ CTAVRO* GetActiveInstance() {
     return pWorker;
   }
   const size_t nIndex = g_vecWorker.size() - 1;
-  if (nIndex < kFastWorkers) {
+  if (nIndex < static_cast<size_t>(kFastWorkers)) {
+    // Held by its creator, so its bit stays clear until the release sets it.
     g_aFastWorkers[nIndex].store(pWorker);
-    g_nFastWorkers.store(nIndex + 1);
+    pWorker->m_nFastIndex.store(static_cast<int>(nIndex));
   }
   return pWorker;
 }
@@ -146,6 +170,7 @@ size_t GetWorkerCount() {
 void DeleteWorkers() {
   // Only during the stop: the core is inactive, so the destructors take no other lock.
   std::lock_guard<std::mutex> lock(PoolMutex());
+  g_nFreeMask.store(0);
   for (auto& pFast : g_aFastWorkers) pFast.store(nullptr);
   for (CTAVRO*& pWorker : g_vecWorker) {
     delete pWorker;

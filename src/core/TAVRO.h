@@ -140,7 +140,7 @@ class CTAVRO {
   // false: claims the worker (fails when someone else holds it); true: releases it, which always
   // succeeds for a held worker. A release of a worker nobody holds changes nothing and gives false.
   bool SetAvailable(bool bAvailable);
-  bool IsAvailable() const { return m_bAvailable.load(); }
+  bool IsAvailable() const;
   unsigned int GetHandle() const { return m_nHandle; }
   // The worker's processor; null when the core is stopped or it has none.
   CMainSystem* GetProcessor() const;
@@ -164,8 +164,9 @@ class CTAVRO {
   bool TryClaim();  // takes a free worker; false when someone holds it
   unsigned int m_nHandle = 0;  // 0: no processor (slot 0 is processor 0, never a worker's)
   CMainSystem* m_pProcessor = nullptr;  // g_vecTAVRO[m_nHandle] while the worker lives
-  std::atomic<bool> m_bAvailable{true};
-  std::atomic<int> m_nThreadCount{0};   // 1 while held
+  std::atomic<bool> m_bAvailable{true};  // free (a worker beyond the fast ones)
+  std::atomic<int> m_nFastIndex{-1};     // its bit in the pool's free mask, or -1
+  std::atomic<int> m_nThreadCount{0};    // 1 while held
   std::string m_sScratch;               // converted text of ParagraphProcessA
 };
 

@@ -1,5 +1,6 @@
 #include "BufferManager.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -19,9 +20,23 @@ class Lock {
   pthread_mutex_t& m_;
 };
 
+long NowMs() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
 }  // namespace
 
-CBufferManager::CBufferManager() : m_nBufferWritingThread(0) { pthread_mutex_init(&m_hBuffer, nullptr); }
+CBufferManager::CBufferManager(long nMinAgeMs) : m_nBufferWritingThread(0), m_nMinAgeMs(nMinAgeMs) {
+  // Every returned string of every thread is registered here and each hold is short: a waiter
+  // spins briefly before it sleeps, which spares the sleep and wake-up on almost every collision.
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+  pthread_mutex_init(&m_hBuffer, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
 
 CBufferManager::~CBufferManager() {
   ReleaseBuf(true);
@@ -30,12 +45,14 @@ CBufferManager::~CBufferManager() {
 
 bool CBufferManager::TakeDueLocked(std::vector<char*>& vecDue) {
   if (m_nBufferWritingThread > 0 || m_vecBuffer.size() <= kReleaseThreshold) return false;
+  if (m_vecTime[kReleaseCount - 1] > NowMs() - m_nMinAgeMs) return false;
   try {
     vecDue.assign(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<long>(kReleaseCount));
   } catch (const std::bad_alloc&) {
     return false;  // the buffers stay registered; a later registration tries again
   }
   m_vecBuffer.erase(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<long>(kReleaseCount));
+  m_vecTime.erase(m_vecTime.begin(), m_vecTime.begin() + static_cast<long>(kReleaseCount));
   return true;
 }
 
@@ -54,7 +71,13 @@ char* CBufferManager::Register(char* pBuffer) {
     Lock lock(m_hBuffer);
     TakeDueLocked(vecDue);
     try {
-      m_vecBuffer.push_back(pBuffer);
+      m_vecTime.push_back(NowMs());
+      try {
+        m_vecBuffer.push_back(pBuffer);
+      } catch (const std::bad_alloc&) {
+        m_vecTime.pop_back();
+        throw;
+      }
     } catch (const std::bad_alloc&) {
       delete[] pBuffer;
       pResult = g_sNoMemory;

@@ -11,11 +11,15 @@ class CBufferManager {
  public:
   // A release pass frees the oldest kReleaseCount buffers once more than kReleaseThreshold are
   // registered, so a registered buffer stays valid until at least kReleaseCount further
-  // registrations have been made after it.
+  // registrations have been made after it. Many busy threads make 10000 registrations in a few
+  // milliseconds, less than a caller may be kept off the processor between getting its text and
+  // reading it; so the pass also waits until the newest of the buffers it would free is at least
+  // nMinAgeMs old.
   static constexpr size_t kReleaseThreshold = 20000;
   static constexpr size_t kReleaseCount = 10000;
+  static constexpr long kMinAgeMs = 1000;
 
-  CBufferManager();
+  explicit CBufferManager(long nMinAgeMs = kMinAgeMs);
   ~CBufferManager();  // frees every registered buffer
   CBufferManager(const CBufferManager&) = delete;
   CBufferManager& operator=(const CBufferManager&) = delete;
@@ -39,7 +43,9 @@ class CBufferManager {
   bool TakeDueLocked(std::vector<char*>& vecDue);
   static void FreeDue(std::vector<char*>& vecDue);
 
-  pthread_mutex_t m_hBuffer;       // guards the list and the counter
+  pthread_mutex_t m_hBuffer;       // guards the lists and the counter
   std::vector<char*> m_vecBuffer;  // registered buffers, oldest first
+  std::vector<long> m_vecTime;     // their registration times (steady clock, ms)
   int m_nBufferWritingThread;      // full releases under way
+  const long m_nMinAgeMs;
 };

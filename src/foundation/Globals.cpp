@@ -75,8 +75,13 @@ std::string CurrentDirectory() {
 
 void SetLastErrorMessage(const std::string& sText) {
   try {
-    std::lock_guard<std::mutex> lock(LastErrorMutex());
-    LastErrorText() = sText;
+    // Every processing call sets the text, from many threads at once: the copy is made and the old
+    // text freed outside the lock, so the lock is held for a swap only.
+    std::string sNew(sText);
+    {
+      std::lock_guard<std::mutex> lock(LastErrorMutex());
+      LastErrorText().swap(sNew);
+    }
   } catch (const std::bad_alloc&) {
     // The old text stays; there is nowhere to report the failure.
   }

@@ -19,7 +19,7 @@ char* NewText(const std::string& s) {
 }  // namespace
 
 TEST(BufferManager, ReleaseThreshold) {
-  CBufferManager pool;
+  CBufferManager pool(0);  // no minimum age: the count alone decides
   std::vector<char*> kept;
   for (size_t i = 0; i < CBufferManager::kReleaseThreshold; ++i) kept.push_back(pool.AddBuffer(NewText(std::to_string(i))));
   EXPECT_EQ(pool.GetBufferCount(), 20000u);  // 20000 registrations free nothing
@@ -29,6 +29,19 @@ TEST(BufferManager, ReleaseThreshold) {
   EXPECT_EQ(pool.GetBufferCount(), 10002u);  // 10000 oldest freed, 10001 left, then the new one
   // Everything from the 10001st on is still valid (a freed one would trip the address sanitizer).
   for (size_t i = 10000; i < kept.size(); ++i) ASSERT_STREQ(kept[i], std::to_string(i).c_str());
+}
+
+TEST(BufferManager, YoungBuffersOutliveTheCount) {
+  // With the default minimum age, a burst of registrations frees nothing however long it is: a
+  // caller that was kept waiting between getting its text and reading it still finds the text.
+  CBufferManager pool;
+  std::vector<char*> kept;
+  for (size_t i = 0; i < CBufferManager::kReleaseThreshold + 5000; ++i) {
+    kept.push_back(pool.AddBuffer(NewText(std::to_string(i))));
+  }
+  pool.ReleaseBuf(false);
+  EXPECT_EQ(pool.GetBufferCount(), CBufferManager::kReleaseThreshold + 5000);
+  for (size_t i = 0; i < kept.size(); ++i) ASSERT_STREQ(kept[i], std::to_string(i).c_str());
 }
 
 TEST(BufferManager, CopyFormAndFullRelease) {
@@ -50,7 +63,7 @@ TEST(BufferManager, CopyFormAndFullRelease) {
 TEST(BufferManagerConcurrency, EightThreadsRegisterAtOnce) {
   // Races and double frees show up under the thread and address sanitizers; the count shows that
   // every pass removed exactly its 10000 entries.
-  CBufferManager pool;
+  CBufferManager pool(0);
   std::atomic<int> ready{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
