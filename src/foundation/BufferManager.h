@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 class CBufferManager {
@@ -17,7 +18,7 @@ class CBufferManager {
   // nMinAgeMs old.
   static constexpr size_t kReleaseThreshold = 20000;
   static constexpr size_t kReleaseCount = 10000;
-  static constexpr long kMinAgeMs = 1000;
+  static constexpr long kMinAgeMs = 200;
 
   explicit CBufferManager(long nMinAgeMs = kMinAgeMs);
   ~CBufferManager();  // frees every registered buffer
@@ -44,8 +45,8 @@ class CBufferManager {
   static void FreeDue(std::vector<char*>& vecDue);
 
   pthread_mutex_t m_hBuffer;       // guards the lists and the counter
-  std::vector<char*> m_vecBuffer;  // registered buffers, oldest first
-  std::vector<long> m_vecTime;     // their registration times (steady clock, ms)
+  std::deque<char*> m_vecBuffer;   // registered buffers, oldest first
+  std::deque<long> m_vecTime;      // their registration times (steady clock, ms)
   int m_nBufferWritingThread;      // full releases under way
   const long m_nMinAgeMs;
 };
