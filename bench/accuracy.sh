@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 shared=$root/../shared/data
 extra=()
-# The figure the segmenter reaches (0.9616), less 0.005, rounded down.
+# The figure the segmenter reaches (0.9617), less 0.005, rounded down.
 f1_floor=0.956
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -711,6 +711,20 @@ int Roles(const Options& o) {
       for (int r : {G1, G2, G}) roleCount.insert({{c, r}, 1});
     }
   }
+  // Two-character words of two given-name characters (红旗 of 李红旗, 乐平 of 张乐平) may be a
+  // whole given name. (Measured: person F 0.839 to 0.842 on 21-27 January with tables of 1-20, 0.833
+  // to 0.838 on 1-7 with 8-27; on 28-31 unchanged, 0.853.)
+  {
+    auto has = [&](const std::string& w, int r) { return roleCount.count({w, r}) > 0; };
+    std::vector<std::string> vecGiven;
+    for (const auto& kv : roleCount) {
+      const std::string& w = kv.first.first;
+      if (kv.first.second == O && IsTwoChineseChars(w) && has(w.substr(0, 2), G1) && has(w.substr(2, 2), G2)) {
+        vecGiven.push_back(w);
+      }
+    }
+    for (const std::string& w : vecGiven) roleCount.insert({{w, GG}, 1});
+  }
   // GB2312 characters the corpus never showed as words of their own (瀛 of 关治瀛) are mostly rare
   // name characters: one record each of the given-name roles and of the ordinary role, so that the
   // role tagger decides by the context. (Measured as above: person F 0.7955 to 0.810, word F1 0.9588
