@@ -12,8 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 shared=$root/../shared/data
 extra=()
-# The figure the segmenter reaches (0.959), less 0.005.
-f1_floor=0.954
+# The figure the segmenter reaches (0.9617), less 0.005, rounded down.
+f1_floor=0.956
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;

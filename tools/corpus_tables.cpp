@@ -2,12 +2,13 @@
 // the PKU 1998 form (GBK, one paragraph a line, "19980101-01-001-001/m  word/tag  [word/tag ...]nt"),
 // and writes the evaluation files of the accuracy harness.
 //
-//   corpus_tables counts --data DIR --days A-B [--punct FILE] [--extra FILE] CORPUS OUTDIR
+//   corpus_tables counts --data DIR --days A-B [--punct FILE] [--extra FILE] [--places FILE] CORPUS OUTDIR
 //       words.txt, CoreDict.unig.txt, BiWord.big.txt, CoreDict.pos.txt, TAVRO.ctx.txt (UTF-8).
 //       DIR holds charset.type, TAVRO.map and a core dictionary with the class entries; tokens are
 //       normalised by the atom stage over it. --punct: "char tagname freq" lines giving each
 //       punctuation character its subtype (the corpus tags all punctuation w). --extra: a word
-//       list "word freq tag" whose words join the dictionary and the unigram counts.
+//       list "word freq tag" whose words join the dictionary and the unigram counts (its rare
+//       two-character words excepted); --places: another such list, of place names, taken whole.
 //   corpus_tables roles --data DIR --days A-B [--names SHAREDDIR] CORPUS OUTDIR
 //       nr.role.txt, nr.ctx.txt (UTF-8): person roles of the words the segmenter produces with the
 //       path tables of DIR, aligned with the corpus's person names.
@@ -262,7 +263,7 @@ std::vector<std::string> Chars(const std::string& s) {
 }
 
 struct Options {
-  std::string data, days, punct, extra, names;
+  std::string data, days, punct, extra, places, names;
   std::vector<std::string> files;
 };
 
@@ -273,6 +274,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--days" && i + 1 < argc) o.days = argv[++i];
     else if (a == "--punct" && i + 1 < argc) o.punct = argv[++i];
     else if (a == "--extra" && i + 1 < argc) o.extra = argv[++i];
+    else if (a == "--places" && i + 1 < argc) o.places = argv[++i];
     else if (a == "--names" && i + 1 < argc) o.names = argv[++i];
     else if (a.size() > 1 && a[0] == '-' && a[1] == '-') return false;
     else o.files.push_back(a);
@@ -324,6 +326,16 @@ std::string TagName(const std::string& sCorpusTag, const std::string& sWord, con
   if (sCorpusTag == "w") return "w";
   const unsigned char id = map.GetID(sCorpusTag.c_str());
   return id == 255 ? std::string("n") : sCorpusTag;
+}
+
+// Two-character words of the word list with a lower count than this stay out. (Measured on
+// 21-27 January with tables of 1-20: word F1 0.9564 with every word, 0.9589 from 4, 0.9588 from 5,
+// 0.9583 from 10, 0.9562 from 30; on 1-7 with 8-27: 0.9656 to 0.9666 from 5.)
+const long kMinShortListCount = 5;
+
+// A text of exactly two double-byte characters.
+bool IsTwoChineseChars(const std::string& s) {
+  return s.size() == 4 && static_cast<unsigned char>(s[0]) >= 0x80 && static_cast<unsigned char>(s[2]) >= 0x80;
 }
 
 // Longest list word checked against the corpus's split strings (8 GBK characters).
@@ -423,7 +435,7 @@ int Counts(const Options& o) {
   // Extra vocabulary: words and counts of another word list join the dictionary and the unigram.
   // Only words the corpus's standard would keep whole are taken: not person names, and not
   // compounds that split into corpus words of two or more characters each (中国人民 = 中国 人民).
-  if (!o.extra.empty()) {
+  if (!o.extra.empty() || !o.places.empty()) {
     std::set<std::string> setCorpusWords = setWords;
     auto isCompound = [&](const std::string& w) {
       // reach[k]: the first k bytes split into corpus words of at least two characters.
@@ -459,34 +471,40 @@ int Counts(const Options& o) {
         }
       }
     }
-    size_t nAdded = 0, nSplit = 0;
-    for (const std::string& sLine : ReadUtf8Lines(o.extra)) {
-      std::vector<std::string> f = SplitFields(sLine);
-      if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4) continue;
-      const bool bKnownName = setNames.count(f[0]) > 0;
-      if ((f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") && !bKnownName) continue;
-      if (setWords.count(f[0]) || isCompound(f[0])) continue;
-      if (bKnownName) f[2] = "nr";
-      auto itSplit = splitSeen.find(f[0]);
-      if (itSplit != splitSeen.end()) {
-        nSplit++;
-        continue;
+    // The word list's two-character words that it counts rarely are mostly phrases the corpus
+    // writes in two tokens (录/v 下/v, 舞/v 龙/n); the place list has no counts and no minimum.
+    for (const auto& list : {std::make_pair(o.extra, kMinShortListCount), std::make_pair(o.places, 0L)}) {
+      if (list.first.empty()) continue;
+      size_t nAdded = 0, nSplit = 0;
+      for (const std::string& sLine : ReadUtf8Lines(list.first)) {
+        std::vector<std::string> f = SplitFields(sLine);
+        if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4) continue;
+        if (IsTwoChineseChars(f[0]) && atol(f[1].c_str()) < list.second) continue;
+        const bool bKnownName = setNames.count(f[0]) > 0;
+        if ((f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") && !bKnownName) continue;
+        if (setWords.count(f[0]) || isCompound(f[0])) continue;
+        if (bKnownName) f[2] = "nr";
+        auto itSplit = splitSeen.find(f[0]);
+        if (itSplit != splitSeen.end()) {
+          nSplit++;
+          continue;
+        }
+        // Words that the atom stage turns into a class entry (一九九八年, 三十一日) or that it can
+        // never produce as one word stay out, as the corpus's own tokens do.
+        vecUnits.clear();
+        Token tok{f[0], f[2]};
+        norm.Add(tok, false, false, vecUnits);
+        if (vecUnits.size() != 1 || vecUnits[0].text != f[0]) continue;
+        setWords.insert(f[0]);
+        // One count: the list's own counts come from other text and, scaled to the corpus, give
+        // about 1 to nearly every word (measured: no better than a flat 1).
+        unigram[f[0]] += 1;
+        const std::string sTag = map.GetID(f[2].c_str()) != 255 ? f[2] : std::string("n");
+        posRecords[{f[0], sTag}] += 1;
+        nAdded++;
       }
-      // Words that the atom stage turns into a class entry (一九九八年, 三十一日) or that it can
-      // never produce as one word stay out, as the corpus's own tokens do.
-      vecUnits.clear();
-      Token tok{f[0], f[2]};
-      norm.Add(tok, false, false, vecUnits);
-      if (vecUnits.size() != 1 || vecUnits[0].text != f[0]) continue;
-      setWords.insert(f[0]);
-      // One count: the list's own counts come from other text and, scaled to the corpus, give
-      // about 1 to nearly every word (measured: no better than a flat 1).
-      unigram[f[0]] += 1;
-      const std::string sTag = map.GetID(f[2].c_str()) != 255 ? f[2] : std::string("n");
-      posRecords[{f[0], sTag}] += 1;
-      nAdded++;
+      fprintf(stderr, "corpus_tables counts: %zu words of %s added, %zu seen split\n", nAdded, list.first.c_str(), nSplit);
     }
-    fprintf(stderr, "corpus_tables counts: %zu words of %s added, %zu seen split\n", nAdded, o.extra.c_str(), nSplit);
   }
   std::string sWords = "# Words of the core dictionary from the corpus (written by tools/corpus_tables.sh).\n";
   std::string sUnig, sBig, sPos, sCtx;
@@ -540,6 +558,14 @@ int Roles(const Options& o) {
     ListChars(o.names + "/names/japanese_names.txt", 2, v);
     setJapanese.insert(v.begin(), v.end());
   }
+  // Name prefixes (老, 小): a name token 老张 is prefix and surname, the automaton's prefix pattern.
+  // (Measured, person F: 21-27 January 0.841 to 0.839, 1-7 0.829 to 0.833, 28-31 0.850 to 0.853.)
+  std::unordered_set<std::string> setPrefix;
+  if (!o.names.empty()) {
+    std::vector<std::string> v;
+    ListChars(o.names + "/lexicons/friso/lex-ln-adorn.lex", 0, v);
+    setPrefix.insert(v.begin(), v.end());
+  }
 
   std::map<std::pair<std::string, int>, long> roleCount;
   std::map<std::pair<int, int>, long> roleContext;
@@ -590,6 +616,9 @@ int Roles(const Options& o) {
           r = O;  // the whole name is one word: the part-of-speech tagger names it
         } else if (n.japanese) {
           r = JJ;
+        } else if (n.surnameEnd == n.start && n.end - n.start == 4 &&
+                   setPrefix.count(sText.substr(static_cast<size_t>(n.start), 2))) {
+          r = x.start == n.start ? P : S;
         } else if (n.surnameEnd == n.start) {
           r = FF;
         } else if (x.start == n.start) {
@@ -668,6 +697,48 @@ int Roles(const Options& o) {
     addList(f + "lex-dname-1.lex", 0, G1);
     addList(f + "lex-dname-2.lex", 0, G2);
     addList(f + "lex-sname.lex", 0, G);
+  }
+  // Given-name characters: a character seen in one given-name role may take the others (耀 seen
+  // only first of two gives 林耀 too). (Measured on 21-27 January with tables of 1-20: person F
+  // 0.810 to 0.841, word F1 0.9597 to 0.9615; on 1-7 with 8-27: 0.826 to 0.829.)
+  {
+    std::set<std::string> setGiven;
+    for (const auto& kv : roleCount) {
+      const int r = kv.first.second;
+      if (kv.first.first.size() == 2 && (r == G1 || r == G2 || r == G)) setGiven.insert(kv.first.first);
+    }
+    for (const std::string& c : setGiven) {
+      for (int r : {G1, G2, G}) roleCount.insert({{c, r}, 1});
+    }
+  }
+  // Two-character words of two given-name characters (红旗 of 李红旗, 乐平 of 张乐平) may be a
+  // whole given name. (Measured: person F 0.839 to 0.842 on 21-27 January with tables of 1-20, 0.833
+  // to 0.838 on 1-7 with 8-27; on 28-31 unchanged, 0.853.)
+  {
+    auto has = [&](const std::string& w, int r) { return roleCount.count({w, r}) > 0; };
+    std::vector<std::string> vecGiven;
+    for (const auto& kv : roleCount) {
+      const std::string& w = kv.first.first;
+      if (kv.first.second == O && IsTwoChineseChars(w) && has(w.substr(0, 2), G1) && has(w.substr(2, 2), G2)) {
+        vecGiven.push_back(w);
+      }
+    }
+    for (const std::string& w : vecGiven) roleCount.insert({{w, GG}, 1});
+  }
+  // GB2312 characters the corpus never showed as words of their own (瀛 of 关治瀛) are mostly rare
+  // name characters: one record each of the given-name roles and of the ordinary role, so that the
+  // role tagger decides by the context. (Measured as above: person F 0.7955 to 0.810, word F1 0.9588
+  // to 0.9597; on 1-7: 0.821 to 0.826.)
+  {
+    std::unordered_set<std::string> setHas;
+    for (const auto& kv : roleCount) setHas.insert(kv.first.first);
+    for (int nLead = 0xB0; nLead <= 0xF7; nLead++) {
+      for (int nTrail = 0xA1; nTrail <= 0xFE; nTrail++) {
+        const std::string c{static_cast<char>(nLead), static_cast<char>(nTrail)};
+        if (setHas.count(c) || pipeline.GetCoreDict()->Find(c.c_str()) < 0) continue;
+        for (int r : {O, G1, G2, G}) roleCount[{c, r}] = 1;
+      }
+    }
   }
   std::string sRole, sCtx;
   for (const auto& kv : roleCount) {

@@ -64,9 +64,8 @@ text=$tmp/corpus/199801.txt
 cp "$build/Data/charset.type" "$build"/Data/*.map "$tmp/seed/"
 "$lextable" build corewords "$root/data/core/entries.txt" "$tmp/seed/charset.type" "$tmp/work/seed.words.txt" 2>/dev/null
 "$lextable" -w "$tmp/work" import dict "$tmp/work/seed.words.txt" "$tmp/seed/CoreDict.pdat" 2>/dev/null
-# Place names (Chinese administrative divisions, countries) join the extra vocabulary as ns.
+# Place names (Chinese administrative divisions, countries) join the vocabulary as ns.
 {
-  [ -n "$extra" ] && cat "$extra"
   if [ "$places" != none ]; then
     for f in "$shared/lexicons/friso/lex-cn-place.lex" "$shared/lexicons/friso/lex-nation.lex"; do
       [ -f "$f" ] && sed -n 's|^\([^#/ ][^/ ]*\)/.*$|\1 1 ns|p' "$f"
@@ -75,9 +74,10 @@ cp "$build/Data/charset.type" "$build"/Data/*.map "$tmp/seed/"
       [ -f "$f" ] && sed -n 's|^[0-9]*,"\([^"]*\)".*$|\1 1 ns|p' "$f"
     done
   fi
-} > "$tmp/work/extra.txt"
+} > "$tmp/work/places.txt"
 extra_arg=()
-[ -s "$tmp/work/extra.txt" ] && extra_arg=(--extra "$tmp/work/extra.txt")
+[ -n "$extra" ] && extra_arg=(--extra "$extra")
+[ -s "$tmp/work/places.txt" ] && extra_arg+=(--places "$tmp/work/places.txt")
 "$corpus_tables" counts --data "$tmp/seed" --days "$days" --punct "$root/data/core/CoreDict.pos.txt" "${extra_arg[@]}" \
   "$text" "$out"
 

@@ -8,7 +8,7 @@ enum TagId : unsigned char {
   TAG_MORPHEME_NOUN = 4,     // 4, 12, 22, 41, 71: one-character words that complete a learned
   TAG_MORPHEME_ADJ = 12,     //   two-plus-one person name
   TAG_MORPHEME_TIME = 22,
-  TAG_MORPHEME_VERB = 41,
+  TAG_MORPHEME_ADVERB = 41,
   TAG_MORPHEME_OTHER = 71,
   TAG_PREPOSITION = 9,       // English: 9, 10, 11 start no entity; 9 is tolerated inside one
   TAG_CONJUNCTION = 10,
