@@ -61,22 +61,42 @@ TEST(BufferManager, CopyFormAndFullRelease) {
 }  // the destructor frees the rest; the leak checker of the sanitizer build verifies it
 
 TEST(BufferManagerConcurrency, EightThreadsRegisterAtOnce) {
-  // Races and double frees show up under the thread and address sanitizers; the count shows that
-  // every pass removed exactly its 10000 entries.
+  // Races and double frees show up under the thread and address sanitizers. Each thread re-reads
+  // its last 100 texts after every registration, those that fewer than 10000 registrations (with a
+  // margin for the 8 under way) have followed: the pool promises that they are still whole.
   CBufferManager pool(0);
   std::atomic<int> ready{0};
+  std::atomic<int> nBroken{0};
+  std::atomic<long> nDone{0};  // registrations finished, all threads
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([t, &pool, &ready] {
+    threads.emplace_back([t, &pool, &ready, &nBroken, &nDone] {
       ++ready;
       while (ready.load() < 8) std::this_thread::yield();
-      for (int i = 0; i < 10000; ++i) pool.AddBuffer(NewText(std::to_string(t) + ":" + std::to_string(i)));
+      struct Kept {
+        const char* p;
+        std::string text;
+        long nBefore;
+      };
+      std::vector<Kept> recent;
+      for (int i = 0; i < 20000; ++i) {
+        std::string text = std::to_string(t) + ":" + std::to_string(i);
+        const long nBefore = nDone.load();
+        recent.push_back(Kept{pool.AddBuffer(NewText(text)), text, nBefore});
+        nDone++;
+        if (recent.size() > 100) recent.erase(recent.begin());
+        const long nNow = nDone.load();
+        for (const Kept& k : recent) {
+          if (nNow + 8 - k.nBefore < static_cast<long>(CBufferManager::kReleaseCount) && k.text != k.p) nBroken++;
+        }
+      }
     });
   }
   for (auto& th : threads) th.join();
+  EXPECT_EQ(nBroken.load(), 0);
   const size_t left = pool.GetBufferCount();
-  EXPECT_EQ((80000 - left) % 10000, 0u) << left;
-  EXPECT_GT(left, CBufferManager::kReleaseCount);
+  EXPECT_GE(left, CBufferManager::kReleaseCount);          // the newest 10000 are all there
+  EXPECT_LE(left, CBufferManager::kReleaseThreshold + 1);  // and release passes ran
   const char* newest = pool.AddBuffer(NewText("newest"));
   EXPECT_STREQ(newest, "newest");
 }
