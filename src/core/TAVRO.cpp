@@ -122,13 +122,10 @@ bool CTAVRO::SetAvailable(bool bAvailable) {
 
 CTAVRO* GetActiveInstance() {
   if (!CoreIsActive()) return nullptr;
+  // A lost race for the lowest free bit reads the mask again.
   for (uint64_t nFree = g_nFreeMask.load(); nFree != 0; nFree = g_nFreeMask.load()) {
-    const int k = __builtin_ctzll(nFree);
-    if ((g_nFreeMask.fetch_and(~FastBit(k)) & FastBit(k)) != 0) {
-      CTAVRO* pWorker = g_aFastWorkers[k].load();
-      pWorker->m_nThreadCount.store(1);
-      return pWorker;
-    }
+    CTAVRO* pWorker = g_aFastWorkers[__builtin_ctzll(nFree)].load();
+    if (pWorker != nullptr && pWorker->TryClaim()) return pWorker;
   }
   {
     std::lock_guard<std::mutex> lock(PoolMutex());

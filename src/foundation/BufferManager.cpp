@@ -45,14 +45,15 @@ CBufferManager::~CBufferManager() {
 
 bool CBufferManager::TakeDueLocked(std::vector<char*>& vecDue) {
   if (m_nBufferWritingThread > 0 || m_vecBuffer.size() <= kReleaseThreshold) return false;
-  if (m_vecTime[kReleaseCount - 1] > NowMs() - m_nMinAgeMs) return false;
+  if (m_vecBuffer[kReleaseCount - 1].nTimeMs > NowMs() - m_nMinAgeMs) return false;
+  const auto due = m_vecBuffer.begin() + static_cast<long>(kReleaseCount);
   try {
-    vecDue.assign(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<long>(kReleaseCount));
+    vecDue.reserve(kReleaseCount);
   } catch (const std::bad_alloc&) {
     return false;  // the buffers stay registered; a later registration tries again
   }
-  m_vecBuffer.erase(m_vecBuffer.begin(), m_vecBuffer.begin() + static_cast<long>(kReleaseCount));
-  m_vecTime.erase(m_vecTime.begin(), m_vecTime.begin() + static_cast<long>(kReleaseCount));
+  for (auto it = m_vecBuffer.begin(); it != due; ++it) vecDue.push_back(it->pBuffer);
+  m_vecBuffer.erase(m_vecBuffer.begin(), due);
   return true;
 }
 
@@ -71,13 +72,7 @@ char* CBufferManager::Register(char* pBuffer) {
     Lock lock(m_hBuffer);
     TakeDueLocked(vecDue);
     try {
-      m_vecTime.push_back(NowMs());
-      try {
-        m_vecBuffer.push_back(pBuffer);
-      } catch (const std::bad_alloc&) {
-        m_vecTime.pop_back();
-        throw;
-      }
+      m_vecBuffer.push_back(Registered{pBuffer, NowMs()});
     } catch (const std::bad_alloc&) {
       delete[] pBuffer;
       pResult = g_sNoMemory;
@@ -117,8 +112,8 @@ void CBufferManager::ReleaseBuf(bool bAllClear) {
   for (size_t i = 0;; ++i) {
     Lock lock(m_hBuffer);
     if (i >= m_vecBuffer.size()) break;
-    delete[] m_vecBuffer[i];
-    m_vecBuffer[i] = nullptr;
+    delete[] m_vecBuffer[i].pBuffer;
+    m_vecBuffer[i].pBuffer = nullptr;
   }
   Lock lock(m_hBuffer);
   --m_nBufferWritingThread;

@@ -44,9 +44,12 @@ class CBufferManager {
   bool TakeDueLocked(std::vector<char*>& vecDue);
   static void FreeDue(std::vector<char*>& vecDue);
 
-  pthread_mutex_t m_hBuffer;       // guards the lists and the counter
-  std::deque<char*> m_vecBuffer;   // registered buffers, oldest first
-  std::deque<long> m_vecTime;      // their registration times (steady clock, ms)
+  struct Registered {
+    char* pBuffer;
+    long nTimeMs;  // registration time, steady clock
+  };
+  pthread_mutex_t m_hBuffer;            // guards the list and the counter
+  std::deque<Registered> m_vecBuffer;   // registered buffers, oldest first
   int m_nBufferWritingThread;      // full releases under way
   const long m_nMinAgeMs;
 };

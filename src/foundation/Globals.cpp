@@ -73,15 +73,16 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
+void SetLastErrorMessage(std::string&& sText) noexcept {
+  // Every processing call sets the text, from many threads at once: the lock is held for a swap
+  // only, and the old text is freed by the caller's string after it.
+  std::lock_guard<std::mutex> lock(LastErrorMutex());
+  LastErrorText().swap(sText);
+}
+
 void SetLastErrorMessage(const std::string& sText) {
   try {
-    // Every processing call sets the text, from many threads at once: the copy is made and the old
-    // text freed outside the lock, so the lock is held for a swap only.
-    std::string sNew(sText);
-    {
-      std::lock_guard<std::mutex> lock(LastErrorMutex());
-      LastErrorText().swap(sNew);
-    }
+    SetLastErrorMessage(std::string(sText));
   } catch (const std::bad_alloc&) {
     // The old text stays; there is nowhere to report the failure.
   }

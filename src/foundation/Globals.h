@@ -58,6 +58,7 @@ extern size_t g_iTotalDocCount;
 // mutex (not g_mutex, so no lock order arises): threads set it while others read it, and a bare
 // shared std::string would be a data race. Use these functions instead of touching it directly.
 void SetLastErrorMessage(const std::string& sText);
+void SetLastErrorMessage(std::string&& sText) noexcept;  // takes the text over
 void AppendLastErrorMessage(const std::string& sText);
 std::string GetLastErrorMessage();  // a copy, GBK as stored
 

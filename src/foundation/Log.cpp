@@ -29,15 +29,16 @@ std::string DefaultLogDir() {
 }
 
 struct Stamp {
+  time_t seconds;
   char day[16];   // YYYYMMDD
   char time[32];  // YYYY-mm-dd HH:MM:SS
 };
 
 Stamp Now() {
   Stamp s{};
-  time_t t = time(nullptr);
+  s.seconds = time(nullptr);
   struct tm tmLocal {};
-  localtime_r(&t, &tmLocal);
+  localtime_r(&s.seconds, &tmLocal);
   strftime(s.day, sizeof(s.day), "%Y%m%d", &tmLocal);
   strftime(s.time, sizeof(s.time), "%Y-%m-%d %H:%M:%S", &tmLocal);
   return s;
@@ -57,9 +58,8 @@ class CachedLogFile {
  public:
   ~CachedLogFile() { Close(); }
 
-  // Appends the line to sFile; false when the file cannot be opened.
-  bool Append(const std::string& sFile, const std::string& sLine) {
-    const time_t now = time(nullptr);
+  // Appends the line to sFile at time now (seconds); false when the file cannot be opened.
+  bool Append(const std::string& sFile, const std::string& sLine, time_t now) {
     const bool bKeep = !sFile.empty() && sFile[0] == '/';
     if (m_fd >= 0 && (!bKeep || sFile != m_sFile || now != m_tOpened)) Close();
     if (m_fd < 0) {
@@ -121,7 +121,7 @@ void WriteLog(std::string content, const char* sFilePath, bool bError) {
     sLine += '\n';
 
     static thread_local CachedLogFile file;
-    if (!file.Append(sFile, sLine)) {
+    if (!file.Append(sFile, sLine, stamp.seconds)) {
       WriteToStdout(std::string("[") + stamp.time + "] " + content + "\nCannot write log file " + sFile +
                     "!\r\n");
     }

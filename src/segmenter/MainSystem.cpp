@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <utility>
 
 #include "Bigram.h"
 #include "CharClass.h"
@@ -175,9 +176,9 @@ const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUs
   const bool bConverted = ToGbk(sLineOrig, sGbk);
   if (bConverted) {
     // Only the size of the caller's text is logged, never the text.
-    const std::string sNote = "\nAfter convert=" + std::to_string(sGbk.size()) + " bytes";
-    SetLastErrorMessage(sNote);
+    std::string sNote = "\nAfter convert=" + std::to_string(sGbk.size()) + " bytes";
     WriteLog(sNote, g_sDefaultDir.c_str());
+    SetLastErrorMessage(std::move(sNote));
   }
   ProcessAtomEx(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true);
   if (m_bLongText) m_sResult = m_sOutput;
@@ -186,9 +187,9 @@ const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUs
     FromGbk(m_sResult, sOut);
     m_sResult.swap(sOut);
   }
-  const std::string sNote = "\n after convert result=" + std::to_string(m_sResult.size()) + " bytes";
-  SetLastErrorMessage(sNote);
+  std::string sNote = "\n after convert result=" + std::to_string(m_sResult.size()) + " bytes";
   WriteLog(sNote, g_sDefaultDir.c_str());
+  SetLastErrorMessage(std::move(sNote));
   return m_sResult.c_str();
 }
 
