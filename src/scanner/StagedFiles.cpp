@@ -28,9 +28,11 @@ void CStagedFiles::Abort() {
 
 bool CStagedFiles::Commit() {
   // Nothing is replaced unless every staged file exists and every target may be replaced.
+  m_nFailed = -1;
   for (const item& it : m_vecItems) {
     struct stat st;
     const std::string target = it.target;
+    m_nFailed = static_cast<int>(&it - m_vecItems.data());
     if (!IsRegularFile(it.staged.c_str())) {
       Abort();
       return TableFail("Cannot save file " + target);
@@ -40,6 +42,7 @@ bool CStagedFiles::Commit() {
       return TableFail("Cannot replace file " + target + ": not a regular file");
     }
   }
+  m_nFailed = -1;
   // The old files stay reachable under a second name until every rename worked.
   std::vector<std::string> backups(m_vecItems.size());
   for (size_t i = 0; i < m_vecItems.size(); ++i) {
@@ -57,6 +60,7 @@ bool CStagedFiles::Commit() {
   for (size_t i = 0; i < m_vecItems.size(); ++i) {
     if (std::rename(m_vecItems[i].staged.c_str(), m_vecItems[i].target.c_str()) == 0) continue;
     const std::string failed = m_vecItems[i].target;
+    m_nFailed = static_cast<int>(i);
     for (size_t k = 0; k < i; ++k) {
       if (!backups[k].empty()) {
         std::rename(backups[k].c_str(), m_vecItems[k].target.c_str());

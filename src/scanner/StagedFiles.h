@@ -22,6 +22,8 @@ class CStagedFiles {
   bool Commit();
   // Removes the staged files.
   void Abort();
+  // Position (in staging order) of the target a failed Commit could not replace; -1 otherwise.
+  int FailedIndex() const { return m_nFailed; }
 
  private:
   struct item {
@@ -30,4 +32,5 @@ class CStagedFiles {
   };
   std::vector<item> m_vecItems;
   bool m_bDone = false;
+  int m_nFailed = -1;
 };
