@@ -18,36 +18,13 @@
 #include "CodeConvert.h"
 #include "Globals.h"
 #include "Pinyin.h"
+#include "QuietStdout.h"
 #include "VorskData.h"
 
 namespace {
 
 const size_t kKeywords = 50000;
 const size_t kRules = 5000;
-
-// Sends the standard output to /dev/null while it lives (the map builds print progress lines).
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    m_saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      close(null);
-    }
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    if (m_saved >= 0) {
-      dup2(m_saved, 1);
-      close(m_saved);
-    }
-  }
-
- private:
-  int m_saved = -1;
-};
 
 // Keywords of two characters or more from the jieba word list, in GBK.
 const std::vector<std::string>& Keywords() {
@@ -108,18 +85,24 @@ Work& TheWork() {
   return work;
 }
 
-void BM_ImportKeywordList(benchmark::State& state) {
+// The work folder, or null (the benchmark skipped) when the word list is missing.
+Work* Prepare(benchmark::State& state) {
   g_bLog = false;
-  Work& work = TheWork();
   if (Keywords().size() < kKeywords) {
     state.SkipWithError("jieba word list missing");
-    return;
+    return nullptr;
   }
+  return &TheWork();
+}
+
+void BM_ImportKeywordList(benchmark::State& state) {
+  Work* work = Prepare(state);
+  if (work == nullptr) return;
   QuietStdout quiet;
-  CVorskData data(work.dir.c_str(), 1);
+  CVorskData data(work->dir.c_str(), 1);
   int lines = 0;
   for (auto _ : state) {
-    lines = data.ImportUserDict(work.list.c_str(), true, true);
+    lines = data.ImportUserDict(work->list.c_str(), true, true);
     if (lines == 0) state.SkipWithError("import failed");
   }
   state.SetItemsProcessed(state.iterations() * lines);
@@ -129,15 +112,11 @@ void BM_ImportKeywordList(benchmark::State& state) {
 BENCHMARK(BM_ImportKeywordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MatchRules(benchmark::State& state) {
-  g_bLog = false;
-  Work& work = TheWork();
-  if (Keywords().size() < kKeywords) {
-    state.SkipWithError("jieba word list missing");
-    return;
-  }
+  Work* work = Prepare(state);
+  if (work == nullptr) return;
   QuietStdout quiet;
-  CVorskData data(work.dir.c_str(), 1);
-  if (!data.IsLoaded() && data.ImportUserDict(work.list.c_str(), true, true) == 0) {
+  CVorskData data(work->dir.c_str(), 1);
+  if (!data.IsLoaded() && data.ImportUserDict(work->list.c_str(), true, true) == 0) {
     state.SkipWithError("import failed");
     return;
   }

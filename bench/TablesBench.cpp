@@ -13,36 +13,13 @@
 
 #include "CodeConvert.h"
 #include "IDMaps.h"
+#include "QuietStdout.h"
 #include "Trie.h"
 #include "WordList.h"
 
 namespace {
 
 const size_t kTrieWords = 100000;
-
-// Sends the standard output to /dev/null while it lives (the map build prints progress lines).
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    m_saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      close(null);
-    }
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    if (m_saved >= 0) {
-      dup2(m_saved, 1);
-      close(m_saved);
-    }
-  }
-
- private:
-  int m_saved = -1;
-};
 
 const std::vector<std::string>& Words() {
   static const std::vector<std::string> words = [] {

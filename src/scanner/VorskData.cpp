@@ -71,13 +71,17 @@ bool CVorskData::Load(int nHandle) {
   Destroy();
   m_sCommFile = PrefixOf(nHandle);
   const std::string& p = m_sCommFile;
-  auto keyDict = std::make_unique<CPDAT>(0);
-  auto keyList = std::make_unique<CWordList>(true);
-  auto keyPOS = std::make_unique<CPOS>();
-  auto classDict = std::make_unique<CPDAT>(0);
-  auto classList = std::make_unique<CWordList>(true);
-  auto py2word = std::make_unique<CStrTran>(p.c_str(), "py", "word", "");
-  auto rules = std::make_unique<CComplexFilter>(p.c_str());
+  Parts parts{std::make_unique<CPDAT>(0),      std::make_unique<CWordList>(true),
+              std::make_unique<CPOS>(),        std::make_unique<CPDAT>(0),
+              std::make_unique<CWordList>(true), std::make_unique<CComplexFilter>(p.c_str()),
+              std::make_unique<CStrTran>(p.c_str(), "py", "word", "")};
+  CPDAT* keyDict = parts.keyDict.get();
+  CWordList* keyList = parts.keyList.get();
+  CPOS* keyPOS = parts.keyPOS.get();
+  CPDAT* classDict = parts.classDict.get();
+  CWordList* classList = parts.classList.get();
+  CComplexFilter* rules = parts.rules.get();
+  CStrTran* py2word = parts.py2word.get();
   auto fail = [](const std::string& sText) {
     ReportError(sText);
     return false;
@@ -99,15 +103,24 @@ bool CVorskData::Load(int nHandle) {
       classList->GetBound() != static_cast<int>(classDict->GetItemCount())) {
     return fail("Key dictionary files of " + p + " do not belong together");
   }
-  m_pKeyDict = std::move(keyDict);
-  m_pKeyWordList = std::move(keyList);
-  m_pKeyPOS = std::move(keyPOS);
-  m_pClassDict = std::move(classDict);
-  m_pClassWordList = std::move(classList);
-  m_pPY2Word = std::move(py2word);
-  m_pComplexFilter = std::move(rules);
-  m_bLoadSuccess = true;
+  Install(parts);
   return true;
+}
+
+void CVorskData::Install(Parts& parts) {
+  m_pPY2Word = std::move(parts.py2word);
+  m_pKeyDict = std::move(parts.keyDict);
+  m_pKeyWordList = std::move(parts.keyList);
+  m_pKeyPOS = std::move(parts.keyPOS);
+  m_pClassDict = std::move(parts.classDict);
+  m_pClassWordList = std::move(parts.classList);
+  m_pComplexFilter = std::move(parts.rules);
+  m_bLoadSuccess = true;
+}
+
+void CVorskData::CarryRules(CComplexFilter& rules) {
+  m_pComplexFilter->Export(m_pKeyWordList.get(), m_pClassWordList.get());
+  rules.AddOrg(m_pComplexFilter->GetOrg());
 }
 
 void CVorskData::CollectEntries(std::vector<Entry>& vecEntries, const std::vector<int>& vecDeleted) const {
@@ -195,14 +208,9 @@ bool CVorskData::Rebuild(const std::vector<Entry>& vecEntriesIn, std::unique_ptr
       SetLastErrorMessage("Cannot Save user dictionary " + m_sCommFile + ": " + why);
       return false;
     }
-    m_pPY2Word = std::move(py2word);
-    m_pKeyDict = std::move(keyDict);
-    m_pKeyWordList = std::move(keyList);
-    m_pKeyPOS = std::move(keyPOS);
-    m_pClassDict = std::move(classDict);
-    m_pClassWordList = std::move(classList);
-    m_pComplexFilter = std::move(pRules);
-    m_bLoadSuccess = true;
+    Parts parts{std::move(keyDict), std::move(keyList), std::move(keyPOS), std::move(classDict),
+                std::move(classList), std::move(pRules), std::move(py2word)};
+    Install(parts);
     ++m_nGeneration;
   } catch (const std::bad_alloc&) {
     ReportError("Out of memory building the key dictionary " + m_sCommFile);
@@ -224,8 +232,7 @@ int CVorskData::ImportUserDict(const char* sFilename, bool bAbbrevNeeded, bool b
   auto rules = std::make_unique<CComplexFilter>(m_sCommFile.c_str());
   if (!bOverwrite && m_bLoadSuccess) {
     CollectEntries(entries, {});
-    m_pComplexFilter->Export(m_pKeyWordList.get(), m_pClassWordList.get());
-    rules->AddOrg(m_pComplexFilter->GetOrg());
+    CarryRules(*rules);
     m_pPY2Word->Export(pinyinPairs);
   }
   const std::vector<std::string> carried = rules->GetKeywords();
@@ -280,8 +287,7 @@ int CVorskData::DeleteUserDict(const char* sFilename) {
   auto rules = std::make_unique<CComplexFilter>(m_sCommFile.c_str());
   if (m_bLoadSuccess) {
     CollectEntries(entries, deleted);
-    m_pComplexFilter->Export(m_pKeyWordList.get(), m_pClassWordList.get());
-    rules->AddOrg(m_pComplexFilter->GetOrg());
+    CarryRules(*rules);
     // Pinyin pairs of deleted keywords go too, so that they are not found by sound.
     std::vector<map_str> old;
     m_pPY2Word->Export(old);

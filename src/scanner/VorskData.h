@@ -76,7 +76,20 @@ class CVorskData {
     std::string sClass;
     int weight;
   };
-  struct Parts;
+  // A complete set of parts, built or loaded before it replaces the set in use.
+  struct Parts {
+    std::unique_ptr<CPDAT> keyDict;
+    std::unique_ptr<CWordList> keyList;
+    std::unique_ptr<CPOS> keyPOS;
+    std::unique_ptr<CPDAT> classDict;
+    std::unique_ptr<CWordList> classList;
+    std::unique_ptr<CComplexFilter> rules;
+    std::unique_ptr<CStrTran> py2word;
+  };
+  // Puts the parts in place of those in use (deleting these) and marks the dictionary loaded.
+  void Install(Parts& parts);
+  // The rules in use, as text, for a new rule set.
+  void CarryRules(CComplexFilter& rules);
 
   // The records held now, without the "complex" records of rule keywords (made again by Build);
   // keywords whose ids are listed in vecDeleted are left out.

@@ -55,17 +55,9 @@ std::string PlainReading(const std::string& marked) {
 }
 
 std::string Utf8Char(unsigned cp) {
-  std::string s;
-  if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  }
-  s += static_cast<char>(0x80 | (cp & 0x3F));
-  return s;
+  const char bytes[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
+                         static_cast<char>((cp >> 16) & 0xFF), 0};
+  return testutil::Iconv(std::string(bytes, 4), "UTF-32LE", "UTF-8");
 }
 
 // The GBK form of one UTF-8 character; "" unless it is one two-byte GBK character.
