@@ -228,7 +228,8 @@ unsigned int TAVRO_ImportUserDict(const char* sFilenameO, bool bOverwite) {
     DictCallLine("Save user dictionary wordlist", false);
     SetLastErrorMessage(sLastError);
 
-    // The atom stage reads the field dictionary inside the user-dictionary reader section.
+    // Every lookup of the field dictionary (the atom stage, the output stage, the English path)
+    // is a reader: the old tables are freed once the readers under way have left.
     CPDAT* pOldDict = pDict.release();
     CWordList* pOldTags = pTags.release();
     {
@@ -251,9 +252,9 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
   if (!CoreIsActive()) return 0;
   try {
     if (sPOSBlacklist != nullptr) {
-      pthread_mutex_lock(&g_mutex);
-      g_pKeyPOSBlacklist = sPOSBlacklist;
-      pthread_mutex_unlock(&g_mutex);
+      const std::string sTags = sPOSBlacklist;
+      UserDictWriteGuard writer;  // the keyword finders read it as readers
+      g_pKeyPOSBlacklist = sTags;
     }
     if (sFilenameO == nullptr) return 0;
     std::string sContent;
@@ -280,10 +281,12 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
     }
     DictCallLine("Save user dictionary  ", false);
     SetLastErrorMessage(sLastError);
+    // The keyword finders look words up as readers: the old list is freed once they have left.
     CPDAT* pOld = pList.release();
-    pthread_mutex_lock(&g_mutex);
-    std::swap(g_pKeyBlackList, pOld);
-    pthread_mutex_unlock(&g_mutex);
+    {
+      UserDictWriteGuard writer;
+      std::swap(g_pKeyBlackList, pOld);
+    }
     delete pOld;
     return nWords;
   } catch (const std::bad_alloc&) {

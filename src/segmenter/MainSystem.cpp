@@ -344,7 +344,7 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
         m_vecCells.push_back(blank);
         continue;
       }
-      const char* pNext = m_pPreProcess->FullSegment(sLine, nPos);
+      const char* pNext = m_pPreProcess->FullSegment(sLine, nPos, nLen);
       const int nNext = static_cast<int>(pNext - sLine);
       CPreProcess& pre = *m_pPreProcess;
       if (pre.m_nAtomSize > 2) {

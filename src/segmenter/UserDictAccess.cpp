@@ -1,11 +1,15 @@
 #include "UserDictAccess.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "Globals.h"
 #include "MainSystem.h"
+#include "PDAT.h"
 #include "ProcessorGlobals.h"
+#include "ResultTypes.h"
+#include "SegGlobals.h"
 
 #include "Trie.h"
 #include "WordList.h"
@@ -68,4 +72,49 @@ const char* FieldDictPOS(int nHandle) {
   if (g_pFieldPOS == nullptr) return "";
   const char* s = g_pFieldPOS->GetWord(nHandle);
   return s != nullptr ? s : "";
+}
+
+void DictMaxWords(const char* sLine, DictMatch& match) {
+  match = DictMatch();
+  UserDictReadGuard guard;
+  if (g_pFieldDict != nullptr) {
+    match.nFieldLen = g_pFieldDict->GetMaxWord(sLine, &match.hField, &match.bFieldBlank);
+    if (match.nFieldLen > 0) CopyTagName(match.sFieldPOS, FieldDictPOS(match.hField));
+  }
+  if (g_pUserDict != nullptr) {
+    const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
+    match.nUserLen = n > 0 ? n : 0;
+  }
+}
+
+bool FieldOrUserDictExists() {
+  UserDictReadGuard guard;
+  return g_pFieldDict != nullptr || g_pUserDict != nullptr;
+}
+
+bool FieldDictFind(const char* sWord, char* sPos, size_t nPosSize) {
+  if (sPos != nullptr && nPosSize > 0) sPos[0] = 0;
+  UserDictReadGuard guard;
+  if (g_pFieldDict == nullptr || sWord == nullptr) return false;
+  const int h = g_pFieldDict->Find(sWord);
+  if (h < 0) return false;
+  if (sPos != nullptr) {
+    // Cut at a character boundary, as the record's tag field is.
+    char sTag[40];
+    CopyTagName(sTag, FieldDictPOS(h));
+    const size_t n = std::min(std::strlen(sTag), nPosSize - 1);
+    std::memcpy(sPos, sTag, n);
+    sPos[n] = 0;
+  }
+  return true;
+}
+
+bool KeyBlackListHas(const char* sWord) {
+  UserDictReadGuard guard;
+  return g_pKeyBlackList != nullptr && sWord != nullptr && g_pKeyBlackList->Find(sWord) >= 0;
+}
+
+bool KeyPOSBlackListed(const std::string& sPOS) {
+  UserDictReadGuard guard;
+  return !g_pKeyPOSBlacklist.empty() && g_pKeyPOSBlacklist.find("#" + sPOS + "#") != std::string::npos;
 }
