@@ -4,6 +4,8 @@
 // ones: a failed import leaves the previous tables in force, in memory and on disk. The field
 // dictionary's three files are first written beside their targets and renamed over them only when
 // all three were written, so the files on disk always belong together.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "Log.h"
 #include "MainSystem.h"
 #include "PDAT.h"
+#include "ReadFile.h"
 #include "POS.h"
 #include "ProcessorGlobals.h"
 #include "TAVRO.h"
@@ -46,15 +49,17 @@ std::string TokenAt(const std::string& s, size_t i, size_t* pEnd = nullptr) {
   return s.substr(begin, end - begin);
 }
 
-// Reads the import file: the name as given (names are bytes here), then converted for callers
-// with a code translator. False when neither opens.
+// Reads the import file: the name as given (names are bytes here), then, when no file has that
+// name, converted for callers with a code translator. Regular files of at most
+// kMaxCallerFileBytes only; false, with the last-error text, otherwise.
 bool ReadImportFile(const char* sFilenameO, std::string& sContent) {
   if (sFilenameO == nullptr) return false;
-  std::ifstream in(sFilenameO, std::ios::binary);
-  if (!in && g_pCodeTranslator != nullptr) in.open(CallerToGbk(sFilenameO), std::ios::binary);
-  if (!in) return false;
-  sContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  struct stat st {};
+  if (stat(sFilenameO, &st) != 0 && g_pCodeTranslator != nullptr) {
+    const std::string sGbk = CallerToGbk(sFilenameO);
+    if (stat(sGbk.c_str(), &st) == 0) return ReadCallerFile(sGbk.c_str(), sContent);
+  }
+  return ReadCallerFile(sFilenameO, sContent);
 }
 
 // A line of an import file in GBK, without its byte-order mark.

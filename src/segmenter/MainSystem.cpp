@@ -23,6 +23,7 @@
 #include "POSmap.h"
 #include "PreProcess.h"
 #include "ProcessorGlobals.h"
+#include "ReadFile.h"
 #include "Segment.h"
 #include "TagIds.h"
 #include "Unigram.h"
@@ -377,7 +378,8 @@ result_t* CMainSystem::GetResult(int* p_nCount) {
 double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilename, int bPOStagged) {
   std::printf("CMainSystem::FileProcess start!\n");
   // The source is opened first: a missing source leaves an existing destination alone.
-  FILE* fpSrc = sSrcFilename != nullptr ? std::fopen(sSrcFilename, "rb") : nullptr;
+  // Regular files only: a pipe or a device would never end.
+  FILE* fpSrc = sSrcFilename != nullptr ? OpenCallerFile(sSrcFilename, static_cast<size_t>(-1)) : nullptr;
   if (fpSrc == nullptr) {
     pthread_mutex_lock(&g_mutex);
     WriteError("Error read file");
