@@ -277,9 +277,13 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
     sOneLine.assign(sLine + pos, end - pos);
     nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
     if (bStrOut) m_sOutput += m_sResult;
-    for (const result_t& r : m_vecResult) {
-      m_vecOut.push_back(r);
-      m_vecOut.back().start += static_cast<int>(pos);
+    if (m_vecOut.empty() && pos == 0) {
+      m_vecOut.swap(m_vecResult);  // the first line's records stand as they are (a one-line text)
+    } else {
+      for (const result_t& r : m_vecResult) {
+        m_vecOut.push_back(r);
+        m_vecOut.back().start += static_cast<int>(pos);
+      }
     }
     if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
     pos = end + 1;
