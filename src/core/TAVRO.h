@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ResultTypes.h"
+#include "UserDictAccess.h"
 
 class CMainSystem;
 
@@ -186,6 +187,7 @@ void DeleteWorkers();
 // processor, which the next holder overwrites.
 template <typename R, typename Op>
 R RunOnWorker(R inactive, Op op) {
+  DictCallHold tables;  // the whole call sees one field dictionary and one blacklist
   CTAVRO* pWorker = GetActiveInstance();
   if (pWorker == nullptr) return inactive;
   R result = inactive;

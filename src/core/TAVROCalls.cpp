@@ -164,6 +164,7 @@ double TAVRO_FileProcess(const char* sSourceFilename, const char* sResultFilenam
 
 int TAVRO_GetParagraphProcessAWordCount(const char* sParagraph) {
   if (!CoreIsActive() || g_pTAVRO == nullptr) return 0;
+  DictCallHold tables;
   std::string sGbk;
   return g_pTAVRO->ProcessA(sParagraph != nullptr ? sParagraph : "", sGbk, true, true, false);
 }

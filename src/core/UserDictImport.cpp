@@ -238,6 +238,7 @@ unsigned int TAVRO_ImportUserDict(const char* sFilenameO, bool bOverwite) {
     CPDAT* pOldDict = pDict.release();
     CWordList* pOldTags = pTags.release();
     {
+      DictTablesChange change;  // calls under way end with the tables they began with
       UserDictWriteGuard writer;
       pthread_mutex_lock(&g_mutex);
       std::swap(g_pFieldDict, pOldDict);
@@ -258,6 +259,7 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
   try {
     if (sPOSBlacklist != nullptr) {
       const std::string sTags = sPOSBlacklist;
+      DictTablesChange change;
       UserDictWriteGuard writer;  // the keyword finders read it as readers
       g_pKeyPOSBlacklist = sTags;
     }
@@ -289,6 +291,7 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
     // The keyword finders look words up as readers: the old list is freed once they have left.
     CPDAT* pOld = pList.release();
     {
+      DictTablesChange change;
       UserDictWriteGuard writer;
       std::swap(g_pKeyBlackList, pOld);
     }

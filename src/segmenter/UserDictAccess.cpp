@@ -1,5 +1,7 @@
 #include "UserDictAccess.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -18,6 +20,36 @@ std::shared_mutex& UserDictMutex() {
   static std::shared_mutex m;
   return m;
 }
+
+namespace {
+
+// The lock of DictCallHold and DictTablesChange: a reader-writer lock that serves a waiting
+// writer before new readers.
+pthread_rwlock_t* CallLock() {
+  static pthread_rwlock_t* p = [] {
+    static pthread_rwlock_t lock;
+    pthread_rwlockattr_t attr;
+    pthread_rwlockattr_init(&attr);
+    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock, &attr);
+    pthread_rwlockattr_destroy(&attr);
+    return &lock;
+  }();
+  return p;
+}
+
+thread_local int t_nCallHolds = 0;  // DictCallHolds of this thread (only the outermost locks)
+
+}  // namespace
+
+DictCallHold::DictCallHold() {
+  if (t_nCallHolds++ == 0) pthread_rwlock_rdlock(CallLock());
+}
+DictCallHold::~DictCallHold() {
+  if (--t_nCallHolds == 0) pthread_rwlock_unlock(CallLock());
+}
+DictTablesChange::DictTablesChange() { pthread_rwlock_wrlock(CallLock()); }
+DictTablesChange::~DictTablesChange() { pthread_rwlock_unlock(CallLock()); }
 
 int UserDictMaxWord(const char* sLine, int* pHandle, char* sPos, size_t nPosSize) {
   if (nPosSize > 0) sPos[0] = 0;

@@ -13,6 +13,28 @@
 
 std::shared_mutex& UserDictMutex();
 
+// One answer, one set of tables: every core call that may read the field dictionary or the
+// blacklists holds a DictCallHold for its whole run (the worker calls, the batch calls), and the
+// imports put new tables in place inside a DictTablesChange, which waits for the calls under way
+// to end and holds new ones back until the tables are swapped (a waiting change goes first, so
+// steady calls cannot starve it). A lookup in the middle of a call thus never meets a table that
+// another import put in after the call began. Holds nest on one thread; a thread that holds one
+// must not start a change.
+class DictCallHold {
+ public:
+  DictCallHold();
+  ~DictCallHold();
+  DictCallHold(const DictCallHold&) = delete;
+  DictCallHold& operator=(const DictCallHold&) = delete;
+};
+class DictTablesChange {
+ public:
+  DictTablesChange();
+  ~DictTablesChange();
+  DictTablesChange(const DictTablesChange&) = delete;
+  DictTablesChange& operator=(const DictTablesChange&) = delete;
+};
+
 class UserDictReadGuard {
  public:
   UserDictReadGuard() { UserDictMutex().lock_shared(); }
