@@ -26,9 +26,13 @@ TEST(DictImportConcurrency, KeywordsStayWholeWhileBothTablesAreReimported) {
   ASSERT_TRUE(testutil::WriteFile(fieldB, G("农民收入 n\n")));
   ASSERT_TRUE(testutil::WriteFile(blackA, G("经济\n的\n")));
   ASSERT_TRUE(testutil::WriteFile(blackB, G("农民\n北京\n")));
-  const std::vector<std::string> texts = {G("经济发展很快，经济增长稳定。农民收入增加，经济发展。"),
+  // A word of one blacklist at the start of a long text and one of the other at its end: a call
+  // that saw the first list for one and the second for the other would list both or neither.
+  std::string filler;
+  for (int k = 0; k < 40; ++k) filler += G("粮食生产稳定，天气很好。");
+  const std::vector<std::string> texts = {G("经济发展很快，经济增长稳定。") + filler + G("农民收入增加，农民很高兴。"),
                                           G("北京今天天气很好。星际联盟的经济发展很快。"),
-                                          G("农民收入增加，粮食生产稳定，农民很高兴。")};
+                                          G("农民收入增加，粮食生产稳定，农民很高兴。") + filler + G("北京的经济，北京的经济。")};
 
   // Every answer a consistent pair of tables gives.
   std::vector<std::set<std::string>> allowed(texts.size());
