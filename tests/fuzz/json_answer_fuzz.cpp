@@ -1,6 +1,6 @@
 // Arbitrary text through the calls that answer in JSON (keywords, new words, and both batch
 // results) in every caller encoding: every answer must be JSON once read in its encoding. Tables:
-// PROCESSOR_DATA, else the build's data directory.
+// PROCESSOR_DATA (which must hold CodeTrans.model too), else the build's data directory.
 //
 // Input: byte 0 picks the caller's encoding (GBK, UTF-8, BIG5, detected), the rest is the text.
 #include <json/json.h>
@@ -62,6 +62,7 @@ void CheckJson(const char* sAnswer, bool bDoubleByte) {
   static std::unique_ptr<Json::CharReader> reader = [] {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder.settings_["strictRoot"] = false;  // a list without entries is "null"
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
   }();
   Json::Value v;
