@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,20 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "CodeConvert.h"
 #include "TAVRO.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string BuildDir() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  const std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-  const std::string dir = exe.substr(0, exe.find_last_of('/'));
-  return dir.substr(0, dir.find_last_of('/'));
-}
 
 std::string Gbk(const char* utf8) {
   std::string s;
@@ -54,7 +46,7 @@ void BM_KeywordsWhileImporting(benchmark::State& state) {
     return;
   }
   const std::string root = tmpl;
-  fs::copy(BuildDir() + "/Data", root + "/Data", fs::copy_options::recursive);
+  fs::copy(benchutil::BuildDir() + "/Data", root + "/Data", fs::copy_options::recursive);
   const std::string fieldA = root + "/fieldA.txt", fieldB = root + "/fieldB.txt";
   const std::string blackA = root + "/blackA.txt", blackB = root + "/blackB.txt";
   WriteText(fieldA, Gbk("粮食收购资金 n\n农业部 nt\n"));

@@ -4,34 +4,14 @@
 // size, not its square. Text: the tests' news paragraphs (GBK), repeated.
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <string>
-#include <unistd.h>
 
+#include "BenchUtil.h"
 #include "CodeConvert.h"
 #include "MainSystem.h"
 #include "TAVRO.h"
 
 namespace {
-
-std::string BuildDir() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  const std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-  const std::string dir = exe.substr(0, exe.find_last_of('/'));
-  return dir.substr(0, dir.find_last_of('/'));
-}
-
-std::string Slurp(const std::string& file) {
-  std::string s;
-  FILE* fp = std::fopen(file.c_str(), "rb");
-  if (fp == nullptr) return s;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
-  std::fclose(fp);
-  return s;
-}
 
 enum Kind { kSingleLine, kBrokenLines, kBlanks, kLineFeeds };
 enum Call { kKeywords, kNewWords, kSummary };
@@ -41,7 +21,7 @@ bool StartFor(int nEncode) {
   static int nStarted = -2;
   if (nStarted == nEncode) return true;
   if (nStarted != -2) TAVRO_Exit();
-  nStarted = TAVRO_Init(BuildDir().c_str(), nEncode) == 1 ? nEncode : -2;
+  nStarted = TAVRO_Init(benchutil::BuildDir().c_str(), nEncode) == 1 ? nEncode : -2;
   return nStarted == nEncode;
 }
 
@@ -50,7 +30,7 @@ std::string Text(Kind kind, size_t nBytes) {
   if (news.empty()) {
     std::string utf8;
     for (const char* name : {"news-grain", "news-spring", "news-tibet"})
-      utf8 += Slurp(std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/analysis/" + name + ".txt");
+      utf8 += benchutil::Slurp(std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/analysis/" + name + ".txt");
     UTF8ToANSI(utf8.c_str(), news);
   }
   std::string s;

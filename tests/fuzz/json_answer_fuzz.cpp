@@ -11,30 +11,18 @@
 #include <string>
 
 #include "CodeTrans.h"
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "FuzzProcessor.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzzutil::Check;
 
+// The processor, with the detection model of encoding -1 from the same data directory.
 CMainSystem* Processor() {
   static CMainSystem* p = [] {
-    g_bLog = false;
-    g_bPOSTagger = true;
-    g_bNERPerson = true;
-    g_sPOSDelimiter = "/";
-    g_sWordBoundary = "  ";
-    const char* env = std::getenv("PROCESSOR_DATA");
-    const std::string dir = env != nullptr ? env : PROJECT_BUILD_DIR "/Data";
-    std::string err;
-    if (!LoadProcessorTables(dir, err)) std::abort();
-    if (CodeTrans_Initialize((dir + "/CodeTrans.model").c_str()) != 0) std::abort();
-    return new CMainSystem();
+    CMainSystem* ms = fuzzutil::Processor();
+    if (CodeTrans_Initialize((fuzzutil::DataDir() + "/CodeTrans.model").c_str()) != 0) std::abort();
+    return ms;
   }();
   return p;
 }
