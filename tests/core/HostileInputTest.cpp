@@ -60,7 +60,8 @@ std::string Words(const Json::Value& v) {
 }
 
 TEST(HostileInput, JsonAnswersParseInEveryEncodingWithBackslashTrailBytes) {
-  if (!HaveBuiltData()) GTEST_SKIP() << "no " << BuildDir() << "/Data";
+  // The data directory is built with everything (target data_directory): no skip without it.
+  ASSERT_TRUE(HaveBuiltData()) << "no " << BuildDir() << "/Data: build the data_directory target";
   // 淺, 禱 and 籠 end in the byte of a backslash in GBK, 許 in BIG5.
   const std::string text =
       "淺灘上的禱告聲，籠子裡的鳥。淺灘淺灘，禱告禱告，籠子籠子。許多人來到淺灘禱告，籠子打開了。"
