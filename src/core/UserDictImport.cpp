@@ -8,8 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,9 +18,9 @@
 #include "Log.h"
 #include "MainSystem.h"
 #include "PDAT.h"
-#include "ReadFile.h"
 #include "POS.h"
 #include "ProcessorGlobals.h"
+#include "ReadFile.h"
 #include "TAVRO.h"
 #include "TagIds.h"
 #include "TextNormalize.h"
