@@ -18,7 +18,7 @@
 #include "CodeConvert.h"
 #include "Globals.h"
 #include "Pinyin.h"
-#include "QuietStdout.h"
+#include "BenchUtil.h"
 #include "VorskData.h"
 
 namespace {
@@ -78,8 +78,9 @@ struct Work {
 
 Work& TheWork() {
   static Work work;
-  static CPinyin pinyin(std::getenv("SCANNER_BENCH_DATA") ? std::getenv("SCANNER_BENCH_DATA")
-                                                          : PROJECT_BUILD_DIR "/Data");
+  static const std::string dataDir =
+      std::getenv("SCANNER_BENCH_DATA") ? std::getenv("SCANNER_BENCH_DATA") : benchutil::BuildDir() + "/Data";
+  static CPinyin pinyin(dataDir.c_str());
   static const bool loaded = pinyin.Load() == 1;
   g_pPinyin = loaded ? &pinyin : nullptr;
   return work;
@@ -98,7 +99,7 @@ Work* Prepare(benchmark::State& state) {
 void BM_ImportKeywordList(benchmark::State& state) {
   Work* work = Prepare(state);
   if (work == nullptr) return;
-  QuietStdout quiet;
+  benchutil::QuietStdout quiet;
   CVorskData data(work->dir.c_str(), 1);
   int lines = 0;
   for (auto _ : state) {
@@ -114,7 +115,7 @@ BENCHMARK(BM_ImportKeywordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_MatchRules(benchmark::State& state) {
   Work* work = Prepare(state);
   if (work == nullptr) return;
-  QuietStdout quiet;
+  benchutil::QuietStdout quiet;
   CVorskData data(work->dir.c_str(), 1);
   if (!data.IsLoaded() && data.ImportUserDict(work->list.c_str(), true, true) == 0) {
     state.SkipWithError("import failed");

@@ -13,7 +13,7 @@
 
 #include "CodeConvert.h"
 #include "IDMaps.h"
-#include "QuietStdout.h"
+#include "BenchUtil.h"
 #include "Trie.h"
 #include "WordList.h"
 
@@ -152,7 +152,7 @@ void BM_IDMapsBuild(benchmark::State& state) {
   std::vector<std::pair<int, int>> input(static_cast<size_t>(pairs));
   for (auto& p : input) p = {static_cast<int>(rng() % 300000), static_cast<int>(rng() % 300000)};
   for (auto _ : state) {
-    QuietStdout quiet;
+    benchutil::QuietStdout quiet;
     CIDMaps map;
     map.MapInit();
     for (const auto& [a, b] : input) map.MapAdd(a, b);
@@ -169,7 +169,7 @@ void BM_IDMapsGetMaps(benchmark::State& state) {
     std::mt19937 rng(4);
     m->MapInit();
     for (int i = 0; i < 1000000; ++i) m->MapAdd(static_cast<int>(rng() % 300000), static_cast<int>(rng() % 300000));
-    QuietStdout quiet;
+    benchutil::QuietStdout quiet;
     m->MapComplete();
     return m;
   }();

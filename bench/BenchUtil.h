@@ -1,0 +1,59 @@
+// Small helpers of the benchmark programs: the build folder they run from, whole-file reads and a
+// silenced standard output.
+#pragma once
+
+#include <fcntl.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace benchutil {
+
+// The build folder: the parent of the folder that holds the running program (build/bench).
+inline std::string BuildDir() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  const std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  const std::string dir = exe.substr(0, exe.find_last_of('/'));
+  return dir.substr(0, dir.find_last_of('/'));
+}
+
+// A whole file as bytes ("" when it cannot be read).
+inline std::string Slurp(const std::string& file) {
+  std::string s;
+  FILE* fp = std::fopen(file.c_str(), "rb");
+  if (fp == nullptr) return s;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
+  std::fclose(fp);
+  return s;
+}
+
+// Sends the standard output to /dev/null while it lives (the map build prints progress lines).
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    m_saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      close(null);
+    }
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    if (m_saved >= 0) {
+      dup2(m_saved, 1);
+      close(m_saved);
+    }
+  }
+
+ private:
+  int m_saved = -1;
+};
+
+}  // namespace benchutil
