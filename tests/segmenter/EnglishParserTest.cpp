@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -196,6 +197,67 @@ TEST_F(English, BaseFormsThroughTheIrregularMap) {
   int h = -1;
   EXPECT_EQ(en.GetWordPos(pairs[0].first.c_str(), static_cast<unsigned>(pairs[0].first.size()), h), 2);
   EXPECT_EQ(h, dict.Find(pairs[0].second.c_str()));
+  g_pEnglishWordList = nullptr;
+  g_pEnglishIrre2Reg = nullptr;
+  g_pEnglishDict = savedDict;
+  g_pEnglishPOS = savedPOS;
+}
+
+// An inflected form whose own record is missing or rare takes its base form's most frequent
+// record, wherever that record stands among the base's records.
+TEST_F(English, BaseFormWithSeveralRecordsGivesItsMostFrequentTag) {
+  CPDAT dict;
+  lextest::BuildDict(dict, {"go", "went", "ran", "run", "walked", "walk"});
+  auto h = [&](const char* w) { return dict.Find(w); };
+  CWordList list(false, &dict);
+  ASSERT_TRUE(list.AddWordInit());
+  for (const char* w : {"go", "went", "ran", "run", "walked", "walk"}) list.AddWord(w);
+  ASSERT_TRUE(list.AddWordComplete());
+  CIDMaps maps;
+  ASSERT_TRUE(maps.MapInit());
+  maps.MapAdd(h("went"), h("go"));
+  maps.MapAdd(h("ran"), h("run"));
+  maps.MapAdd(h("walked"), h("walk"));
+  ASSERT_TRUE(maps.MapComplete());
+  struct Rec {
+    const char* word;
+    unsigned char tag;
+    int freq;
+  } table[] = {
+      {"go", 2, 100}, {"go", 5, 3},                      // most frequent first
+      {"run", 3, 4},  {"run", 6, 50}, {"run", 8, 7},     // most frequent in the middle
+      {"ran", 7, 1},                                     // a rare record of its own
+      {"walk", 3, 9}, {"walk", 6, 9},                    // equals: the first
+  };
+  std::vector<POS_elem> recs;
+  for (const Rec& r : table) {
+    POS_elem e;
+    e.handle = h(r.word);
+    e.POS_id = r.tag;
+    e.freq = r.freq;
+    recs.push_back(e);
+  }
+  CPOS pos;
+  pos.Import(recs, 6);
+  CPDAT* savedDict = g_pEnglishDict;
+  CPOS* savedPOS = g_pEnglishPOS;
+  g_pEnglishDict = &dict;
+  g_pEnglishPOS = &pos;
+  g_pEnglishWordList = &list;
+  g_pEnglishIrre2Reg = &maps;
+  const struct {
+    const char* form;
+    const char* base;
+    int tag;
+  } cases[] = {{"went", "go", 2}, {"ran", "run", 6}, {"walked", "walk", 3}};
+  for (const auto& c : cases) {
+    int handle = -1;
+    EXPECT_EQ(en.GetWordPos(c.form, static_cast<unsigned>(std::strlen(c.form)), handle), c.tag) << c.form;
+    EXPECT_EQ(handle, h(c.base)) << c.form;
+    const english_term_result& t = (*en.ProcessA(c.form))[0];
+    EXPECT_EQ(t.iPOS, c.tag) << c.form;
+    EXPECT_EQ(t.original_word, c.base) << c.form;
+  }
   g_pEnglishWordList = nullptr;
   g_pEnglishIrre2Reg = nullptr;
   g_pEnglishDict = savedDict;
