@@ -1,6 +1,6 @@
 // Accuracy harness: segments (and tags) a UTF-8 file, one sentence a line, through the core's
-// calls (TAVRO_Init, then TAVRO_ParagraphProcessA per line: atoms, best path, person names, tags,
-// output rules), and reports its throughput. The core starts from a staging folder whose Data
+// calls (TAVRO_Init, then TAVRO_GetParagraphProcessAWordCount and TAVRO_ParagraphProcessAW per
+// line: atoms, best path, person names, tags, output rules), and reports its throughput. The core starts from a staging folder whose Data
 // links to the files of DIR (English tables the folder lacks come from the build's own Data) and
 // holds a Configure.xml for the options: no log lines, tagging only with --pos.
 //
@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   std::string sOut;
   sOut.reserve(sInput.size() * 2);
   std::string sGbk, sWordUtf8;
+  std::vector<result_t> vecRecords;
   size_t nPos = 0;
   while (nPos < sInput.size()) {
     size_t nEol = sInput.find('\n', nPos);
@@ -162,8 +163,11 @@ int main(int argc, char** argv) {
     const std::string sLine = sInput.substr(nPos, nLineEnd - nPos);
     nPos = nEol + 1;
     UTF8ToANSI(sLine.c_str(), sGbk);
-    int nCount = 0;
-    const result_t* pRec = TAVRO_ParagraphProcessA(sGbk.c_str(), &nCount, true);
+    // The count-and-copy pair: the records land in the caller's buffer, not in the string pool.
+    const int nCount = TAVRO_GetParagraphProcessAWordCount(sGbk.c_str());
+    if (static_cast<int>(vecRecords.size()) < nCount) vecRecords.resize(static_cast<size_t>(nCount));
+    if (nCount > 0) TAVRO_ParagraphProcessAW(nCount, vecRecords.data());
+    const result_t* pRec = vecRecords.data();
     std::string sOutGbk;
     for (int w = 0; w < nCount; w++) {
       const std::string sWord = sGbk.substr(static_cast<size_t>(pRec[w].start), static_cast<size_t>(pRec[w].length));
