@@ -250,8 +250,9 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
               const char c = pLine[n.start];
               const bool bNumber = IsNumberWord(n);
               const int nSign = NumberRunSign(pLine + n.start, n.end - n.start);
-              const bool bTake = bNumber || nSign >= 0 || c == '(' || c == ')' || c == '+' || c == '-' ||
-                                 c == '.' || c == ' ';
+              // A middle dot between digits is a decimal point (２６·４万).
+              const bool bDot = c == '.' || (n.end - n.start == 2 && std::strncmp(pLine + n.start, "\xA1\xA4", 2) == 0);
+              const bool bTake = bNumber || nSign >= 0 || c == '(' || c == ')' || c == '+' || c == '-' || bDot || c == ' ';
               if (!bTake) break;
               if (c == ' ') ++blanksSeen;
               ++step;
