@@ -41,6 +41,37 @@ bool IsNameEndWord(const word_t& w) {
   return pBest != nullptr && (pBest->POS_id == 2 || pBest->POS_id == 3);
 }
 
+const char kMiddleDot[] = "\xA1\xA4";  // ·
+
+bool StartsWithDot(const char* pLine, const word_t& w) {
+  return w.end - w.start >= 2 && std::memcmp(pLine + w.start, kMiddleDot, 2) == 0;
+}
+bool EndsWithDot(const char* pLine, const word_t& w) {
+  return w.end - w.start >= 2 && std::memcmp(pLine + w.end - 2, kMiddleDot, 2) == 0;
+}
+
+// Words of a foreign name whose parts are joined by middle dots (于贝尔·韦德里纳, the dots at the end
+// of a part, at the start of the next or words of their own), starting at word i: the count when
+// the run holds a person word, starts and ends with a part and every word is Chinese text; else 0.
+int DottedNameRun(const char* pLine, const word_t* pWords, int i, int nWordCount) {
+  auto isText = [&](const word_t& x) {
+    return x.end > x.start && static_cast<unsigned char>(pLine[x.start]) >= 0x80 &&
+           (x.type == ATOM_PERSON || x.type == 14 || StartsWithDot(pLine, x));
+  };
+  if (!isText(pWords[i]) || StartsWithDot(pLine, pWords[i])) return 0;
+  bool bPerson = pWords[i].type == ATOM_PERSON;
+  int nLast = i;  // the last word that ends a part
+  for (int k = i + 1; k < nWordCount; ++k) {
+    const word_t& prev = pWords[k - 1];
+    const word_t& cur = pWords[k];
+    if (cur.start != prev.end || !isText(cur)) break;
+    if (!EndsWithDot(pLine, prev) && !StartsWithDot(pLine, cur)) break;
+    bPerson = bPerson || cur.type == ATOM_PERSON;
+    if (!EndsWithDot(pLine, cur)) nLast = k;
+  }
+  return bPerson && nLast > i ? nLast - i + 1 : 0;
+}
+
 // A punctuation word by its character class, whatever the tagger made of it.
 bool IsPunctWord(const word_t& w) { return w.type >= 1 && w.type <= 4; }
 
@@ -282,6 +313,14 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
         step = 2;
         len = pWords[i + 2].start - w.start;
         w.POS_id = TAG_DOUBLE_SLASH;
+      } else if (const int nParts = DottedNameRun(pLine, pWords, i, nWordCount); nParts > 1) {
+        // A foreign name written with middle dots between its parts is one transliterated name.
+        step = nParts;
+        len = pWords[i + step - 1].end - w.start;
+        w.type = ATOM_PERSON;
+        w.POS_id = TAG_PERSON_TRANSLIT;
+        w.handle = gUnknown_nr_ID;
+        rec.word_type = 2;
       } else if (g_bLearnPersonNames && i < nWordCount - 1 && w.type == ATOM_PERSON &&
                  (w.POS_id == TAG_PERSON || w.POS_id == TAG_PERSON_TRANSLIT) && wordLen == 4 &&
                  pWords[i + 1].end - pWords[i + 1].start == 2 && IsNameEndWord(pWords[i + 1])) {
