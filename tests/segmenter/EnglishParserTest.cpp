@@ -41,6 +41,30 @@ class English : public ::testing::Test {
 
 using V = std::vector<std::string>;
 
+// Hands the English parser tables of a test for the scope's life, then restores the loaded ones.
+class EnglishTablesScope {
+ public:
+  EnglishTablesScope(CPDAT* pDict, CPOS* pPOS, CWordList* pList = nullptr, CIDMaps* pMaps = nullptr)
+      : m_pDict(g_pEnglishDict), m_pPOS(g_pEnglishPOS), m_pList(g_pEnglishWordList), m_pMaps(g_pEnglishIrre2Reg) {
+    g_pEnglishDict = pDict;
+    g_pEnglishPOS = pPOS;
+    g_pEnglishWordList = pList;
+    g_pEnglishIrre2Reg = pMaps;
+  }
+  ~EnglishTablesScope() {
+    g_pEnglishDict = m_pDict;
+    g_pEnglishPOS = m_pPOS;
+    g_pEnglishWordList = m_pList;
+    g_pEnglishIrre2Reg = m_pMaps;
+  }
+
+ private:
+  CPDAT* m_pDict;
+  CPOS* m_pPOS;
+  CWordList* m_pList;
+  CIDMaps* m_pMaps;
+};
+
 }  // namespace
 
 TEST_F(English, Tokens) {
@@ -108,10 +132,7 @@ TEST_F(English, CapitalisedWordsPreferNameTags) {
   recs[1].freq = 10;
   CPOS pos;
   pos.Import(recs, 1);
-  CPDAT* savedDict = g_pEnglishDict;
-  CPOS* savedPOS = g_pEnglishPOS;
-  g_pEnglishDict = &dict;
-  g_pEnglishPOS = &pos;
+  const EnglishTablesScope tables(&dict, &pos, g_pEnglishWordList, g_pEnglishIrre2Reg);
   int h = -1;
   EXPECT_EQ(en.GetWordPos("jordan", 6, h), 2);
   EXPECT_EQ(h, 0);
@@ -119,8 +140,6 @@ TEST_F(English, CapitalisedWordsPreferNameTags) {
   EXPECT_EQ(en.GetWordPos("xyz", 3, h), TAG_NONE);
   EXPECT_EQ((*en.ProcessA("Jordan"))[0].iPOS, TAG_PERSON);
   EXPECT_EQ((*en.ProcessA("jordan"))[0].iPOS, 2);
-  g_pEnglishDict = savedDict;
-  g_pEnglishPOS = savedPOS;
 }
 
 TEST_F(English, ResultString) {
@@ -181,13 +200,7 @@ TEST_F(English, BaseFormsThroughTheIrregularMap) {
   recs[0].freq = 100;
   CPOS pos;
   pos.Import(recs, static_cast<int>(words.size()));
-
-  CPDAT* savedDict = g_pEnglishDict;
-  CPOS* savedPOS = g_pEnglishPOS;
-  g_pEnglishDict = &dict;
-  g_pEnglishPOS = &pos;
-  g_pEnglishWordList = &list;
-  g_pEnglishIrre2Reg = &maps;
+  const EnglishTablesScope tables(&dict, &pos, &list, &maps);
   for (const auto& p : pairs) EXPECT_EQ(std::string(GetEngWordOrign(p.first.c_str())), p.second) << p.first;
   EXPECT_STREQ(GetEngWordOrign("zzzq"), "zzzq");
   const english_term_result& t = (*en.ProcessA(pairs[0].first.c_str()))[0];
@@ -197,10 +210,6 @@ TEST_F(English, BaseFormsThroughTheIrregularMap) {
   int h = -1;
   EXPECT_EQ(en.GetWordPos(pairs[0].first.c_str(), static_cast<unsigned>(pairs[0].first.size()), h), 2);
   EXPECT_EQ(h, dict.Find(pairs[0].second.c_str()));
-  g_pEnglishWordList = nullptr;
-  g_pEnglishIrre2Reg = nullptr;
-  g_pEnglishDict = savedDict;
-  g_pEnglishPOS = savedPOS;
 }
 
 // An inflected form whose own record is missing or rare takes its base form's most frequent
@@ -239,12 +248,7 @@ TEST_F(English, BaseFormWithSeveralRecordsGivesItsMostFrequentTag) {
   }
   CPOS pos;
   pos.Import(recs, 6);
-  CPDAT* savedDict = g_pEnglishDict;
-  CPOS* savedPOS = g_pEnglishPOS;
-  g_pEnglishDict = &dict;
-  g_pEnglishPOS = &pos;
-  g_pEnglishWordList = &list;
-  g_pEnglishIrre2Reg = &maps;
+  const EnglishTablesScope tables(&dict, &pos, &list, &maps);
   const struct {
     const char* form;
     const char* base;
@@ -258,10 +262,6 @@ TEST_F(English, BaseFormWithSeveralRecordsGivesItsMostFrequentTag) {
     EXPECT_EQ(t.iPOS, c.tag) << c.form;
     EXPECT_EQ(t.original_word, c.base) << c.form;
   }
-  g_pEnglishWordList = nullptr;
-  g_pEnglishIrre2Reg = nullptr;
-  g_pEnglishDict = savedDict;
-  g_pEnglishPOS = savedPOS;
 }
 
 TEST_F(English, FieldPhraseCoveringTwoTerms) {
