@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EnglishParser.h"
+#include "FSA.h"
 #include "Globals.h"
 #include "MainSystem.h"
 #include "NumberString.h"
@@ -31,14 +32,12 @@ bool IsClassHandle(int h) {
                     h == gUnknown_nt_ID || h == gUnknown_t_ID || h == gUnknown_nz_ID);
 }
 
-bool IsNameEnd(unsigned char id) { return id == 4 || id == 12 || id == 22 || id == 41 || id == 71; }
-
 // A one-character word that may end a person name after a two-character name: its most frequent
 // person role is a given-name character's (second of two, or single). The roles are there whenever
 // person words are, tags or not, so the words never depend on whether tags were asked for.
 bool IsNameEndWord(const word_t& w) {
   const POS_info* pBest = g_pPersonRole != nullptr && w.handle >= 0 ? g_pPersonRole->GetMaxPOS(w.handle) : nullptr;
-  return pBest != nullptr && (pBest->POS_id == 2 || pBest->POS_id == 3);
+  return pBest != nullptr && (pBest->POS_id == ROLE_GIVEN_SECOND || pBest->POS_id == ROLE_GIVEN_SINGLE);
 }
 
 const char kMiddleDot[] = "\xA1\xA4";  // ·
@@ -56,7 +55,7 @@ bool EndsWithDot(const char* pLine, const word_t& w) {
 int DottedNameRun(const char* pLine, const word_t* pWords, int i, int nWordCount) {
   auto isText = [&](const word_t& x) {
     return x.end > x.start && static_cast<unsigned char>(pLine[x.start]) >= 0x80 &&
-           (x.type == ATOM_PERSON || x.type == 14 || StartsWithDot(pLine, x));
+           (x.type == ATOM_PERSON || x.type == 14 || StartsWithDot(pLine, x));  // 14: ordinary characters
   };
   if (!isText(pWords[i]) || StartsWithDot(pLine, pWords[i])) return 0;
   bool bPerson = pWords[i].type == ATOM_PERSON;
