@@ -13,6 +13,7 @@ packages=(
   opencc uchardet libuchardet-dev clang
   libopencc-data unicode-data bzip2
   python3-jieba
+  nodejs hyperfine
 )
 
 missing=()
