@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "SVMTextClassifier.h"
 #include "svm.h"
 
 extern char** environ;
@@ -60,20 +61,6 @@ const Vectors& Load(int count) {
   return cache.back().second;
 }
 
-od::svm_parameter Params() {
-  od::svm_parameter p{};
-  p.svm_type = od::C_SVC;
-  p.kernel_type = od::RBF;
-  p.degree = 3;
-  p.gamma = 0.0001;
-  p.cache_size = 100;
-  p.eps = 0.00001;
-  p.C = 15;
-  p.p = 0.1;
-  p.shrinking = 1;
-  return p;
-}
-
 od::svm_node* List(const std::vector<od::svm_node>& sparse, int dimension, bool dense) {
   const size_t n = dense ? static_cast<size_t>(dimension) + 1 : sparse.size();
   auto* nodes = static_cast<od::svm_node*>(std::malloc(n * sizeof(od::svm_node)));
@@ -98,7 +85,7 @@ od::svm_model* Train(const Vectors& v, bool dense) {
   for (const auto& s : v.sparse) x.push_back(List(s, v.dimension, dense));
   prob.y = y.data();
   prob.x = x.data();
-  const od::svm_parameter param = Params();
+  const od::svm_parameter param = CSVMTextClassifier::TrainingParameters();
   return od::svm_train(&prob, &param);  // takes the lists over
 }
 

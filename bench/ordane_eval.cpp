@@ -225,7 +225,7 @@ int Accuracy(const char* corpus, const std::string& startDir, int folds) {
 
   // The static core of this program vectorises held-out texts for the libsvm tools.
   if (TAVRO_Init(startDir.c_str(), 0, nullptr) == 0) return 1;
-  double sumOwn = 0, sumTool = 0;
+  double sumOwn = 0, sumTool = 0, sumSame = 0;
   for (int k = 0; k < folds; ++k) {
     if (OD_Init(startDir.c_str(), 0, 1000, nullptr) != 1) {
       std::fprintf(stderr, "OD_Init: %s\n", OD_GetLastErrorMsg());
@@ -269,24 +269,35 @@ int Accuracy(const char* corpus, const std::string& startDir, int folds) {
     }
     test.close();
     MatrixToLibsvm(dir + "Channel0_od_train.dat", "fold-train.libsvm");
-    Run({"svm-train", "-q", "-t", "0", "fold-train.libsvm", "fold.model"}, "/dev/null");
-    Run({"svm-predict", "fold-test.libsvm", "fold.model", "fold.out"}, "fold.log");
-    std::ifstream log("fold.log");
-    std::string line, accuracy;
-    while (std::getline(log, line)) {
-      if (line.rfind("Accuracy = ", 0) == 0) accuracy = line.substr(11);
-    }
+    // Linear, and with the classifier's own parameters (which should answer as the library does).
+    auto toolAccuracy = [](const std::vector<std::string>& options) {
+      std::vector<std::string> args = {"svm-train", "-q"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.insert(args.end(), {"fold-train.libsvm", "fold.model"});
+      Run(args, "/dev/null");
+      Run({"svm-predict", "fold-test.libsvm", "fold.model", "fold.out"}, "fold.log");
+      std::ifstream log("fold.log");
+      std::string line, accuracy;
+      while (std::getline(log, line)) {
+        if (line.rfind("Accuracy = ", 0) == 0) accuracy = line.substr(11);
+      }
+      return std::strtod(accuracy.c_str(), nullptr);
+    };
+    const double tool = toolAccuracy({"-t", "0"});
+    const double same = toolAccuracy({"-t", "2", "-g", "0.0001", "-c", "15", "-e", "0.00001", "-m", "100"});
     const double own = 100.0 * correct / tested;
-    const double tool = std::strtod(accuracy.c_str(), nullptr);
     sumOwn += own;
     sumTool += tool;
+    sumSame += same;
     std::printf("fold %d: %d held out; Ordane (RBF, gamma 0.0001, C 15) %.2f%%; svm-train -t 0 %.2f%%; "
-                "training %.1f s, %.0f classifications/s\n",
-                k + 1, tested, own, tool, trainSeconds, tested / classifySeconds);
+                "svm-train with Ordane's parameters %.2f%%; training %.1f s, %.0f classifications/s\n",
+                k + 1, tested, own, tool, same, trainSeconds, tested / classifySeconds);
     std::fflush(stdout);
     OD_Exit();
   }
-  std::printf("mean accuracy: Ordane %.2f%%, linear SVM by libsvm's tools %.2f%%\n", sumOwn / folds, sumTool / folds);
+  std::printf("mean accuracy: Ordane %.2f%%, linear SVM by libsvm's tools %.2f%%, libsvm's tools with Ordane's "
+              "parameters %.2f%%\n",
+              sumOwn / folds, sumTool / folds, sumSame / folds);
   TAVRO_Exit();
   return 0;
 }

@@ -137,7 +137,7 @@ bool CSVMTextClassifier::save_features() {
   return true;
 }
 
-od::svm_parameter CSVMTextClassifier::TrainingParameters() const {
+od::svm_parameter CSVMTextClassifier::TrainingParameters() {
   od::svm_parameter param{};
   param.svm_type = od::C_SVC;
   param.kernel_type = od::RBF;

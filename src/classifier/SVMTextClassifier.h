@@ -67,6 +67,10 @@ class CSVMTextClassifier {
   bool export_features(const char* sFilename);
   const char* int_to_classname(unsigned int nClassID);
 
+  // The fixed training parameters: C-SVC, RBF kernel, gamma 0.0001, C 15, eps 0.00001, 100 MB of
+  // kernel cache, shrinking, no probability estimates.
+  static od::svm_parameter TrainingParameters();
+
   // For tests and reports.
   std::string FilePath(const char* sName) const;
   CVSM& VSM() { return *m_pVSM; }
@@ -79,7 +83,6 @@ class CSVMTextClassifier {
   od::svm_model* ReadModel(int nFeatures) const;
   bool ReadClasses(std::unique_ptr<CPDAT>& dict, std::unique_ptr<CWordList>& list) const;
   void TakeClasses(std::unique_ptr<CPDAT>& dict, std::unique_ptr<CWordList>& list);
-  od::svm_parameter TrainingParameters() const;
 
   std::string m_sResult;
   std::string m_sBest;

@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "Log.h"
 #include "TableIO.h"
+#include "SvmFiles.h"
 #include "svm.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the model file is written in the host's order");
@@ -187,9 +188,13 @@ int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
       out.Put<double>(nodes[n].value);
     }
   }
+  return WriteModelFile(model_file_name, out.Text());
+}
+
+int WriteModelFile(const char* model_file_name, const std::string& bytes) {
   CTableWriter writer;
   if (!writer.Open(model_file_name, false)) return -1;
-  if (!writer.WriteBytes(out.Text().data(), out.Text().size()) || !writer.Commit()) return -1;
+  if (!writer.WriteBytes(bytes.data(), bytes.size()) || !writer.Commit()) return -1;
   return 0;
 }
 

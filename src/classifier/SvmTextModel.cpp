@@ -19,6 +19,7 @@
 #include "Globals.h"
 #include "Log.h"
 #include "TableIO.h"
+#include "SvmFiles.h"
 #include "svm.h"
 
 namespace od {
@@ -286,10 +287,7 @@ int svm_save_model(const char* model_file_name, const svm_model* model) {
     }
     out += "\n";
   }
-  CTableWriter writer;
-  if (!writer.Open(model_file_name, false)) return -1;
-  if (!writer.WriteBytes(out.data(), out.size()) || !writer.Commit()) return -1;
-  return 0;
+  return WriteModelFile(model_file_name, out);
 }
 
 svm_model* svm_load_model(const char* model_file_name) {

@@ -218,13 +218,7 @@ TEST(SVMTextClassifier, TextMatrixRoundTrip) {
     EXPECT_EQ(lines[2 + 2 * d], oneHot[d % 3]);
   }
   // Trained from the text form, the model answers as the one from the binary form.
-  od::svm_parameter param{};
-  param.svm_type = od::C_SVC;
-  param.kernel_type = od::RBF;
-  param.gamma = 0.0001;
-  param.cache_size = 100;
-  param.eps = 0.00001;
-  param.C = 15;
+  const od::svm_parameter param = CSVMTextClassifier::TrainingParameters();
   ASSERT_TRUE(c->train_on_Txtfile("./Channel4_od_train.dat", &param));
   EXPECT_TRUE(c->HasModel());
   EXPECT_STREQ(c->classification("stock/n bank/n"), "finance");
@@ -232,13 +226,8 @@ TEST(SVMTextClassifier, TextMatrixRoundTrip) {
 
 TEST(SVMTextClassifier, CorruptMatricesRejected) {
   auto c = Instance();
-  od::svm_parameter param{};
-  param.svm_type = od::C_SVC;
-  param.kernel_type = od::RBF;
+  od::svm_parameter param = CSVMTextClassifier::TrainingParameters();
   param.gamma = 0.1;
-  param.cache_size = 10;
-  param.eps = 0.001;
-  param.C = 1;
   auto binary = [](int32_t D, int32_t F, int32_t K, const std::vector<int16_t>& ids, size_t extra) {
     std::string s(reinterpret_cast<const char*>(&D), 4);
     s.append(reinterpret_cast<const char*>(&F), 4);
