@@ -163,10 +163,12 @@ void SvmPredictTool(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(OdTrainDense)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The dense forms of 10,000 documents take many minutes; `ordane_eval vectors` times them through
+// the library (OD_Train, OD_Classify).
+BENCHMARK(OdTrainDense)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(OdTrainSparse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SvmTrainTool)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(OdPredictDense)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(OdPredictDense)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SvmPredictTool)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

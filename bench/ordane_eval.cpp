@@ -9,7 +9,8 @@
 // most often (sports, finance, military, arts, farming), when it names them at least 3 times and
 // twice as often as any other topic's; all topics' keywords are then cut out of the text, so the
 // classifier has to learn the topic from the rest of the words. vectors: paragraphs, each labelled
-// by its article's topic (the best-scoring topic with at least one keyword), the first <count> in
+// by its article's topic (the best-scoring topic with at least one keyword; paragraphs of at least
+// 20 bytes), the first <count> in
 // a fixed shuffled order.
 //
 // The classifier is used through libOrdane.so (train, save, load, classify). For the comparison the
@@ -312,7 +313,7 @@ int Vectors(const char* corpus, const std::string& startDir, size_t count, const
     const size_t best = static_cast<size_t>(std::max_element(s.begin(), s.end()) - s.begin());
     if (s[best] == 0) continue;
     for (const std::string& p : a.paragraphs) {
-      if (p.size() >= 40) docs.push_back({p, static_cast<int>(best)});
+      if (p.size() >= 20) docs.push_back({p, static_cast<int>(best)});
     }
   }
   Shuffle(docs);
