@@ -248,4 +248,54 @@ TEST(OrdaneLibraryConcurrency, CreationFromManyThreads) {
   api.Exit();
 }
 
+// Eight instances loaded from the same training classify at once on eight threads; every answer
+// equals the one-thread answer of the same text.
+TEST(OrdaneLibraryConcurrency, ClassifyOnManyInstances) {
+  const libtest::LibraryFiles files = libtest::Files("Ordane");
+  if (files.sLibrary.empty()) GTEST_SKIP() << "libOrdane.so is not built";
+  libtest::CSharedLib lib(files.sLibrary);
+  ASSERT_TRUE(lib.Loaded()) << lib.Error();
+  const OrdaneApi api(lib);
+  const std::string dir = OrdaneStartDir();
+  ASSERT_EQ(api.Init(dir.c_str(), 1, 0, nullptr), 1);
+  auto text6 = [](const std::string& s) { return s + s + s + s + s + s; };
+  std::vector<std::string> texts;
+  for (const Topic& t : Topics()) {
+    for (const std::string& text : t.texts) {
+      ASSERT_EQ(api.AddTrain(t.name, text6(text).c_str(), 0), 1);
+      texts.push_back(text6(text.substr(0, text.size() / 2)));
+    }
+  }
+  ASSERT_EQ(api.Train(0), 1);
+  constexpr int kThreads = 8;
+  const fs::path folder = fs::path(dir) / "Data" / "Ordane";
+  for (int h = 1; h <= kThreads; ++h) {
+    ASSERT_EQ(api.NewInstance(1000), h);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("Channel0_", 0) != 0) continue;
+      fs::copy_file(entry.path(), folder / ("Channel" + std::to_string(h) + "_" + name.substr(9)),
+                    fs::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(api.LoadTrainResult(h), 1);
+  }
+  ASSERT_EQ(api.LoadTrainResult(0), 1);
+  std::vector<std::string> expected;
+  for (const std::string& text : texts) expected.push_back(Std(api.ClassifyEx(text.c_str(), 0)));
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+          if (Std(api.ClassifyEx(texts[i].c_str(), t + 1)) != expected[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+  api.Exit();
+}
+
 }  // namespace
