@@ -14,6 +14,7 @@ packages=(
   libopencc-data unicode-data bzip2
   python3-jieba
   nodejs hyperfine
+  libsvm-dev libsvm-tools
 )
 
 missing=()
