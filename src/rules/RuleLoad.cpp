@@ -102,7 +102,7 @@ bool LoadRule(CXMLParamReader& reader, int N, _stRuleTables& tables, _stLoadFaul
     return Fail(fault, "Rule[" + path + Gbk("]ImPerfectVSMSim值未书写."), reader.GetLastLine());
   // A rule weighing in vector-space similarity needs a trained corpus of its class; there is none.
   if (rule.fEffecValue < 1)
-    return Fail(fault, "Rule[" + path + Gbk("] ClassID类") + "\"" + rule.sClass + "\"" + Gbk("语料未训练."),
+    return Fail(fault, "Rule[" + path + Gbk("] ClassID类") + "\"" + GbkName(rule.sClass) + "\"" + Gbk("语料未训练."),
                 reader.GetLastLine());
 
   path = sRulePath + ".subrules.subrulenum";
@@ -121,7 +121,7 @@ bool LoadRule(CXMLParamReader& reader, int N, _stRuleTables& tables, _stLoadFaul
   for (int M = 1; M <= nSubRules; ++M)
     if (!LoadSubRule(reader, sRulePath, M, rule, tables, nPartners, fault)) return false;
   if (BeginsWithNear(rel) && nPartners < 2)
-    return Fail(fault, Gbk("类名为") + rule.sClass + Gbk("的规则,其非NOT子规则个数对TopRule的NEAR值不支持."),
+    return Fail(fault, Gbk("类名为") + GbkName(rule.sClass) + Gbk("的规则,其非NOT子规则个数对TopRule的NEAR值不支持."),
                 nRuleLine);
   tables.vstRules.push_back(std::move(rule));
   return true;

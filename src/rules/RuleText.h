@@ -6,3 +6,7 @@
 
 // The GBK form of a UTF-8 text (unchanged when it does not convert).
 std::string Gbk(const char* sUtf8);
+
+// A name (file name, class name) for a GBK message: a name that is UTF-8 with some non-ASCII
+// character is converted, any other is kept as it stands.
+std::string GbkName(const std::string& s);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "CodeConvert.h"
 #include "Globals.h"
 #include "Log.h"
 #include "PDAT.h"
@@ -19,17 +18,6 @@
 #include "XMLParamReader.h"
 
 namespace {
-
-bool HasHighByte(const std::string& s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-// A name for a GBK message: a UTF-8 name is converted, any other is kept as it stands.
-std::string GbkName(const std::string& s) {
-  std::string sGbk;
-  if (HasHighByte(s) && IsValidUtf8(s.data(), s.size()) && UTF8ToANSI(s.c_str(), sGbk) == 1) return sGbk;
-  return s;
-}
 
 // Flags of the bytes of a text at which a character starts, one more for the end. Texts that are
 // valid UTF-8 are read as UTF-8, all others as GBK (a byte 81 to FE leads a two-byte character),
