@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs dependencies, builds everything (libraries, data directory, examples)
 # and runs the example clients on sample input: the dictionary example on a word list, then the
-# keyword, new-word and summary libraries on a sample news text (UTF-8).
+# keyword, new-word and summary libraries on a sample news text (UTF-8), then the rule classifier
+# with a small rule file of its own on the sample texts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,5 @@ for demo in kelmar_demo lumbro_demo summary_demo; do
     echo "${demo} is not built: its library is not part of this build yet"
   fi
 done
+echo "== qvclassifier_demo examples/sample_rules.txt examples/sample_news.txt examples/sample_sports.txt"
+./build/examples/qvclassifier_demo examples/sample_rules.txt examples/sample_news.txt examples/sample_sports.txt
