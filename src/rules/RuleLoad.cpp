@@ -42,24 +42,24 @@ bool LoadSubRule(CXMLParamReader& reader, const std::string& sRulePath, int M, _
   const std::string sValuePath = sSubPath + ".value";
   std::string sOperator, sValue;
   reader.getParamString(sOperatorPath.c_str(), sOperator);
-  const int nOperatorLine = reader.GetLastLine();
+  const size_t nOperatorAt = reader.GetLastOffset();
   reader.getParamString(sValuePath.c_str(), sValue);
-  const int nValueLine = reader.GetLastLine();
+  const size_t nValueAt = reader.GetLastOffset();
 
   std::vector<std::string> pieces;
   gfn_bSplit(sOperator.c_str(), pieces, "/");
-  if (pieces.size() != 3) return Fail(fault, sOperatorPath + Gbk("未书写完整."), nOperatorLine);
+  if (pieces.size() != 3) return Fail(fault, sOperatorPath + Gbk("未书写完整."), reader.LineOf(nOperatorAt));
   _stSubRule sub;
   sub.sRelation = pieces[0];
   if (!IsOneOf(sub.sRelation, OperatorStr))
-    return Fail(fault, sOperatorPath + Gbk("的逻辑符号书写错误."), nOperatorLine);
+    return Fail(fault, sOperatorPath + Gbk("的逻辑符号书写错误."), reader.LineOf(nOperatorAt));
   sub.sField = pieces[1];
-  if (!IsOneOf(sub.sField, FieldStr)) return Fail(fault, sOperatorPath + Gbk("的域符号书写错误."), nOperatorLine);
+  if (!IsOneOf(sub.sField, FieldStr)) return Fail(fault, sOperatorPath + Gbk("的域符号书写错误."), reader.LineOf(nOperatorAt));
   if (sub.sRelation != "NOT" && IsKeywordField(sub.sField)) ++nPartners;
   sub.iMinCount = std::atoi(pieces[2].c_str());
-  if (sub.iMinCount == 0) return Fail(fault, sOperatorPath + Gbk("的词频书写错误或不能为0."), nOperatorLine);
+  if (sub.iMinCount == 0) return Fail(fault, sOperatorPath + Gbk("的词频书写错误或不能为0."), reader.LineOf(nOperatorAt));
   gfn_bSplit(sValue.c_str(), sub.vsKeyword, " ");
-  if (sub.vsKeyword.empty()) return Fail(fault, sValuePath + Gbk("的词个数为0."), nValueLine);
+  if (sub.vsKeyword.empty()) return Fail(fault, sValuePath + Gbk("的词个数为0."), reader.LineOf(nValueAt));
 
   const int nIndex = static_cast<int>(tables.vstSubRules.size());
   rule.viSubRule.push_back(nIndex);
@@ -74,7 +74,7 @@ bool LoadRule(CXMLParamReader& reader, int N, _stRuleTables& tables, _stLoadFaul
   const std::string sRulePath = "rule id=\"" + std::to_string(N) + "\"";
   std::string sIgnored;
   reader.getParamString(sRulePath.c_str(), sIgnored);
-  const int nRuleLine = reader.GetLastLine();
+  const size_t nRuleAt = reader.GetLastOffset();
   _stRule rule;
 
   std::string path = sRulePath + ".classid";
@@ -108,21 +108,21 @@ bool LoadRule(CXMLParamReader& reader, int N, _stRuleTables& tables, _stLoadFaul
   path = sRulePath + ".subrules.subrulenum";
   int nSubRules = 33333;
   reader.getParamInt(path.c_str(), nSubRules);
-  const int nCountLine = reader.GetLastLine();
-  if (nSubRules == 33333) return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值未书写."), nCountLine);
+  const size_t nCountAt = reader.GetLastOffset();
+  if (nSubRules == 33333) return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值未书写."), reader.LineOf(nCountAt));
   if (rel == "NOT" && nSubRules != 1 && nSubRules != 2)
-    return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值对TopRule的NOT值不支持."), nCountLine);
+    return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值对TopRule的NOT值不支持."), reader.LineOf(nCountAt));
   if (rel == "YES" && nSubRules != 1)
-    return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值对TopRule的YES值不支持."), nCountLine);
+    return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值对TopRule的YES值不支持."), reader.LineOf(nCountAt));
   if (BeginsWithNear(rel) && nSubRules < 2)
-    return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值对TopRule的NEAR值不支持."), nCountLine);
+    return Fail(fault, "Rule[" + path + Gbk("]SubRuleNum值对TopRule的NEAR值不支持."), reader.LineOf(nCountAt));
 
   int nPartners = 0;
   for (int M = 1; M <= nSubRules; ++M)
     if (!LoadSubRule(reader, sRulePath, M, rule, tables, nPartners, fault)) return false;
   if (BeginsWithNear(rel) && nPartners < 2)
     return Fail(fault, Gbk("类名为") + GbkName(rule.sClass) + Gbk("的规则,其非NOT子规则个数对TopRule的NEAR值不支持."),
-                nRuleLine);
+                reader.LineOf(nRuleAt));
   tables.vstRules.push_back(std::move(rule));
   return true;
 }

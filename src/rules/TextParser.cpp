@@ -49,6 +49,17 @@ Field FieldOf(const std::string& s) {
   return kNone;
 }
 
+enum Relation { kAnd, kOr, kNot, kYes, kNear, kUnknown };
+
+Relation RelationOf(const std::string& s) {
+  if (s == "AND") return kAnd;
+  if (s == "OR") return kOr;
+  if (s == "NOT") return kNot;
+  if (s == "YES") return kYes;
+  if (s.find("NEAR") != std::string::npos) return kNear;
+  return kUnknown;
+}
+
 // A field's text as it stands in the distance text: every line feed as 10 blanks.
 void AppendDistanceText(const std::string& s, std::string& out, std::vector<char>& starts) {
   std::vector<char> own;
@@ -158,6 +169,21 @@ void CTextParser::Commit(_stRuleTables&& tables) {
   const size_t nSubRules = m_tables.vstSubRules.size();
   m_vvListing.assign(std::max<size_t>(pDat->GetItemCount(), 1), {});
   m_vviSlot.assign(nSubRules, {});
+  m_viField.clear();
+  m_viSubRelation.clear();
+  for (const _stSubRule& sub : m_tables.vstSubRules) {
+    m_viField.push_back(FieldOf(sub.sField));
+    m_viSubRelation.push_back(RelationOf(sub.sRelation));
+  }
+  m_viRuleRelation.clear();
+  m_viNearDistance.clear();
+  for (const _stRule& rule : m_tables.vstRules) {
+    m_viRuleRelation.push_back(RelationOf(rule.sRelation));
+    // The distance is the number left when every "NEAR" is taken out of the relation.
+    std::string sDistance = rule.sRelation;
+    gfn_vReplaceSubstr(sDistance, "NEAR", "");
+    m_viNearDistance.push_back(std::atoi(sDistance.c_str()));
+  }
   std::map<std::pair<std::string, int>, int> slotOf;
   size_t k = 0;
   for (const auto& entry : m_tables.mslKeywords) {
@@ -187,6 +213,10 @@ void CTextParser::fn_vClear() {
   m_pDat.reset();
   m_vvListing.clear();
   m_vviSlot.clear();
+  m_viField.clear();
+  m_viSubRelation.clear();
+  m_viRuleRelation.clear();
+  m_viNearDistance.clear();
   m_viCount.clear();
   m_vstSubRuleResult.clear();
   m_vstRuleResult.clear();
@@ -217,7 +247,7 @@ void CTextParser::fn_bResetResult() {
 void CTextParser::CountHit(int nHandle, bool bTitle) {
   if (nHandle < 0 || static_cast<size_t>(nHandle) >= m_vvListing.size()) return;
   for (const Listing& l : m_vvListing[nHandle]) {
-    const Field f = FieldOf(m_tables.vstSubRules[l.nSubRule].sField);
+    const Field f = static_cast<Field>(m_viField[l.nSubRule]);
     if (f == kText || f == (bTitle ? kTitle : kContent)) ++m_viCount[l.nSlot];
   }
 }
@@ -256,37 +286,47 @@ void CTextParser::DoTagSubRule(int s, const std::string& sValue, const char* sPr
   }
 }
 
+int CTextParser::CountOf(int s, size_t k) const {
+  const int slot = m_vviSlot[s][k];
+  return slot < 0 ? 0 : m_viCount[slot];
+}
+
 bool CTextParser::fn_bDoSubRule(int s) {
   const _stSubRule& sub = m_tables.vstSubRules[s];
   _stSubRuleResult& result = m_vstSubRuleResult[s];
-  auto countOf = [&](size_t k) {
-    const int slot = m_vviSlot[s][k];
-    return slot < 0 ? 0 : m_viCount[slot];
-  };
-  auto list = [&](size_t k, int n) {
-    result.sHitWord += sub.vsKeyword[k];
-    result.sHitWord += ' ';
-    result.sHitWord += std::to_string(n);
-    result.sHitWord += '\t';
-  };
-  if (sub.sRelation == "AND") {
+  const size_t nKeywords = sub.vsKeyword.size();
+  if (m_viSubRelation[s] == kAnd) {
     int nMin = INT_MAX;
-    for (size_t k = 0; k < sub.vsKeyword.size(); ++k) {
-      const int n = countOf(k);
+    for (size_t k = 0; k < nKeywords; ++k) {
+      const int n = CountOf(s, k);
       if (n <= 0) return result.bSuccess = false;
-      list(k, n);
       nMin = std::min(nMin, n);
     }
     return result.bSuccess = nMin >= sub.iMinCount;
   }
   long long nSum = 0;
-  for (size_t k = 0; k < sub.vsKeyword.size(); ++k) {
-    const int n = countOf(k);
-    nSum += n;
-    if (n > 0) list(k, n);
-  }
+  for (size_t k = 0; k < nKeywords; ++k) nSum += CountOf(s, k);
   const bool bFound = nSum >= 1 && nSum >= sub.iMinCount;
-  return result.bSuccess = (sub.sRelation == "NOT") ? !bFound : bFound;
+  return result.bSuccess = (m_viSubRelation[s] == kNot) ? !bFound : bFound;
+}
+
+// The hit text of a keyword sub-rule, from the counts of the last classification: "keyword
+// count\t" for each keyword found; an AND sub-rule's list stops at its first keyword not found.
+std::string CTextParser::HitText(int s) const {
+  const _stSubRule& sub = m_tables.vstSubRules[s];
+  std::string sHits;
+  for (size_t k = 0; k < sub.vsKeyword.size(); ++k) {
+    const int n = CountOf(s, k);
+    if (n <= 0) {
+      if (m_viSubRelation[s] == kAnd) break;
+      continue;
+    }
+    sHits += sub.vsKeyword[k];
+    sHits += ' ';
+    sHits += std::to_string(n);
+    sHits += '\t';
+  }
+  return sHits;
 }
 
 bool CTextParser::IsNear(const _stRule& rule, int nDistance) {
@@ -302,14 +342,10 @@ bool CTextParser::IsNear(const _stRule& rule, int nDistance) {
   }
   std::vector<int> partners;
   for (int s : rule.viSubRule) {
-    const _stSubRule& sub = m_tables.vstSubRules[s];
-    const Field f = FieldOf(sub.sField);
-    if (sub.sRelation != "NOT" && (f == kTitle || f == kContent || f == kText)) partners.push_back(s);
+    const Field f = static_cast<Field>(m_viField[s]);
+    if (m_viSubRelation[s] != kNot && (f == kTitle || f == kContent || f == kText)) partners.push_back(s);
   }
-  auto counted = [&](int s, size_t k) {
-    const int slot = m_vviSlot[s][k];
-    return slot >= 0 && m_viCount[slot] > 0;
-  };
+  auto counted = [&](int s, size_t k) { return CountOf(s, k) > 0; };
   const long long n = nDistance;
   for (size_t a = 0; a < partners.size(); ++a) {
     for (size_t b = a + 1; b < partners.size(); ++b) {
@@ -349,26 +385,20 @@ bool CTextParser::fn_bDoRule(int r) {
       if (!holds(i)) return false;
     return true;
   };
-  const std::string& rel = rule.sRelation;
-  if (rel == "AND") return allHold();
-  if (rel == "OR") {
-    for (size_t i = 0; i < subs.size(); ++i)
-      if (holds(i)) return true;
-    return false;
+  switch (m_viRuleRelation[r]) {
+    case kAnd: return allHold();
+    case kOr:
+      for (size_t i = 0; i < subs.size(); ++i)
+        if (holds(i)) return true;
+      return false;
+    case kNot:
+      if (subs.size() == 1) return !holds(0);
+      if (subs.size() == 2) return holds(0) && !holds(1);
+      return false;
+    case kYes: return subs.size() == 1 && holds(0);
+    case kNear: return subs.size() >= 2 && allHold() && IsNear(rule, m_viNearDistance[r]);
+    default: return false;
   }
-  if (rel == "NOT") {
-    if (subs.size() == 1) return !holds(0);
-    if (subs.size() == 2) return holds(0) && !holds(1);
-    return false;
-  }
-  if (rel == "YES") return subs.size() == 1 && holds(0);
-  if (rel.find("NEAR") != std::string::npos) {
-    std::string sDistance = rel;
-    gfn_vReplaceSubstr(sDistance, "NEAR", "");
-    if (subs.size() < 2 || !allHold()) return false;
-    return IsNear(rule, std::atoi(sDistance.c_str()));
-  }
-  return false;
 }
 
 const char* CTextParser::fn_bClassify(const _stDoc& d, int iType) {
@@ -380,7 +410,7 @@ const char* CTextParser::fn_bClassify(const _stDoc& d, int iType) {
   CountHits(d.sContent, false);
 
   for (size_t s = 0; s < m_tables.vstSubRules.size(); ++s) {
-    switch (FieldOf(m_tables.vstSubRules[s].sField)) {
+    switch (static_cast<Field>(m_viField[s])) {
       case kAuthor: DoTagSubRule(static_cast<int>(s), d.sAuthor, "作者:"); break;
       case kBoard: DoTagSubRule(static_cast<int>(s), d.sBoard, "频道:"); break;
       case kDatatype: DoTagSubRule(static_cast<int>(s), d.sDatatype, "通道:"); break;
@@ -443,8 +473,13 @@ const char* CTextParser::fn_vGetDetail(const char* classname) {
     const _stRule& rule = m_tables.vstRules[r];
     if (rule.sClass != classname || !m_vstRuleResult[r].bSuccess) continue;
     m_sDetail += "RULE" + std::to_string(r) + ":\n";
-    for (size_t j = 0; j < rule.viSubRule.size(); ++j)
-      m_sDetail += "SUBRULE" + std::to_string(j + 1) + ": " + m_vstSubRuleResult[rule.viSubRule[j]].sHitWord + "\n";
+    for (size_t j = 0; j < rule.viSubRule.size(); ++j) {
+      const int s = rule.viSubRule[j];
+      const Field f = static_cast<Field>(m_viField[s]);
+      // Tag sub-rules keep their hit text; keyword sub-rules' texts come from the counts.
+      if (f != kAuthor && f != kBoard && f != kDatatype) m_vstSubRuleResult[s].sHitWord = HitText(s);
+      m_sDetail += "SUBRULE" + std::to_string(j + 1) + ": " + m_vstSubRuleResult[s].sHitWord + "\n";
+    }
   }
   return m_sDetail.c_str();
 }

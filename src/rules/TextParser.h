@@ -60,7 +60,9 @@ class CTextParser {
   // Counts the keyword hits of one field (the title when bTitle, else the content).
   void CountHits(const std::string& sText, bool bTitle);
   void CountHit(int nHandle, bool bTitle);
+  int CountOf(int s, size_t k) const;  // hit count of keyword k of sub-rule s
   bool fn_bDoSubRule(int s);
+  std::string HitText(int s) const;
   void DoTagSubRule(int s, const std::string& sValue, const char* sPrefixUtf8);
   bool fn_bDoRule(int r);
   bool IsNear(const _stRule& rule, int nDistance);
@@ -73,6 +75,10 @@ class CTextParser {
   std::vector<std::vector<Listing>> m_vvListing;  // by dictionary handle, one entry per listing
   std::vector<std::vector<int>> m_vviSlot;        // by sub-rule: the slot of each of its keywords
   std::vector<int> m_viCount;                     // by slot
+  std::vector<int> m_viField;                     // by sub-rule: its field as a code
+  std::vector<int> m_viSubRelation;               // by sub-rule: its relation as a code
+  std::vector<int> m_viRuleRelation;              // by rule: its relation as a code
+  std::vector<int> m_viNearDistance;              // by rule: the distance of a NEAR relation
 
   std::vector<_stSubRuleResult> m_vstSubRuleResult;
   std::vector<_stRuleResult> m_vstRuleResult;

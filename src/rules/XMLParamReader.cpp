@@ -49,34 +49,40 @@ bool CXMLParamReader::Lookup(const char* paramPath, std::string& value) {
   m_nLastOffset = std::string::npos;
   if (paramPath == nullptr || !m_bHasText) return false;
   const std::string_view text(m_sParamBuffer);
-  size_t lo = 0;            // the element's extent: [lo, hi)
+  size_t lo = 0;  // the current element's extent: [lo, hi)
   size_t hi = text.size();
   const std::string_view path(paramPath);
   size_t segStart = 0;
+  size_t depth = 0;  // elements of the path found so far
   while (true) {
     const size_t dot = path.find('.', segStart);
     const std::string_view seg = path.substr(segStart, dot == std::string_view::npos ? std::string_view::npos : dot - segStart);
-    const std::string open = "<" + std::string(seg) + ">";
-    if (seg.size() > kMaxSegment) {
-      SetErrMsg(open);
-      return false;
+    if (depth < m_vFound.size() && m_vFound[depth].sSegment == seg) {
+      // The same element as in the last lookup, found inside the same parent.
+      lo = m_vFound[depth].nLo;
+      hi = m_vFound[depth].nHi;
+      m_nLastOffset = m_vFound[depth].nOffset;
+    } else {
+      m_vFound.resize(depth);
+      const std::string open = "<" + std::string(seg) + ">";
+      if (seg.size() > kMaxSegment) {
+        SetErrMsg(open);
+        return false;
+      }
+      const std::string close = "</" + std::string(seg.substr(0, seg.find(' '))) + ">";
+      const std::string_view inside = text.substr(0, hi);
+      const size_t o = inside.find(open, lo);
+      const size_t c = o == std::string_view::npos ? o : inside.find(close, o + open.size());
+      if (c == std::string_view::npos) {
+        SetErrMsg(open);
+        return false;
+      }
+      m_nLastOffset = o;
+      lo = o + open.size();
+      hi = c;
+      m_vFound.push_back(Found{std::string(seg), o, lo, hi});
     }
-    const std::string close = "</" + std::string(seg.substr(0, seg.find(' '))) + ">";
-    const std::string_view inside = text.substr(0, hi);
-    const size_t o = inside.find(open, lo);
-    if (o == std::string_view::npos) {
-      SetErrMsg(open);
-      return false;
-    }
-    const size_t cursor = o + open.size();
-    const size_t c = inside.find(close, cursor);
-    if (c == std::string_view::npos) {
-      SetErrMsg(open);
-      return false;
-    }
-    m_nLastOffset = o;
-    lo = cursor;
-    hi = c;
+    ++depth;
     if (dot == std::string_view::npos) break;
     segStart = dot + 1;
   }
@@ -118,10 +124,10 @@ bool CXMLParamReader::getParamDouble(const char* paramPath, double& value) {
   return true;
 }
 
-int CXMLParamReader::GetLastLine() const {
-  if (m_nLastOffset == std::string::npos) return 0;
+int CXMLParamReader::LineOf(size_t nOffset) const {
+  if (nOffset == std::string::npos) return 0;
   int line = 1;
-  for (size_t i = 0; i < m_nLastOffset; ++i)
+  for (size_t i = 0; i < nOffset && i < m_sParamBuffer.size(); ++i)
     if (m_sParamBuffer[i] == '\n') ++line;
   return line;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CXMLParamReader {
  public:
@@ -33,9 +34,12 @@ class CXMLParamReader {
 
   bool HasText() const { return m_bHasText; }
   const char* GetErrMsg() const { return m_sErrMsg; }
-  // Line (from 1) of the element the last lookup found, or, when it failed, of the innermost
-  // element of the path that was found; 0 when not even the first element was found.
-  int GetLastLine() const;
+  // Byte offset of the element the last lookup found, or, when it failed, of the innermost
+  // element of the path that was found; npos when not even the first element was found.
+  size_t GetLastOffset() const { return m_nLastOffset; }
+  // Line (from 1) of a byte offset; 0 for npos.
+  int LineOf(size_t nOffset) const;
+  int GetLastLine() const { return LineOf(m_nLastOffset); }
 
   // Longest path segment a lookup accepts, in bytes.
   static constexpr size_t kMaxSegment = 99;
@@ -44,7 +48,14 @@ class CXMLParamReader {
   bool Lookup(const char* paramPath, std::string& value);
   void SetErrMsg(const std::string& sTag);
 
+  // An element found along a path: its segment, its opening tag's offset and its content extent.
+  struct Found {
+    std::string sSegment;
+    size_t nOffset, nLo, nHi;
+  };
+
   std::string m_sParamBuffer;  // the whole parameter text
+  std::vector<Found> m_vFound; // the elements of the last path, reused by the next one
   bool m_bHasText = false;
   char m_sErrMsg[1024];
   size_t m_nLastOffset = std::string::npos;  // opening tag behind GetLastLine
