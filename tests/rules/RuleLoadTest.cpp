@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,57 @@ TEST(RuleLoadTables, FillsRulesSubRulesAndTheKeywordIndex) {
   const std::map<std::string, std::vector<int>> expected = {
       {"足球", {0, 0}}, {"篮球", {0}}, {"股票", {2}}, {"基金", {2}}, {"债券", {2}}};
   EXPECT_EQ(t.mslKeywords, expected);
+}
+
+// Rule files written from random descriptions load back into exactly those rules.
+TEST(RuleLoadTables, RoundTripOfRandomRuleFiles) {
+  std::mt19937 rng(17);
+  const char* const relations[] = {"AND", "OR", "NOT", "YES", "NEAR7", ""};
+  const char* const subRelations[] = {"AND", "OR", "NOT"};
+  const char* const fields[] = {"TITLE", "CONTENT", "TEXT", "AUTHOR", "BOARD", "DATATYPE"};
+  const char* const words[] = {"足球", "篮球", "x1", "股票", "基金", "体育", "ab"};
+  const int counts[] = {-2, -1, 1, 2, 3};
+  for (int round = 0; round < 50; ++round) {
+    std::vector<Rule> rules(1 + rng() % 5);
+    for (size_t r = 0; r < rules.size(); ++r) {
+      Rule& rule = rules[r];
+      rule.sClass = words[rng() % 7] + std::to_string(r % 2);
+      rule.sTopRule = relations[rng() % 6];
+      const size_t nSubs = rule.sTopRule == "YES" ? 1 : rule.sTopRule == "AND" ? rng() % 4 : 2;
+      for (size_t j = 0; j < nSubs; ++j) {
+        // NEAR needs two partners: OR sub-rules over keyword fields.
+        const bool bNear = rule.sTopRule == "NEAR7";
+        const std::string op = std::string(bNear ? "OR" : subRelations[rng() % 3]) + "/" +
+                               fields[rng() % (bNear ? 3 : 6)] + "/" + std::to_string(counts[rng() % 5]);
+        std::string value;
+        for (size_t k = 0; k <= rng() % 3; ++k) value += std::string(words[rng() % 7]) + (rng() % 2 ? " " : "\t");
+        rule.subs.push_back({op, value});
+      }
+    }
+    const std::string text = RuleFile("0.25", rules);
+    CTextParser parser;
+    ASSERT_TRUE(parser.InitFromText(text.data(), text.size(), "t.rules")) << text << GetLastErrorMessage();
+    const _stRuleTables& t = parser.GetTables();
+    EXPECT_EQ(t.fCertainty, 0.25f);
+    ASSERT_EQ(t.vstRules.size(), rules.size());
+    int nSub = 0;
+    for (size_t r = 0; r < rules.size(); ++r) {
+      EXPECT_EQ(t.vstRules[r].sClass, rules[r].sClass);
+      EXPECT_EQ(t.vstRules[r].sRelation, rules[r].sTopRule.empty() ? "AND" : rules[r].sTopRule);
+      ASSERT_EQ(t.vstRules[r].viSubRule.size(), rules[r].subs.size());
+      for (size_t j = 0; j < rules[r].subs.size(); ++j, ++nSub) {
+        ASSERT_EQ(t.vstRules[r].viSubRule[j], nSub);
+        const _stSubRule& sub = t.vstSubRules[nSub];
+        EXPECT_EQ(sub.sRelation + "/" + sub.sField + "/" + std::to_string(sub.iMinCount), rules[r].subs[j].sOperator);
+        std::string value;
+        for (const std::string& kw : sub.vsKeyword) value += kw + " ";
+        std::string expected = rules[r].subs[j].sValue;
+        for (char& c : expected)
+          if (c == '\t') c = ' ';
+        EXPECT_EQ(value, expected);
+      }
+    }
+  }
 }
 
 TEST(RuleLoadTables, FaultNamesTheLine) {
