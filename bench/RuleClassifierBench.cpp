@@ -12,20 +12,10 @@
 #include <vector>
 
 #include "Globals.h"
+#include "ReadFile.h"
 #include "TextParser.h"
 
 namespace {
-
-std::string Slurp(const std::string& file) {
-  std::string s;
-  FILE* fp = std::fopen(file.c_str(), "rb");
-  if (fp == nullptr) return s;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
-  std::fclose(fp);
-  return s;
-}
 
 // The first n UTF-8 characters of s.
 std::string Prefix(const std::string& s, size_t n) {
@@ -42,7 +32,8 @@ const std::vector<_stDoc>& Documents() {
   static const std::vector<_stDoc> docs = [] {
     std::vector<_stDoc> v;
     for (const char* name : {"news-grain", "news-spring", "news-tibet"}) {
-      const std::string text = Slurp(std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/analysis/" + name + ".txt");
+      std::string text;
+      ReadFile((std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/analysis/" + name + ".txt").c_str(), text);
       size_t start = 0;
       while (start < text.size()) {
         size_t end = text.find('\n', start);
