@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
@@ -274,6 +275,25 @@ TEST(RuleLoadTables, SecondLoadAppendsAndClearStartsClean) {
   EXPECT_STREQ(parser.fn_bClassify(_stDoc{"x y", "", "", "", ""}, 0), "");
   ASSERT_TRUE(parser.InitFromText(second.data(), second.size(), "second.rules"));
   EXPECT_STREQ(parser.fn_bClassify(_stDoc{"x y", "", "", "", ""}, 0), "b\t");
+}
+
+// Every log line written so far (all the day files in the test's folder).
+std::string AllLogLines() {
+  std::string s;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().extension() == ".log") s += testutil::Slurp(entry.path().string());
+  return s;
+}
+
+TEST(RuleLoadFiles, SuccessLineUnlessTheFileHoldsNoRules) {
+  const std::string zero = "<certainty>0.8</certainty><rules><rulenum>0</rulenum></rules>";
+  const std::string negative = "<certainty>0.8</certainty><rules><rulenum>-1</rulenum></rules>";
+  CTextParser parser;
+  ASSERT_TRUE(parser.InitFromText(zero.data(), zero.size(), "zero.rules"));
+  ASSERT_TRUE(parser.InitFromText(negative.data(), negative.size(), "negative.rules"));
+  const std::string log = AllLogLines();
+  EXPECT_EQ(log.find(G("加载zero.rules成功.")), std::string::npos);
+  EXPECT_NE(log.find(G("加载negative.rules成功.")), std::string::npos);
 }
 
 TEST(RuleLoadFiles, MissingAndEmptyNames) {
