@@ -251,8 +251,13 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
   if (!CoreIsActive()) return 0;
   try {
     if (sPOSBlacklist != nullptr) {
+      // The finder looks for "#" + tag + "#": the list is kept as "#m#t#", and the natural form
+      // "m#t#" (or "#m#t") gets its missing outer "#".
+      std::string sTags = sPOSBlacklist;
+      if (!sTags.empty() && sTags.front() != '#') sTags.insert(sTags.begin(), '#');
+      if (!sTags.empty() && sTags.back() != '#') sTags.push_back('#');
       pthread_mutex_lock(&g_mutex);
-      g_pKeyPOSBlacklist = sPOSBlacklist;
+      g_pKeyPOSBlacklist = sTags;
       pthread_mutex_unlock(&g_mutex);
     }
     if (sFilenameO == nullptr) return 0;
