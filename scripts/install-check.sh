@@ -37,5 +37,4 @@ startdir=$(pkg-config --variable=startdir kelmar)
   >"$work/demo.out"
 grep -q '/n/' "$work/demo.out" || { cat "$work/demo.out"; echo "kelmar_demo gave no keywords"; exit 1; }
 echo "install-check: headers, libraries, data and pkg-config files installed; kelmar_demo built and run against $prefix"
-awk '/Keywords:
-?$/ { getline; print substr($0, 1, 120); exit }' "$work/demo.out"
+awk '/Keywords:/ { getline; print substr($0, 1, 120); exit }' "$work/demo.out"
