@@ -4,7 +4,10 @@
 // links to the files of DIR (English tables the folder lacks come from the build's own Data) and
 // holds a Configure.xml for the options: no log lines, tagging only with --pos.
 //
-//   seg_eval --data DIR [--pos] [--no-person] IN OUT
+//   seg_eval --data DIR [--pos] [--no-person] [--log] IN OUT
+//
+// --log keeps the log on (a line per call in the current directory's YYYYMMDD.log), to measure
+// what logging costs.
 //
 // OUT gets one line per input line (empty lines kept): the words of the processor's records
 // separated by two blanks (blank runs left out), with --pos each as word/tag in the PKU 1998 tag
@@ -27,7 +30,7 @@
 namespace {
 
 int Usage() {
-  fprintf(stderr, "usage: seg_eval --data DIR [--pos] [--no-person] IN OUT\n");
+  fprintf(stderr, "usage: seg_eval --data DIR [--pos] [--no-person] [--log] IN OUT\n");
   return 2;
 }
 
@@ -50,7 +53,7 @@ std::filesystem::path BuildDir() {
 }
 
 // A folder whose Data links to the files of sData, with a Configure.xml of its own; "" on failure.
-std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson) {
+std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson, bool bLog) {
   namespace fs = std::filesystem;
   std::string tmpl = (fs::temp_directory_path() / "seg_eval-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) return std::string();
@@ -63,9 +66,9 @@ std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson
     }
   }
   if (!fs::exists(data / "English")) fs::create_symlink(BuildDir() / "Data" / "English", data / "English", ec);
-  const std::string sConf = std::string("<Configure><Log>off</Log><TagSet>TAVRO.map</TagSet>") +
-                            "<Tagger>" + (bPos ? "on" : "off") + "</Tagger><Person>" + (bPerson ? "on" : "off") +
-                            "</Person></Configure>\n";
+  const std::string sConf = std::string("<Configure><Log>") + (bLog ? "on" : "off") +
+                            "</Log><TagSet>TAVRO.map</TagSet><Tagger>" + (bPos ? "on" : "off") + "</Tagger><Person>" +
+                            (bPerson ? "on" : "off") + "</Person></Configure>\n";
   FILE* fp = fopen((data / "Configure.xml").c_str(), "wb");
   if (fp == nullptr) return std::string();
   const bool bOk = fwrite(sConf.data(), 1, sConf.size(), fp) == sConf.size();
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
   std::string sData;
   bool bPos = false;
   bool bPerson = true;
+  bool bLog = false;
   std::vector<const char*> vecFiles;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
       bPos = true;
     } else if (std::strcmp(argv[i], "--no-person") == 0) {
       bPerson = false;
+    } else if (std::strcmp(argv[i], "--log") == 0) {
+      bLog = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       return Usage();
     } else {
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
   }
   if (sData.empty() || vecFiles.size() != 2) return Usage();
 
-  const std::string sStage = StageDataDirectory(sData, bPos, bPerson);
+  const std::string sStage = StageDataDirectory(sData, bPos, bPerson, bLog);
   const int nStarted = sStage.empty() ? 0 : TAVRO_Init(sStage.c_str(), 0);
   if (nStarted == 1) TAVRO_SetPOSmap(2);  // PKU.map
   std::error_code ec;
