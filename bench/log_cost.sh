@@ -8,7 +8,7 @@
 #     build's Data as shipped, and on a copy whose Configure.xml has <Log>on</Log>.
 #
 #   bench/log_cost.sh [TEXT] [--build DIR] [--shared DIR] [--runs N]
-# Without TEXT the text is corpus days 28-31 as plain text. Log files go to a temporary folder.
+# Without TEXT the text is the whole corpus month (1-31 January) as plain text. Log files go to a temporary folder.
 # @node-rs/jieba is installed (npm, pinned version) into DIR/bench-node on the first run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,7 +42,7 @@ if [ -z "$text" ]; then
   [ -f "$zip" ] || { echo "corpus missing ($zip); give a TEXT" >&2; exit 2; }
   mkdir -p "$tmp/corpus"
   (cd "$tmp/corpus" && cmake -E tar xf "$zip")
-  "$build/tools/corpus_tables" gold --days 28-31 "$tmp/corpus/199801.txt" "$tmp/text.txt" "$tmp/gold.txt" >/dev/null
+  "$build/tools/corpus_tables" gold --days 1-31 "$tmp/corpus/199801.txt" "$tmp/text.txt" "$tmp/gold.txt" >/dev/null
   rm -rf "$tmp/corpus" "$tmp/gold.txt"
   text=$tmp/text.txt
 fi
@@ -90,7 +90,7 @@ in_tagged_off=$(inproc --data "$build/Data" --pos)
 in_tagged_on=$(inproc --log --data "$build/Data" --pos)
 bench() {
   CORE_BENCH_DIR=$1 "$core_bench" --benchmark_filter='BM_SegmentThreads/real_time/threads:(1|8)$' \
-    --benchmark_format=json 2>/dev/null >"$2"
+    --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>&1
 }
 bench "$build" "$tmp/core-off.json"
 bench "$tmp/logon" "$tmp/core-on.json"
