@@ -8,7 +8,8 @@
 #     build's Data as shipped, and on a copy whose Configure.xml has <Log>on</Log>.
 #
 #   bench/log_cost.sh [TEXT] [--build DIR] [--shared DIR] [--runs N]
-# Without TEXT the text is the whole corpus month (1-31 January) as plain text. Log files go to a temporary folder.
+# Without TEXT the text is the whole corpus month (1-31 January) as plain text. Log files go to a
+# temporary folder.
 # @node-rs/jieba is installed (npm, pinned version) into DIR/bench-node on the first run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
