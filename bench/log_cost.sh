@@ -2,8 +2,8 @@
 # What the log costs: segmentation throughput with the data directory as shipped (<Log>off</Log>)
 # and with the log switched on, beside jieba's Rust build (@node-rs/jieba from npm, run by node),
 # in one run on the same machine.
-#   - seg_eval (one thread, words only and tagged): whole process timed by hyperfine, in MB of
-#     input per second, and the in-process rate it prints; --log switches its log on.
+#   - seg_eval (one thread, words only and tagged; it always starts with the log off): whole
+#     process timed by hyperfine, in MB of input per second, and the in-process rate it prints.
 #   - CoreBench BM_SegmentThreads (1 and 8 threads, tagged, through the public call): on the
 #     build's Data as shipped, and on a copy whose Configure.xml has <Log>on</Log>.
 #
@@ -78,35 +78,30 @@ cd "$tmp/run"
 mb=$(awk -v b="$(wc -c <"$text")" 'BEGIN { printf "%.3f", b / 1e6 }')
 hyperfine --runs "$runs" --warmup 1 --export-json "$tmp/times.json" --style none \
   -n words-off "$seg_eval --data $build/Data $text $tmp/a" \
-  -n words-on "$seg_eval --log --data $build/Data $text $tmp/a" \
   -n words-jieba "node $tmp/jieba.js cut $text $tmp/b" \
   -n tagged-off "$seg_eval --data $build/Data --pos $text $tmp/c" \
-  -n tagged-on "$seg_eval --log --data $build/Data --pos $text $tmp/c" \
   -n tagged-jieba "node $tmp/jieba.js tag $text $tmp/d" >/dev/null
 rate() { sed -n 's/.*: \([0-9.]*\) MB\/s$/\1/p'; }
 inproc() { "$seg_eval" "$@" "$text" "$tmp/x" 2>&1 | rate; }
 in_words_off=$(inproc --data "$build/Data")
-in_words_on=$(inproc --log --data "$build/Data")
 in_tagged_off=$(inproc --data "$build/Data" --pos)
-in_tagged_on=$(inproc --log --data "$build/Data" --pos)
 bench() {
-  CORE_BENCH_DIR=$1 "$core_bench" --benchmark_filter='BM_SegmentThreads/real_time/threads:(1|8)$' \
+  CORE_BENCH_DIR=$1 "$core_bench" --benchmark_filter='BM_SegmentThreads/.*threads:(1|8)$' \
     --benchmark_out="$2" --benchmark_out_format=json >/dev/null 2>&1
 }
 bench "$build" "$tmp/core-off.json"
 bench "$tmp/logon" "$tmp/core-on.json"
-log_bytes=$(cat "$tmp"/run/*.log 2>/dev/null | wc -c)
-python3 - "$tmp" "$mb" "$in_words_off" "$in_words_on" "$in_tagged_off" "$in_tagged_on" "$log_bytes" <<'PY'
+log_bytes=$(cat "$tmp"/logon/*.log "$tmp"/run/*.log 2>/dev/null | wc -c)
+python3 - "$tmp" "$mb" "$in_words_off" "$in_tagged_off" "$log_bytes" <<'PY'
 import json, sys
 tmp, mb = sys.argv[1], float(sys.argv[2])
-inproc = {"words-off": sys.argv[3], "words-on": sys.argv[4], "tagged-off": sys.argv[5], "tagged-on": sys.argv[6]}
+inproc = {"words": sys.argv[3], "tagged": sys.argv[4]}
 res = {r["command"]: r for r in json.load(open(tmp + "/times.json"))["results"]}
 print("text: %.2f MB; seg_eval whole process, mean of %d runs (MB/s), in-process rate in brackets:"
       % (mb, len(res["words-off"]["times"])))
 for kind in ("words", "tagged"):
-    off, on, jb = (mb / res["%s-%s" % (kind, k)]["mean"] for k in ("off", "on", "jieba"))
-    print("  %-7s log off %6.2f (%s), log on %6.2f (%s), jieba %6.2f; off/jieba %.2f, on/jieba %.2f"
-          % (kind + ":", off, inproc[kind + "-off"], on, inproc[kind + "-on"], jb, off / jb, on / jb))
+    off, jb = (mb / res["%s-%s" % (kind, k)]["mean"] for k in ("off", "jieba"))
+    print("  %-7s seg_eval %6.2f (%s), jieba %6.2f; ratio %.2f" % (kind + ":", off, inproc[kind], jb, off / jb))
 print("CoreBench BM_SegmentThreads (tagged, MB/s of GBK text):")
 def rates(path):
     out = {}
@@ -116,5 +111,5 @@ def rates(path):
 off, on = rates(tmp + "/core-off.json"), rates(tmp + "/core-on.json")
 for t in sorted(off, key=int):
     print("  %s thread(s): log off %7.2f, log on %7.2f, off/on %.2f" % (t, off[t], on[t], off[t] / on[t]))
-print("log written with the log on: %.1f MB" % (int(sys.argv[7]) / 1e6))
+print("log written by CoreBench with the log on: %.1f MB" % (int(sys.argv[5]) / 1e6))
 PY

@@ -45,8 +45,9 @@ extern "C" {
  * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes no log lines (only the start's
  * first line, "TAVRO_Init started", which comes before the file is read: the first start of a
  * process adds it to the day's .log). Set <Log>on</Log> (a missing Log key means on as well) to
- * log every call: lines go to YYYYMMDD.log and failures to YYYYMMDD.err in the current directory
- * of the process at its first log line. */
+ * log: every processing call appends a line to YYYYMMDD.log in the start folder (sInitDirPath, the
+ * folder holding Data/); start, dictionary and file messages go to YYYYMMDD.log and failures to
+ * YYYYMMDD.err in the current directory of the process at its first log line. */
 QVSUMMARY_API int AB_Init(const char* sInitDirPath, int encode, const char* sLicenceCode);
 QVSUMMARY_API void AB_Exit(void);
 /* The text of the last failure (UTF-8 when the library runs in UTF-8). Never null. */
