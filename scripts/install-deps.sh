@@ -12,6 +12,8 @@ packages=(
   unzip
   opencc uchardet libuchardet-dev clang
   python3-jieba
+  nodejs hyperfine
+  libsvm-dev libsvm-tools
 )
 
 missing=()
