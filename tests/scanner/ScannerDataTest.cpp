@@ -71,9 +71,8 @@ std::string Gbk(const std::string& utf8) {
 TEST(ScannerData, GlyphMapAgreesWithOpenCCCharacterByCharacter) {
   CStrTran map((kData + "/").c_str(), "Xing", "Zi", "");
   CTextLineReader reader;
-  if (!std::filesystem::exists(kData + "/Xing2Zi.map") || !reader.Open((kWork + "/TSCharacters.txt").c_str())) {
-    GTEST_SKIP() << "glyph map not built";
-  }
+  ASSERT_TRUE(std::filesystem::exists(kData + "/Xing2Zi.map")) << "glyph map not built";
+  ASSERT_TRUE(reader.Open((kWork + "/TSCharacters.txt").c_str())) << "OpenCC table not unpacked";
   ASSERT_TRUE(map.Load());
   std::string line;
   size_t compared = 0;
@@ -97,9 +96,8 @@ TEST(ScannerData, GlyphMapAgreesWithOpenCCCharacterByCharacter) {
 TEST(ScannerData, PrimaryReadingIsUnihanMandarin) {
   CPinyin pinyin(kData.c_str());
   CTextLineReader reader;
-  if (!std::filesystem::exists(kData + "/hanzi2pinyin.map") || !reader.Open((kWork + "/Unihan_Readings.txt").c_str())) {
-    GTEST_SKIP() << "pinyin tables not built";
-  }
+  ASSERT_TRUE(std::filesystem::exists(kData + "/hanzi2pinyin.map")) << "pinyin tables not built";
+  ASSERT_TRUE(reader.Open((kWork + "/Unihan_Readings.txt").c_str())) << "Unihan readings not unpacked";
   ASSERT_EQ(pinyin.Load(), 1);
   std::string line;
   size_t compared = 0;
