@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "IDMaps.h"
-#include "Trie.h"
-#include "WordList.h"
+#include "base/CodeConvert.h"
+#include "dict/IDMaps.h"
+#include "dict/Trie.h"
+#include "dict/WordList.h"
 
 namespace {
 

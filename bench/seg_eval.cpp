@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "TAVRO.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "LexText.h"
-#include "SegPipeline.h"
-#include "TableIO.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "base/TableIO.h"
+#include "lexicon/LexText.h"
+#include "segmenter/SegPipeline.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
-#include "KeyWordRecords.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
-#include "UserDict.h"
+#include "analysis/KeyWordRecords.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "core/UserDict.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 namespace {
 

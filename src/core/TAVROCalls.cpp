@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "BufferManager.h"
-#include "CharClass.h"
-#include "CodeTran.h"
-#include "CodeTrans.h"
-#include "EnglishParser.h"
-#include "Globals.h"
-#include "JsonText.h"
-#include "MainSystem.h"
-#include "PDAT.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
-#include "UserDictAccess.h"
+#include "analysis/JsonText.h"
+#include "base/BufferManager.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "dict/PDAT.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/UserDictAccess.h"
+#include "processor/MainSystem.h"
+#include "segmenter/EnglishParser.h"
+#include "text/CharClass.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <new>
 #include <string>
 
-#include "BufferManager.h"
-#include "CodeConvert.h"
-#include "CodeTran.h"
-#include "CodeTrans.h"
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ReadFile.h"
-#include "TAVRO.h"
+#include "base/BufferManager.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "base/ReadFile.h"
+#include "core/TAVRO.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "PreProcess.h"
+#include "segmenter/PreProcess.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "CharClass.h"
-#include "Charset.h"
-#include "Globals.h"
-#include "PDAT.h"
-#include "SegGlobals.h"
-#include "TextNormalize.h"
-#include "Trie.h"
+#include "base/Globals.h"
+#include "dict/PDAT.h"
+#include "dict/Trie.h"
+#include "lexicon/Charset.h"
+#include "lexicon/LexiconTables.h"
+#include "text/CharClass.h"
+#include "text/TextNormalize.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WordTypes.h"
+#include "lexicon/WordTypes.h"
 
 class CCharset;
 class CPDAT;

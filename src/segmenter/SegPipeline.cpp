@@ -1,8 +1,8 @@
-#include "SegPipeline.h"
+#include "segmenter/SegPipeline.h"
 
 #include <cstring>
 
-#include "Globals.h"
+#include "base/Globals.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "Bigram.h"
-#include "Charset.h"
-#include "ContextStat.h"
-#include "FSA.h"
-#include "HMMTagger.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "PreProcess.h"
-#include "Segment.h"
-#include "Unigram.h"
+#include "dict/PDAT.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Charset.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/Unigram.h"
+#include "segmenter/HMMTagger.h"
+#include "segmenter/PreProcess.h"
+#include "segmenter/Segment.h"
 
 class CSegPipeline {
  public:

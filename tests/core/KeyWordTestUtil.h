@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "../segmenter/ProcessorTestUtil.h"
-#include "KeyWordFinder.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
-#include "ResultTypes.h"
-#include "Unigram.h"
+#include "analysis/KeyWordFinder.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
+#include "lexicon/ResultTypes.h"
+#include "lexicon/Unigram.h"
 #include "TestUtil.h"
 
 namespace kwtest {
@@ -59,33 +58,46 @@ inline bool LoadUnigram(CUnigram& uni, int nItems, int nTotal, const std::vector
   return testutil::WriteFile(sFile, bytes) && uni.Load(sFile);
 }
 
-// Tables of build/Data and a processor 0 for the finder's dictionary lookups, once for the test
-// program; false when the build has not generated the data directory.
+// Tables of build/Data for the finder's dictionary lookups, once for the test program; false when
+// the build has not generated the data directory.
 inline bool LoadBuildData() {
   // Loaded again when a core stop of another test freed the tables.
   static std::string sLoadedFrom;
   const std::string sDir = std::string(PROJECT_BUILD_DIR) + "/Data";
-  if (g_pCoreDict != nullptr && g_pTAVRO != nullptr && sLoadedFrom == sDir) return g_pTAVRO->IsValid();
+  if (g_pCoreDict != nullptr && sLoadedFrom == sDir) return true;
   proctest::DefaultSettings();
   std::string err;
   if (!LoadProcessorTables(sDir, err)) return false;
-  if (g_pTAVRO == nullptr) g_pTAVRO = new CMainSystem();
   sLoadedFrom = sDir;
-  return g_pTAVRO->IsValid();
+  return true;
 }
 
-// Tests of the finder's own rules run without processor 0: every word is unknown and has
-// probability 0 (other tests of the program may have set one up).
+// Tests of the finder's own rules run without the tables of the word lookups: every word is
+// unknown and has probability 0 (other tests of the program may have loaded them).
 class NoTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_pSaved = g_pTAVRO;
-    g_pTAVRO = nullptr;
+    m_saved = {g_pCoreDict, g_pEnglishDict, g_pUnigram, g_pEnglishUnigram, g_pBiDict};
+    g_pCoreDict = g_pEnglishDict = nullptr;
+    g_pUnigram = g_pEnglishUnigram = nullptr;
+    g_pBiDict = nullptr;
   }
-  void TearDown() override { g_pTAVRO = m_pSaved; }
+  void TearDown() override {
+    g_pCoreDict = m_saved.pCoreDict;
+    g_pEnglishDict = m_saved.pEnglishDict;
+    g_pUnigram = m_saved.pUnigram;
+    g_pEnglishUnigram = m_saved.pEnglishUnigram;
+    g_pBiDict = m_saved.pBiDict;
+  }
 
  private:
-  CMainSystem* m_pSaved = nullptr;
+  struct Saved {
+    CPDAT* pCoreDict;
+    CPDAT* pEnglishDict;
+    CUnigram* pUnigram;
+    CUnigram* pEnglishUnigram;
+    CBigram* pBiDict;
+  } m_saved{};
 };
 
 // Handle of a word in the finder (-1 when absent).

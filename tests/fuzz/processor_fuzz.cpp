@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "base/Globals.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
+#include "processor/MainSystem.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FSA.h"
+#include "lexicon/FSA.h"
 #include "LexTestUtil.h"
 #include "TestUtil.h"
 

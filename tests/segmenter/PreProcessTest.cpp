@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "CharClass.h"
-#include "Charset.h"
-#include "Globals.h"
+#include "base/Globals.h"
+#include "lexicon/Charset.h"
+#include "text/CharClass.h"
 #include "LexTestUtil.h"
-#include "PDAT.h"
-#include "PreProcess.h"
-#include "SegGlobals.h"
+#include "dict/PDAT.h"
+#include "lexicon/LexiconTables.h"
+#include "segmenter/PreProcess.h"
 #include "TestUtil.h"
-#include "Trie.h"
+#include "dict/Trie.h"
 
 using testutil::G;
 

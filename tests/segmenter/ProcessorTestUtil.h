@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "Globals.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "base/Globals.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
 #include "TestUtil.h"
-#include "Trie.h"
+#include "dict/Trie.h"
 
 namespace proctest {
 

@@ -1,9 +1,0 @@
-#include "JsonText.h"
-
-#include <json/writer.h>
-
-std::string WriteJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
