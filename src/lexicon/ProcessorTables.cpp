@@ -4,7 +4,10 @@
 #include <new>
 
 #include "base/Globals.h"
+#include "base/Log.h"
+#include "dict/IDMaps.h"
 #include "dict/PDAT.h"
+#include "dict/WordList.h"
 #include "lexicon/Bigram.h"
 #include "lexicon/Charset.h"
 #include "lexicon/ContextStat.h"
@@ -14,22 +17,15 @@
 #include "lexicon/POSmap.h"
 #include "lexicon/Unigram.h"
 
-#include "dict/IDMaps.h"
-#include "dict/WordList.h"
-
 namespace {
 
-template <typename T, typename... Args>
-bool LoadTable(T*& pGlobal, const std::string& sPath, std::string& sError, Args... args) {
-  T* p = new (std::nothrow) T();
-  if (p == nullptr || !p->Load(sPath.c_str(), args...)) {
-    delete p;
-    sError = "Cannot open file " + sPath;
-    return false;
-  }
-  pGlobal = p;
-  return true;
-}
+const char kDestroyed[] = "The Core Dictionary has been destroyed! ";
+
+// How the core's start tells a failed file.
+enum LineKind {
+  kErrorLine,      // one error line with the message
+  kTwoErrorLines,  // two error lines: the prefix, then the path
+};
 
 template <typename T>
 void Free(T*& p) {
@@ -37,79 +33,155 @@ void Free(T*& p) {
   p = nullptr;
 }
 
-int FindEntry(const char* s) { return g_pCoreDict->Find(s); }
+class CLoader {
+ public:
+  CLoader(const TableLoadPlan& plan, std::string& sError) : m_plan(plan), m_sError(sError) {}
+
+  // A required table: a failure is "Cannot open file " + path, told by its kind.
+  template <typename T, typename... Args>
+  bool Require(T*& pGlobal, T* pFresh, const std::string& sPath, LineKind kind, Args... args) {
+    if (LoadTableInto(pGlobal, pFresh, sPath, args...)) return true;
+    Fail("Cannot open file ", sPath, kind, true);
+    return false;
+  }
+
+  // Tells a failure: sError always; with reporting, the error line(s) and, when bSetLast, the
+  // last-error text.
+  void Fail(const std::string& sPrefix, const std::string& sPath, LineKind kind, bool bSetLast) {
+    const std::string sText = sPrefix + sPath;
+    if (bSetLast) m_sError = sText;
+    if (!m_plan.bReport) return;
+    if (bSetLast) SetLastErrorMessage(sText);
+    if (kind == kErrorLine) {
+      WriteError(sText);
+    } else {
+      WriteError(sPrefix);
+      WriteError(sPath);
+    }
+  }
+
+  bool ClassEntries() {
+    std::string sMissing;
+    if (FindClassEntries(*g_pCoreDict, sMissing)) return true;
+    m_sError = kDestroyed;
+    if (m_plan.bReport) {
+      WriteError(kDestroyed);
+      // The error line keeps its fixed text; the last-error text also names the missing entry.
+      SetLastErrorMessage(std::string(kDestroyed) + "(no entry " + sMissing + ")");
+    }
+    return false;
+  }
+
+  bool English(const std::string& d) {
+    const std::string e = d + "English/";
+    if (!m_plan.bEnglishRequired) {
+      // Data directories built for the Chinese road alone (the corpus harness) have no English folder.
+      FILE* fp = std::fopen((e + "English.pdat").c_str(), "rb");
+      if (fp == nullptr) return true;
+      std::fclose(fp);
+    }
+    if (!Require(g_pEnglishDict, new (std::nothrow) CPDAT(0), e + "English.pdat", kErrorLine)) return false;
+    if (m_plan.bEnglishRequired) {
+      if (!Require(g_pEnglishWordList, new (std::nothrow) CWordList(false), e + "English.wordlist", kErrorLine)) {
+        return false;
+      }
+    } else {
+      LoadTableInto(g_pEnglishWordList, new (std::nothrow) CWordList(false), e + "English.wordlist");
+    }
+    if (!Require(g_pEnglishUnigram, new (std::nothrow) CUnigram(-1), e + "English.ung", kErrorLine)) return false;
+    if (!Require(g_pEnglishPOS, new (std::nothrow) CPOS(), e + "English.pos", kErrorLine)) return false;
+    if (m_plan.bEnglishRequired) {
+      if (!Require(g_pEnglishIrre2Reg, new (std::nothrow) CIDMaps(), e + "Irrel2regular.map", kErrorLine)) return false;
+    } else {
+      LoadTableInto(g_pEnglishIrre2Reg, new (std::nothrow) CIDMaps(), e + "Irrel2regular.map");
+    }
+    if (!Require(g_pEngNEDict, new (std::nothrow) CPDAT(0), e + "ne.pdat", kErrorLine)) return false;
+    return Require(g_pEngNEPOS, new (std::nothrow) CPOS(), e + "ne.pos", kErrorLine);
+  }
+
+  bool Load(const std::string& sDataPath) {
+    const std::string d = sDataPath + "/";
+    if (!Require(g_pCharset, new (std::nothrow) CCharset(), d + "charset.type", kErrorLine)) return false;
+    if (!Require(g_pCoreDict, new (std::nothrow) CPDAT(0), d + "CoreDict.pdat", kErrorLine)) return false;
+    if (!ClassEntries()) return false;
+    if (!Require(g_pUnigram, new (std::nothrow) CUnigram(-1), d + "CoreDict.unig", kTwoErrorLines)) return false;
+    if (!Require(g_pBiDict, new (std::nothrow) CBigram(true, 0), d + "BiWord.big", kErrorLine)) return false;
+    if (m_plan.bTagger) {
+      if (!Require(g_pCorePOS, new (std::nothrow) CPOS(), d + "CoreDict.pos", kErrorLine)) return false;
+      if (!Require(g_pPOSContext, new (std::nothrow) CContextStat(), d + "TAVRO.ctx", kErrorLine, false)) return false;
+      g_ppPOSmap = new (std::nothrow) CPOSmap*[4]();
+      if (g_ppPOSmap == nullptr) return false;
+      const std::string sTagSet = m_plan.sTagSetPath.empty() ? d + "TAVRO.map" : m_plan.sTagSetPath;
+      if (!Require(g_ppPOSmap[0], new (std::nothrow) CPOSmap(), sTagSet, kErrorLine)) return false;
+      if (!Require(g_ppPOSmap[3], new (std::nothrow) CPOSmap(), d + "PKU_First.map", kTwoErrorLines)) return false;
+      if (!Require(g_ppPOSmap[1], new (std::nothrow) CPOSmap(), d + "TAVRO_First.map", kErrorLine)) return false;
+      if (!Require(g_ppPOSmap[2], new (std::nothrow) CPOSmap(), d + "PKU.map", kErrorLine)) return false;
+    }
+    if (m_plan.bPerson) {
+      if (!Require(g_pPersonRole, new (std::nothrow) CPOS(), d + "nr.role", kErrorLine)) return false;
+      if (!Require(g_pPersonContext, new (std::nothrow) CContextStat(), d + "nr.ctx", kErrorLine, false)) return false;
+      if (!Require(g_pPersonFSA, new (std::nothrow) CFSA(), d + "nr.fsa", kErrorLine)) return false;
+    }
+    if (m_plan.bKeyBlackList && !LoadTableInto(g_pKeyBlackList, new (std::nothrow) CPDAT(0), d + "KeyBlackList.pdat")) {
+      Fail("Cannot open file ", d + "KeyBlackList.pdat", kTwoErrorLines, false);
+    }
+    return English(d);
+  }
+
+ private:
+  const TableLoadPlan& m_plan;
+  std::string& m_sError;
+};
 
 }  // namespace
+
+bool FindClassEntries(const CPDAT& dict, std::string& sMissing) {
+  sMissing.clear();
+  auto checked = [&dict, &sMissing](const char* sEntry) {
+    const int h = dict.Find(sEntry);
+    if (h < 0 && sMissing.empty()) sMissing = sEntry;
+    return h;
+  };
+  gSent_StartID = checked("\xCA\xBC##\xCA\xBC");   // sentence start 始##始
+  gSent_EndID = checked("\xC4\xA9##\xC4\xA9");     // sentence end 末##末
+  gUnknown_x_ID = checked("\xCE\xB4##\xB4\xAE");   // string 未##串
+  gUnknown_nr_ID = checked("\xCE\xB4##\xC8\xCB");  // person 未##人
+  gUnknown_ns_ID = checked("\xCE\xB4##\xB5\xD8");  // place 未##地
+  gUnknown_nt_ID = checked("\xCE\xB4##\xCD\xC5");  // organisation 未##团
+  gUnknown_t_ID = checked("\xCE\xB4##\xCA\xB1");   // time 未##时
+  gUnknown_m_ID = checked("\xCE\xB4##\xCA\xFD");   // number 未##数
+  gUnknown_nz_ID = checked("\xCE\xB4##\xD7\xA8");  // other proper noun 未##专
+  gQuatation_LD_ID = dict.Find("\xA1\xB0");
+  gQuatation_RD_ID = dict.Find("\xA1\xB1");
+  gQuatation_LS_ID = dict.Find("\xA1\xAE");
+  gQuatation_RS_ID = dict.Find("\xA1\xAF");
+  gPunctation_WP_ID = dict.Find("\xA1\xAA\xA1\xAA\xA1\xAA");
+  gOneID = dict.Find("\xD2\xBB");  // 一
+  return sMissing.empty();
+}
 
 bool LookUpClassEntries(std::string& sError) {
   if (g_pCoreDict == nullptr) {
     sError = "no core dictionary";
     return false;
   }
-  gSent_StartID = FindEntry("\xCA\xBC##\xCA\xBC");   // 始##始
-  gSent_EndID = FindEntry("\xC4\xA9##\xC4\xA9");     // 末##末
-  gUnknown_x_ID = FindEntry("\xCE\xB4##\xB4\xAE");   // 未##串
-  gUnknown_nr_ID = FindEntry("\xCE\xB4##\xC8\xCB");  // 未##人
-  gUnknown_ns_ID = FindEntry("\xCE\xB4##\xB5\xD8");  // 未##地
-  gUnknown_nt_ID = FindEntry("\xCE\xB4##\xCD\xC5");  // 未##团
-  gUnknown_t_ID = FindEntry("\xCE\xB4##\xCA\xB1");   // 未##时
-  gUnknown_m_ID = FindEntry("\xCE\xB4##\xCA\xFD");   // 未##数
-  gUnknown_nz_ID = FindEntry("\xCE\xB4##\xD7\xA8");  // 未##专
-  gQuatation_LD_ID = FindEntry("\xA1\xB0");
-  gQuatation_RD_ID = FindEntry("\xA1\xB1");
-  gQuatation_LS_ID = FindEntry("\xA1\xAE");
-  gQuatation_RS_ID = FindEntry("\xA1\xAF");
-  gPunctation_WP_ID = FindEntry("\xA1\xAA\xA1\xAA\xA1\xAA");
-  gOneID = FindEntry("\xD2\xBB");  // 一
-  if (gSent_StartID < 0 || gSent_EndID < 0 || gUnknown_nr_ID < 0 || gUnknown_m_ID < 0) {
-    sError = "The Core Dictionary has been destroyed! ";
-    return false;
-  }
-  return true;
+  std::string sMissing;
+  if (FindClassEntries(*g_pCoreDict, sMissing)) return true;
+  sError = kDestroyed;
+  return false;
+}
+
+bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, std::string& sError) {
+  CLoader loader(plan, sError);
+  return loader.Load(sDataPath);
 }
 
 bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet) {
-  const std::string d = sDataPath + "/";
-  if (!LoadTable(g_pCharset, d + "charset.type", sError)) return false;
-  if (!LoadTable(g_pCoreDict, d + "CoreDict.pdat", sError)) return false;
-  if (!LookUpClassEntries(sError)) return false;
-  if (!LoadTable(g_pUnigram, d + "CoreDict.unig", sError)) return false;
-  g_pBiDict = new (std::nothrow) CBigram(true, 0);
-  if (g_pBiDict == nullptr || !g_pBiDict->Load((d + "BiWord.big").c_str())) {
-    Free(g_pBiDict);
-    sError = "Cannot open file " + d + "BiWord.big";
-    return false;
-  }
-  if (g_bPOSTagger) {
-    if (!LoadTable(g_pCorePOS, d + "CoreDict.pos", sError)) return false;
-    if (!LoadTable(g_pPOSContext, d + "TAVRO.ctx", sError, false)) return false;
-    g_ppPOSmap = new (std::nothrow) CPOSmap*[4]();
-    if (g_ppPOSmap == nullptr) return false;
-    const std::string maps[4] = {sTagSet, "TAVRO_First.map", "PKU.map", "PKU_First.map"};
-    for (int k = 0; k < 4; ++k) {
-      if (!LoadTable(g_ppPOSmap[k], d + maps[k], sError)) return false;
-    }
-  }
-  if (g_bNERPerson) {
-    if (!LoadTable(g_pPersonRole, d + "nr.role", sError)) return false;
-    if (!LoadTable(g_pPersonContext, d + "nr.ctx", sError, false)) return false;
-    if (!LoadTable(g_pPersonFSA, d + "nr.fsa", sError)) return false;
-  }
-  const std::string e = d + "English/";
-  // Data directories built for the Chinese road alone (the corpus harness) have no English folder.
-  FILE* fp = std::fopen((e + "English.pdat").c_str(), "rb");
-  if (fp == nullptr) return true;
-  std::fclose(fp);
-  if (!LoadTable(g_pEnglishDict, e + "English.pdat", sError)) return false;
-  if (!LoadTable(g_pEnglishUnigram, e + "English.ung", sError)) return false;
-  if (!LoadTable(g_pEnglishPOS, e + "English.pos", sError)) return false;
-  // Optional until the data build writes them.
-  std::string sIgnored;
-  LoadTable(g_pEnglishWordList, e + "English.wordlist", sIgnored);
-  LoadTable(g_pEnglishIrre2Reg, e + "Irrel2regular.map", sIgnored);
-  if (!LoadTable(g_pEngNEDict, e + "ne.pdat", sError)) return false;
-  if (!LoadTable(g_pEngNEPOS, e + "ne.pos", sError)) return false;
-  return true;
+  TableLoadPlan plan;
+  plan.sTagSetPath = sDataPath + "/" + sTagSet;
+  plan.bTagger = g_bPOSTagger;
+  plan.bPerson = g_bNERPerson;
+  return LoadTables(sDataPath, plan, sError);
 }
 
 void FreeProcessorTables() {
@@ -127,6 +199,7 @@ void FreeProcessorTables() {
   Free(g_pPersonRole);
   Free(g_pPersonContext);
   Free(g_pPersonFSA);
+  Free(g_pKeyBlackList);
   Free(g_pEnglishDict);
   Free(g_pEnglishUnigram);
   Free(g_pEnglishPOS);

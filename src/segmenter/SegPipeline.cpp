@@ -3,27 +3,7 @@
 #include <cstring>
 
 #include "base/Globals.h"
-
-namespace {
-
-// GBK texts of the class entries.
-const char kStart[] = "\xCA\xBC##\xCA\xBC";   // 始##始
-const char kEnd[] = "\xC4\xA9##\xC4\xA9";     // 末##末
-const char kString[] = "\xCE\xB4##\xB4\xAE";  // 未##串
-const char kPerson[] = "\xCE\xB4##\xC8\xCB";  // 未##人
-const char kPlace[] = "\xCE\xB4##\xB5\xD8";   // 未##地
-const char kGroup[] = "\xCE\xB4##\xCD\xC5";   // 未##团
-const char kTime[] = "\xCE\xB4##\xCA\xB1";    // 未##时
-const char kNumber[] = "\xCE\xB4##\xCA\xFD";  // 未##数
-const char kProper[] = "\xCE\xB4##\xD7\xA8";  // 未##专
-const char kLeftDouble[] = "\xA1\xB0";        // “
-const char kRightDouble[] = "\xA1\xB1";       // ”
-const char kLeftSingle[] = "\xA1\xAE";        // ‘
-const char kRightSingle[] = "\xA1\xAF";       // ’
-const char kDashRun[] = "\xA1\xAA\xA1\xAA\xA1\xAA";  // ———
-const char kOne[] = "\xD2\xBB";               // 一
-
-}  // namespace
+#include "lexicon/ProcessorTables.h"
 
 CSegPipeline::CSegPipeline() = default;
 CSegPipeline::~CSegPipeline() = default;
@@ -36,21 +16,9 @@ bool CSegPipeline::Load(const std::string& sDataDir, int nStage, std::string& sE
   };
   if (!m_charset.Load((d + "charset.type").c_str())) return fail("charset.type");
   if (!m_coreDict.Load((d + "CoreDict.pdat").c_str())) return fail("CoreDict.pdat");
-  gSent_StartID = m_coreDict.Find(kStart);
-  gSent_EndID = m_coreDict.Find(kEnd);
-  gUnknown_x_ID = m_coreDict.Find(kString);
-  gUnknown_nr_ID = m_coreDict.Find(kPerson);
-  gUnknown_ns_ID = m_coreDict.Find(kPlace);
-  gUnknown_nt_ID = m_coreDict.Find(kGroup);
-  gUnknown_t_ID = m_coreDict.Find(kTime);
-  gUnknown_m_ID = m_coreDict.Find(kNumber);
-  gUnknown_nz_ID = m_coreDict.Find(kProper);
-  gQuatation_LD_ID = m_coreDict.Find(kLeftDouble);
-  gQuatation_RD_ID = m_coreDict.Find(kRightDouble);
-  gQuatation_LS_ID = m_coreDict.Find(kLeftSingle);
-  gQuatation_RS_ID = m_coreDict.Find(kRightSingle);
-  gPunctation_WP_ID = m_coreDict.Find(kDashRun);
-  gOneID = m_coreDict.Find(kOne);
+  // The class entries: of them, this road needs only the sentence markers.
+  std::string sMissing;
+  FindClassEntries(m_coreDict, sMissing);
   if (gSent_StartID < 0 || gSent_EndID < 0) {
     sError = "the core dictionary lacks the sentence markers";
     return false;
