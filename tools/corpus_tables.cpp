@@ -206,7 +206,7 @@ struct Normaliser {
     const int t = a0.type;
     const bool bClassAtom = a0.handle == gUnknown_t_ID || a0.handle == gUnknown_x_ID ||
                             (a0.handle == gUnknown_m_ID && t != 9);
-    const bool bNoWords = t == 1 || t == 2 || t == 3 || t == 4 || t == 28;
+    const bool bNoWords = t == C_PUNCT || t == C_SENT_END || t == C_JOINER || t == C_DASH || t == C_BLANK;
     if (vecAtoms.size() == 1 || !(bClassAtom || bNoWords)) {
       Unit u;
       const char* sClass = vecAtoms.size() == 1 ? ClassEntry(a0.handle) : nullptr;
@@ -226,7 +226,7 @@ struct Normaliser {
                                  : tok.word.substr(static_cast<size_t>(a.start), static_cast<size_t>(a.end - a.start));
       u.tag = tok.tag;
       u.name = bName;
-      u.sentenceEnd = a.type == 2;
+      u.sentenceEnd = a.type == C_SENT_END;
       u.nameStart = bNameStart && vecUnits.size() == nFirstUnit;
       vecUnits.push_back(u);
     }

@@ -12,6 +12,7 @@
 #include "dict/PDAT.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/ResultTypes.h"
+#include "lexicon/TagIds.h"
 #include "lexicon/Unigram.h"
 #include "segmenter/EnglishParser.h"
 
@@ -266,7 +267,7 @@ size_t CKeyWordFinder::Scan(const char* sLine, int nCount, result_t* result) {
     const int idx = static_cast<int>(m_vecWordIDList.size()) - 1;
     const int nTag = static_cast<unsigned char>(result[i].iPOS);
     // A closing quote or bracket right after a sentence end belongs to that sentence.
-    if (nTag == 91 && !m_vecSentInfo.empty()) {
+    if (nTag == TAG_PUNCT_CLOSE && !m_vecSentInfo.empty()) {
       bool bOnlyMarks = true;
       for (int p = sent.start_pos; p < idx && bOnlyMarks; ++p) bOnlyMarks = m_vecWordIDList[static_cast<size_t>(p)] == nEnd;
       if (bOnlyMarks) {

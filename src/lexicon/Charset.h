@@ -4,10 +4,43 @@
 
 #include <memory>
 
+// The classes of charset.type that the atom stage and the output rules name (data/charset.txt
+// assigns them to characters).
+enum CharsetClass : int {
+  C_PUNCT = 1,
+  C_SENT_END = 2,
+  C_JOINER = 3,
+  C_DASH = 4,
+  C_DIGIT = 5,
+  C_ONE_NUMBER = 6,
+  C_WIDE_DIGIT = 7,
+  C_LETTER = 8,
+  C_NUMERAL = 9,
+  C_NUM_UNIT = 10,
+  C_BIG_UNIT = 11,
+  C_AFTER_BIG_UNIT = 12,
+  C_APPROX = 13,
+  C_GIVE_BACK = 15,
+  C_HOUR = 16,
+  C_PREFIX = 17,
+  C_MONTH = 18,
+  C_MONTH_NEXT = 19,
+  C_PREFIX2 = 20,
+  C_DAY = 21,
+  C_MINUTE = 22,
+  C_YEAR = 23,
+  C_YEAR_BLOCK = 24,
+  C_OCLOCK = 25,
+  C_TIME_BLOCK1 = 26,
+  C_TIME_BLOCK2 = 27,
+  C_BLANK = 28,
+  C_DIGIT2 = 29,
+};
+
 class CCharset {
  public:
   // Class of blanks and line ends; the text import forces it for tab, LF, CR and blank.
-  static constexpr int kBlankClass = 28;
+  static constexpr int kBlankClass = C_BLANK;
   static constexpr int kCodeCount = 65536;
 
   CCharset();

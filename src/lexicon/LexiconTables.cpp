@@ -48,3 +48,47 @@ void CopyTagName(char (&sPOS)[40], const char* sText) {
   }
   sPOS[n] = 0;
 }
+
+LexiconTableSet LexiconTableSet::Current() {
+  LexiconTableSet t;
+  t.pCharset = g_pCharset;
+  t.pCoreDict = g_pCoreDict;
+  t.pUnigram = g_pUnigram;
+  t.pBiDict = g_pBiDict;
+  t.pCorePOS = g_pCorePOS;
+  t.pPOSContext = g_pPOSContext;
+  t.ppPOSmap = g_ppPOSmap;
+  t.pPersonRole = g_pPersonRole;
+  t.pPersonContext = g_pPersonContext;
+  t.pPersonFSA = g_pPersonFSA;
+  t.pKeyBlackList = g_pKeyBlackList;
+  t.pEnglishDict = g_pEnglishDict;
+  t.pEnglishWordList = g_pEnglishWordList;
+  t.pEnglishUnigram = g_pEnglishUnigram;
+  t.pEnglishPOS = g_pEnglishPOS;
+  t.pEnglishIrre2Reg = g_pEnglishIrre2Reg;
+  t.pEngNEDict = g_pEngNEDict;
+  t.pEngNEPOS = g_pEngNEPOS;
+  return t;
+}
+
+void LexiconTableSet::Install() const {
+  g_pCharset = pCharset;
+  g_pCoreDict = pCoreDict;
+  g_pUnigram = pUnigram;
+  g_pBiDict = pBiDict;
+  g_pCorePOS = pCorePOS;
+  g_pPOSContext = pPOSContext;
+  g_ppPOSmap = ppPOSmap;
+  g_pPersonRole = pPersonRole;
+  g_pPersonContext = pPersonContext;
+  g_pPersonFSA = pPersonFSA;
+  g_pKeyBlackList = pKeyBlackList;
+  g_pEnglishDict = pEnglishDict;
+  g_pEnglishWordList = pEnglishWordList;
+  g_pEnglishUnigram = pEnglishUnigram;
+  g_pEnglishPOS = pEnglishPOS;
+  g_pEnglishIrre2Reg = pEnglishIrre2Reg;
+  g_pEngNEDict = pEngNEDict;
+  g_pEngNEPOS = pEngNEPOS;
+}

@@ -56,3 +56,32 @@ extern bool g_bLearnPersonNames;
 extern CTrie* g_pUserDict;     // the user dictionary (priority words when g_bUserDictPrior is on)
 extern CPDAT* g_pFieldDict;    // the field dictionary (priority words when g_bUserDictPrior is on)
 extern CPDAT* g_pEnglishDict;  // English words (a final period of a letter run that ends a word)
+
+// The tables of the data directory (those LoadTables loads) as one record. The globals above are
+// the tables in use; a record holds their pointers, so that code which sets the tables aside and
+// puts them back (tests pointing the globals at tables of their own) does it in one step.
+struct LexiconTableSet {
+  CCharset* pCharset = nullptr;
+  CPDAT* pCoreDict = nullptr;
+  CUnigram* pUnigram = nullptr;
+  CBigram* pBiDict = nullptr;
+  CPOS* pCorePOS = nullptr;
+  CContextStat* pPOSContext = nullptr;
+  CPOSmap** ppPOSmap = nullptr;
+  CPOS* pPersonRole = nullptr;
+  CContextStat* pPersonContext = nullptr;
+  CFSA* pPersonFSA = nullptr;
+  CPDAT* pKeyBlackList = nullptr;
+  CPDAT* pEnglishDict = nullptr;
+  CWordList* pEnglishWordList = nullptr;
+  CUnigram* pEnglishUnigram = nullptr;
+  CPOS* pEnglishPOS = nullptr;
+  CIDMaps* pEnglishIrre2Reg = nullptr;
+  CPDAT* pEngNEDict = nullptr;
+  CPOS* pEngNEPOS = nullptr;
+
+  // The pointers of the tables in use.
+  static LexiconTableSet Current();
+  // Makes these the tables in use (the record does not own them).
+  void Install() const;
+};

@@ -6,6 +6,7 @@
 
 #include "base/Globals.h"
 #include "dict/PDAT.h"
+#include "lexicon/Charset.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/POS.h"
 #include "lexicon/POSmap.h"
@@ -21,7 +22,7 @@ const int kMaxAtRun = 139;  // words an '@' run may take after the '@'
 
 bool IsPunctTag(unsigned char id) { return id >= TAG_PUNCT && id <= TAG_PUNCT_LAST; }
 
-bool IsNumberType(unsigned char t) { return t == 5 || t == 7 || t == 29; }
+bool IsNumberType(unsigned char t) { return t == C_DIGIT || t == C_WIDE_DIGIT || t == C_DIGIT2; }
 
 // A word of digits: a number class, but not a time word (１月, ２８日), which stands alone.
 bool IsNumberWord(const word_t& w) { return IsNumberType(w.type) && (w.handle < 0 || w.handle != gUnknown_t_ID); }
@@ -119,7 +120,8 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
         while (i + step < nWordCount - 1 && step <= kMaxAtRun) {
           const word_t& n = pWords[i + step];
           const char c = pLine[n.start];
-          const bool bEnds = n.type == ATOM_SENT_END || n.type == 1 || n.type == 2 || n.type == 4 || n.type == 28;
+          const bool bEnds = n.type == ATOM_SENT_END || n.type == C_PUNCT || n.type == C_SENT_END || n.type == C_DASH ||
+                            n.type == C_BLANK;
           if (c != '-' && c != '_' && bEnds) break;
           ++step;
         }
@@ -127,19 +129,19 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
           len = pWords[i + step].start - w.start;
           w.POS_id = TAG_PERSON;
         }
-      } else if (w.type == 8 || IsNumberType(w.type)) {
+      } else if (w.type == C_LETTER || IsNumberType(w.type)) {
         // A URL or path first: letters, digits, slashes and dots, with a dot somewhere.
         step = 1;
         int dots = 0;
         while (i + step <= nWordCount - 1) {
           const word_t& n = pWords[i + step];
           const char c = pLine[n.start];
-          bool bTake = n.type == 8 || n.type == 7 || n.type == 5 || n.type == 29 || c == '/' || c == '\\' ||
+          bool bTake = n.type == C_LETTER || IsNumberType(n.type) || c == '/' || c == '\\' ||
                        c == '_' || c == '.' || c == '@';
           if (!bTake && c == ':' && i + step + 1 < nWordCount - 1) {
             const unsigned char t2 = pWords[i + step + 1].type;
             const char after = pLine[n.start + 1];
-            bTake = t2 == 8 || t2 == 7 || after == '/' || after == '\\';
+            bTake = t2 == C_LETTER || t2 == C_WIDE_DIGIT || after == '/' || after == '\\';
           }
           if (!bTake) break;
           if (c == '@') w.POS_id = TAG_EMAIL;
@@ -153,7 +155,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
           step = 1;
           len = startOf(i + 1) - w.start;
           const char c0 = firstByte(i);
-          if (IsNumberWord(w) && (w.type != 5 || (c0 != '+' && c0 != '-' && c0 != '='))) {
+          if (IsNumberWord(w) && (w.type != C_DIGIT || (c0 != '+' && c0 != '-' && c0 != '='))) {
             // The run ends on its last number (or closing bracket or percent sign): separators and
             // blanks after it are words of their own.
             int keep = 1;
@@ -208,7 +210,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
     rec.start = w.start + nStartLen;
     rec.length = len;
     if (IsClassHandle(w.handle)) rec.word_ID = -1;
-    if (w.type == 28 || w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END) {
+    if (w.type == C_BLANK || w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END) {
       rec.word_ID = -1;
     } else if (bTagged) {
       if (!bBlank && cDelim != 0) m_sResult += cDelim;

@@ -17,38 +17,6 @@ namespace {
 const char kMonthUnit[] = "\xD4\xC2";
 const char kMonthShare[] = "\xB7\xDD";
 
-// Classes the atom rules name.
-enum : int {
-  C_PUNCT = 1,
-  C_SENT_END = 2,
-  C_JOINER = 3,
-  C_DASH = 4,
-  C_DIGIT = 5,
-  C_ONE_NUMBER = 6,
-  C_WIDE_DIGIT = 7,
-  C_LETTER = 8,
-  C_NUMERAL = 9,
-  C_NUM_UNIT = 10,
-  C_BIG_UNIT = 11,
-  C_AFTER_BIG_UNIT = 12,
-  C_APPROX = 13,
-  C_GIVE_BACK = 15,
-  C_HOUR = 16,
-  C_PREFIX = 17,
-  C_MONTH = 18,
-  C_MONTH_NEXT = 19,
-  C_PREFIX2 = 20,
-  C_DAY = 21,
-  C_MINUTE = 22,
-  C_YEAR = 23,
-  C_YEAR_BLOCK = 24,
-  C_OCLOCK = 25,
-  C_TIME_BLOCK1 = 26,
-  C_TIME_BLOCK2 = 27,
-  C_BLANK = 28,
-  C_DIGIT2 = 29,
-};
-
 // The character at a byte position of a line of nLen bytes: its length (0 at the end), code and
 // class (-1 at the end or for a code without class).
 struct CharAt {

@@ -75,7 +75,7 @@ void CSegPipeline::Process(const char* sLine, std::vector<word_t>& vecWords, boo
       }
       for (int i = 0; i < nCount; i++) {
         const word_t& w = pWords[i];
-        if (w.type == 28 || (!bMarkers && (w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END))) continue;
+        if (w.type == C_BLANK || (!bMarkers && (w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END))) continue;
         vecWords.push_back(w);
       }
     }

@@ -77,27 +77,13 @@ inline bool LoadBuildData() {
 class NoTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_saved = {g_pCoreDict, g_pEnglishDict, g_pUnigram, g_pEnglishUnigram, g_pBiDict};
-    g_pCoreDict = g_pEnglishDict = nullptr;
-    g_pUnigram = g_pEnglishUnigram = nullptr;
-    g_pBiDict = nullptr;
+    m_saved = LexiconTableSet::Current();
+    LexiconTableSet().Install();
   }
-  void TearDown() override {
-    g_pCoreDict = m_saved.pCoreDict;
-    g_pEnglishDict = m_saved.pEnglishDict;
-    g_pUnigram = m_saved.pUnigram;
-    g_pEnglishUnigram = m_saved.pEnglishUnigram;
-    g_pBiDict = m_saved.pBiDict;
-  }
+  void TearDown() override { m_saved.Install(); }
 
  private:
-  struct Saved {
-    CPDAT* pCoreDict;
-    CPDAT* pEnglishDict;
-    CUnigram* pUnigram;
-    CUnigram* pEnglishUnigram;
-    CBigram* pBiDict;
-  } m_saved{};
+  LexiconTableSet m_saved;
 };
 
 // Handle of a word in the finder (-1 when absent).
