@@ -1,4 +1,5 @@
 #include "processor/MainSystem.h"
+#include "segmenter/LineRoad.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,8 +33,6 @@
 namespace {
 
 const size_t kShortText = 100;  // longer texts are cut into lines
-
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The caller's code set of an encoding code; null for GBK (no conversion). Encoding -1 answers in
 // UTF-8 and takes UTF-8 or GBK input, whichever the text is.
@@ -87,7 +86,7 @@ CMainSystem::CMainSystem() {
     if (m_pTagger == nullptr) return;
   }
   if (g_bNERPerson && g_pPersonRole != nullptr && g_pPersonContext != nullptr) {
-    m_pPERTagger = new (std::nothrow) CHMMTagger(g_pPersonRole, g_pPersonContext, dItems, 22);
+    m_pPERTagger = new (std::nothrow) CHMMTagger(g_pPersonRole, g_pPersonContext, dItems, kPersonRoleOther);
     if (m_pPERTagger == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();
@@ -161,7 +160,7 @@ const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUs
     return m_sResult.c_str();
   }
   const size_t n = std::strlen(sLineOrig);
-  if (n <= 2 && IsBlankByte(sLineOrig[0])) {
+  if (n <= 2 && IsRoadBlank(sLineOrig[0])) {
     m_sResult = sLineOrig;
     m_bLongText = false;
     return m_sResult.c_str();
@@ -263,7 +262,7 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
   size_t pos = 0;
   std::string sOneLine;
   while (pos < n) {
-    while (pos < n && IsBlankByte(sLine[pos])) ++pos;
+    while (pos < n && IsRoadBlank(sLine[pos])) ++pos;
     if (pos >= n) break;
     size_t end = pos;
     while (end < n && sLine[end] != '\r' && sLine[end] != '\n') ++end;
@@ -321,42 +320,36 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
 
   const int nLen = static_cast<int>(std::strlen(sLine));
   m_vecCells.clear();
-  int nPos = 0;
+  LineRoad road;
+  road.pPreProcess = m_pPreProcess;
+  road.pSegment = m_pSegmenter;
+  road.pRoleTagger = m_pPERTagger;
+  road.pPersonFSA = g_pPersonFSA;
+  road.pTagger = m_pTagger;
+  road.pMerged = &m_vecMerged;
   {
     // The atom stage may take user words whole; it reads the dictionary as a reader. One hold for
     // the whole text (the output stage, which may learn words as a writer, runs after it).
     UserDictReadGuard guard;
-    while (nPos < nLen) {
-      if (IsBlankByte(sLine[nPos])) {
-        word_t blank;
-        blank.handle = -1;
-        blank.start = nPos;
-        while (nPos < nLen && IsBlankByte(sLine[nPos])) ++nPos;
-        blank.end = nPos;
-        blank.type = ATOM_SENT_END;
-        blank.POS_id = TAG_LINE_BREAK;
-        m_vecCells.push_back(blank);
-        continue;
-      }
-      const char* pNext = m_pPreProcess->FullSegment(sLine, nPos);
-      const int nNext = static_cast<int>(pNext - sLine);
-      CPreProcess& pre = *m_pPreProcess;
-      if (pre.m_nAtomSize > 2) {
-        int nCount = m_pSegmenter->BiSegment(pre.m_pWordGraph, pre.m_nGraphLength, pre.m_pWordCounter, pre.m_nAtomSize);
-        word_vector pWords = m_pSegmenter->m_pWords;
-        if (g_bNERPerson && m_pPERTagger != nullptr && g_pPersonFSA != nullptr) {
-          m_pPERTagger->Tagging(pWords, nCount);
-          g_pPersonFSA->MaxPR(pWords, &nCount, gUnknown_nr_ID, m_vecMerged);
-        }
-        if (bTagging && m_pTagger != nullptr) m_pTagger->Tagging(pWords, nCount);
-        int first = 0;
-        int last = nCount;
-        if (last > first && pWords[first].type == ATOM_SENT_BEGIN) ++first;
-        if (last > first && pWords[last - 1].type == ATOM_SENT_END) --last;
-        m_vecCells.insert(m_vecCells.end(), pWords + first, pWords + last);
-      }
-      nPos = nNext > nPos ? nNext : nPos + 1;
-    }
+    WalkLine(
+        road, sLine, nLen, g_bNERPerson, bTagging,
+        [this](int nStart, int nEnd) {
+          word_t blank;
+          blank.handle = -1;
+          blank.start = nStart;
+          blank.end = nEnd;
+          blank.type = ATOM_SENT_END;
+          blank.POS_id = TAG_LINE_BREAK;
+          m_vecCells.push_back(blank);
+        },
+        [this](word_vector pWords, int nCount) {
+          // The path's sentence markers stay out: the cells of a line are its words and blanks.
+          int first = 0;
+          int last = nCount;
+          if (last > first && pWords[first].type == ATOM_SENT_BEGIN) ++first;
+          if (last > first && pWords[last - 1].type == ATOM_SENT_END) --last;
+          m_vecCells.insert(m_vecCells.end(), pWords + first, pWords + last);
+        });
   }
   if (m_vecCells.empty()) return 0;
   return Output(sLine, m_vecCells.data(), static_cast<int>(m_vecCells.size()), 0, bPOStagged, bUserDict);

@@ -4,6 +4,7 @@
 
 #include "base/Globals.h"
 #include "lexicon/ProcessorTables.h"
+#include "segmenter/LineRoad.h"
 
 CSegPipeline::CSegPipeline() = default;
 CSegPipeline::~CSegPipeline() = default;
@@ -36,7 +37,7 @@ bool CSegPipeline::Load(const std::string& sDataDir, int nStage, std::string& sE
     if (!m_personRole.Load((d + "nr.role").c_str())) return fail("nr.role");
     if (!m_personContext.Load((d + "nr.ctx").c_str(), false)) return fail("nr.ctx");
     if (!m_personFSA.Load((d + "nr.fsa").c_str())) return fail("nr.fsa");
-    m_pRoleTagger = std::make_unique<CHMMTagger>(&m_personRole, &m_personContext, dItems, 22);
+    m_pRoleTagger = std::make_unique<CHMMTagger>(&m_personRole, &m_personContext, dItems, kPersonRoleOther);
     m_nStage = PERSON;
   }
   if (nStage >= TAGS) {
@@ -52,33 +53,21 @@ bool CSegPipeline::Load(const std::string& sDataDir, int nStage, std::string& sE
 void CSegPipeline::Process(const char* sLine, std::vector<word_t>& vecWords, bool bPerson, bool bTag, bool bMarkers) {
   vecWords.clear();
   if (sLine == nullptr || m_nStage < ATOMS) return;
-  const int nLen = static_cast<int>(std::strlen(sLine));
-  int nPos = 0;
-  while (nPos < nLen) {
-    // Pieces start after blanks and line ends, as in the processor.
-    while (nPos < nLen && (sLine[nPos] == ' ' || sLine[nPos] == '\t' || sLine[nPos] == '\r' || sLine[nPos] == '\n')) nPos++;
-    if (nPos >= nLen) break;
-    const char* pNext = m_pPreProcess->FullSegment(sLine, nPos);
-    const int nNext = static_cast<int>(pNext - sLine);
-    CPreProcess& pre = *m_pPreProcess;
-    if (pre.m_nAtomSize > 2) {
-      word_t* pWords = pre.m_pAtom;
-      int nCount = pre.m_nAtomSize;
-      if (m_pSegment) {
-        nCount = m_pSegment->BiSegment(pre.m_pWordGraph, pre.m_nGraphLength, pre.m_pWordCounter, pre.m_nAtomSize);
-        pWords = m_pSegment->m_pWords;
-        if (bPerson && m_pRoleTagger) {
-          m_pRoleTagger->Tagging(pWords, nCount);
-          m_personFSA.MaxPR(pWords, &nCount, gUnknown_nr_ID, m_vecMerged);
+  LineRoad road;
+  road.pPreProcess = m_pPreProcess.get();
+  road.pSegment = m_pSegment.get();
+  road.pRoleTagger = m_pRoleTagger.get();
+  road.pPersonFSA = &m_personFSA;
+  road.pTagger = m_pPOSTagger.get();
+  road.pMerged = &m_vecMerged;
+  // Pieces start after blanks and line ends, as in the processor; the blanks make no words here.
+  WalkLine(
+      road, sLine, static_cast<int>(std::strlen(sLine)), bPerson, bTag, [](int, int) {},
+      [&](word_vector pWords, int nCount) {
+        for (int i = 0; i < nCount; i++) {
+          const word_t& w = pWords[i];
+          if (w.type == C_BLANK || (!bMarkers && (w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END))) continue;
+          vecWords.push_back(w);
         }
-        if (bTag && m_pPOSTagger) m_pPOSTagger->Tagging(pWords, nCount);
-      }
-      for (int i = 0; i < nCount; i++) {
-        const word_t& w = pWords[i];
-        if (w.type == C_BLANK || (!bMarkers && (w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END))) continue;
-        vecWords.push_back(w);
-      }
-    }
-    nPos = nNext > nPos ? nNext : nPos + 1;
-  }
+      });
 }

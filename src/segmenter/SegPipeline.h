@@ -1,7 +1,8 @@
-// The segmenter's road through a line with tables loaded from a data directory: atoms and word
-// graph, best path, person roles and merging, part-of-speech tags. The processor of the core
-// takes this road with the core's shared tables; this class serves the tools and the accuracy
-// harness, which need the road without the core's settings, user dictionaries and output rules.
+// The segmenter's road through a line (LineRoad.h, the one the processor walks) with tables of its
+// own, loaded stage by stage from a data directory: atoms and word graph, best path, person roles
+// and merging, part-of-speech tags. It serves the corpus tool, which trains the later stages'
+// tables on the earlier stages' words, without the core's settings, user dictionaries and output
+// rules.
 #pragma once
 
 #include <memory>
