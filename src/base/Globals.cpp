@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/BufferManager.h"
+#include "base/CallerEncoding.h"
 #include "base/CodeConvert.h"
 
 std::string g_sDefaultDir;
@@ -109,7 +110,7 @@ const char* GetLastErrorMsg() {
   static char sEmpty[1] = {'\0'};
   try {
     std::string sText = GetLastErrorMessage();
-    if (g_nEncodeType == 1) {
+    if (g_nEncodeType == kEncodeUTF8) {
       std::string sUTF8;
       ANSIToUTF8(sText.c_str(), sUTF8);
       sText.swap(sUTF8);

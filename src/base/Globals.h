@@ -13,7 +13,7 @@ class CBufferManager;
 // ---- Configuration globals (written during start and stop only, read in between) ----
 extern std::string g_sDefaultDir;   // directory given to the start call, or the current directory
 extern std::string g_sDataPath;     // data directory below it
-extern int g_nEncodeType;           // encoding code of the caller's text (0 GBK, 1 UTF-8, -1 detect, ...)
+extern int g_nEncodeType;           // encoding code of the caller's text (CallerEncoding.h)
 extern bool g_bLog;                 // logging switch; true until the start call reads "Log" = "off"
 extern std::string g_sLogPath;      // default log directory, fixed by the first write without a directory
 extern std::string g_sLine;         // the shared empty result text of the core

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "analysis/KeyWordFinder.h"
+#include "base/CallerEncoding.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "dict/PDAT.h"
+#include "encoding/Utf8.h"
 #include "lexicon/LexiconTables.h"
 #include "processor/MainSystem.h"
 #include "segmenter/EnglishParser.h"
@@ -39,17 +41,17 @@ std::unique_ptr<CKeyWordFinder> NewFinder() {
   return std::unique_ptr<CKeyWordFinder>(new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits));
 }
 
-bool IsUtf8Caller() { return g_nEncodeType == 1 || g_nEncodeType == 4 || g_nEncodeType == 5; }
+bool IsUtf8Caller() { return IsUtf8Encoding(g_nEncodeType); }
 
 // Bytes at the end of a chunk cut in the middle of a character: a lone lead byte of a two-byte
 // code, or an incomplete UTF-8 sequence when the caller's text is UTF-8.
 size_t IncompleteTail(const std::string& s, bool bUtf8) {
   if (bUtf8) {
     size_t k = 0;
-    while (k < s.size() && k < 3 && (static_cast<unsigned char>(s[s.size() - 1 - k]) & 0xC0) == 0x80) ++k;
+    while (k < s.size() && k < 3 && IsUtf8Continuation(static_cast<unsigned char>(s[s.size() - 1 - k]))) ++k;
     if (k == s.size()) return 0;
     const unsigned char lead = static_cast<unsigned char>(s[s.size() - 1 - k]);
-    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const size_t need = Utf8SequenceLength(lead);
     return need > k + 1 ? k + 1 : 0;
   }
   size_t i = 0;
@@ -173,7 +175,7 @@ FILE* CMainSystem::OpenCallerFile(const char* sFilenameO) {
   if (sFilenameO == nullptr) return nullptr;
   // The name as given first (Linux names are bytes), then in GBK for translated callers.
   FILE* fp = std::fopen(sFilenameO, "rb");
-  if (fp == nullptr && g_nEncodeType != 0 && g_nEncodeType != -1) {
+  if (fp == nullptr && g_nEncodeType != kEncodeGBK && g_nEncodeType != kEncodeDetect) {
     std::string sGbk;
     if (ToGbk(sFilenameO, sGbk)) fp = std::fopen(sGbk.c_str(), "rb");
   }
@@ -260,7 +262,7 @@ size_t CMainSystem::GetWordVector(const char* sLine, std::vector<std::string>& v
   const int nCount = ProcessA(sText, sGbk, true, true, false);
   result_t* pRec = GetResult(nullptr);
   // Offsets refer to the caller's text, except with encoding -1, where they stay on the GBK text.
-  const std::string sBase = g_nEncodeType == -1 ? sGbk : std::string(sText);
+  const std::string sBase = g_nEncodeType == kEncodeDetect ? sGbk : std::string(sText);
   for (int k = 0; k < nCount; ++k) {
     const result_t& r = pRec[k];
     if (r.sPOS[0] == 0) continue;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/BufferManager.h"
+#include "base/CallerEncoding.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
@@ -150,14 +151,14 @@ bool ReadSettings(const int encode) {
   g_nGranularity = KeyIs(sConf, "Granularity", "small") ? 1 : 0;
 
   bool bOk = true;
-  if (encode == -1) {
+  if (encode == kEncodeDetect) {
     const std::string sModel = g_sDataPath + "/CodeTrans.model";
     g_bModelLoaded = CodeTrans_Initialize(sModel.c_str()) >= 0;
     if (!g_bModelLoaded) {
       Report("Fail read encoding recognition file ", sModel, kErrorLine, true);
       bOk = false;
     }
-  } else if (encode >= 1 && encode <= 4) {
+  } else if (IsCoreTranslatorEncoding(encode)) {
     g_pCodeTranslator = new (std::nothrow) CCodeTran(g_sDataPath.c_str(), encode);
     if (g_pCodeTranslator == nullptr || g_pCodeTranslator->GetStatus() != 1) {
       Free(g_pCodeTranslator);

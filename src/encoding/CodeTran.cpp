@@ -12,6 +12,7 @@
 #include "dict/IDMaps.h"
 #include "dict/PDAT.h"
 #include "dict/WordList.h"
+#include "encoding/Utf8.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ inline bool CharKey(const unsigned char* p, bool bUtf8, uint32_t* pKey, size_t* 
     return true;
   }
   const unsigned char c = p[0];
-  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  const size_t want = Utf8SequenceLength(c);
   size_t n = 1;
   uint32_t cp = want == 4 ? (c & 0x07) : want == 3 ? (c & 0x0F) : (c & 0x1F);
-  while (n < want && (p[n] & 0xC0) == 0x80) cp = (cp << 6) | (p[n++] & 0x3F);
+  while (n < want && IsUtf8Continuation(p[n])) cp = (cp << 6) | (p[n++] & 0x3F);
   *pLen = n;
   *pKey = cp;
   return n == want && want > 1;
@@ -185,9 +186,9 @@ size_t CCodeTran::CharLength(const unsigned char* p, bool bUtf8) const {
   if (p[0] < 0x80) return 1;
   if (!bUtf8) return p[1] != 0 ? 2 : 1;
   // A UTF-8 character: the lead byte and the continuation bytes that follow it, at most four.
-  const size_t want = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC0 ? 2 : 1;
+  const size_t want = Utf8SequenceLength(p[0]);
   size_t n = 1;
-  while (n < want && (p[n] & 0xC0) == 0x80) ++n;
+  while (n < want && IsUtf8Continuation(p[n])) ++n;
   return n;
 }
 
@@ -344,7 +345,7 @@ bool CCodeTran::WriteConverted(const char* sSrcFile, const char* sDsnFile, bool 
       CodeToGBK(text.c_str(), converted);
     } else {
       GBKToCode(text.c_str(), converted);
-      if (m_nEncoding == 1) converted.insert(0, kBom);
+      if (m_nEncoding == kEncodeUTF8) converted.insert(0, kBom);
     }
     converted += "\n";
     return gfn_bWriteFile(sDsnFile, converted);

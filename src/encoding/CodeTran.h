@@ -32,6 +32,8 @@
 #include <memory>
 #include <string>
 
+#include "base/CallerEncoding.h"
+
 class CPDAT;
 class CWordList;
 class CIDMaps;
@@ -69,7 +71,7 @@ class CCodeTran {
 
  private:
   void FreeTables();
-  bool IsUtf8Encoding() const { return m_nEncoding == 1 || m_nEncoding == 4 || m_nEncoding == 5; }
+  bool IsUtf8Encoding() const { return ::IsUtf8Encoding(m_nEncoding); }
   // Byte length of the character at p of the side being converted (used for units the
   // dictionary does not know).
   size_t CharLength(const unsigned char* p, bool bUtf8) const;

@@ -10,6 +10,7 @@
 
 #include "base/Globals.h"
 #include "encoding/UnicodeCoders.h"
+#include "encoding/Utf8.h"
 
 unsigned short* g_mapGBKToUnicode = nullptr;
 unsigned short* g_mapBig5ToUnicode = nullptr;
@@ -107,7 +108,7 @@ size_t WholeCharacters(const std::string& s, size_t cap, int outType) {
   if (cap == 0 || cap >= s.size()) return s.size();
   if (outType == kCodeTypeUTF8) {
     size_t n = cap;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && IsUtf8Continuation(static_cast<unsigned char>(s[n]))) --n;
     return n;
   }
   size_t i = 0;  // GBK: walk from the start, a high byte takes its follower

@@ -8,12 +8,13 @@
 
 #include "encoding/CodeTable.h"
 #include "encoding/CodeTrans.h"
+#include "encoding/Utf8.h"
 
 namespace {
 
 typedef unsigned char uchar;
 
-inline bool IsCont(uchar c) { return (c & 0xC0) == 0x80; }
+inline bool IsCont(uchar c) { return IsUtf8Continuation(c); }
 
 // One strictly decoded UTF-8 character: cp and len when ok; when not ok, len is the number of
 // bytes to pass over (the lead byte and the continuation bytes that follow it in its sequence).

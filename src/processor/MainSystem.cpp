@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "base/CallerEncoding.h"
 #include "base/CodeConvert.h"
 #include "base/FileHelpers.h"
 #include "base/Globals.h"
@@ -37,17 +38,8 @@ const size_t kShortText = 100;  // longer texts are cut into lines
 // The caller's code set of an encoding code; null for GBK (no conversion). Encoding -1 answers in
 // UTF-8 and takes UTF-8 or GBK input, whichever the text is.
 const char* CallerCodeSet(int nEncode) {
-  switch (nEncode) {
-    case -1:
-    case 1:
-    case 4:
-    case 5:
-      return "UTF-8";
-    case 2:
-      return "BIG5";
-    default:
-      return nullptr;
-  }
+  if (nEncode == kEncodeDetect || IsUtf8Encoding(nEncode)) return "UTF-8";
+  return nEncode == kEncodeBIG5 ? "BIG5" : nullptr;
 }
 
 void ProcessorError(const std::string& sText) {
@@ -107,7 +99,7 @@ CMainSystem::~CMainSystem() {
 }
 
 bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const {
-  if (g_nEncodeType == -1) {
+  if (g_nEncodeType == kEncodeDetect) {
     // Detected per text; the answer is UTF-8.
     const size_t n = std::strlen(sText);
     sGbk.assign(2 * n + 1, '\0');
@@ -135,7 +127,7 @@ bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const {
 }
 
 bool CMainSystem::FromGbk(const std::string& sGbk, std::string& sOut) const {
-  if (g_nEncodeType == -1) {
+  if (g_nEncodeType == kEncodeDetect) {
     sOut.assign(4 * sGbk.size() + 1, '\0');
     size_t nWritten = sOut.size() - 1;
     CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
@@ -196,7 +188,7 @@ int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool b
   ProcessAtomEx(sLineTrans.c_str(), bPOStagged, bUserDict, false);
   int nCount = 0;
   result_t* pRec = GetResult(&nCount);
-  if (!bConverted || bKeyWordExtract || g_nEncodeType == -1) return nCount;
+  if (!bConverted || bKeyWordExtract || g_nEncodeType == kEncodeDetect) return nCount;
   // Offsets back onto the caller's text: each word, converted, is searched from where the words
   // before it ended.
   const std::string sOrig = sText;
