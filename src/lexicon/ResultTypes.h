@@ -14,5 +14,12 @@ struct result_t {
 };
 static_assert(sizeof(result_t) == 64, "result_t is an exchange record of 64 bytes");
 
+// word_type of a Chinese word's record.
+enum ResultWordType : int32_t {
+  kWordOrdinary = 0,
+  kWordUserOrField = 1,  // taken whole from the user or the field dictionary
+  kWordPerson = 2,
+};
+
 // Copies a tag text into a record's 40-byte field: at most 39 bytes, never half a GBK character.
 void CopyTagName(char (&sPOS)[40], const char* sText);

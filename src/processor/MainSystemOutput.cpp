@@ -32,7 +32,11 @@ bool IsClassHandle(int h) {
                     h == gUnknown_nt_ID || h == gUnknown_t_ID || h == gUnknown_nz_ID);
 }
 
-bool IsNameEnd(unsigned char id) { return id == 4 || id == 12 || id == 22 || id == 41 || id == 71; }
+// The morphemes that complete a learned two-plus-one person name.
+bool IsNameEnd(unsigned char id) {
+  return id == TAG_MORPHEME_NOUN || id == TAG_MORPHEME_ADJ || id == TAG_MORPHEME_TIME || id == TAG_MORPHEME_ADVERB ||
+         id == TAG_MORPHEME_OTHER;
+}
 
 }  // namespace
 
@@ -56,7 +60,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
     rec.word_ID = w.handle;
     const double prob = GetUniProb(w.handle);
     rec.weight = prob > 0 ? static_cast<int>(-1000.0 * std::log(prob)) : 0;
-    rec.word_type = w.type == ATOM_PERSON ? 2 : 0;
+    rec.word_type = w.type == ATOM_PERSON ? kWordPerson : kWordOrdinary;
     int step = 1;
     bool bBlank = false;
     bool bDictWord = false;
@@ -100,7 +104,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
           if (bUser) w.POS_id = static_cast<unsigned char>(rec.iPOS);
           if (rec.iPOS == TAG_NONE) w.POS_id = TAG_DEFAULT;
           rec.word_ID = -1;
-          rec.word_type = 1;
+          rec.word_type = kWordUserOrField;
         }
       }
     }
@@ -225,7 +229,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
         CopyTagName(rec.sPOS, pMap != nullptr ? pMap->GetPOS(w.POS_id) : "");
       }
       m_sResult += rec.sPOS;
-      if (rec.word_type != 1) rec.iPOS = w.POS_id;
+      if (rec.word_type != kWordUserOrField) rec.iPOS = w.POS_id;
     }
     if (cBound != 0) m_sResult += cBound;
     AddRecord(rec);
