@@ -362,7 +362,7 @@ int Counts(const Options& o) {
       if (f[1].size() > 1 && f[1][0] == 'w') punct[f[0]] = f[1];
     }
   }
-  CTokenAtoms atoms(pipeline.GetCharset(), pipeline.GetCoreDict(), nullptr);
+  CTokenAtoms atoms(pipeline.GetCharset(), pipeline.GetCoreDict());
   Normaliser norm{&atoms, {}};
   std::map<std::string, long> unigram;
   std::map<std::pair<std::string, std::string>, long> bigram;

@@ -55,10 +55,7 @@ CMainSystem::CMainSystem() {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
   }
-  {
-    UserDictReadGuard guard;  // the dictionary may be created by a learning processor meanwhile
-    m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict, g_pUserDict);
-  }
+  m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict);
   if (m_pPreProcess == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
@@ -405,7 +402,6 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
 
 void CMainSystem::SetUserDict(CTrie* pUserDict) {
   g_pUserDict = pUserDict;
-  if (m_pPreProcess != nullptr) m_pPreProcess->SetUserDict(pUserDict);
 }
 
 void CMainSystem::SetFieldPOS(CWordList* pFieldPOS) { g_pFieldPOS = pFieldPOS; }

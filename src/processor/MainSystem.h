@@ -60,6 +60,7 @@ class CMainSystem {
   double FileProcess(const char* sSrcFilename, const char* sDsnFilename, int bPOStagged = 1);
   int FileProcessEx(const char*, const char*) { return 1; }
 
+  // Makes pUserDict the user dictionary of every processor (g_pUserDict, which the atom stage reads).
   void SetUserDict(CTrie* pUserDict);
   void SetFieldPOS(CWordList* pFieldPOS);
 

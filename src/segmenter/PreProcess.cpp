@@ -302,8 +302,7 @@ class CAtomScan {
 
 }  // namespace
 
-CPreProcess::CPreProcess(CCharset* pCharset, CPDAT* pCoreDict, CTrie* pUserDict)
-    : m_pCharset(pCharset), m_pCoreDict(pCoreDict), m_pUserDict(pUserDict) {
+CPreProcess::CPreProcess(CCharset* pCharset, CPDAT* pCoreDict) : m_pCharset(pCharset), m_pCoreDict(pCoreDict) {
   m_pVecCandidateHandle = static_cast<unsigned int*>(std::malloc(m_nCadidateSize * sizeof(unsigned int)));
   m_pVecCandidatePosition = static_cast<unsigned int*>(std::malloc(m_nCadidateSize * sizeof(unsigned int)));
   if (m_pVecCandidateHandle == nullptr || m_pVecCandidatePosition == nullptr) m_nCadidateSize = 0;

@@ -24,7 +24,7 @@ bool CSegPipeline::Load(const std::string& sDataDir, int nStage, std::string& sE
     sError = "the core dictionary lacks the sentence markers";
     return false;
   }
-  m_pPreProcess = std::make_unique<CPreProcess>(&m_charset, &m_coreDict, nullptr);
+  m_pPreProcess = std::make_unique<CPreProcess>(&m_charset, &m_coreDict);
   m_nStage = ATOMS;
   if (nStage >= PATH) {
     if (!m_unigram.Load((d + "CoreDict.unig").c_str())) return fail("CoreDict.unig");
