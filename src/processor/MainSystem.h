@@ -126,6 +126,9 @@ class CMainSystem {
   CEnglish* m_pEnglishParser = nullptr;
 
  private:
+  // Appends the finer sub-words of the long word just written (bytes textStart.. of the text,
+  // record rec) to the text and the records (output rules).
+  void AppendFinerWords(const result_t& rec, size_t textStart, int len, bool bTagged);
   // Appends one record, growing the array as needed.
   void AddRecord(const result_t& rec) { m_vecResult.push_back(rec); }
   // Text and records of an English line.

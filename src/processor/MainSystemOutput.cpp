@@ -38,6 +38,76 @@ bool IsNameEnd(unsigned char id) {
          id == TAG_MORPHEME_OTHER;
 }
 
+// Words taken together by a merge rule: how many, their bytes, and whether the text shows them in
+// brackets (blanks inside).
+struct WordRun {
+  int step = 1;
+  int len = 0;
+  bool bBlank = false;
+};
+
+// The run that starts with the letter or digit word i: a URL or path first (letters, digits,
+// slashes and dots, with a dot somewhere; an '@' makes it an e-mail address); else a number run of
+// digits, separators and brackets. Sets the word's tag.
+WordRun LetterOrNumberRun(const char* pLine, word_vector pWords, int nWordCount, int i) {
+  word_t& w = pWords[i];
+  auto startOf = [&](int k) { return k < nWordCount ? pWords[k].start : pWords[nWordCount - 1].end; };
+  WordRun run;
+  int& step = run.step;
+  step = 1;
+  int dots = 0;
+  while (i + step <= nWordCount - 1) {
+    const word_t& n = pWords[i + step];
+    const char c = pLine[n.start];
+    bool bTake = n.type == C_LETTER || IsNumberType(n.type) || c == '/' || c == '\\' || c == '_' || c == '.' || c == '@';
+    if (!bTake && c == ':' && i + step + 1 < nWordCount - 1) {
+      const unsigned char t2 = pWords[i + step + 1].type;
+      const char after = pLine[n.start + 1];
+      bTake = t2 == C_LETTER || t2 == C_WIDE_DIGIT || after == '/' || after == '\\';
+    }
+    if (!bTake) break;
+    if (c == '@') w.POS_id = TAG_EMAIL;
+    if (c == '.') ++dots;
+    ++step;
+  }
+  if (step > 2 && dots >= 1) {
+    run.len = startOf(i + step) - w.start;
+    if (w.POS_id != TAG_EMAIL) w.POS_id = TAG_URL;
+    return run;
+  }
+  step = 1;
+  run.len = startOf(i + 1) - w.start;
+  const char c0 = pLine[w.start];
+  if (IsNumberWord(w) && (w.type != C_DIGIT || (c0 != '+' && c0 != '-' && c0 != '='))) {
+    // The run ends on its last number (or closing bracket or percent sign): separators and
+    // blanks after it are words of their own.
+    int keep = 1;
+    int blanksSeen = 0;
+    int blanksKept = 0;
+    while (i + step <= nWordCount - 1) {
+      const word_t& n = pWords[i + step];
+      const char c = pLine[n.start];
+      const bool bNumber = IsNumberWord(n);
+      const bool bTake = bNumber || n.POS_id == TAG_PUNCT_COLON || n.POS_id == TAG_PUNCT_PERCENT ||
+                         n.POS_id == TAG_PUNCT_MATH || c == '(' || c == ')' || c == '+' || c == '-' || c == '.' ||
+                         c == ' ';
+      if (!bTake) break;
+      if (c == ' ') ++blanksSeen;
+      ++step;
+      if (bNumber || c == ')' || n.POS_id == TAG_PUNCT_PERCENT) {
+        keep = step;
+        blanksKept = blanksSeen;
+      }
+    }
+    step = keep;
+    run.len = pWords[i + step - 1].end - w.start;
+    run.bBlank = blanksKept > 0;  // brackets only for blanks inside the run
+  }
+  const int type = GetNumType(pLine + w.start, static_cast<unsigned long>(run.len));
+  if (type > 0) w.POS_id = static_cast<unsigned char>(type);
+  return run;
+}
+
 }  // namespace
 
 int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged,
@@ -134,59 +204,10 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
           w.POS_id = TAG_PERSON;
         }
       } else if (w.type == C_LETTER || IsNumberType(w.type)) {
-        // A URL or path first: letters, digits, slashes and dots, with a dot somewhere.
-        step = 1;
-        int dots = 0;
-        while (i + step <= nWordCount - 1) {
-          const word_t& n = pWords[i + step];
-          const char c = pLine[n.start];
-          bool bTake = n.type == C_LETTER || IsNumberType(n.type) || c == '/' || c == '\\' ||
-                       c == '_' || c == '.' || c == '@';
-          if (!bTake && c == ':' && i + step + 1 < nWordCount - 1) {
-            const unsigned char t2 = pWords[i + step + 1].type;
-            const char after = pLine[n.start + 1];
-            bTake = t2 == C_LETTER || t2 == C_WIDE_DIGIT || after == '/' || after == '\\';
-          }
-          if (!bTake) break;
-          if (c == '@') w.POS_id = TAG_EMAIL;
-          if (c == '.') ++dots;
-          ++step;
-        }
-        if (step > 2 && dots >= 1) {
-          len = startOf(i + step) - w.start;
-          if (w.POS_id != TAG_EMAIL) w.POS_id = TAG_URL;
-        } else {
-          step = 1;
-          len = startOf(i + 1) - w.start;
-          const char c0 = firstByte(i);
-          if (IsNumberWord(w) && (w.type != C_DIGIT || (c0 != '+' && c0 != '-' && c0 != '='))) {
-            // The run ends on its last number (or closing bracket or percent sign): separators and
-            // blanks after it are words of their own.
-            int keep = 1;
-            int blanksSeen = 0;
-            int blanksKept = 0;
-            while (i + step <= nWordCount - 1) {
-              const word_t& n = pWords[i + step];
-              const char c = pLine[n.start];
-              const bool bNumber = IsNumberWord(n);
-              const bool bTake = bNumber || n.POS_id == TAG_PUNCT_COLON || n.POS_id == TAG_PUNCT_PERCENT ||
-                                 n.POS_id == TAG_PUNCT_MATH || c == '(' || c == ')' || c == '+' || c == '-' ||
-                                 c == '.' || c == ' ';
-              if (!bTake) break;
-              if (c == ' ') ++blanksSeen;
-              ++step;
-              if (bNumber || c == ')' || n.POS_id == TAG_PUNCT_PERCENT) {
-                keep = step;
-                blanksKept = blanksSeen;
-              }
-            }
-            step = keep;
-            len = pWords[i + step - 1].end - w.start;
-            bBlank = blanksKept > 0;  // brackets only for blanks inside the run
-          }
-          const int type = GetNumType(pLine + w.start, static_cast<unsigned long>(len));
-          if (type > 0) w.POS_id = static_cast<unsigned char>(type);
-        }
+        const WordRun run = LetterOrNumberRun(pLine, pWords, nWordCount, i);
+        step = run.step;
+        len = run.len;
+        bBlank = run.bBlank;
       } else if (i < nWordCount - 2 && firstByte(i) == '/' && firstByte(i + 1) == '/') {
         step = 2;
         len = pWords[i + 2].start - w.start;
@@ -235,36 +256,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
     AddRecord(rec);
 
     // Finer sub-words of a long word, after it.
-    if (g_bFinerSegCombined && len > 6 && g_pCoreDict != nullptr) {
-      const std::string sWord = m_sResult.substr(textStart, static_cast<size_t>(len));
-      g_pCoreDict->MMSegment(sWord.c_str(), nullptr, nullptr, &m_pFinerBuf, &m_nFinerBufSize, false, false, 6, '\t');
-      if (m_pFinerBuf != nullptr && m_pFinerBuf[0] != 0) {
-        int offset = 0;
-        for (const char* p = m_pFinerBuf; *p != 0;) {
-          const char* tab = std::strchr(p, '\t');
-          const size_t n = tab != nullptr ? static_cast<size_t>(tab - p) : std::strlen(p);
-          if (n > 0) {
-            m_sResult.append(p, n);
-            if (bTagged) {
-              if (cDelim != 0) m_sResult += cDelim;
-              m_sResult += "seg";
-            }
-            if (cBound != 0) m_sResult += cBound;
-            result_t sub;
-            std::memset(&sub, 0, sizeof sub);
-            sub.start = rec.start + offset;
-            sub.length = static_cast<int>(n);
-            sub.word_ID = g_pCoreDict->Find(p, static_cast<unsigned>(n));
-            sub.iPOS = -1;
-            CopyTagName(sub.sPOS, "seg");
-            AddRecord(sub);
-            offset += static_cast<int>(n);
-          }
-          if (tab == nullptr) break;
-          p = tab + 1;
-        }
-      }
-    }
+    if (g_bFinerSegCombined && len > 6 && g_pCoreDict != nullptr) AppendFinerWords(rec, textStart, len, bTagged);
     i += step;
   }
   return static_cast<int>(m_vecResult.size());
@@ -303,4 +295,36 @@ int CMainSystem::FieldDic(const char* pLine, word_vector pWords, int nWordCount,
   }
   if (nWordCount > 0) pWordsDest[nWordCountDest++] = pWords[nWordCount - 1];
   return nWordCountDest;
+}
+
+void CMainSystem::AppendFinerWords(const result_t& rec, size_t textStart, int len, bool bTagged) {
+  const char cDelim = g_sPOSDelimiter.empty() ? 0 : g_sPOSDelimiter[0];
+  const char cBound = g_sWordBoundary.empty() ? 0 : g_sWordBoundary[0];
+  const std::string sWord = m_sResult.substr(textStart, static_cast<size_t>(len));
+  g_pCoreDict->MMSegment(sWord.c_str(), nullptr, nullptr, &m_pFinerBuf, &m_nFinerBufSize, false, false, 6, '\t');
+  if (m_pFinerBuf == nullptr || m_pFinerBuf[0] == 0) return;
+  int offset = 0;
+  for (const char* p = m_pFinerBuf; *p != 0;) {
+    const char* tab = std::strchr(p, '\t');
+    const size_t n = tab != nullptr ? static_cast<size_t>(tab - p) : std::strlen(p);
+    if (n > 0) {
+      m_sResult.append(p, n);
+      if (bTagged) {
+        if (cDelim != 0) m_sResult += cDelim;
+        m_sResult += "seg";
+      }
+      if (cBound != 0) m_sResult += cBound;
+      result_t sub;
+      std::memset(&sub, 0, sizeof sub);
+      sub.start = rec.start + offset;
+      sub.length = static_cast<int>(n);
+      sub.word_ID = g_pCoreDict->Find(p, static_cast<unsigned>(n));
+      sub.iPOS = -1;
+      CopyTagName(sub.sPOS, "seg");
+      AddRecord(sub);
+      offset += static_cast<int>(n);
+    }
+    if (tab == nullptr) break;
+    p = tab + 1;
+  }
 }
