@@ -33,7 +33,10 @@
 #include "base/CodeConvert.h"
 #include "base/Globals.h"
 #include "base/TableIO.h"
+#include "dict/PDAT.h"
+#include "lexicon/Charset.h"
 #include "lexicon/LexText.h"
+#include "lexicon/POSmap.h"
 #include "segmenter/SegPipeline.h"
 
 namespace {

@@ -104,8 +104,10 @@ class CLoader {
     if (!Require(g_pCharset, new (std::nothrow) CCharset(), d + "charset.type", kErrorLine)) return false;
     if (!Require(g_pCoreDict, new (std::nothrow) CPDAT(0), d + "CoreDict.pdat", kErrorLine)) return false;
     if (!ClassEntries()) return false;
-    if (!Require(g_pUnigram, new (std::nothrow) CUnigram(-1), d + "CoreDict.unig", kTwoErrorLines)) return false;
-    if (!Require(g_pBiDict, new (std::nothrow) CBigram(true, 0), d + "BiWord.big", kErrorLine)) return false;
+    if (m_plan.bPath) {
+      if (!Require(g_pUnigram, new (std::nothrow) CUnigram(-1), d + "CoreDict.unig", kTwoErrorLines)) return false;
+      if (!Require(g_pBiDict, new (std::nothrow) CBigram(true, 0), d + "BiWord.big", kErrorLine)) return false;
+    }
     if (m_plan.bTagger) {
       if (!Require(g_pCorePOS, new (std::nothrow) CPOS(), d + "CoreDict.pos", kErrorLine)) return false;
       if (!Require(g_pPOSContext, new (std::nothrow) CContextStat(), d + "TAVRO.ctx", kErrorLine, false)) return false;
@@ -125,7 +127,7 @@ class CLoader {
     if (m_plan.bKeyBlackList && !LoadTableInto(g_pKeyBlackList, new (std::nothrow) CPDAT(0), d + "KeyBlackList.pdat")) {
       Fail("Cannot open file ", d + "KeyBlackList.pdat", kTwoErrorLines, false);
     }
-    return English(d);
+    return !m_plan.bEnglish || English(d);
   }
 
  private:

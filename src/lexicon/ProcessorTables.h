@@ -10,20 +10,22 @@
 // What LoadTables loads and how it tells a failure.
 struct TableLoadPlan {
   std::string sTagSetPath;       // tag map 0 (empty: <dir>/TAVRO.map)
+  bool bPath = true;             // the path tables (CoreDict.unig, BiWord.big)
   bool bTagger = true;           // tag tables and the four tag maps
   bool bPerson = true;           // person role tables and automaton
   bool bKeyBlackList = false;    // optional keyword blacklist (KeyBlackList.pdat)
   // The English folder: required whole (the core's start), or optional (a directory built for the
   // Chinese road alone loads without it, and its word list and irregular-form map may be absent).
   bool bEnglishRequired = false;
+  bool bEnglish = true;          // false: the English folder is not read at all
   // The core's start: every failure writes its error line(s) and sets the last-error text.
   bool bReport = false;
 };
 
-// Loads, in this order: charset.type, CoreDict.pdat and its class entries, CoreDict.unig,
-// BiWord.big; CoreDict.pos, TAVRO.ctx and the tag maps (0, PKU_First, TAVRO_First, PKU) when
+// Loads, in this order: charset.type, CoreDict.pdat and its class entries; CoreDict.unig and
+// BiWord.big when bPath; CoreDict.pos, TAVRO.ctx and the tag maps (0, PKU_First, TAVRO_First, PKU) when
 // bTagger; nr.role, nr.ctx, nr.fsa when bPerson; KeyBlackList.pdat when asked (never fails); the
-// English tables. False at the first failure with its text in sError ("Cannot open file <path>",
+// English tables when bEnglish. False at the first failure with its text in sError ("Cannot open file <path>",
 // or the text of a missing class entry); whatever was loaded stays until FreeProcessorTables.
 bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, std::string& sError);
 // The tools' plan: tagger and person tables by g_bPOSTagger and g_bNERPerson, map 0 sTagSet, the
