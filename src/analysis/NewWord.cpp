@@ -10,6 +10,7 @@
 #include "dict/PDAT.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/Unigram.h"
+#include "lexicon/UserDictAccess.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int CKeyWordFinder::SetNewWord(int nPrev, int nNext, int nFreq) {
   }
   sWord += R.word;
   sOrig += R.original_word;
-  if ((g_pKeyBlackList != nullptr && g_pKeyBlackList->Find(sWord.c_str()) >= 0) || sWord.size() > kMaxNewWordBytes)
+  if (sWord.size() > kMaxNewWordBytes || KeyBlackListHas(sWord.c_str()))
     return -1;
   const bool bChinese = !m_bEnglishText;
   if (bChinese && g_pCoreDict != nullptr && g_pCoreDict->Find(sWord.c_str()) >= 0) return 0;

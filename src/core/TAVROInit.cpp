@@ -29,6 +29,7 @@
 #include "lexicon/POS.h"
 #include "lexicon/POSmap.h"
 #include "lexicon/ProcessorTables.h"
+#include "lexicon/TagIds.h"
 #include "lexicon/Unigram.h"
 #include "lexicon/UserDictAccess.h"
 #include "processor/MainSystem.h"
@@ -86,6 +87,7 @@ void FreeCoreTables() {
   {
     UserDictWriteGuard guard;
     Free(g_pUserDict);
+    g_bUserDictFileRead = false;
   }
   Free(g_pFieldDict);
   Free(g_pFieldPOS);
@@ -174,7 +176,9 @@ bool ReadSettings(const int encode) {
     if (KeyIs(sConf, "UserDict", "on")) {
       const std::string sPath = d + "UserDict.pdat";
       UserDictWriteGuard guard;
-      if (!LoadTableInto(g_pUserDict, new (std::nothrow) CTrie(), sPath)) {
+      if (LoadTableInto(g_pUserDict, new (std::nothrow) CTrie(), sPath)) {
+        g_bUserDictFileRead = true;
+      } else {
         Report("Cannot open user dictionary ", sPath, kLogLine, true);
       }
     }
@@ -225,6 +229,7 @@ bool LoadChain() {
   plan.bTagger = g_bPOSTagger;
   plan.bPerson = g_bNERPerson;
   plan.bKeyBlackList = true;
+  plan.bFullTagMaps = true;
   plan.bEnglishRequired = true;
   plan.bReport = true;
   std::string sError;

@@ -32,6 +32,7 @@ CCodeTran* g_pCodeTranslator = nullptr;
 bool g_bFinerSegCombined = false;
 bool g_bLearnPersonNames = true;
 CTrie* g_pUserDict = nullptr;
+bool g_bUserDictFileRead = false;
 CPDAT* g_pFieldDict = nullptr;
 CPDAT* g_pEnglishDict = nullptr;
 

@@ -15,6 +15,7 @@
 #include "lexicon/LexiconTables.h"
 #include "lexicon/POS.h"
 #include "lexicon/POSmap.h"
+#include "lexicon/TagIds.h"
 #include "lexicon/Unigram.h"
 
 namespace {
@@ -58,6 +59,14 @@ class CLoader {
       WriteError(sPrefix);
       WriteError(sPath);
     }
+  }
+
+  // Tag map k, and with bFullTagMaps the check that it names every tag id up to the sentence end.
+  bool RequireMap(int k, const std::string& sPath, LineKind kind) {
+    if (!Require(g_ppPOSmap[k], new (std::nothrow) CPOSmap(), sPath, kind)) return false;
+    if (!m_plan.bFullTagMaps || g_ppPOSmap[k]->GetItemCount() > TAG_SENTENCE_END) return true;
+    Fail("Tag map holds too few tag names ", sPath, kind, true);
+    return false;
   }
 
   bool ClassEntries() {
@@ -114,10 +123,10 @@ class CLoader {
       g_ppPOSmap = new (std::nothrow) CPOSmap*[4]();
       if (g_ppPOSmap == nullptr) return false;
       const std::string sTagSet = m_plan.sTagSetPath.empty() ? d + "TAVRO.map" : m_plan.sTagSetPath;
-      if (!Require(g_ppPOSmap[0], new (std::nothrow) CPOSmap(), sTagSet, kErrorLine)) return false;
-      if (!Require(g_ppPOSmap[3], new (std::nothrow) CPOSmap(), d + "PKU_First.map", kTwoErrorLines)) return false;
-      if (!Require(g_ppPOSmap[1], new (std::nothrow) CPOSmap(), d + "TAVRO_First.map", kErrorLine)) return false;
-      if (!Require(g_ppPOSmap[2], new (std::nothrow) CPOSmap(), d + "PKU.map", kErrorLine)) return false;
+      if (!RequireMap(0, sTagSet, kErrorLine)) return false;
+      if (!RequireMap(3, d + "PKU_First.map", kTwoErrorLines)) return false;
+      if (!RequireMap(1, d + "TAVRO_First.map", kErrorLine)) return false;
+      if (!RequireMap(2, d + "PKU.map", kErrorLine)) return false;
     }
     if (m_plan.bPerson) {
       if (!Require(g_pPersonRole, new (std::nothrow) CPOS(), d + "nr.role", kErrorLine)) return false;

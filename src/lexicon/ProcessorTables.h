@@ -12,6 +12,9 @@ struct TableLoadPlan {
   std::string sTagSetPath;       // tag map 0 (empty: <dir>/TAVRO.map)
   bool bPath = true;             // the path tables (CoreDict.unig, BiWord.big)
   bool bTagger = true;           // tag tables and the four tag maps
+  // Each tag map must name every tag id the tables use (0 up to the sentence-end tag): an empty
+  // or cut map would turn tags into the default name without a word (the core's start).
+  bool bFullTagMaps = false;
   bool bPerson = true;           // person role tables and automaton
   bool bKeyBlackList = false;    // optional keyword blacklist (KeyBlackList.pdat)
   // The English folder: required whole (the core's start), or optional (a directory built for the

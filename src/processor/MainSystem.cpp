@@ -14,6 +14,7 @@
 #include "base/FileHelpers.h"
 #include "base/Globals.h"
 #include "base/Log.h"
+#include "base/ReadFile.h"
 #include "dict/PDAT.h"
 #include "encoding/CodeTran.h"
 #include "encoding/CodeTrans.h"
@@ -258,9 +259,13 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
     sOneLine.assign(sLine + pos, end - pos);
     nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
     if (bStrOut) m_sOutput += m_sResult;
-    for (const result_t& r : m_vecResult) {
-      m_vecOut.push_back(r);
-      m_vecOut.back().start += static_cast<int>(pos);
+    if (m_vecOut.empty() && pos == 0) {
+      m_vecOut.swap(m_vecResult);  // the first line's records stand as they are (a one-line text)
+    } else {
+      for (const result_t& r : m_vecResult) {
+        m_vecOut.push_back(r);
+        m_vecOut.back().start += static_cast<int>(pos);
+      }
     }
     if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
     pos = end + 1;
@@ -316,6 +321,9 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
   road.pPersonFSA = g_pPersonFSA;
   road.pTagger = m_pTagger;
   road.pMerged = &m_vecMerged;
+  road.pPersonRoles = g_pPersonRole;
+  road.pCoreDict = g_pCoreDict;
+  road.bMarkMergedPersons = true;
   {
     // The atom stage may take user words whole; it reads the dictionary as a reader. One hold for
     // the whole text (the output stage, which may learn words as a writer, runs after it).
@@ -353,7 +361,8 @@ result_t* CMainSystem::GetResult(int* p_nCount) {
 double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilename, int bPOStagged) {
   std::printf("CMainSystem::FileProcess start!\n");
   // The source is opened first: a missing source leaves an existing destination alone.
-  FILE* fpSrc = sSrcFilename != nullptr ? std::fopen(sSrcFilename, "rb") : nullptr;
+  // Regular files only: a pipe or a device would never end.
+  FILE* fpSrc = sSrcFilename != nullptr ? OpenCallerFile(sSrcFilename, static_cast<size_t>(-1)) : nullptr;
   if (fpSrc == nullptr) {
     pthread_mutex_lock(&g_mutex);
     WriteError("Error read file");

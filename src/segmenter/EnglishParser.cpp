@@ -63,6 +63,21 @@ int CEnglish::BaseHandle(int handle) const {
   return g_pEnglishIrre2Reg->GetMapID(handle);
 }
 
+int CEnglish::BaseFormTag(int handle, bool bHas, unsigned char& id, int& best) const {
+  const int base = BaseHandle(handle);
+  int count = 0;
+  const POS_info* recs = base >= 0 && g_pEnglishPOS != nullptr ? g_pEnglishPOS->GetPOS(base, &count) : nullptr;
+  bool bTaken = false;
+  for (int k = 0; recs != nullptr && k < count; ++k) {
+    if (recs[k].freq > best || (!bHas && !bTaken)) {
+      id = recs[k].POS_id;
+      best = recs[k].freq;
+      bTaken = true;
+    }
+  }
+  return bTaken ? base : -1;
+}
+
 int CEnglish::GetWordType(english_term_result& term) {
   const std::string& w = term.word;
   const size_t n = w.size();
@@ -118,17 +133,12 @@ int CEnglish::AddWord(english_term_result& term) {
     const bool bHas = BestTag(term.word_ID, !w.empty() && IsUpper(w[0]), id, best);
     if (bHas) term.iPOS = id;
     if (!bHas || best <= 2) {
-      const int base = BaseHandle(term.word_ID);
-      int count = 0;
-      const POS_info* recs = base >= 0 && g_pEnglishPOS != nullptr ? g_pEnglishPOS->GetPOS(base, &count) : nullptr;
-      for (int k = 0; recs != nullptr && k < count; ++k) {
-        if (recs[k].freq > best || !bHas) {
-          term.iPOS = recs[k].POS_id;
-          best = recs[k].freq;
-          term.word_ID = base;
-          const char* s = g_pEnglishWordList != nullptr ? g_pEnglishWordList->GetWord(base) : nullptr;
-          if (s != nullptr) term.original_word = s;
-        }
+      const int base = BaseFormTag(term.word_ID, bHas, id, best);
+      if (base >= 0) {
+        term.iPOS = id;
+        term.word_ID = base;
+        const char* s = g_pEnglishWordList != nullptr ? g_pEnglishWordList->GetWord(base) : nullptr;
+        if (s != nullptr) term.original_word = s;
       }
     }
   }
@@ -151,9 +161,8 @@ int CEnglish::AddWord(english_term_result& term) {
   }
   const CPOSmap* pMap = Map0();
   CopyTagName(term.sPOS, pMap != nullptr && g_bPOSTagger ? pMap->GetPOS(static_cast<unsigned char>(term.iPOS)) : "");
-  if (g_pFieldDict != nullptr && term.sPOS[0] != 'w') {
-    const int h = g_pFieldDict->Find(w.c_str());
-    const char* sField = h >= 0 ? FieldDictPOS(h) : "";
+  char sField[40] = "";
+  if (term.sPOS[0] != 'w' && FieldDictFind(w.c_str(), sField, sizeof sField)) {
     if (*sField != 0) {
       CopyTagName(term.sPOS, sField);
       if (pMap != nullptr) term.iPOS = pMap->GetID(term.sPOS);
@@ -219,7 +228,7 @@ std::vector<english_term_result>* CEnglish::ProcessA(const char* sLineOrig) {
 const char* CEnglish::GetResultString(const char* pLine, std::vector<english_term_result>& vecItems, bool bPOStagged) {
   m_sResult.clear();
   const CPOSmap* pMap = Map0();
-  const bool bDicts = pLine != nullptr && (g_pFieldDict != nullptr || UserDictExists());
+  const bool bDicts = pLine != nullptr && FieldOrUserDictExists();
   for (size_t i = 0; i < vecItems.size(); ++i) {
     english_term_result& t = vecItems[i];
     if (t.iPOS == TAG_LINE_BREAK) {
@@ -227,13 +236,10 @@ const char* CEnglish::GetResultString(const char* pLine, std::vector<english_ter
       continue;
     }
     if (bDicts) {
-      int hField = -1;
-      bool bBlank = false;
-      int lField = g_pFieldDict != nullptr ? g_pFieldDict->GetMaxWord(pLine + t.start, &hField, &bBlank) : 0;
-      if (lField < 0) lField = 0;
-      int hUser = -1;
-      char sUserPOS[40] = "";
-      const int lUser = UserDictMaxWord(pLine + t.start, &hUser, sUserPOS, sizeof sUserPOS);
+      DictMatch match;
+      DictMaxWords(pLine + t.start, match);
+      const int lField = match.nFieldLen > 0 ? match.nFieldLen : 0;
+      const int lUser = match.nUserLen;
       const bool bField = lField >= lUser && lField > 1;
       const bool bUser = !bField && lUser > lField && lUser > 1;
       if (bField || bUser) {
@@ -245,7 +251,7 @@ const char* CEnglish::GetResultString(const char* pLine, std::vector<english_ter
           t.length = end - t.start;
           t.word_type = 1;
           t.word_ID = -1;
-          CopyTagName(t.sPOS, bField ? FieldDictPOS(hField) : sUserPOS);
+          CopyTagName(t.sPOS, bField ? match.sFieldPOS : match.sUserPOS);
           const unsigned char id = pMap != nullptr ? pMap->GetID(t.sPOS) : static_cast<unsigned char>(TAG_NONE);
           t.iPOS = id == TAG_NONE ? static_cast<int>(TAG_DEFAULT) : static_cast<int>(id);
           t.unit_count = static_cast<int>(last - i + 1);
@@ -278,16 +284,8 @@ unsigned char CEnglish::GetWordPos(const char* sWord, unsigned nLen, int& handle
   int best = 0;
   const bool bHas = BestTag(handle, IsUpper(sWord[0]), id, best);
   if (bHas && best > 2) return id;
-  const int base = BaseHandle(handle);
-  int count = 0;
-  const POS_info* recs = base >= 0 && g_pEnglishPOS != nullptr ? g_pEnglishPOS->GetPOS(base, &count) : nullptr;
-  for (int k = 0; recs != nullptr && k < count; ++k) {
-    if (recs[k].freq > best || !bHas) {
-      id = recs[k].POS_id;
-      best = recs[k].freq;
-      handle = base;
-    }
-  }
+  const int base = BaseFormTag(handle, bHas, id, best);
+  if (base >= 0) handle = base;
   return id;
 }
 

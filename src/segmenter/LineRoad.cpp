@@ -6,10 +6,10 @@
 #include "segmenter/PreProcess.h"
 #include "segmenter/Segment.h"
 
-int RoadPiece(const LineRoad& road, const char* sLine, int nPos, bool bPerson, bool bTag, word_vector& pWords,
-              int& nCount) {
+int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool bPerson, bool bTag,
+              word_vector& pWords, int& nCount) {
   CPreProcess& pre = *road.pPreProcess;
-  const int nNext = static_cast<int>(road.pPreProcess->FullSegment(sLine, nPos) - sLine);
+  const int nNext = static_cast<int>(road.pPreProcess->FullSegment(sLine, nPos, nLen) - sLine);
   pWords = nullptr;
   nCount = 0;
   if (pre.m_nAtomSize <= 2) return nNext;
@@ -22,7 +22,16 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nPos, bool bPerson, b
   pWords = road.pSegment->m_pWords;
   if (bPerson && road.pRoleTagger != nullptr && road.pPersonFSA != nullptr) {
     road.pRoleTagger->Tagging(pWords, nCount);
+    if (road.pPersonRoles != nullptr && road.pCoreDict != nullptr) {
+      PromoteGivenNameWords(sLine, pWords, nCount, *road.pPersonRoles, *road.pCoreDict);
+    }
     road.pPersonFSA->MaxPR(pWords, &nCount, gUnknown_nr_ID, *road.pMerged);
+    if (road.bMarkMergedPersons && (!bTag || road.pTagger == nullptr)) {
+      for (const int k : *road.pMerged) {
+        pWords[k].POS_id = pWords[k].type;
+        pWords[k].type = ATOM_PERSON;
+      }
+    }
   }
   if (bTag && road.pTagger != nullptr) road.pTagger->Tagging(pWords, nCount);
   return nNext;

@@ -11,6 +11,8 @@ class CPreProcess;
 class CSegment;
 class CHMMTagger;
 class CFSA;
+class CPDAT;
+class CPOS;
 
 // Default role of the person-role tagger: a word without role records (role O of the role map).
 constexpr int kPersonRoleOther = 22;
@@ -24,16 +26,22 @@ struct LineRoad {
   CFSA* pPersonFSA = nullptr;
   CHMMTagger* pTagger = nullptr;
   std::vector<int>* pMerged = nullptr;  // person runs merged by the automaton
+  // Given-name words before the automaton (PromoteGivenNameWords) when both are set.
+  const CPOS* pPersonRoles = nullptr;
+  const CPDAT* pCoreDict = nullptr;
+  // Merged person words are marked as the tagger marks them (type ATOM_PERSON, the person tag)
+  // also when no tags are given, so that the output rules see the same words.
+  bool bMarkMergedPersons = false;
 };
 
 // Blanks between pieces: blank, tab, CR and LF.
 inline bool IsRoadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The piece of sLine at nPos through the stages (person roles when bPerson, tags when bTag):
+// The piece of sLine (nLen bytes) at nPos through the stages (person roles when bPerson, tags when bTag):
 // returns the position after the piece; pWords and nCount are the piece's words, the sentence
 // markers included (nCount 0 when the piece had no atoms). Valid until the next piece.
-int RoadPiece(const LineRoad& road, const char* sLine, int nPos, bool bPerson, bool bTag, word_vector& pWords,
-              int& nCount);
+int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool bPerson, bool bTag,
+              word_vector& pWords, int& nCount);
 
 // Walks the whole line (nLen bytes): each run of blanks goes to onBlank(start, end), the words of
 // each piece to onWords(pWords, nCount).
@@ -50,7 +58,7 @@ void WalkLine(const LineRoad& road, const char* sLine, int nLen, bool bPerson, b
     }
     word_vector pWords = nullptr;
     int nCount = 0;
-    const int nNext = RoadPiece(road, sLine, nPos, bPerson, bTag, pWords, nCount);
+    const int nNext = RoadPiece(road, sLine, nLen, nPos, bPerson, bTag, pWords, nCount);
     if (nCount > 0) onWords(pWords, nCount);
     nPos = nNext > nPos ? nNext : nPos + 1;
   }

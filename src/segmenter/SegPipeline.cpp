@@ -60,6 +60,8 @@ void CSegPipeline::Process(const char* sLine, std::vector<word_t>& vecWords, boo
   road.pPersonFSA = g_pPersonFSA;
   road.pTagger = m_pPOSTagger.get();
   road.pMerged = &m_vecMerged;
+  road.pPersonRoles = g_pPersonRole;
+  road.pCoreDict = g_pCoreDict;
   // Pieces start after blanks and line ends, as in the processor; the blanks make no words here.
   WalkLine(
       road, sLine, static_cast<int>(std::strlen(sLine)), bPerson, bTag, [](int, int) {},
