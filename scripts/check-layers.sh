@@ -45,6 +45,7 @@ for folder in "${folders[@]}"; do
       *)
         # A header of the file's own folder may be named bare; any other must name its folder.
         [ -f "$(dirname "$file")/$target" ] && continue
+        [ -f "src/$folder/$target" ] && continue  # the library's own folder (for its sub-folders)
         if compgen -G "src/*/$target" >/dev/null; then
           fail "$file:$line includes \"$target\" without its folder"
         fi
