@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CharClass.h"
-#include "CodeConvert.h"
-#include "TextNormalize.h"
+#include "base/CodeConvert.h"
+#include "text/CharClass.h"
+#include "text/TextNormalize.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "../tools/codetrans_corpus.h"
-#include "CodeTrans.h"
-#include "Globals.h"
+#include "base/Globals.h"
+#include "encoding/CodeTrans.h"
 
 #ifdef HAVE_UCHARDET
 #include <uchardet.h>

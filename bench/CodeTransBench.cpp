@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "../tools/codetrans_corpus.h"
-#include "CodeConvert.h"
-#include "CodeTran.h"
-#include "CodeTrans.h"
-#include "Globals.h"
-#include "UnicodeCoders.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "encoding/UnicodeCoders.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "TAVRO.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "BufferManager.h"
-#include "CodeConvert.h"
-#include "ReadFile.h"
+#include "base/BufferManager.h"
+#include "base/CodeConvert.h"
+#include "base/ReadFile.h"
 
 namespace {
 

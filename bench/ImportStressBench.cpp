@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "CodeConvert.h"
-#include "TAVRO.h"
+#include "base/CodeConvert.h"
+#include "core/TAVRO.h"
 
 namespace {
 

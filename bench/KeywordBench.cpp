@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "KeyWordFinder.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "analysis/KeyWordFinder.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
+#include "processor/MainSystem.h"
 
 namespace {
 
@@ -33,7 +33,6 @@ const std::vector<std::string>* Documents() {
     g_nEncodeType = 0;
     std::string err;
     if (!LoadProcessorTables(DataDir(), err)) return nullptr;
-    g_pTAVRO = new CMainSystem();
     std::string text;
     const char* env = std::getenv("KEYWORD_BENCH_TEXT");
     if (env != nullptr && *env != 0) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "Bigram.h"
-#include "Charset.h"
-#include "ContextStat.h"
-#include "FSA.h"
-#include "POS.h"
-#include "Unigram.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Charset.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
+#include "lexicon/POS.h"
+#include "lexicon/Unigram.h"
 
 namespace {
 

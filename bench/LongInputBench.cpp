@@ -7,9 +7,9 @@
 #include <string>
 
 #include "BenchUtil.h"
-#include "CodeConvert.h"
-#include "MainSystem.h"
-#include "TAVRO.h"
+#include "base/CodeConvert.h"
+#include "processor/MainSystem.h"
+#include "core/TAVRO.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "PDAT.h"
+#include "base/CodeConvert.h"
+#include "dict/PDAT.h"
 
 // darts predates C++17 and still spells out "register".
 #define register

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
-#include "ReadFile.h"
+#include "base/Globals.h"
+#include "base/ReadFile.h"
 #include "TextParser.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
 #include "Pinyin.h"
 #include "BenchUtil.h"
 #include "VorskData.h"

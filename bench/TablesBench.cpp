@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "IDMaps.h"
+#include "base/CodeConvert.h"
 #include "BenchUtil.h"
-#include "Trie.h"
-#include "WordList.h"
+#include "dict/IDMaps.h"
+#include "dict/Trie.h"
+#include "dict/WordList.h"
 
 namespace {
 

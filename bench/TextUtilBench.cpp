@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Hash.h"
-#include "LineCut.h"
-#include "Search.h"
-#include "StrToken.h"
-#include "StringSplit.h"
+#include "base/CodeConvert.h"
+#include "base/Hash.h"
+#include "base/Search.h"
+#include "base/StrToken.h"
+#include "base/StringSplit.h"
+#include "text/LineCut.h"
 
 namespace {
 

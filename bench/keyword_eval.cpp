@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "KeyWordFinder.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "analysis/KeyWordFinder.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
+#include "processor/MainSystem.h"
 
 namespace {
 
@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "keyword_eval: %s\n", sError.c_str());
     return 1;
   }
-  g_pTAVRO = new CMainSystem();
   CMainSystem processor;
   FILE* in = std::fopen(vecFiles[0], "rb");
   if (in == nullptr) {

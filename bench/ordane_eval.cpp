@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
+#include "base/CodeConvert.h"
 #include "Ordane.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
 #include "VSM.h"
 
 extern char** environ;

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "TAVRO.h"
-#include "TagIds.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "lexicon/TagIds.h"
 
 namespace {
 

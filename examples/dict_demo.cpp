@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "PDAT.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "dict/PDAT.h"
 
 namespace {
 

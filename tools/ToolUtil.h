@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "LexText.h"
-#include "PDAT.h"
-#include "TableIO.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "base/TableIO.h"
+#include "dict/PDAT.h"
+#include "lexicon/LexText.h"
 
 namespace tool {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "CodeTable.h"
-#include "IDMaps.h"
-#include "PDAT.h"
-#include "WordList.h"
+#include "base/CodeConvert.h"
+#include "dict/IDMaps.h"
+#include "dict/PDAT.h"
+#include "dict/WordList.h"
+#include "encoding/CodeTable.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "CodeTable.h"
-#include "ReadFile.h"
-#include "SystemRun.h"
-#include "UnicodeCoders.h"
+#include "base/CodeConvert.h"
+#include "base/ReadFile.h"
+#include "base/SystemRun.h"
+#include "encoding/CodeTable.h"
+#include "encoding/UnicodeCoders.h"
 
 namespace codetrans_corpus {
 

@@ -27,8 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CodeTrans.h"
-#include "Globals.h"
+#include "base/Globals.h"
+#include "encoding/CodeTrans.h"
 #include "codetrans_corpus.h"
 
 using namespace codetrans_corpus;

@@ -31,11 +31,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "LexText.h"
-#include "SegPipeline.h"
-#include "TableIO.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "base/TableIO.h"
+#include "dict/PDAT.h"
+#include "lexicon/Charset.h"
+#include "lexicon/LexText.h"
+#include "lexicon/POSmap.h"
+#include "segmenter/SegPipeline.h"
 
 namespace {
 
@@ -207,7 +210,7 @@ struct Normaliser {
     const int t = a0.type;
     const bool bClassAtom = a0.handle == gUnknown_t_ID || a0.handle == gUnknown_x_ID ||
                             (a0.handle == gUnknown_m_ID && t != 9);
-    const bool bNoWords = t == 1 || t == 2 || t == 3 || t == 4 || t == 28;
+    const bool bNoWords = t == C_PUNCT || t == C_SENT_END || t == C_JOINER || t == C_DASH || t == C_BLANK;
     if (vecAtoms.size() == 1 || !(bClassAtom || bNoWords)) {
       Unit u;
       const char* sClass = vecAtoms.size() == 1 ? ClassEntry(a0.handle) : nullptr;
@@ -227,7 +230,7 @@ struct Normaliser {
                                  : tok.word.substr(static_cast<size_t>(a.start), static_cast<size_t>(a.end - a.start));
       u.tag = tok.tag;
       u.name = bName;
-      u.sentenceEnd = a.type == 2;
+      u.sentenceEnd = a.type == C_SENT_END;
       u.nameStart = bNameStart && vecUnits.size() == nFirstUnit;
       vecUnits.push_back(u);
     }
@@ -365,7 +368,7 @@ int Counts(const Options& o) {
       if (f[1].size() > 1 && f[1][0] == 'w') punct[f[0]] = f[1];
     }
   }
-  CTokenAtoms atoms(pipeline.GetCharset(), pipeline.GetCoreDict(), nullptr);
+  CTokenAtoms atoms(pipeline.GetCharset(), pipeline.GetCoreDict());
   Normaliser norm{&atoms, {}};
   std::map<std::string, long> unigram;
   std::map<std::pair<std::string, std::string>, long> bigram;

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "CodeConvert.h"
+#include "base/CodeConvert.h"
 
 namespace {
 

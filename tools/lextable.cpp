@@ -32,24 +32,17 @@
 #include <strings.h>
 #include <vector>
 
-#include "Bigram.h"
-#include "Charset.h"
-#include "ContextStat.h"
-#include "FSA.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "TagIds.h"
 #include "ToolUtil.h"
-#include "Unigram.h"
-// The word list and id map builders join in once the foundation offers the two classes.
-#if __has_include("WordList.h")
-#include "WordList.h"
-#define LEXTABLE_HAS_WORDLIST 1
-#endif
-#if __has_include("IDMaps.h")
-#include "IDMaps.h"
-#define LEXTABLE_HAS_IDMAPS 1
-#endif
+#include "dict/IDMaps.h"
+#include "dict/WordList.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Charset.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/TagIds.h"
+#include "lexicon/Unigram.h"
 
 namespace {
 
@@ -148,7 +141,6 @@ int Import(const std::vector<std::string>& a) {
     if (charset.Import(sIn.c_str()) <= 0 || !charset.Save(a[2].c_str())) return Fail("class import failed: " + a[1]);
     return 0;
   }
-#ifdef LEXTABLE_HAS_WORDLIST
   if (sKind == "wordlist" && a.size() == 4) {
     CPDAT dict(0);
     if (!LoadDict(dict, a[1]) || !Input(a[2], a[3], sIn)) return 1;
@@ -158,8 +150,6 @@ int Import(const std::vector<std::string>& a) {
     fprintf(stderr, "%s: %d words\n", a[3].c_str(), n);
     return 0;
   }
-#endif
-#ifdef LEXTABLE_HAS_IDMAPS
   if (sKind == "idmap" && a.size() == 4) {
     CPDAT dict(0);
     if (!LoadDict(dict, a[1]) || !Input(a[2], a[3], sIn)) return 1;
@@ -169,7 +159,6 @@ int Import(const std::vector<std::string>& a) {
     fprintf(stderr, "%s: %d pairs\n", a[3].c_str(), n);
     return 0;
   }
-#endif
   return Fail("bad import arguments (see the comment at the top of lextable.cpp)");
 }
 

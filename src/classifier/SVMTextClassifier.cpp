@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Globals.h"
-#include "Log.h"
-#include "PDAT.h"
-#include "TableIO.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "dict/PDAT.h"
+#include "base/TableIO.h"
 
 namespace {
 

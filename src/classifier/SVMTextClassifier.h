@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "VSM.h"
-#include "WordList.h"
+#include "dict/WordList.h"
 #include "svm.h"
 
 class CPDAT;

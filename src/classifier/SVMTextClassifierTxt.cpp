@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
+#include "base/Log.h"
 #include "SVMTextClassifier.h"
-#include "StringSplit.h"
-#include "TableIO.h"
+#include "base/StringSplit.h"
+#include "base/TableIO.h"
 
 namespace {
 

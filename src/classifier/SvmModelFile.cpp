@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "Globals.h"
-#include "Log.h"
-#include "TableIO.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/TableIO.h"
 #include "SvmFiles.h"
 #include "svm.h"
 

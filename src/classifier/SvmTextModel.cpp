@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
-#include "Log.h"
-#include "TableIO.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/TableIO.h"
 #include "SvmFiles.h"
 #include "svm.h"
 

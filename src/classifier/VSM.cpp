@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Log.h"
-#include "PDAT.h"
-#include "TAVRO.h"
-#include "TableIO.h"
-#include "WordList.h"
+#include "base/Log.h"
+#include "dict/PDAT.h"
+#include "core/TAVRO.h"
+#include "base/TableIO.h"
+#include "dict/WordList.h"
 
 namespace {
 

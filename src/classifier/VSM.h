@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ResultTypes.h"
+#include "lexicon/ResultTypes.h"
 
 class CPDAT;
 class CWordList;

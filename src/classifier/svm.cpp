@@ -10,8 +10,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "Globals.h"
-#include "Log.h"
+#include "base/Globals.h"
+#include "base/Log.h"
 
 namespace od {
 namespace {

@@ -1,4 +1,4 @@
-#include "TAVRO.h"
+#include "core/TAVRO.h"
 
 #include <atomic>
 #include <cstdint>
@@ -7,11 +7,16 @@
 #include <mutex>
 #include <new>
 
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
+#include "base/Globals.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 std::vector<CTAVRO*> g_vecWorker;
+bool g_bActive = false;
+bool g_bInitStart = false;
+unsigned int g_nCopyMemSize = 0;
+CMainSystem** g_vecTAVRO = nullptr;
+CMainSystem* g_pTAVRO = nullptr;
 
 namespace {
 

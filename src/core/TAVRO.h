@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "ResultTypes.h"
-#include "UserDictAccess.h"
+#include "lexicon/ResultTypes.h"
+#include "lexicon/UserDictAccess.h"
 
 class CMainSystem;
 
@@ -173,6 +173,14 @@ class CTAVRO {
 
 // The pool, in order of creation; entries of workers deleted by TAVRO_Exit stay as null.
 extern std::vector<CTAVRO*> g_vecWorker;
+
+// The core's state (guarded by g_mutex): started, start under way, and the processor table of
+// g_nCopyMemSize slots, whose slot 0 is processor 0 (g_pTAVRO) and the others the workers'.
+extern bool g_bActive;
+extern bool g_bInitStart;
+extern unsigned int g_nCopyMemSize;
+extern CMainSystem** g_vecTAVRO;
+extern CMainSystem* g_pTAVRO;
 
 // The first free worker of the pool, claimed for the caller, or a new one when every worker is
 // held; null when the core is stopped. Release it with SetAvailable(true).

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
-#include "KeyWordRecords.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
-#include "UserDict.h"
-#include "UserDictAccess.h"
+#include "analysis/KeyWordRecords.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "core/UserDict.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/UserDictAccess.h"
+#include "processor/MainSystem.h"
 
 namespace {
 

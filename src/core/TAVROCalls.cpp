@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "BufferManager.h"
-#include "CharClass.h"
-#include "CodeTran.h"
-#include "CodeTrans.h"
-#include "EnglishParser.h"
-#include "Globals.h"
-#include "JsonText.h"
-#include "MainSystem.h"
-#include "PDAT.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
-#include "UserDictAccess.h"
+#include "analysis/JsonText.h"
+#include "base/BufferManager.h"
+#include "base/CallerEncoding.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "dict/PDAT.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/UserDictAccess.h"
+#include "processor/MainSystem.h"
+#include "segmenter/EnglishParser.h"
+#include "text/CharClass.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string CallerToGbk(const char* s) {
   std::string sGbk;
   if (g_pCodeTranslator != nullptr) {
     g_pCodeTranslator->CodeToGBK(s, sGbk);
-  } else if (g_nEncodeType == -1) {
+  } else if (g_nEncodeType == kEncodeDetect) {
     const size_t n = std::strlen(s);
     sGbk.assign(2 * n + 1, '\0');
     size_t nWritten = sGbk.size() - 1;
@@ -68,7 +69,7 @@ std::string GbkToCaller(const std::string& sGbk) {
   std::string sOut;
   if (g_pCodeTranslator != nullptr) {
     g_pCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
-  } else if (g_nEncodeType == -1) {
+  } else if (g_nEncodeType == kEncodeDetect) {
     sOut.assign(4 * sGbk.size() + 1, '\0');
     size_t nWritten = sOut.size() - 1;
     CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
@@ -82,7 +83,7 @@ std::string GbkToCaller(const std::string& sGbk) {
 namespace {
 
 // Whether the caller's text is UTF-8 (character counts then step through UTF-8).
-bool CallerIsUtf8() { return g_nEncodeType == -1 || g_nEncodeType == 1 || g_nEncodeType == 4 || g_nEncodeType == 5; }
+bool CallerIsUtf8() { return g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType); }
 
 // Finer pieces of a GBK word by forward maximum matching over the core dictionary (pieces of at
 // most 6 characters); none when the word stays whole. The scan uses a buffer of its own, so calls
@@ -231,7 +232,7 @@ const char* TAVRO_Tokenizer4IR(const char* sLine, bool bFineSegment) {
   if (std::strncmp(sText, "\xEF\xBB\xBF", 3) == 0) sText += 3;
   // The words are sliced from the text the record offsets refer to: the caller's text, or for
   // encoding -1 the GBK text the processor made of it (each word then converted back).
-  const bool bSliceGbk = g_nEncodeType == -1;
+  const bool bSliceGbk = g_nEncodeType == kEncodeDetect;
   std::string sGbkText;
   std::vector<result_t> vecRecords;
   const bool bGot = RunOnWorker<bool>(false, [&](CTAVRO& worker) {

@@ -8,31 +8,32 @@
 #include <new>
 #include <string>
 
-#include "Bigram.h"
-#include "BufferManager.h"
-#include "Charset.h"
-#include "CodeTran.h"
-#include "CodeTrans.h"
-#include "ContextStat.h"
-#include "FSA.h"
-#include "Globals.h"
-#include "IDMaps.h"
-#include "ItemScrape.h"
-#include "Log.h"
-#include "MainSystem.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "TagIds.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
-#include "ReadFile.h"
-#include "ScrambleKey.h"
-#include "TAVRO.h"
-#include "Trie.h"
-#include "Unigram.h"
-#include "UserDictAccess.h"
-#include "WordList.h"
+#include "base/BufferManager.h"
+#include "base/CallerEncoding.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/ReadFile.h"
+#include "core/TAVRO.h"
+#include "dict/IDMaps.h"
+#include "dict/PDAT.h"
+#include "dict/ScrambleKey.h"
+#include "dict/Trie.h"
+#include "dict/WordList.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Charset.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/ProcessorTables.h"
+#include "lexicon/TagIds.h"
+#include "lexicon/Unigram.h"
+#include "lexicon/UserDictAccess.h"
+#include "processor/MainSystem.h"
+#include "text/ItemScrape.h"
 
 
 namespace {
@@ -43,7 +44,6 @@ bool g_bModelLoaded = false;  // the detection model of encoding -1 is loaded
 enum LineKind {
   kLogLine,        // one log line with the message
   kErrorLine,      // one error line with the message
-  kTwoErrorLines,  // two error lines: the prefix, then the path
 };
 
 // Reports a failed file: the line(s) of its kind and, when bSetLast, the message as the
@@ -53,36 +53,9 @@ void Report(const std::string& sPrefix, const std::string& sPath, LineKind kind,
   if (bSetLast) SetLastErrorMessage(sText);
   if (kind == kLogLine) {
     WriteLog(sText);
-  } else if (kind == kErrorLine) {
-    WriteError(sText);
   } else {
-    WriteError(sPrefix);
-    WriteError(sPath);
+    WriteError(sText);
   }
-}
-
-// Loads a fresh table into its global. The loaders report in their own error lines and set
-// last-error texts of their own (some on success too); the start's last-error text follows its
-// own rules, so the text from before the load is restored either way.
-template <typename T, typename... Args>
-bool LoadInto(T*& pGlobal, T* pFresh, const std::string& sPath, Args... args) {
-  const std::string sBefore = GetLastErrorMessage();
-  const bool bLoaded = pFresh != nullptr && pFresh->Load(sPath.c_str(), args...);
-  SetLastErrorMessage(sBefore);
-  if (!bLoaded) {
-    delete pFresh;
-    return false;
-  }
-  pGlobal = pFresh;
-  return true;
-}
-
-// A required file: a failure writes "Cannot open file " + path by its kind and ends the start.
-template <typename T, typename... Args>
-bool Require(T*& pGlobal, T* pFresh, const std::string& sPath, LineKind kind, Args... args) {
-  if (LoadInto(pGlobal, pFresh, sPath, args...)) return true;
-  Report("Cannot open file ", sPath, kind, true);
-  return false;
 }
 
 template <typename T>
@@ -106,39 +79,6 @@ std::string KeyOr(const char* sConf, const char* sKey, const char* sDefault) {
   std::string sValue;
   if (!ReadKey(sConf, sKey, sValue) || sValue.empty()) return sDefault;
   return sValue;
-}
-
-// Handle of a checked class entry; records the first missing one.
-int Checked(const char* sEntry, std::string& sMissing) {
-  const int h = g_pCoreDict->Find(sEntry);
-  if (h < 0 && sMissing.empty()) sMissing = sEntry;
-  return h;
-}
-
-// Looks up the fifteen special entries; false when one of the nine checked ones is missing.
-bool FindSpecialEntries() {
-  std::string sMissing;
-  gSent_StartID = Checked("\xCA\xBC##\xCA\xBC", sMissing);   // sentence start
-  gSent_EndID = Checked("\xC4\xA9##\xC4\xA9", sMissing);     // sentence end
-  gUnknown_x_ID = Checked("\xCE\xB4##\xB4\xAE", sMissing);   // string
-  gUnknown_nr_ID = Checked("\xCE\xB4##\xC8\xCB", sMissing);  // person
-  gUnknown_ns_ID = Checked("\xCE\xB4##\xB5\xD8", sMissing);  // place
-  gUnknown_nt_ID = Checked("\xCE\xB4##\xCD\xC5", sMissing);  // organisation
-  gUnknown_t_ID = Checked("\xCE\xB4##\xCA\xB1", sMissing);   // time
-  gUnknown_m_ID = Checked("\xCE\xB4##\xCA\xFD", sMissing);   // number
-  gUnknown_nz_ID = Checked("\xCE\xB4##\xD7\xA8", sMissing);  // other proper noun
-  gQuatation_LD_ID = g_pCoreDict->Find("\xA1\xB0");
-  gQuatation_RD_ID = g_pCoreDict->Find("\xA1\xB1");
-  gQuatation_LS_ID = g_pCoreDict->Find("\xA1\xAE");
-  gQuatation_RS_ID = g_pCoreDict->Find("\xA1\xAF");
-  gPunctation_WP_ID = g_pCoreDict->Find("\xA1\xAA\xA1\xAA\xA1\xAA");
-  gOneID = g_pCoreDict->Find("\xD2\xBB");
-  if (sMissing.empty()) return true;
-  const std::string sText = "The Core Dictionary has been destroyed! ";
-  WriteError(sText);
-  // The error line keeps its fixed text; the last-error text also names the missing entry.
-  SetLastErrorMessage(sText + "(no entry " + sMissing + ")");
-  return false;
 }
 
 // Frees every table of the data-file chain and resets its global; safe on a partial start.
@@ -213,14 +153,14 @@ bool ReadSettings(const int encode) {
   g_nGranularity = KeyIs(sConf, "Granularity", "small") ? 1 : 0;
 
   bool bOk = true;
-  if (encode == -1) {
+  if (encode == kEncodeDetect) {
     const std::string sModel = g_sDataPath + "/CodeTrans.model";
     g_bModelLoaded = CodeTrans_Initialize(sModel.c_str()) >= 0;
     if (!g_bModelLoaded) {
       Report("Fail read encoding recognition file ", sModel, kErrorLine, true);
       bOk = false;
     }
-  } else if (encode >= 1 && encode <= 4) {
+  } else if (IsCoreTranslatorEncoding(encode)) {
     g_pCodeTranslator = new (std::nothrow) CCodeTran(g_sDataPath.c_str(), encode);
     if (g_pCodeTranslator == nullptr || g_pCodeTranslator->GetStatus() != 1) {
       Free(g_pCodeTranslator);
@@ -236,25 +176,25 @@ bool ReadSettings(const int encode) {
     if (KeyIs(sConf, "UserDict", "on")) {
       const std::string sPath = d + "UserDict.pdat";
       UserDictWriteGuard guard;
-      if (LoadInto(g_pUserDict, new (std::nothrow) CTrie(), sPath)) {
+      if (LoadTableInto(g_pUserDict, new (std::nothrow) CTrie(), sPath)) {
         g_bUserDictFileRead = true;
       } else {
         Report("Cannot open user dictionary ", sPath, kLogLine, true);
       }
     }
     if (KeyIs(sConf, "FieldDict", "on")) {
-      if (!LoadInto(g_pFieldDict, new (std::nothrow) CPDAT(0), d + "FieldDict.pdat")) {
+      if (!LoadTableInto(g_pFieldDict, new (std::nothrow) CPDAT(0), d + "FieldDict.pdat")) {
         Report("Cannot open field dictionary ", d + "FieldDict.pdat", kLogLine, true);
       }
-      if (g_bPOSTagger && !LoadInto(g_pFieldPOS, new (std::nothrow) CWordList(false), d + "FieldDict.pos")) {
+      if (g_bPOSTagger && !LoadTableInto(g_pFieldPOS, new (std::nothrow) CWordList(false), d + "FieldDict.pos")) {
         Report("Cannot open field dictionary POS data ", d + "FieldDict.pos", kLogLine, true);
       }
     }
     if (KeyIs(sConf, "GranularityContorl", "on")) {
-      if (!LoadInto(g_pGranDict, new (std::nothrow) CPDAT(0), d + "GranDict.pdat")) {
+      if (!LoadTableInto(g_pGranDict, new (std::nothrow) CPDAT(0), d + "GranDict.pdat")) {
         Report("Cannot open Granularity dictionary ", d + "GranDict.pdat", kErrorLine, true);
       }
-      if (g_bPOSTagger && !LoadInto(g_pGranPOS, new (std::nothrow) CPOS(), d + "GranDict.pos")) {
+      if (g_bPOSTagger && !LoadTableInto(g_pGranPOS, new (std::nothrow) CPOS(), d + "GranDict.pos")) {
         Report("Cannot open Granularity dictionary POS data ", d + "GranDict.pos", kErrorLine, true);
       }
     }
@@ -264,10 +204,10 @@ bool ReadSettings(const int encode) {
       g_nPOSPresent = 1;
     }
     if (KeyIs(sConf, "Sentiment", "on")) {
-      if (!LoadInto(g_pSentiDict, new (std::nothrow) CPDAT(0), d + "sentiment.pdat")) {
+      if (!LoadTableInto(g_pSentiDict, new (std::nothrow) CPDAT(0), d + "sentiment.pdat")) {
         Report("Cannot open file ", d + "sentiment.pdat", kErrorLine, true);
       }
-      if (!LoadInto(g_pSentiScore, new (std::nothrow) CUnigram(-1), d + "sentiment.ung")) {
+      if (!LoadTableInto(g_pSentiScore, new (std::nothrow) CUnigram(-1), d + "sentiment.ung")) {
         Report("Cannot open file ", d + "sentiment.ung", kErrorLine, true);
         Free(g_pSentiDict);
       }
@@ -280,53 +220,20 @@ bool ReadSettings(const int encode) {
   return bOk;
 }
 
-// Steps 14-16: the required chain (and the optional keyword blacklist) in the fixed order.
+// Steps 14-16: the required chain (and the optional keyword blacklist) in the fixed order, through
+// the one loader of the data directory.
 bool LoadChain() {
-  const std::string d = g_sDataPath + "/";
-  if (!Require(g_pCharset, new (std::nothrow) CCharset(), d + "charset.type", kErrorLine)) return false;
-  if (!Require(g_pCoreDict, new (std::nothrow) CPDAT(0), d + "CoreDict.pdat", kErrorLine)) return false;
-  if (!FindSpecialEntries()) return false;
-  if (!Require(g_pUnigram, new (std::nothrow) CUnigram(-1), d + "CoreDict.unig", kTwoErrorLines)) return false;
-  if (!Require(g_pBiDict, new (std::nothrow) CBigram(true, 0), d + "BiWord.big", kErrorLine)) return false;
-  if (g_bPOSTagger) {
-    if (!Require(g_pCorePOS, new (std::nothrow) CPOS(), d + "CoreDict.pos", kErrorLine)) return false;
-    if (!Require(g_pPOSContext, new (std::nothrow) CContextStat(), d + "TAVRO.ctx", kErrorLine, false)) return false;
-    g_ppPOSmap = new (std::nothrow) CPOSmap*[4]();
-    if (g_ppPOSmap == nullptr) return false;
-    // A missing TagSet names the data directory itself, which never loads as a map.
-    const std::string sTagSet = g_sTagset.empty() ? g_sDataPath : d + g_sTagset;
-    // Each map names every tag id the tables use (0 up to the sentence-end tag): an empty or cut
-    // map would turn tags into the default name without a word.
-    auto requireMap = [&](int k, const std::string& sPath, LineKind kind) {
-      if (!Require(g_ppPOSmap[k], new (std::nothrow) CPOSmap(), sPath, kind)) return false;
-      if (g_ppPOSmap[k]->GetItemCount() > TAG_SENTENCE_END) return true;
-      Report("Tag map holds too few tag names ", sPath, kind, true);
-      return false;
-    };
-    if (!requireMap(0, sTagSet, kErrorLine)) return false;
-    if (!requireMap(3, d + "PKU_First.map", kTwoErrorLines)) return false;
-    if (!requireMap(1, d + "TAVRO_First.map", kErrorLine)) return false;
-    if (!requireMap(2, d + "PKU.map", kErrorLine)) return false;
-  }
-  if (g_bNERPerson) {
-    if (!Require(g_pPersonRole, new (std::nothrow) CPOS(), d + "nr.role", kErrorLine)) return false;
-    if (!Require(g_pPersonContext, new (std::nothrow) CContextStat(), d + "nr.ctx", kErrorLine, false)) return false;
-    if (!Require(g_pPersonFSA, new (std::nothrow) CFSA(), d + "nr.fsa", kErrorLine)) return false;
-  }
-  if (!LoadInto(g_pKeyBlackList, new (std::nothrow) CPDAT(0), d + "KeyBlackList.pdat")) {
-    Report("Cannot open file ", d + "KeyBlackList.pdat", kTwoErrorLines, false);
-  }
-  const std::string e = d + "English/";
-  if (!Require(g_pEnglishDict, new (std::nothrow) CPDAT(0), e + "English.pdat", kErrorLine)) return false;
-  if (!Require(g_pEnglishWordList, new (std::nothrow) CWordList(false), e + "English.wordlist", kErrorLine)) {
-    return false;
-  }
-  if (!Require(g_pEnglishUnigram, new (std::nothrow) CUnigram(-1), e + "English.ung", kErrorLine)) return false;
-  if (!Require(g_pEnglishPOS, new (std::nothrow) CPOS(), e + "English.pos", kErrorLine)) return false;
-  if (!Require(g_pEnglishIrre2Reg, new (std::nothrow) CIDMaps(), e + "Irrel2regular.map", kErrorLine)) return false;
-  if (!Require(g_pEngNEDict, new (std::nothrow) CPDAT(0), e + "ne.pdat", kErrorLine)) return false;
-  if (!Require(g_pEngNEPOS, new (std::nothrow) CPOS(), e + "ne.pos", kErrorLine)) return false;
-  return true;
+  TableLoadPlan plan;
+  // A missing TagSet names the data directory itself, which never loads as a map.
+  plan.sTagSetPath = g_sTagset.empty() ? g_sDataPath : g_sDataPath + "/" + g_sTagset;
+  plan.bTagger = g_bPOSTagger;
+  plan.bPerson = g_bNERPerson;
+  plan.bKeyBlackList = true;
+  plan.bFullTagMaps = true;
+  plan.bEnglishRequired = true;
+  plan.bReport = true;
+  std::string sError;
+  return LoadTables(g_sDataPath, plan, sError);
 }
 
 // Steps 17-20: processor 0, the processor table, the string pool, then the active flag.

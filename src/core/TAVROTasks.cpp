@@ -5,15 +5,16 @@
 #include <new>
 #include <string>
 
-#include "BufferManager.h"
-#include "CodeConvert.h"
-#include "CodeTran.h"
-#include "CodeTrans.h"
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ReadFile.h"
-#include "TAVRO.h"
+#include "base/BufferManager.h"
+#include "base/CallerEncoding.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "base/ReadFile.h"
+#include "core/TAVRO.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ unsigned long TAVRO_FingerPrint(const char* sLine) {
 const char* TAVRO_WordFreqStat(const char* sText, bool bStopRemove) {
   return PooledWorkerText([&](CTAVRO& worker) -> const char* {
     const char* s = worker.WordFreqStat(sText, bStopRemove);
-    if (s == nullptr || g_nEncodeType != -1) return s;
+    if (s == nullptr || g_nEncodeType != kEncodeDetect) return s;
     // Callers of encoding -1 are answered in UTF-8; the terms were cut from the GBK text.
     static thread_local std::string sUtf8;
     const size_t n = std::strlen(s);

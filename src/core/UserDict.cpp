@@ -1,22 +1,22 @@
 // The user-dictionary calls: add, delete, clean and save, and the tag lookup of one word.
-#include "UserDict.h"
+#include "core/UserDict.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "CodeTran.h"
-#include "Globals.h"
-#include "Log.h"
-#include "MainSystem.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
-#include "Trie.h"
-#include "UserDictAccess.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "core/TAVRO.h"
+#include "dict/PDAT.h"
+#include "dict/Trie.h"
+#include "encoding/CodeTran.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/UserDictAccess.h"
+#include "processor/MainSystem.h"
 
 namespace {
 

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "CodeTran.h"
-#include "Globals.h"
-#include "Log.h"
-#include "MainSystem.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "ProcessorGlobals.h"
-#include "ReadFile.h"
-#include "TAVRO.h"
-#include "TagIds.h"
-#include "TextNormalize.h"
-#include "UserDict.h"
-#include "UserDictAccess.h"
-#include "WordList.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/ReadFile.h"
+#include "core/TAVRO.h"
+#include "core/UserDict.h"
+#include "dict/PDAT.h"
+#include "dict/WordList.h"
+#include "encoding/CodeTran.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/POS.h"
+#include "lexicon/TagIds.h"
+#include "lexicon/UserDictAccess.h"
+#include "processor/MainSystem.h"
+#include "text/TextNormalize.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RuleText.h"
-#include "StringSplit.h"
+#include "base/StringSplit.h"
 #include "XMLParamReader.h"
 
 namespace {

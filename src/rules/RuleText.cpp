@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "CodeConvert.h"
-#include "UnicodeCoders.h"
+#include "base/CodeConvert.h"
+#include "encoding/UnicodeCoders.h"
 
 std::string Gbk(const char* sUtf8) {
   std::string sGbk;

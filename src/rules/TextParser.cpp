@@ -8,13 +8,13 @@
 #include <cstring>
 #include <utility>
 
-#include "Globals.h"
-#include "Log.h"
-#include "PDAT.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "dict/PDAT.h"
 #include "RuleLoad.h"
 #include "RuleText.h"
-#include "StringSplit.h"
-#include "UnicodeCoders.h"
+#include "base/StringSplit.h"
+#include "encoding/UnicodeCoders.h"
 #include "XMLParamReader.h"
 
 namespace {

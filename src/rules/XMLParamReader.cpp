@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "ReadFile.h"
+#include "base/ReadFile.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Globals.h"
-#include "Log.h"
+#include "base/Globals.h"
+#include "base/Log.h"
 #include "StagedFiles.h"
-#include "TableIO.h"
-#include "WordList.h"
+#include "base/TableIO.h"
+#include "dict/WordList.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "IntArray.h"
-#include "PDAT.h"
+#include "dict/PDAT.h"
 #include "StaticStr.h"
 
 class CStagedFiles;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "TableIO.h"
+#include "base/TableIO.h"
 
 CIntArray::CIntArray() { m_vecData.reserve(1024); }
 

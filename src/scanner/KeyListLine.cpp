@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "TextNormalize.h"
+#include "text/TextNormalize.h"
 
 namespace {
 

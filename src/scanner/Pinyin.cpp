@@ -5,13 +5,13 @@
 #include <cstring>
 #include <new>
 
-#include "CharClass.h"
-#include "Globals.h"
-#include "IDMaps.h"
-#include "Log.h"
+#include "text/CharClass.h"
+#include "base/Globals.h"
+#include "dict/IDMaps.h"
+#include "base/Log.h"
 #include "StagedFiles.h"
-#include "TableIO.h"
-#include "TextNormalize.h"
+#include "base/TableIO.h"
+#include "text/TextNormalize.h"
 
 namespace {
 

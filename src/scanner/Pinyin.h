@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "PDAT.h"
+#include "dict/PDAT.h"
 #include "StrTran.h"
-#include "WordList.h"
+#include "dict/WordList.h"
 
 class CStagedFiles;
 

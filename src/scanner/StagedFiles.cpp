@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "TableIO.h"
+#include "base/TableIO.h"
 
 CStagedFiles::~CStagedFiles() {
   if (!m_bDone) Abort();

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "TableIO.h"
+#include "base/TableIO.h"
 
 CStaticStr::CStaticStr() { m_sData.reserve(10240); }
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "Globals.h"
-#include "LineCut.h"
-#include "Log.h"
-#include "ReadFile.h"
+#include "base/Globals.h"
+#include "text/LineCut.h"
+#include "base/Log.h"
+#include "base/ReadFile.h"
 #include "StagedFiles.h"
-#include "TableIO.h"
+#include "base/TableIO.h"
 
 CStrTran::CStrTran(const char* sDataPath, const char* sSrcName, const char* sDsnName, const char* sDelimiter)
     : m_sSrcName(sSrcName ? sSrcName : ""),

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "IDMaps.h"
-#include "PDAT.h"
-#include "WordList.h"
+#include "dict/IDMaps.h"
+#include "dict/PDAT.h"
+#include "dict/WordList.h"
 
 class CStagedFiles;
 

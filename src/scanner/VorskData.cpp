@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "KeyListLine.h"
-#include "Log.h"
+#include "base/Log.h"
 #include "Pinyin.h"
 #include "StagedFiles.h"
-#include "TableIO.h"
+#include "base/TableIO.h"
 
 const CPinyin* g_pPinyin = nullptr;
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "ComplexFilter.h"
-#include "PDAT.h"
-#include "POS.h"
+#include "dict/PDAT.h"
+#include "lexicon/POS.h"
 #include "StrTran.h"
-#include "WordList.h"
+#include "dict/WordList.h"
 
 class CPinyin;
 

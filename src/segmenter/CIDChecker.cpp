@@ -1,8 +1,8 @@
-#include "CIDChecker.h"
+#include "segmenter/CIDChecker.h"
 
 #include <cstring>
 
-#include "NumberString.h"
+#include "segmenter/NumberString.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "EnglishParser.h"
+#include "segmenter/EnglishParser.h"
 
 #include <cstring>
 
-#include "Globals.h"
-#include "NumberString.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "ProcessorGlobals.h"
-#include "TagIds.h"
-#include "Unigram.h"
-#include "UserDictAccess.h"
+#include "base/Globals.h"
+#include "dict/PDAT.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/TagIds.h"
+#include "lexicon/Unigram.h"
+#include "lexicon/UserDictAccess.h"
+#include "segmenter/NumberString.h"
 
-#include "IDMaps.h"
-#include "WordList.h"
+#include "dict/IDMaps.h"
+#include "dict/WordList.h"
 
 namespace {
 

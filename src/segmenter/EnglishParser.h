@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ResultTypes.h"
+#include "lexicon/ResultTypes.h"
 
 // One term: the record fields, the term's text, its base form and how many terms it joins.
 struct english_term_result : result_t {

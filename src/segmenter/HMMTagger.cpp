@@ -1,11 +1,11 @@
-#include "HMMTagger.h"
+#include "segmenter/HMMTagger.h"
 
 #include <cmath>
 
-#include "ContextStat.h"
-#include "Globals.h"
-#include "POS.h"
-#include "TagIds.h"
+#include "base/Globals.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/POS.h"
+#include "lexicon/TagIds.h"
 
 CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotalItemCount, int nDefaultPOS)
     : m_pPOSData(pPOSData),

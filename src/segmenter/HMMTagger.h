@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "LexTypes.h"
-#include "WordTypes.h"
+#include "lexicon/LexTypes.h"
+#include "lexicon/WordTypes.h"
 
 class CContextStat;
 class CPOS;

@@ -1,12 +1,12 @@
-#include "NumUtility.h"
+#include "segmenter/NumUtility.h"
 
 #include <climits>
 #include <cstdio>
 
-#include "CodeConvert.h"
-#include "FreqStat.h"
-#include "NumberString.h"
-#include "StringSplit.h"
+#include "base/CodeConvert.h"
+#include "base/FreqStat.h"
+#include "base/StringSplit.h"
+#include "segmenter/NumberString.h"
 
 namespace {
 

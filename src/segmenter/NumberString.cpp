@@ -1,4 +1,4 @@
-#include "NumberString.h"
+#include "segmenter/NumberString.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "CIDChecker.h"
-#include "CharClass.h"
-#include "CodeConvert.h"
-#include "Log.h"
-#include "StringSplit.h"
-#include "TextNormalize.h"
+#include "base/CodeConvert.h"
+#include "base/Log.h"
+#include "base/StringSplit.h"
+#include "segmenter/CIDChecker.h"
+#include "text/CharClass.h"
+#include "text/TextNormalize.h"
 
 namespace {
 

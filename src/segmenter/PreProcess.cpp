@@ -1,53 +1,21 @@
-#include "PreProcess.h"
+#include "segmenter/PreProcess.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "CharClass.h"
-#include "Charset.h"
-#include "Globals.h"
-#include "PDAT.h"
-#include "SegGlobals.h"
-#include "TextNormalize.h"
-#include "Trie.h"
+#include "base/Globals.h"
+#include "dict/PDAT.h"
+#include "dict/Trie.h"
+#include "lexicon/Charset.h"
+#include "lexicon/LexiconTables.h"
+#include "text/CharClass.h"
+#include "text/TextNormalize.h"
 
 namespace {
 
 // "月份": a month number takes the following 份 with the unit.
 const char kMonthUnit[] = "\xD4\xC2";
 const char kMonthShare[] = "\xB7\xDD";
-
-// Classes the atom rules name.
-enum : int {
-  C_PUNCT = 1,
-  C_SENT_END = 2,
-  C_JOINER = 3,
-  C_DASH = 4,
-  C_DIGIT = 5,
-  C_ONE_NUMBER = 6,
-  C_WIDE_DIGIT = 7,
-  C_LETTER = 8,
-  C_NUMERAL = 9,
-  C_NUM_UNIT = 10,
-  C_BIG_UNIT = 11,
-  C_AFTER_BIG_UNIT = 12,
-  C_APPROX = 13,
-  C_GIVE_BACK = 15,
-  C_HOUR = 16,
-  C_PREFIX = 17,
-  C_MONTH = 18,
-  C_MONTH_NEXT = 19,
-  C_PREFIX2 = 20,
-  C_DAY = 21,
-  C_MINUTE = 22,
-  C_YEAR = 23,
-  C_YEAR_BLOCK = 24,
-  C_OCLOCK = 25,
-  C_TIME_BLOCK1 = 26,
-  C_TIME_BLOCK2 = 27,
-  C_BLANK = 28,
-  C_DIGIT2 = 29,
-};
 
 // The character at a byte position of a line of nLen bytes: its length (0 at the end), code and
 // class (-1 at the end or for a code without class).
@@ -76,10 +44,265 @@ std::string FoldDigits(const char* sText, int nLen) {
   return s;
 }
 
+// One piece's scan over a line: the character at a position, the dictionary lookups, and the
+// rule of each character class that makes an atom longer than its first character.
+class CAtomScan {
+ public:
+  CAtomScan(const char* sLine, int nLen, const CCharset* pCharset, const CPDAT* pDict)
+      : m_sLine(sLine), m_nLen(nLen), m_pCharset(pCharset), m_pDict(pDict) {}
+
+  CharAt At(int pos) const {
+    CharAt c;
+    if (pos >= m_nLen) return c;
+    c.len = static_cast<int>(Getchar(m_sLine + pos, &c.code));
+    c.cls = m_pCharset != nullptr ? m_pCharset->GetType(c.code) : -1;
+    return c;
+  }
+  int Find(const char* p, int n) const { return m_pDict != nullptr ? m_pDict->Find(p, static_cast<unsigned>(n)) : -1; }
+
+  // Bytes of the longest field or user word at byte i (priority words), 0 when none.
+  int PriorityWordLength(int i) const {
+    int nMax = 0;
+    int h = -1;
+    bool bBlank = false;
+    if (g_pFieldDict != nullptr) nMax = g_pFieldDict->GetMaxWord(m_sLine + i, &h, &bBlank);
+    if (g_pUserDict != nullptr) {
+      char sPos[40];
+      const int nUser = g_pUserDict->GetMaxWord(m_sLine + i, &h, sPos, sizeof(sPos));
+      if (nUser > nMax) nMax = nUser;
+    }
+    return nMax;
+  }
+
+  // The atom whose first character (at atom.start) is `first`: its end, type and handle by the
+  // character's class. bSentenceEnd: the piece ends after this atom (nAtoms atoms before it).
+  void ClassAtom(word_t& atom, const CharAt& first, size_t nAtoms, bool& bSentenceEnd) {
+    atom.end = atom.start + first.len;
+    atom.type = static_cast<unsigned char>(first.cls);
+    atom.handle = m_pDict != nullptr ? m_pDict->Find(first.code) : -1;
+    switch (first.cls) {
+      case C_PUNCT:
+      case C_JOINER:
+      case C_SENT_END:
+        if (first.cls == C_SENT_END && nAtoms > 5) bSentenceEnd = true;
+        Punctuation(atom, first);
+        break;
+      case C_DASH:
+        DashRun(atom, first);
+        break;
+      case C_DIGIT:
+      case C_WIDE_DIGIT:
+      case C_DIGIT2:
+        DigitRun(atom, first);
+        break;
+      case C_ONE_NUMBER:
+        atom.handle = gUnknown_m_ID;
+        break;
+      case C_LETTER:
+        LetterRun(atom);
+        break;
+      case C_NUMERAL:
+      case C_NUM_UNIT:
+      case C_BIG_UNIT:
+        NumeralRun(atom, first);
+        break;
+      case C_APPROX:
+        Approximation(atom);
+        break;
+      case C_BLANK:
+        atom.handle = gSent_EndID;
+        if (first.code != ' ' && first.code != '\t') bSentenceEnd = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A number atom followed by a time unit (hour, month, day, minute, o'clock, year) becomes a
+  // time atom that takes the unit (and 份 after 月) when the number fits the unit.
+  void TimeUnit(word_t& atom) const {
+    const CharAt unit = At(atom.end);
+    const int v = unit.len > 0 ? At(atom.end + unit.len).cls : 0;
+    const int u = unit.cls;
+    const std::string sNumber = FoldDigits(m_sLine + atom.start, atom.end - atom.start);
+    const int nAtomLen = static_cast<int>(sNumber.size());
+    const char* sText = sNumber.c_str();
+    if (unit.len == 2 && (u == C_HOUR || u == C_MONTH || u == C_DAY || u == C_MINUTE || u == C_OCLOCK)) {
+      const int nValue = std::atoi(sText);
+      if (IsDayTime(sText, static_cast<unsigned>(nAtomLen)) && nValue < 60 && (u != C_DAY || nValue < 32) &&
+          !(u == C_OCLOCK && v == C_TIME_BLOCK1) && !(u == C_MONTH && (v == C_TIME_BLOCK1 || v == C_TIME_BLOCK2))) {
+        atom.end += 2;
+        atom.handle = gUnknown_t_ID;
+        if (std::memcmp(m_sLine + atom.end - 2, kMonthUnit, 2) == 0 && m_nLen - atom.end >= 2 &&
+            std::memcmp(m_sLine + atom.end, kMonthShare, 2) == 0) {
+          atom.end += 2;
+        }
+      }
+    } else if (unit.len == 2 && u == C_YEAR && v != C_YEAR_BLOCK && IsYearTime(sText, nAtomLen)) {
+      atom.end += 2;
+      atom.handle = gUnknown_t_ID;
+    }
+  }
+
+ private:
+  // Quotes alternate between opening and closing; "^^ ... ^^" is one atom; ASCII punctuation takes
+  // the handle of its dictionary form.
+  void Punctuation(word_t& atom, const CharAt& first) {
+    const int code = first.code;
+    const int i = atom.start;
+    if (first.cls != C_SENT_END && code == '\'') {
+      atom.handle = m_bSingleQuote ? gQuatation_RS_ID : gQuatation_LS_ID;
+      m_bSingleQuote = !m_bSingleQuote;
+    } else if (first.cls != C_SENT_END && code == '"') {
+      atom.handle = m_bDoubleQuote ? gQuatation_RD_ID : gQuatation_LD_ID;
+      m_bDoubleQuote = !m_bDoubleQuote;
+    } else if (first.cls != C_SENT_END && code == '^' && m_sLine[i + 1] == '^') {
+      const char* pClose = std::strstr(m_sLine + i + 2, "^^");
+      if (pClose != nullptr) {
+        atom.end = static_cast<int>(pClose - m_sLine) + 2;
+        atom.type = ATOM_CARET_SPAN;
+      }
+    } else if (code >= 0 && code < 128) {
+      char sForm[4];
+      if (Delimiter2DictFormat(static_cast<char>(code), sForm)) atom.handle = Find(sForm, static_cast<int>(std::strlen(sForm)));
+    }
+  }
+
+  // A run of dash-like marks; two or more are the dash run entry.
+  void DashRun(word_t& atom, const CharAt& first) const {
+    CharAt next = At(atom.end);
+    while (next.len > 0 && next.cls == C_DASH) {
+      atom.end += next.len;
+      next = At(atom.end);
+    }
+    if (atom.end - atom.start > first.len) atom.handle = gPunctation_WP_ID;
+  }
+
+  // Digits with joiners, units and (at the coarse granularity) letters: a number, or a letter
+  // string once a letter other than O joined.
+  void DigitRun(word_t& atom, const CharAt& first) const {
+    bool bNumber = true;
+    if (first.code != '=') {
+      for (;;) {
+        const CharAt next = At(atom.end);
+        if (next.len == 0) break;
+        const int c = next.cls;
+        const bool bTake = (c == C_WIDE_DIGIT && first.cls != C_DIGIT2) || (c == C_DIGIT2 && first.cls != C_WIDE_DIGIT) ||
+                           c == C_DIGIT || ((c == C_NUM_UNIT || c == C_BIG_UNIT) && bNumber) || c == C_JOINER ||
+                           (g_nGranularity == 0 && c == C_LETTER);
+        if (!bTake) break;
+        if (g_nGranularity == 0 && c == C_LETTER && next.code != 'O' && next.code != 'o') bNumber = false;
+        atom.end += next.len;
+        if (c == C_BIG_UNIT && At(atom.end).cls == C_AFTER_BIG_UNIT) {
+          atom.end -= next.len;  // 万岁: the big unit belongs to the word after it
+          break;
+        }
+      }
+    }
+    if (bNumber) {
+      atom.handle = gUnknown_m_ID;
+    } else {
+      atom.type = C_LETTER;
+      atom.handle = gUnknown_x_ID;
+    }
+  }
+
+  // Letters with joiners (and digits at the coarse granularity): a Latin string.
+  void LetterRun(word_t& atom) const {
+    const int i = atom.start;
+    for (;;) {
+      const CharAt next = At(atom.end);
+      if (next.len == 0) break;
+      const int c = next.cls;
+      if (!(c == C_JOINER || c == C_LETTER ||
+            (g_nGranularity == 0 && (c == C_DIGIT || c == C_WIDE_DIGIT || c == C_DIGIT2)))) {
+        break;
+      }
+      atom.end += next.len;
+    }
+    // "etc." keeps its period only when the word without it is not an English word.
+    if (atom.end - i > 1 && m_sLine[atom.end - 1] == '.' && g_pEnglishDict != nullptr &&
+        g_pEnglishDict->Find(m_sLine + i, static_cast<unsigned>(atom.end - 1 - i)) >= 0) {
+      atom.end--;
+    }
+    atom.handle = gUnknown_x_ID;
+  }
+
+  // Chinese numerals with units, joiners and dashes: a number, or a time when a joiner or dash
+  // made it a range; some characters at the end are given back.
+  void NumeralRun(word_t& atom, const CharAt& first) const {
+    CharAt next = At(atom.end);
+    if (first.cls == C_BIG_UNIT && next.cls == C_AFTER_BIG_UNIT) return;  // stays one character
+    bool bNumber = !(next.cls == C_LETTER && next.code != 'O' && next.code != 'o');
+    int nLastClass = -1;
+    int nLastLen = 0;
+    while (next.len > 0 &&
+           (next.cls == C_NUMERAL || next.cls == C_NUM_UNIT || next.cls == C_JOINER || next.cls == C_DASH ||
+            next.cls == C_BIG_UNIT || next.cls == C_MONTH || next.cls == C_HOUR || next.cls == C_GIVE_BACK ||
+            next.code == 'O' || next.code == 'o' || next.code == '0')) {
+      // A dictionary word of two characters ahead ends the numeral (bounded by the line).
+      if (m_nLen - atom.end >= 4 && Find(m_sLine + atom.end, 4) >= 0) {
+        bNumber = true;
+        break;
+      }
+      atom.end += next.len;
+      nLastClass = next.cls;
+      nLastLen = next.len;
+      next = At(atom.end);
+      if (nLastClass == C_MONTH && next.cls == C_MONTH_NEXT) {
+        atom.end += next.len;
+        nLastClass = next.cls;
+        nLastLen = next.len;
+        next = At(atom.end);
+        continue;
+      }
+      if (nLastClass == C_BIG_UNIT && next.cls == C_AFTER_BIG_UNIT) {
+        atom.end -= nLastLen;
+        nLastClass = -1;
+        break;
+      }
+      if (nLastClass == C_MONTH) {
+        atom.end -= nLastLen;
+        nLastClass = -1;
+        break;
+      }
+      if (nLastClass == C_JOINER || next.cls == C_DASH) bNumber = false;
+    }
+    if (nLastClass == C_GIVE_BACK || nLastClass == C_HOUR) atom.end -= nLastLen;
+    if (bNumber) {
+      atom.handle = gUnknown_m_ID;
+      atom.type = C_NUMERAL;
+    } else {
+      atom.handle = gUnknown_t_ID;
+    }
+  }
+
+  // An approximation mark followed by units: a number.
+  void Approximation(word_t& atom) const {
+    int pos = atom.end;
+    int nLastClass = -1;
+    for (CharAt next = At(pos); next.len > 0 && (next.cls == C_NUM_UNIT || next.cls == C_BIG_UNIT || next.cls == C_APPROX);
+         next = At(pos)) {
+      pos += next.len;
+      nLastClass = next.cls;
+    }
+    if (nLastClass == C_NUM_UNIT || nLastClass == C_BIG_UNIT) {
+      atom.end = pos;
+      atom.handle = gUnknown_m_ID;
+    }
+  }
+
+  const char* m_sLine;
+  int m_nLen;
+  const CCharset* m_pCharset;
+  const CPDAT* m_pDict;
+  bool m_bDoubleQuote = false;
+  bool m_bSingleQuote = false;
+};
+
 }  // namespace
 
-CPreProcess::CPreProcess(CCharset* pCharset, CPDAT* pCoreDict, CTrie* pUserDict)
-    : m_pCharset(pCharset), m_pCoreDict(pCoreDict), m_pUserDict(pUserDict) {
+CPreProcess::CPreProcess(CCharset* pCharset, CPDAT* pCoreDict) : m_pCharset(pCharset), m_pCoreDict(pCoreDict) {
   m_pVecCandidateHandle = static_cast<unsigned int*>(std::malloc(m_nCadidateSize * sizeof(unsigned int)));
   m_pVecCandidatePosition = static_cast<unsigned int*>(std::malloc(m_nCadidateSize * sizeof(unsigned int)));
   if (m_pVecCandidateHandle == nullptr || m_pVecCandidatePosition == nullptr) m_nCadidateSize = 0;
@@ -93,16 +316,7 @@ CPreProcess::~CPreProcess() {
 const char* CPreProcess::AtomSegment(const char* sLine, int nStart, int nLineLen) {
   // The line's length is measured once per line by callers that cut it into many pieces.
   const int nLen = nLineLen >= 0 ? nLineLen : static_cast<int>(std::strlen(sLine));
-  const CCharset* charset = m_pCharset;
-  const CPDAT* dict = m_pCoreDict;
-  auto charAt = [&](int pos) {
-    CharAt c;
-    if (pos >= nLen) return c;
-    c.len = static_cast<int>(Getchar(sLine + pos, &c.code));
-    c.cls = charset != nullptr ? charset->GetType(c.code) : -1;
-    return c;
-  };
-  auto find = [&](const char* p, int n) { return dict != nullptr ? dict->Find(p, static_cast<unsigned>(n)) : -1; };
+  CAtomScan scan(sLine, nLen, m_pCharset, m_pCoreDict);
 
   m_vecAtoms.clear();
   m_vecAtoms.reserve(static_cast<size_t>(nLen - nStart) + 2);
@@ -112,192 +326,18 @@ const char* CPreProcess::AtomSegment(const char* sLine, int nStart, int nLineLen
   marker.type = ATOM_SENT_BEGIN;
   m_vecAtoms.push_back(marker);
 
-  bool bDoubleQuote = false;
-  bool bSingleQuote = false;
   bool bSentenceEnd = false;
   int i = nStart;
   while (i < nLen && !bSentenceEnd) {
     word_t atom;
     atom.start = i;
-    bool bPriority = false;
-    if (g_bUserDictPrior) {
-      int nMax = 0;
-      int h = -1;
-      bool bBlank = false;
-      if (g_pFieldDict != nullptr) nMax = g_pFieldDict->GetMaxWord(sLine + i, &h, &bBlank);
-      if (g_pUserDict != nullptr) {
-        char sPos[40];
-        const int nUser = g_pUserDict->GetMaxWord(sLine + i, &h, sPos, sizeof(sPos));
-        if (nUser > nMax) nMax = nUser;
-      }
-      if (nMax > 0) {
-        atom.end = i + (nMax < nLen - i ? nMax : nLen - i);
-        atom.handle = -1;
-        atom.type = ATOM_PRIORITY_WORD;
-        bPriority = true;
-      }
-    }
-    if (!bPriority) {
-      const CharAt first = charAt(i);
-      atom.end = i + first.len;
-      atom.type = static_cast<unsigned char>(first.cls);
-      atom.handle = dict != nullptr ? dict->Find(first.code) : -1;
-      const int code = first.code;
-      switch (first.cls) {
-        case C_PUNCT:
-        case C_JOINER:
-        case C_SENT_END: {
-          if (first.cls == C_SENT_END && m_vecAtoms.size() > 5) bSentenceEnd = true;
-          if (first.cls != C_SENT_END && code == '\'') {
-            atom.handle = bSingleQuote ? gQuatation_RS_ID : gQuatation_LS_ID;
-            bSingleQuote = !bSingleQuote;
-          } else if (first.cls != C_SENT_END && code == '"') {
-            atom.handle = bDoubleQuote ? gQuatation_RD_ID : gQuatation_LD_ID;
-            bDoubleQuote = !bDoubleQuote;
-          } else if (first.cls != C_SENT_END && code == '^' && sLine[i + 1] == '^') {
-            const char* pClose = std::strstr(sLine + i + 2, "^^");
-            if (pClose != nullptr) {
-              atom.end = static_cast<int>(pClose - sLine) + 2;
-              atom.type = ATOM_CARET_SPAN;
-            }
-          } else if (code >= 0 && code < 128) {
-            char sForm[4];
-            if (Delimiter2DictFormat(static_cast<char>(code), sForm)) atom.handle = find(sForm, static_cast<int>(std::strlen(sForm)));
-          }
-          break;
-        }
-        case C_DASH: {
-          CharAt next = charAt(atom.end);
-          while (next.len > 0 && next.cls == C_DASH) {
-            atom.end += next.len;
-            next = charAt(atom.end);
-          }
-          if (atom.end - i > first.len) atom.handle = gPunctation_WP_ID;
-          break;
-        }
-        case C_DIGIT:
-        case C_WIDE_DIGIT:
-        case C_DIGIT2: {
-          bool bNumber = true;
-          if (code != '=') {
-            for (;;) {
-              const CharAt next = charAt(atom.end);
-              if (next.len == 0) break;
-              const int c = next.cls;
-              const bool bTake = (c == C_WIDE_DIGIT && first.cls != C_DIGIT2) ||
-                                 (c == C_DIGIT2 && first.cls != C_WIDE_DIGIT) || c == C_DIGIT ||
-                                 ((c == C_NUM_UNIT || c == C_BIG_UNIT) && bNumber) || c == C_JOINER ||
-                                 (g_nGranularity == 0 && c == C_LETTER);
-              if (!bTake) break;
-              if (g_nGranularity == 0 && c == C_LETTER && next.code != 'O' && next.code != 'o') bNumber = false;
-              atom.end += next.len;
-              if (c == C_BIG_UNIT && charAt(atom.end).cls == C_AFTER_BIG_UNIT) {
-                atom.end -= next.len;  // 万岁: the big unit belongs to the word after it
-                break;
-              }
-            }
-          }
-          if (bNumber) {
-            atom.handle = gUnknown_m_ID;
-          } else {
-            atom.type = C_LETTER;
-            atom.handle = gUnknown_x_ID;
-          }
-          break;
-        }
-        case C_ONE_NUMBER:
-          atom.handle = gUnknown_m_ID;
-          break;
-        case C_LETTER: {
-          for (;;) {
-            const CharAt next = charAt(atom.end);
-            if (next.len == 0) break;
-            const int c = next.cls;
-            if (!(c == C_JOINER || c == C_LETTER ||
-                  (g_nGranularity == 0 && (c == C_DIGIT || c == C_WIDE_DIGIT || c == C_DIGIT2)))) {
-              break;
-            }
-            atom.end += next.len;
-          }
-          // "etc." keeps its period only when the word without it is not an English word.
-          if (atom.end - i > 1 && sLine[atom.end - 1] == '.' && g_pEnglishDict != nullptr &&
-              g_pEnglishDict->Find(sLine + i, static_cast<unsigned>(atom.end - 1 - i)) >= 0) {
-            atom.end--;
-          }
-          atom.handle = gUnknown_x_ID;
-          break;
-        }
-        case C_NUMERAL:
-        case C_NUM_UNIT:
-        case C_BIG_UNIT: {
-          CharAt next = charAt(atom.end);
-          if (first.cls == C_BIG_UNIT && next.cls == C_AFTER_BIG_UNIT) break;  // stays one character
-          bool bNumber = !(next.cls == C_LETTER && next.code != 'O' && next.code != 'o');
-          int nLastClass = -1;
-          int nLastLen = 0;
-          while (next.len > 0 &&
-                 (next.cls == C_NUMERAL || next.cls == C_NUM_UNIT || next.cls == C_JOINER || next.cls == C_DASH ||
-                  next.cls == C_BIG_UNIT || next.cls == C_MONTH || next.cls == C_HOUR || next.cls == C_GIVE_BACK ||
-                  next.code == 'O' || next.code == 'o' || next.code == '0')) {
-            // A dictionary word of two characters ahead ends the numeral (bounded by the line).
-            if (nLen - atom.end >= 4 && find(sLine + atom.end, 4) >= 0) {
-              bNumber = true;
-              break;
-            }
-            atom.end += next.len;
-            nLastClass = next.cls;
-            nLastLen = next.len;
-            next = charAt(atom.end);
-            if (nLastClass == C_MONTH && next.cls == C_MONTH_NEXT) {
-              atom.end += next.len;
-              nLastClass = next.cls;
-              nLastLen = next.len;
-              next = charAt(atom.end);
-              continue;
-            }
-            if (nLastClass == C_BIG_UNIT && next.cls == C_AFTER_BIG_UNIT) {
-              atom.end -= nLastLen;
-              nLastClass = -1;
-              break;
-            }
-            if (nLastClass == C_MONTH) {
-              atom.end -= nLastLen;
-              nLastClass = -1;
-              break;
-            }
-            if (nLastClass == C_JOINER || next.cls == C_DASH) bNumber = false;
-          }
-          if (nLastClass == C_GIVE_BACK || nLastClass == C_HOUR) atom.end -= nLastLen;
-          if (bNumber) {
-            atom.handle = gUnknown_m_ID;
-            atom.type = C_NUMERAL;
-          } else {
-            atom.handle = gUnknown_t_ID;
-          }
-          break;
-        }
-        case C_APPROX: {
-          int pos = atom.end;
-          int nLastClass = -1;
-          for (CharAt next = charAt(pos); next.len > 0 &&
-                                          (next.cls == C_NUM_UNIT || next.cls == C_BIG_UNIT || next.cls == C_APPROX);
-               next = charAt(pos)) {
-            pos += next.len;
-            nLastClass = next.cls;
-          }
-          if (nLastClass == C_NUM_UNIT || nLastClass == C_BIG_UNIT) {
-            atom.end = pos;
-            atom.handle = gUnknown_m_ID;
-          }
-          break;
-        }
-        case C_BLANK:
-          atom.handle = gSent_EndID;
-          if (code != ' ' && code != '\t') bSentenceEnd = true;
-          break;
-        default:
-          break;
-      }
+    const int nPriority = g_bUserDictPrior ? scan.PriorityWordLength(i) : 0;
+    if (nPriority > 0) {
+      atom.end = i + (nPriority < nLen - i ? nPriority : nLen - i);
+      atom.handle = -1;
+      atom.type = ATOM_PRIORITY_WORD;
+    } else {
+      scan.ClassAtom(atom, scan.At(i), m_vecAtoms.size(), bSentenceEnd);
     }
 
     word_t* pAtom = &atom;
@@ -309,33 +349,12 @@ const char* CPreProcess::AtomSegment(const char* sLine, int nStart, int nLineLen
         prev.handle = atom.handle;
         pAtom = &prev;
       } else {
-        const CharAt unit = charAt(atom.end);
-        const int v = unit.len > 0 ? charAt(atom.end + unit.len).cls : 0;
-        const int u = unit.cls;
-        const std::string sNumber = FoldDigits(sLine + atom.start, atom.end - atom.start);
-        const int nAtomLen = static_cast<int>(sNumber.size());
-        const char* sText = sNumber.c_str();
-        if (unit.len == 2 && (u == C_HOUR || u == C_MONTH || u == C_DAY || u == C_MINUTE || u == C_OCLOCK)) {
-          const int nValue = std::atoi(sText);
-          if (IsDayTime(sText, static_cast<unsigned>(nAtomLen)) && nValue < 60 && (u != C_DAY || nValue < 32) &&
-              !(u == C_OCLOCK && v == C_TIME_BLOCK1) &&
-              !(u == C_MONTH && (v == C_TIME_BLOCK1 || v == C_TIME_BLOCK2))) {
-            atom.end += 2;
-            atom.handle = gUnknown_t_ID;
-            if (std::memcmp(sLine + atom.end - 2, kMonthUnit, 2) == 0 && nLen - atom.end >= 2 &&
-                std::memcmp(sLine + atom.end, kMonthShare, 2) == 0) {
-              atom.end += 2;
-            }
-          }
-        } else if (unit.len == 2 && u == C_YEAR && v != C_YEAR_BLOCK && IsYearTime(sText, nAtomLen)) {
-          atom.end += 2;
-          atom.handle = gUnknown_t_ID;
-        }
+        scan.TimeUnit(atom);
       }
     }
     i = atom.end;
     if ((pAtom->handle == gUnknown_t_ID || pAtom->handle == gUnknown_m_ID) && pAtom->handle >= 0) {
-      const int h = find(sLine + pAtom->start, pAtom->end - pAtom->start);
+      const int h = scan.Find(sLine + pAtom->start, pAtom->end - pAtom->start);
       if (h >= 0) pAtom->handle = h;
     }
     if (pAtom == &atom) m_vecAtoms.push_back(atom);

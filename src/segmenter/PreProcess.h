@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "WordTypes.h"
+#include "lexicon/WordTypes.h"
 
 class CCharset;
 class CPDAT;
-class CTrie;
 
 class CPreProcess {
  public:
-  CPreProcess(CCharset* pCharset, CPDAT* pCoreDict, CTrie* pUserDict);
+  // The atom stage reads the user and field dictionaries of the process (LexiconTables.h) for
+  // priority words.
+  CPreProcess(CCharset* pCharset, CPDAT* pCoreDict);
   virtual ~CPreProcess();
   CPreProcess(const CPreProcess&) = delete;
   CPreProcess& operator=(const CPreProcess&) = delete;
@@ -27,10 +28,6 @@ class CPreProcess {
   // Texts of the atoms of the first piece of sLine, markers and blanks left out, and with
   // bStopRemove also atoms of types 0 to 6. Replaces vecChar; returns its size.
   size_t GetCharVector(const char* sLine, std::vector<std::string>& vecChar, bool bStopRemove);
-  bool SetUserDict(CTrie* pUserDict) {
-    m_pUserDict = pUserDict;
-    return true;
-  }
 
   // Results of the last call, valid until the next FullSegment or GetCharVector: the atoms (start
   // marker first, end marker last), and the graph cells with their word counts.
@@ -47,7 +44,6 @@ class CPreProcess {
 
   CCharset* m_pCharset;
   CPDAT* m_pCoreDict;
-  CTrie* m_pUserDict;
 
   // Candidate buffers of the dictionary scan (realloc'd by CPDAT::GetWords; they only grow).
   unsigned int* m_pVecCandidateHandle = nullptr;

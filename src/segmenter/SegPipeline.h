@@ -1,37 +1,38 @@
-// The segmenter's road through a line with tables loaded from a data directory: atoms and word
-// graph, best path, person roles and merging, part-of-speech tags. The processor of the core
-// takes this road with the core's shared tables; this class serves the tools and the accuracy
-// harness, which need the road without the core's settings, user dictionaries and output rules.
+// The segmenter's road through a line (LineRoad.h, the one the processor walks) with tables of its
+// own, loaded stage by stage from a data directory: atoms and word graph, best path, person roles
+// and merging, part-of-speech tags. It serves the corpus tool, which trains the later stages'
+// tables on the earlier stages' words, without the core's settings, user dictionaries and output
+// rules.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Bigram.h"
-#include "Charset.h"
-#include "ContextStat.h"
-#include "FSA.h"
-#include "HMMTagger.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "PreProcess.h"
-#include "Segment.h"
-#include "Unigram.h"
+#include "lexicon/WordTypes.h"
+#include "segmenter/HMMTagger.h"
+#include "segmenter/PreProcess.h"
+#include "segmenter/Segment.h"
+
+class CCharset;
+class CPDAT;
 
 class CSegPipeline {
  public:
   // Which tables Load reads: the atom stage's (charset.type, CoreDict.pdat) always; the path
   // tables (CoreDict.unig, BiWord.big); the person tables (nr.role, nr.ctx, nr.fsa); the tagger's
-  // (CoreDict.pos, TAVRO.ctx, PKU.map).
+  // (CoreDict.pos, TAVRO.ctx, the tag maps).
   enum Stage { ATOMS = 0, PATH = 1, PERSON = 2, TAGS = 3 };
 
   CSegPipeline();
+  // Frees the tables it loaded.
   ~CSegPipeline();
+  CSegPipeline(const CSegPipeline&) = delete;
+  CSegPipeline& operator=(const CSegPipeline&) = delete;
 
-  // Loads the tables up to nStage from sDataDir and looks up the class entries (the core's
-  // globals gSent_StartID ...). False with a message in sError when a file is missing or bad.
+  // Loads the tables up to nStage from sDataDir into the process's tables (LoadTables; one
+  // pipeline at a time, and no core in the process) and looks up the class entries. False with a
+  // message in sError when a file is missing or bad.
   bool Load(const std::string& sDataDir, int nStage, std::string& sError);
 
   // Words of a GBK line, piece by piece, without markers and blank atoms. Person words are merged
@@ -40,23 +41,12 @@ class CSegPipeline {
   // With bMarkers the pieces' start and end markers stay in the list.
   void Process(const char* sLine, std::vector<word_t>& vecWords, bool bPerson, bool bTag, bool bMarkers = false);
 
-  // The tag names of the PKU 1998 tag set (PKU.map), for output.
-  const CPOSmap& PKUMap() const { return m_pkuMap; }
-  CPDAT* GetCoreDict() { return &m_coreDict; }
-  CCharset* GetCharset() { return &m_charset; }
+  CPDAT* GetCoreDict();
+  CCharset* GetCharset();
 
  private:
   int m_nStage = -1;
-  CCharset m_charset;
-  CPDAT m_coreDict;
-  CUnigram m_unigram;
-  CBigram m_bigram{true, 0};
-  CPOS m_corePOS;
-  CContextStat m_posContext;
-  CPOS m_personRole;
-  CContextStat m_personContext;
-  CFSA m_personFSA;
-  CPOSmap m_pkuMap;
+  bool m_bOwnsTables = false;
   std::unique_ptr<CPreProcess> m_pPreProcess;
   std::unique_ptr<CSegment> m_pSegment;
   std::unique_ptr<CHMMTagger> m_pRoleTagger;

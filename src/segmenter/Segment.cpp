@@ -1,9 +1,9 @@
-#include "Segment.h"
+#include "segmenter/Segment.h"
 
 #include <cmath>
 
-#include "Bigram.h"
-#include "Unigram.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Unigram.h"
 
 CSegment::CSegment(CPDAT* pCoreDict, CUnigram* pUnigram, CBigram* pBigram)
     : m_pCoreDict(pCoreDict), m_pUnigram(pUnigram), m_pBigram(pBigram) {

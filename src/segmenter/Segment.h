@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "WordTypes.h"
+#include "lexicon/WordTypes.h"
 
 class CBigram;
 class CPDAT;

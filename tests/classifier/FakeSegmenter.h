@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ResultTypes.h"
+#include "lexicon/ResultTypes.h"
 #include "VSM.h"
 
 namespace fakeseg {

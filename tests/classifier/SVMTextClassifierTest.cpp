@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FakeSegmenter.h"
-#include "Globals.h"
+#include "base/Globals.h"
 #include "SVMTextClassifier.h"
 #include "TestUtil.h"
 

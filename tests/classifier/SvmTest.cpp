@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "SvmTestUtil.h"
 #include "TestUtil.h"
 #include "svm.h"

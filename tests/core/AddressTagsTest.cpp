@@ -5,8 +5,8 @@
 #include <string>
 
 #include "CoreTestUtil.h"
-#include "TAVRO.h"
-#include "TagIds.h"
+#include "core/TAVRO.h"
+#include "lexicon/TagIds.h"
 
 using testutil::G;
 

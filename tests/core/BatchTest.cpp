@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "CoreTestUtil.h"
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 using testutil::G;
 namespace fs = std::filesystem;

@@ -10,11 +10,11 @@
 #include <vector>
 #include <string>
 
-#include "IDMaps.h"
-#include "Log.h"
-#include "PDAT.h"
+#include "base/Log.h"
+#include "dict/IDMaps.h"
+#include "dict/PDAT.h"
 #include "TestUtil.h"
-#include "WordList.h"
+#include "dict/WordList.h"
 
 namespace coretest {
 

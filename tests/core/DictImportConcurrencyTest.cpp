@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CoreTestUtil.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
 
 using testutil::G;
 

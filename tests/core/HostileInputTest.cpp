@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "CoreTestUtil.h"
-#include "Globals.h"
-#include "TAVRO.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
 
 using testutil::G;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "JsonText.h"
+#include "analysis/JsonText.h"
 #include "TestUtil.h"
 
 namespace {

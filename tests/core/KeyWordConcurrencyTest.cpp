@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CoreTestUtil.h"
-#include "MainSystem.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
+#include "processor/MainSystem.h"
 
 using testutil::G;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "CoreTestUtil.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 using testutil::G;
 

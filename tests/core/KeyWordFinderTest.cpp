@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "KeyWordFinder.h"
+#include "analysis/KeyWordFinder.h"
 #include "KeyWordTestUtil.h"
-#include "PDAT.h"
-#include "ProcessorGlobals.h"
-#include "Unigram.h"
+#include "dict/PDAT.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/Unigram.h"
 
 using kwtest::Doc;
 using kwtest::HandleOf;

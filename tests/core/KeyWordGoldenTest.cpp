@@ -17,7 +17,7 @@
 #include <string>
 
 #include "KeyWordTestUtil.h"
-#include "MainSystem.h"
+#include "processor/MainSystem.h"
 
 using kwtest::Doc;
 using kwtest::Tok;

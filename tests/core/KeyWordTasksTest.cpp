@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "KeyWordFinder.h"
+#include "analysis/KeyWordFinder.h"
 #include "KeyWordTestUtil.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 using testutil::G;
 

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "../segmenter/ProcessorTestUtil.h"
-#include "KeyWordFinder.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
-#include "ResultTypes.h"
-#include "Unigram.h"
+#include "analysis/KeyWordFinder.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
+#include "lexicon/ResultTypes.h"
+#include "lexicon/Unigram.h"
 #include "TestUtil.h"
 
 namespace kwtest {
@@ -59,33 +58,32 @@ inline bool LoadUnigram(CUnigram& uni, int nItems, int nTotal, const std::vector
   return testutil::WriteFile(sFile, bytes) && uni.Load(sFile);
 }
 
-// Tables of build/Data and a processor 0 for the finder's dictionary lookups, once for the test
-// program; false when the build has not generated the data directory.
+// Tables of build/Data for the finder's dictionary lookups, once for the test program; false when
+// the build has not generated the data directory.
 inline bool LoadBuildData() {
   // Loaded again when a core stop of another test freed the tables.
   static std::string sLoadedFrom;
   const std::string sDir = std::string(PROJECT_BUILD_DIR) + "/Data";
-  if (g_pCoreDict != nullptr && g_pTAVRO != nullptr && sLoadedFrom == sDir) return g_pTAVRO->IsValid();
+  if (g_pCoreDict != nullptr && sLoadedFrom == sDir) return true;
   proctest::DefaultSettings();
   std::string err;
   if (!LoadProcessorTables(sDir, err)) return false;
-  if (g_pTAVRO == nullptr) g_pTAVRO = new CMainSystem();
   sLoadedFrom = sDir;
-  return g_pTAVRO->IsValid();
+  return true;
 }
 
-// Tests of the finder's own rules run without processor 0: every word is unknown and has
-// probability 0 (other tests of the program may have set one up).
+// Tests of the finder's own rules run without the tables of the word lookups: every word is
+// unknown and has probability 0 (other tests of the program may have loaded them).
 class NoTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_pSaved = g_pTAVRO;
-    g_pTAVRO = nullptr;
+    m_saved = LexiconTableSet::Current();
+    LexiconTableSet().Install();
   }
-  void TearDown() override { g_pTAVRO = m_pSaved; }
+  void TearDown() override { m_saved.Install(); }
 
  private:
-  CMainSystem* m_pSaved = nullptr;
+  LexiconTableSet m_saved;
 };
 
 // Handle of a word in the finder (-1 when absent).

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "EnglishParser.h"
-#include "KeyWordFinder.h"
-#include "KeyWordHash.h"
+#include "analysis/KeyWordFinder.h"
+#include "analysis/KeyWordHash.h"
+#include "segmenter/EnglishParser.h"
 #include "KeyWordTestUtil.h"
 
 using kwtest::Doc;

@@ -2,10 +2,10 @@
 // processor 0 (the rules ask whether the parts are dictionary words).
 #include <gtest/gtest.h>
 
-#include "KeyWordFinder.h"
+#include "analysis/KeyWordFinder.h"
 #include "KeyWordTestUtil.h"
-#include "PDAT.h"
-#include "ProcessorGlobals.h"
+#include "dict/PDAT.h"
+#include "lexicon/LexiconTables.h"
 
 using kwtest::Doc;
 using kwtest::HandleOf;

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "KeyWordFinder.h"
+#include "analysis/KeyWordFinder.h"
 #include "KeyWordTestUtil.h"
 
 using kwtest::Doc;

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "CoreTestUtil.h"
-#include "JsonText.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
+#include "analysis/JsonText.h"
+#include "core/TAVRO.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 using testutil::G;
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "CoreTestUtil.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
 
 using testutil::G;
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "CoreTestUtil.h"
-#include "Globals.h"
-#include "ProcessorGlobals.h"
-#include "SegGlobals.h"
-#include "ScrambleKey.h"
-#include "TAVRO.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "dict/ScrambleKey.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/LexiconTables.h"
 
 using coretest::ErrorFileName;
 using coretest::FileSize;

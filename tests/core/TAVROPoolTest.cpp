@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestUtil.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CoreTestUtil.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
 
 using testutil::G;
 

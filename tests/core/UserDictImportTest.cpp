@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "CoreTestUtil.h"
-#include "Globals.h"
-#include "PDAT.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
-#include "UserDict.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "core/UserDict.h"
+#include "dict/PDAT.h"
+#include "lexicon/LexiconTables.h"
 
 using testutil::G;
 namespace fs = std::filesystem;

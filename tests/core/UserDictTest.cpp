@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "CoreTestUtil.h"
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "TAVRO.h"
-#include "Trie.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "dict/Trie.h"
+#include "lexicon/LexiconTables.h"
+#include "processor/MainSystem.h"
 
 using testutil::G;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "BufferManager.h"
+#include "base/BufferManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CharClass.h"
+#include "text/CharClass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CodeConvert.h"
+#include "base/CodeConvert.h"
 
 #include <gtest/gtest.h>
 

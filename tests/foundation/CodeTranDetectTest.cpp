@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "CodeTable.h"
-#include "CodeTrans.h"
-#include "Globals.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "encoding/CodeTable.h"
+#include "encoding/CodeTrans.h"
 #include "TestUtil.h"
-#include "UnicodeCoders.h"
+#include "encoding/UnicodeCoders.h"
 
 using testutil::G;
 

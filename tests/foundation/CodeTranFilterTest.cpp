@@ -1,12 +1,12 @@
 // HTML to text, query and file-name folding, and percent decoding.
-#include "TextFilter.h"
+#include "text/TextFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "TestUtil.h"
 
 using testutil::G;

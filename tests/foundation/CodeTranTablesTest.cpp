@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "CodeTable.h"
+#include "base/CodeConvert.h"
+#include "encoding/CodeTable.h"
 #include "CodeTranTestUtil.h"
-#include "CodeTrans.h"
-#include "UnicodeCoders.h"
+#include "encoding/CodeTrans.h"
+#include "encoding/UnicodeCoders.h"
 
 using codetran_test::FirstDiff;
 using codetran_test::kSame;

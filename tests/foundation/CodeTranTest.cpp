@@ -1,6 +1,6 @@
 // The code translator over the tables of build/Data (tools/codetable_data), checked against iconv
 // for every character of each code set and for random mixed texts.
-#include "CodeTran.h"
+#include "encoding/CodeTran.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "CodeTable.h"
+#include "base/CodeConvert.h"
+#include "encoding/CodeTable.h"
 #include "CodeTranTestUtil.h"
-#include "IDMaps.h"
-#include "PDAT.h"
-#include "WordList.h"
+#include "dict/IDMaps.h"
+#include "dict/PDAT.h"
+#include "dict/WordList.h"
 #include "TestUtil.h"
 
 using testutil::G;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "CodeConvert.h"
+#include "base/CodeConvert.h"
 
 namespace codetran_test {
 

@@ -1,4 +1,4 @@
-#include "FileHelpers.h"
+#include "base/FileHelpers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "TimeUtil.h"
+#include "base/TimeUtil.h"
 
 using testutil::Slurp;
 using testutil::WriteFile;

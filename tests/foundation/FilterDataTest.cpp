@@ -1,4 +1,4 @@
-#include "FilterData.h"
+#include "base/FilterData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FreqStat.h"
+#include "base/FreqStat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Every GBK set held as escaped bytes must equal its characters converted from UTF-8 by iconv,
 // and every member must be found by CC_Find where it stands.
-#include "GbkSets.h"
+#include "text/GbkSets.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "CharClass.h"
+#include "text/CharClass.h"
 #include "TestUtil.h"
 
 using testutil::G;

@@ -1,4 +1,4 @@
-#include "Globals.h"
+#include "base/Globals.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "BufferManager.h"
+#include "base/BufferManager.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "Hash.h"
+#include "base/Hash.h"
 
 #include <gtest/gtest.h>
 

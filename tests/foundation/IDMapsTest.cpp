@@ -1,6 +1,6 @@
 // Id maps: the build from pairs, lookups, .map files (round trip, corrupt files), the five text
 // imports, the exports, concurrent readers.
-#include "IDMaps.h"
+#include "dict/IDMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "TableTestUtil.h"
 #include "TestUtil.h"
-#include "WordList.h"
+#include "dict/WordList.h"
 
 using tabletest::Int32At;
 using tabletest::Int32s;

@@ -1,4 +1,4 @@
-#include "IntCompress.h"
+#include "base/IntCompress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ItemScrape.h"
+#include "text/ItemScrape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LineCut.h"
+#include "text/LineCut.h"
 
 #include <gtest/gtest.h>
 

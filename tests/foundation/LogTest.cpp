@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;

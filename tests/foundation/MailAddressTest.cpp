@@ -1,4 +1,4 @@
-#include "MailAddress.h"
+#include "text/MailAddress.h"
 
 #include <gtest/gtest.h>
 

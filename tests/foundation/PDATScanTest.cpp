@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "PDAT.h"
+#include "dict/PDAT.h"
 #include "TestUtil.h"
 
 using testutil::G;

@@ -1,5 +1,5 @@
 // The double-array dictionary: building, compiling, lookups, .pdat files and text forms.
-#include "PDAT.h"
+#include "dict/PDAT.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "TestUtil.h"
 
 using testutil::G;

@@ -1,14 +1,14 @@
 // Repeating-key XOR scrambling and the shared word-list key.
-#include "RKTEncript.h"
+#include "dict/RKTEncript.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
 
-#include "CharClass.h"
-#include "Globals.h"
-#include "ScrambleKey.h"
+#include "base/Globals.h"
+#include "dict/ScrambleKey.h"
+#include "text/CharClass.h"
 #include "TestUtil.h"
 
 using testutil::Slurp;

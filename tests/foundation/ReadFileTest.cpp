@@ -1,4 +1,4 @@
-#include "ReadFile.h"
+#include "base/ReadFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Globals.h"
-#include "Log.h"
+#include "base/Globals.h"
+#include "base/Log.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "Search.h"
+#include "base/Search.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "FilterData.h"
+#include "base/FilterData.h"
 
 TEST(BinarySearch, IntsAgainstLinearOracle) {
   std::mt19937 rng(7);

@@ -1,4 +1,4 @@
-#include "SetOps.h"
+#include "base/SetOps.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 
 #include "TestUtil.h"
-#include "TimeUtil.h"
+#include "base/TimeUtil.h"
 
 TEST(Intersection, Table) {
   struct Case {

@@ -1,4 +1,4 @@
-#include "StrToken.h"
+#include "base/StrToken.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StringSplit.h"
+#include "base/StringSplit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SystemRun.h"
+#include "base/SystemRun.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
-#include "Log.h"
+#include "base/Globals.h"
+#include "base/Log.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;

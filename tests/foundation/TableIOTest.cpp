@@ -1,4 +1,4 @@
-#include "TableIO.h"
+#include "base/TableIO.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

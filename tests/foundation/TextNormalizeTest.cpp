@@ -1,4 +1,4 @@
-#include "TextNormalize.h"
+#include "text/TextNormalize.h"
 
 #include <gtest/gtest.h>
 

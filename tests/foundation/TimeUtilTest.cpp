@@ -1,4 +1,4 @@
-#include "TimeUtil.h"
+#include "base/TimeUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The user-word trie: adding, deleting and finding words, the longest word at a position,
 // UserDict.pdat files (round trip, corrupt and truncated files), text forms, concurrent readers.
-#include "Trie.h"
+#include "dict/Trie.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "TableTestUtil.h"
 #include "TestUtil.h"
 

@@ -1,6 +1,6 @@
 // The handle-to-text word list: incremental and bulk builds, .wordlist files (plain and scrambled),
 // the text import and export, corrupt files, concurrent readers.
-#include "WordList.h"
+#include "dict/WordList.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <random>
 #include <thread>
 
-#include "Globals.h"
-#include "RKTEncript.h"
-#include "ScrambleKey.h"
+#include "base/Globals.h"
+#include "dict/RKTEncript.h"
+#include "dict/ScrambleKey.h"
 #include "TableTestUtil.h"
 #include "TestUtil.h"
 

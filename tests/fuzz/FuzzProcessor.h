@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "base/Globals.h"
+#include "processor/MainSystem.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
 
 namespace fuzzutil {
 

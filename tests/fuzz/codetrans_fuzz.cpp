@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "CodeTran.h"
-#include "CodeTrans.h"
-#include "TextFilter.h"
-#include "UnicodeCoders.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "encoding/UnicodeCoders.h"
+#include "text/TextFilter.h"
 
 namespace {
 

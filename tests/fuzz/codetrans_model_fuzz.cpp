@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CodeTrans.h"
+#include "encoding/CodeTrans.h"
 
 namespace {
 

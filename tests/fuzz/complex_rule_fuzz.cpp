@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ComplexFilter.h"
-#include "Globals.h"
-#include "WordList.h"
+#include "base/Globals.h"
+#include "dict/WordList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_bLog = false;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "CodeTrans.h"
+#include "encoding/CodeTrans.h"
 #include "FuzzProcessor.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ComplexFilter.h"
-#include "Globals.h"
+#include "base/Globals.h"
 #include "KeyListLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

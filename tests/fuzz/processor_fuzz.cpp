@@ -9,6 +9,10 @@
 #include <string>
 
 #include "FuzzProcessor.h"
+#include "base/Globals.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
+#include "processor/MainSystem.h"
 
 using fuzzutil::Check;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "TextParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "RuleTestUtil.h"
 #include "TestUtil.h"
 #include "TextParser.h"

@@ -7,9 +7,9 @@
 #include <random>
 #include <set>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "ScannerTestUtil.h"
-#include "WordList.h"
+#include "dict/WordList.h"
 
 using scannertest::TempDir;
 using testutil::G;

@@ -9,7 +9,7 @@
 #include "Pinyin.h"
 #include "ScannerTestUtil.h"
 #include "StrTran.h"
-#include "WordList.h"
+#include "dict/WordList.h"
 
 using scannertest::TempDir;
 using testutil::G;

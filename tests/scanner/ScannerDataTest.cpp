@@ -8,7 +8,7 @@
 
 #include "Pinyin.h"
 #include "StrTran.h"
-#include "TableIO.h"
+#include "base/TableIO.h"
 #include "TestUtil.h"
 
 using testutil::G;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "ScannerTestUtil.h"
 #include "StagedFiles.h"
 

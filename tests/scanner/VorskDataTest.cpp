@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "KeyListLine.h"
 #include "Pinyin.h"
 #include "ScannerTestUtil.h"

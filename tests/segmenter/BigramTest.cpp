@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Bigram.h"
+#include "lexicon/Bigram.h"
 #include "LexTestUtil.h"
 #include "TestUtil.h"
 

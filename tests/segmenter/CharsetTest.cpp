@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Charset.h"
+#include "lexicon/Charset.h"
 #include "LexTestUtil.h"
 #include "TestUtil.h"
 

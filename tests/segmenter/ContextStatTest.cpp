@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "ContextStat.h"
+#include "lexicon/ContextStat.h"
 #include "LexTestUtil.h"
-#include "POSmap.h"
+#include "lexicon/POSmap.h"
 #include "TestUtil.h"
 
 using lextest::I32;

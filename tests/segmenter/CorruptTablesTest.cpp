@@ -6,14 +6,14 @@
 #include <functional>
 #include <random>
 
-#include "Bigram.h"
-#include "Charset.h"
-#include "ContextStat.h"
-#include "FSA.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Charset.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
 #include "LexTestUtil.h"
-#include "POS.h"
+#include "lexicon/POS.h"
 #include "TestUtil.h"
-#include "Unigram.h"
+#include "lexicon/Unigram.h"
 
 using lextest::I32;
 using testutil::Slurp;

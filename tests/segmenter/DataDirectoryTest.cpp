@@ -7,17 +7,17 @@
 #include <map>
 #include <sstream>
 
-#include "Bigram.h"
-#include "Charset.h"
-#include "ContextStat.h"
-#include "FSA.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "TagIds.h"
-#include "TextNormalize.h"
+#include "dict/PDAT.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Charset.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/TagIds.h"
+#include "text/TextNormalize.h"
 #include "TestUtil.h"
-#include "Unigram.h"
+#include "lexicon/Unigram.h"
 
 using testutil::G;
 

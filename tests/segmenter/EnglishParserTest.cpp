@@ -1,5 +1,5 @@
 // The English path over the fixture English tables.
-#include "EnglishParser.h"
+#include "segmenter/EnglishParser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "IDMaps.h"
+#include "dict/IDMaps.h"
 #include "LexTestUtil.h"
-#include "PDAT.h"
-#include "POS.h"
+#include "dict/PDAT.h"
+#include "lexicon/POS.h"
 #include "ProcessorTestUtil.h"
-#include "TagIds.h"
-#include "WordList.h"
+#include "dict/WordList.h"
+#include "lexicon/TagIds.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "FSA.h"
-
 #include <string>
 #include <vector>
-
+#include "lexicon/FSA.h"
 #include "LexTestUtil.h"
-#include "PDAT.h"
-#include "POS.h"
+#include "dict/PDAT.h"
+#include "lexicon/POS.h"
 #include "TestUtil.h"
 
 using lextest::I32;

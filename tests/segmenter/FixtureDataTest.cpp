@@ -8,14 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Bigram.h"
-#include "ContextStat.h"
-#include "PDAT.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "TagIds.h"
+#include "dict/PDAT.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/TagIds.h"
 #include "TestUtil.h"
-#include "Unigram.h"
+#include "lexicon/Unigram.h"
 
 using testutil::Fixture;
 using testutil::G;

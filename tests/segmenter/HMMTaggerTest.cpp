@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "ContextStat.h"
-#include "Globals.h"
-#include "HMMTagger.h"
-#include "POS.h"
-#include "TagIds.h"
+#include "base/Globals.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/POS.h"
+#include "lexicon/TagIds.h"
+#include "segmenter/HMMTagger.h"
 
 namespace {
 

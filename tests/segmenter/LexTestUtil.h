@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PDAT.h"
+#include "dict/PDAT.h"
 
 namespace lextest {
 

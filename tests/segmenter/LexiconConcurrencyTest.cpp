@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "Bigram.h"
-#include "ContextStat.h"
-#include "FSA.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
 #include "LexTestUtil.h"
-#include "POS.h"
+#include "lexicon/POS.h"
 #include "TestUtil.h"
-#include "Unigram.h"
+#include "lexicon/Unigram.h"
 
 using lextest::I32;
 using testutil::WriteFile;

@@ -5,12 +5,12 @@
 #include <random>
 #include <string>
 
-#include "Bigram.h"
-#include "FSA.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/FSA.h"
 #include "LexTestUtil.h"
-#include "POS.h"
+#include "lexicon/POS.h"
 #include "TestUtil.h"
-#include "Unigram.h"
+#include "lexicon/Unigram.h"
 
 using lextest::BuildDict;
 using testutil::Slurp;

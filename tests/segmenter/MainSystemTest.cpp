@@ -1,6 +1,6 @@
 // The processor over the fixture tables: texts in each output mode, long texts, encodings,
 // record offsets, lookups and file processing.
-#include "MainSystem.h"
+#include "processor/MainSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "Bigram.h"
-#include "CodeTran.h"
-#include "PDAT.h"
+#include "dict/PDAT.h"
+#include "encoding/CodeTran.h"
+#include "lexicon/Bigram.h"
 #include "ProcessorTestUtil.h"
-#include "TagIds.h"
+#include "lexicon/TagIds.h"
 #include "TestUtil.h"
-#include "Unigram.h"
-#include "UserDictAccess.h"
+#include "lexicon/Unigram.h"
+#include "lexicon/UserDictAccess.h"
 
 using testutil::G;
 using testutil::Iconv;

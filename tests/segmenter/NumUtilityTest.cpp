@@ -1,4 +1,4 @@
-#include "NumUtility.h"
+#include "segmenter/NumUtility.h"
 
 #include <gtest/gtest.h>
 

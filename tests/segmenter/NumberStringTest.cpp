@@ -1,4 +1,4 @@
-#include "NumberString.h"
+#include "segmenter/NumberString.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "CIDChecker.h"
-#include "Globals.h"
+#include "base/Globals.h"
+#include "segmenter/CIDChecker.h"
 #include "TestUtil.h"
 
 using testutil::G;

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "MainSystem.h"
-#include "POS.h"
-#include "POSmap.h"
-#include "ProcessorGlobals.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
+#include "processor/MainSystem.h"
 #include "ProcessorTestUtil.h"
-#include "TagIds.h"
+#include "lexicon/TagIds.h"
 #include "TestUtil.h"
-#include "Trie.h"
-#include "WordList.h"
+#include "dict/Trie.h"
+#include "dict/WordList.h"
 #include "LexTestUtil.h"
-#include "PDAT.h"
+#include "dict/PDAT.h"
 
 using testutil::G;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LexTestUtil.h"
-#include "POS.h"
-#include "POSmap.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
 #include "TestUtil.h"
 
 using lextest::BuildDict;

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "CharClass.h"
-#include "Charset.h"
-#include "Globals.h"
+#include "base/Globals.h"
+#include "lexicon/Charset.h"
+#include "text/CharClass.h"
 #include "LexTestUtil.h"
-#include "PDAT.h"
-#include "PreProcess.h"
-#include "SegGlobals.h"
+#include "dict/PDAT.h"
+#include "lexicon/LexiconTables.h"
+#include "segmenter/PreProcess.h"
 #include "TestUtil.h"
-#include "Trie.h"
+#include "dict/Trie.h"
 
 using testutil::G;
 
@@ -138,7 +138,7 @@ TEST_F(PreProcessTest, AtomRulesOfEveryClass) {
       {"中 国\n人", 0, {"中/14/own", " /28/E", "国/14/own", "\n/28/E"}},
       {"\xB0", 0, {}},
   };
-  CPreProcess pre(&charset, &dict, nullptr);
+  CPreProcess pre(&charset, &dict);
   for (const AtomCase& c : cases) {
     g_nGranularity = c.granularity;
     const std::string sLine = G(c.text).empty() && c.text[0] ? std::string(c.text) : G(c.text);
@@ -155,7 +155,7 @@ TEST_F(PreProcessTest, AtomRulesOfEveryClass) {
 }
 
 TEST_F(PreProcessTest, MarkersFrameThePieceAndPiecesEnd) {
-  CPreProcess pre(&charset, &dict, nullptr);
+  CPreProcess pre(&charset, &dict);
   // A class-2 character ends the piece only after more than five atoms, markers included.
   std::string s = G("中国人民我。们");
   const char* p = pre.FullSegment(s.c_str(), 0);
@@ -185,7 +185,7 @@ TEST_F(PreProcessTest, MarkersFrameThePieceAndPiecesEnd) {
 TEST_F(PreProcessTest, FinalPeriodOfAnEnglishWord) {
   CPDAT english;
   lextest::BuildDict(english, {"be", "etc"});  // "be" has handle 0
-  CPreProcess pre(&charset, &dict, nullptr);
+  CPreProcess pre(&charset, &dict);
   std::string s = "etc.";
   pre.FullSegment(s.c_str(), 0);
   EXPECT_EQ((std::vector<std::string>{"etc./8/x"}), Atoms(pre, s));
@@ -199,7 +199,7 @@ TEST_F(PreProcessTest, FinalPeriodOfAnEnglishWord) {
 }
 
 TEST_F(PreProcessTest, WordGraphCellsAndCandidates) {
-  CPreProcess pre(&charset, &dict, nullptr);
+  CPreProcess pre(&charset, &dict);
   const std::string s = G("中国人民");
   pre.FullSegment(s.c_str(), 0);
   ASSERT_EQ(10, pre.m_nGraphLength);
@@ -244,7 +244,7 @@ TEST_F(PreProcessTest, PriorityWordsOfTheUserAndFieldDictionaries) {
   user.AddTrie(G("人民我 n").c_str());
   CPDAT field;
   lextest::BuildDict(field, {G("国人民我们")});
-  CPreProcess pre(&charset, &dict, &user);
+  CPreProcess pre(&charset, &dict);
   const std::string s = G("中国人民我们");
   g_pUserDict = &user;
   g_bUserDictPrior = true;
@@ -262,7 +262,7 @@ TEST_F(PreProcessTest, PriorityWordsOfTheUserAndFieldDictionaries) {
 }
 
 TEST_F(PreProcessTest, CharVectorOfTheFirstPiece) {
-  CPreProcess pre(&charset, &dict, nullptr);
+  CPreProcess pre(&charset, &dict);
   std::vector<std::string> v;
   const std::string s = G("中国，1 ①\n人民");
   EXPECT_EQ(5u, pre.GetCharVector(s.c_str(), v, false));

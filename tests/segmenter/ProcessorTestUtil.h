@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "Globals.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "base/Globals.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
 #include "TestUtil.h"
-#include "Trie.h"
+#include "dict/Trie.h"
 
 namespace proctest {
 
@@ -22,53 +22,18 @@ inline void DefaultSettings() {
   g_nEncodeType = 0;
 }
 
-// The tables the loader set, so that they can be put back after suites that point the shared
-// globals at tables of their own.
-struct LoadedTables {
-  CCharset* charset;
-  CPDAT* coreDict;
-  CUnigram* unigram;
-  CBigram* biDict;
-  CPOS* corePOS;
-  CContextStat* posContext;
-  CPOSmap** maps;
-  CPOS* personRole;
-  CContextStat* personContext;
-  CFSA* personFSA;
-  CPDAT* englishDict;
-  CUnigram* englishUnigram;
-  CPOS* englishPOS;
-  CPDAT* neDict;
-  CPOS* nePOS;
-};
-
 // Loads the fixture data directory once for the test binary (the tables are read-only); every call
 // puts the tables and their class entries back into the globals.
 inline bool LoadFixtureTables() {
-  static LoadedTables t;
+  static LexiconTableSet t;
   static bool loaded = [] {
     DefaultSettings();
     std::string err;
     const bool ok = LoadProcessorTables(testutil::Fixture("data"), err);
-    t = {g_pCharset, g_pCoreDict, g_pUnigram, g_pBiDict, g_pCorePOS, g_pPOSContext, g_ppPOSmap, g_pPersonRole,
-         g_pPersonContext, g_pPersonFSA, g_pEnglishDict, g_pEnglishUnigram, g_pEnglishPOS, g_pEngNEDict, g_pEngNEPOS};
+    t = LexiconTableSet::Current();
     return ok;
   }();
-  g_pCharset = t.charset;
-  g_pCoreDict = t.coreDict;
-  g_pUnigram = t.unigram;
-  g_pBiDict = t.biDict;
-  g_pCorePOS = t.corePOS;
-  g_pPOSContext = t.posContext;
-  g_ppPOSmap = t.maps;
-  g_pPersonRole = t.personRole;
-  g_pPersonContext = t.personContext;
-  g_pPersonFSA = t.personFSA;
-  g_pEnglishDict = t.englishDict;
-  g_pEnglishUnigram = t.englishUnigram;
-  g_pEnglishPOS = t.englishPOS;
-  g_pEngNEDict = t.neDict;
-  g_pEngNEPOS = t.nePOS;
+  t.Install();
   g_pFieldDict = nullptr;
   std::string err;
   return loaded && LookUpClassEntries(err);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FSA.h"
+#include "lexicon/FSA.h"
 #include "TestUtil.h"
 
 namespace {

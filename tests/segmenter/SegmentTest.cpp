@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Bigram.h"
+#include "lexicon/Bigram.h"
 #include "LexTestUtil.h"
-#include "PDAT.h"
-#include "Segment.h"
+#include "dict/PDAT.h"
+#include "segmenter/Segment.h"
 #include "TestUtil.h"
-#include "Unigram.h"
+#include "lexicon/Unigram.h"
 
 namespace {
 

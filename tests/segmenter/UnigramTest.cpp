@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "LexTestUtil.h"
 #include "TestUtil.h"
-#include "Unigram.h"
+#include "lexicon/Unigram.h"
 
 using lextest::BuildDict;
 using lextest::I32;

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "CodeTran.h"
-#include "Globals.h"
-#include "Log.h"
-#include "ReadFile.h"
+#include "encoding/CodeTran.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/ReadFile.h"
 #include "SVMTextClassifier.h"
-#include "TAVRO.h"
+#include "core/TAVRO.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rule classifier's exports: one engine for the library, made when the library is loaded.
 #include "QVClassifier.h"
 
-#include "Globals.h"
+#include "base/Globals.h"
 #include "TextParser.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "TaskStart.h"
 
-#include "Globals.h"
-#include "TAVRO.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
 
 int StartTaskLibrary(const char* sInitDirPath, int encode) {
   g_nEncodeType = encode;

@@ -2,8 +2,8 @@
 // user-dictionary and batch calls.
 #include "Kelmar.h"
 
-#include "Globals.h"
-#include "TAVRO.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
 #include "TaskStart.h"
 
 int Kelmar_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {

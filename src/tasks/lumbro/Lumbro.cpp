@@ -2,8 +2,8 @@
 // and batch calls.
 #include "Lumbro.h"
 
-#include "Globals.h"
-#include "TAVRO.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
 #include "TaskStart.h"
 
 int LMB_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {

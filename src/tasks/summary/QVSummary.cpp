@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "Globals.h"
-#include "Log.h"
-#include "MainSystem.h"
-#include "ReadFile.h"
-#include "TAVRO.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/ReadFile.h"
+#include "core/TAVRO.h"
+#include "processor/MainSystem.h"
 #include "TaskStart.h"
-#include "TextFilter.h"
+#include "text/TextFilter.h"
 
 namespace {
 

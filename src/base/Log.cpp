@@ -1,0 +1,155 @@
+#include "base/Log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <new>
+
+#include "base/Globals.h"
+
+namespace {
+
+// Guards the one-time fill of g_sLogPath against two first writes at once.
+std::mutex g_logPathMutex;
+
+// The log directory with its trailing "/", or "" (current directory) when it cannot be found.
+std::string DefaultLogDir() {
+  std::lock_guard<std::mutex> lock(g_logPathMutex);
+  if (g_sLogPath.empty()) {
+    char buf[4096];
+    if (getcwd(buf, sizeof(buf)) != nullptr) g_sLogPath = buf;
+  }
+  if (g_sLogPath.empty()) return std::string();
+  std::string dir = g_sLogPath;
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+struct Stamp {
+  time_t seconds;
+  char day[16];   // YYYYMMDD
+  char time[32];  // YYYY-mm-dd HH:MM:SS
+};
+
+Stamp Now() {
+  Stamp s{};
+  s.seconds = time(nullptr);
+  struct tm tmLocal {};
+  localtime_r(&s.seconds, &tmLocal);
+  strftime(s.day, sizeof(s.day), "%Y%m%d", &tmLocal);
+  strftime(s.time, sizeof(s.time), "%Y-%m-%d %H:%M:%S", &tmLocal);
+  return s;
+}
+
+void WriteToStdout(const std::string& text) {
+  fwrite(text.data(), 1, text.size(), stdout);
+  fflush(stdout);
+}
+
+// One append-mode descriptor per thread for the file it logged to last. The processors log a line
+// on every call, and opening and closing the file each time cost more than the call itself. The
+// descriptor is only kept for an absolute path (a relative one changes with the current directory),
+// and is opened again once a second, so that a renamed or deleted file is let go soon. Each line
+// is one write() in append mode, so lines of concurrent writers still never interleave.
+class CachedLogFile {
+ public:
+  ~CachedLogFile() { Close(); }
+
+  // Appends the line to sFile at time now (seconds); false when the file cannot be opened.
+  bool Append(const std::string& sFile, const std::string& sLine, time_t now) {
+    const bool bKeep = !sFile.empty() && sFile[0] == '/';
+    if (m_fd >= 0 && (!bKeep || sFile != m_sFile || now != m_tOpened)) Close();
+    if (m_fd < 0) {
+      m_fd = open(sFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      if (m_fd < 0) return false;
+      m_sFile = sFile;
+      m_tOpened = now;
+    }
+    const bool bWritten = WriteAll(sLine);
+    if (!bKeep) Close();
+    return bWritten;
+  }
+
+ private:
+  bool WriteAll(const std::string& sLine) const {
+    size_t nDone = 0;
+    while (nDone < sLine.size()) {
+      const ssize_t n = write(m_fd, sLine.data() + nDone, sLine.size() - nDone);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      nDone += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  void Close() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+
+  int m_fd = -1;
+  std::string m_sFile;
+  time_t m_tOpened = 0;
+};
+
+}  // namespace
+
+void WriteLog(std::string content, const char* sFilePath, bool bError) {
+  if (!g_bLog) return;
+  try {
+    std::string sFile;
+    if (sFilePath != nullptr && *sFilePath != '\0') {
+      sFile = sFilePath;
+      if (sFile.back() != '/' && sFile.back() != '\\') sFile += '/';
+    } else {
+      // An empty directory would otherwise become "/" and put the log in the root.
+      sFile = DefaultLogDir();
+    }
+    const Stamp stamp = Now();
+    sFile += stamp.day;
+    sFile += bError ? ".err" : ".log";
+
+    // One write per line, in append mode: lines of concurrent writers never interleave.
+    std::string sLine;
+    sLine.reserve(content.size() + 32);
+    sLine += '[';
+    sLine += stamp.time;
+    sLine += "]\t";
+    sLine += content;
+    sLine += '\n';
+
+    static thread_local CachedLogFile file;
+    if (!file.Append(sFile, sLine, stamp.seconds)) {
+      WriteToStdout(std::string("[") + stamp.time + "] " + content + "\nCannot write log file " + sFile +
+                    "!\r\n");
+    }
+  } catch (const std::bad_alloc&) {
+    // Logging never fails its caller.
+  }
+}
+
+void WriteError(std::string content, const char* sFilePath) { WriteLog(std::move(content), sFilePath, true); }
+
+void WriteLog(FILE* fp, std::string content) {
+  try {
+    const Stamp stamp = Now();
+    std::string sLine = std::string("[") + stamp.time + "] " + content + "\n";
+    if (fp == nullptr) {
+      WriteToStdout(sLine + "Cannot write log file!\r\n");
+      return;
+    }
+    fwrite(sLine.data(), 1, sLine.size(), fp);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ReportError(const std::string& sText, const char* sFilePath) {
+  SetLastErrorMessage(sText);
+  WriteError(sText, sFilePath);
+}
+
+void TraceLine(const char* sSource, int nLine, const std::string& sText) {
+  fprintf(stderr, "%s[%3d]: %.240s\n", sSource != nullptr ? sSource : "", nLine, sText.c_str());
+}

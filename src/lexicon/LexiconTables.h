@@ -1,0 +1,91 @@
+// Tables and switches the core loads once and every processor, the segmenter's stages and the
+// analysis read. The core's start fills them and its stop releases them; between the two they
+// change only under the user-dictionary rules.
+#pragma once
+
+#include <string>
+
+class CPDAT;
+class CTrie;
+class CCharset;
+class CUnigram;
+class CBigram;
+class CPOS;
+class CPOSmap;
+class CContextStat;
+class CFSA;
+class CWordList;
+class CIDMaps;
+class CCodeTran;
+
+extern int g_nPosMap;                  // tag map (0..3) given to each new processor
+extern CCharset* g_pCharset;
+extern CPDAT* g_pCoreDict;
+extern CUnigram* g_pUnigram;
+extern CBigram* g_pBiDict;
+extern CPDAT* g_pGranDict;
+extern CPOS* g_pCorePOS;
+extern CWordList* g_pFieldPOS;         // tag text per field-dictionary word
+extern CPOS* g_pGranPOS;
+extern CPOSmap** g_ppPOSmap;           // four output tag maps (allocated when tagging is on)
+extern CContextStat* g_pPOSContext;
+extern CPOS* g_pPersonRole;
+extern CContextStat* g_pPersonContext;
+extern CFSA* g_pPersonFSA;
+extern CPDAT* g_pSentiDict;
+extern CUnigram* g_pSentiScore;
+extern CPDAT* g_pKeyBlackList;
+extern std::string g_pKeyPOSBlacklist;
+extern CWordList* g_pEnglishWordList;
+extern CUnigram* g_pEnglishUnigram;
+extern CPOS* g_pEnglishPOS;
+extern CIDMaps* g_pEnglishIrre2Reg;
+extern CPDAT* g_pEngNEDict;
+extern CPOS* g_pEngNEPOS;
+// Code translator between GBK and the callers' encoding (encodings 1 to 4); null for the others.
+// Without one, the UTF-8 and BIG5 encodings are converted through iconv.
+extern CCodeTran* g_pCodeTranslator;
+extern bool g_bFinerSegCombined;       // long words are also given as finer sub-words
+// Person names completed by the output stage (two characters and one) are added to the user
+// dictionary while this is on.
+extern bool g_bLearnPersonNames;
+
+// Dictionaries that the segmenter's stages consult besides their own tables. The core sets them
+// when it starts or replaces a dictionary; null means "not loaded". They are read while lines are
+// processed and written only while no line is being processed.
+extern CTrie* g_pUserDict;     // the user dictionary (priority words when g_bUserDictPrior is on)
+// Whether g_pUserDict already holds the words of the saved UserDict.pdat (read at the start or
+// before the first change), or a clean dropped them on purpose. Until then the first change reads
+// the file, so that a save never drops words an earlier run saved.
+extern bool g_bUserDictFileRead;
+extern CPDAT* g_pFieldDict;    // the field dictionary (priority words when g_bUserDictPrior is on)
+extern CPDAT* g_pEnglishDict;  // English words (a final period of a letter run that ends a word)
+
+// The tables of the data directory (those LoadTables loads) as one record. The globals above are
+// the tables in use; a record holds their pointers, so that code which sets the tables aside and
+// puts them back (tests pointing the globals at tables of their own) does it in one step.
+struct LexiconTableSet {
+  CCharset* pCharset = nullptr;
+  CPDAT* pCoreDict = nullptr;
+  CUnigram* pUnigram = nullptr;
+  CBigram* pBiDict = nullptr;
+  CPOS* pCorePOS = nullptr;
+  CContextStat* pPOSContext = nullptr;
+  CPOSmap** ppPOSmap = nullptr;
+  CPOS* pPersonRole = nullptr;
+  CContextStat* pPersonContext = nullptr;
+  CFSA* pPersonFSA = nullptr;
+  CPDAT* pKeyBlackList = nullptr;
+  CPDAT* pEnglishDict = nullptr;
+  CWordList* pEnglishWordList = nullptr;
+  CUnigram* pEnglishUnigram = nullptr;
+  CPOS* pEnglishPOS = nullptr;
+  CIDMaps* pEnglishIrre2Reg = nullptr;
+  CPDAT* pEngNEDict = nullptr;
+  CPOS* pEngNEPOS = nullptr;
+
+  // The pointers of the tables in use.
+  static LexiconTableSet Current();
+  // Makes these the tables in use (the record does not own them).
+  void Install() const;
+};

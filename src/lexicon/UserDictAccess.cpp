@@ -1,0 +1,169 @@
+#include "lexicon/UserDictAccess.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "base/Globals.h"
+#include "dict/PDAT.h"
+#include "dict/Trie.h"
+#include "dict/WordList.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ResultTypes.h"
+
+std::shared_mutex& UserDictMutex() {
+  static std::shared_mutex m;
+  return m;
+}
+
+namespace {
+
+// The lock of DictCallHold and DictTablesChange: a reader-writer lock that serves a waiting
+// writer before new readers.
+pthread_rwlock_t* CallLock() {
+  static pthread_rwlock_t* p = [] {
+    static pthread_rwlock_t lock;
+    pthread_rwlockattr_t attr;
+    pthread_rwlockattr_init(&attr);
+    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock, &attr);
+    pthread_rwlockattr_destroy(&attr);
+    return &lock;
+  }();
+  return p;
+}
+
+thread_local int t_nCallHolds = 0;  // DictCallHolds of this thread (only the outermost locks)
+
+}  // namespace
+
+DictCallHold::DictCallHold() {
+  if (t_nCallHolds++ == 0) pthread_rwlock_rdlock(CallLock());
+}
+DictCallHold::~DictCallHold() {
+  if (--t_nCallHolds == 0) pthread_rwlock_unlock(CallLock());
+}
+DictTablesChange::DictTablesChange() { pthread_rwlock_wrlock(CallLock()); }
+DictTablesChange::~DictTablesChange() { pthread_rwlock_unlock(CallLock()); }
+
+int UserDictMaxWord(const char* sLine, int* pHandle, char* sPos, size_t nPosSize) {
+  if (nPosSize > 0) sPos[0] = 0;
+  *pHandle = -1;
+  UserDictReadGuard guard;
+  if (g_pUserDict == nullptr) return 0;
+  const int n = g_pUserDict->GetMaxWord(sLine, pHandle, sPos, nPosSize);
+  return n > 0 ? n : 0;
+}
+
+bool UserDictHas(const char* sWord) {
+  UserDictReadGuard guard;
+  return g_pUserDict != nullptr && g_pUserDict->Find(sWord) >= 0;
+}
+
+bool UserDictExists() {
+  UserDictReadGuard guard;
+  return g_pUserDict != nullptr;
+}
+
+void UserDictHandOver(CTrie* p) {
+  // Every processor's atom stage reads the global, so one store hands the dictionary to all of
+  // them; it is made under the core mutex, as the core's other shared state.
+  pthread_mutex_lock(&g_mutex);
+  g_pUserDict = p;
+  pthread_mutex_unlock(&g_mutex);
+}
+
+CTrie* UserDictForChange() {
+  if (g_pUserDict != nullptr) return g_pUserDict;
+  std::unique_ptr<CTrie> pTrie(new (std::nothrow) CTrie());
+  if (pTrie == nullptr) return nullptr;
+  if (!g_bUserDictFileRead && !g_sDataPath.empty()) {
+    const std::string sPath = g_sDataPath + "/UserDict.pdat";
+    std::error_code ec;
+    if (std::filesystem::exists(sPath, ec) && !pTrie->Load(sPath.c_str())) {
+      SetLastErrorMessage("Cannot open user dictionary " + sPath +
+                          ": no word is changed, so that a save cannot drop the words it holds");
+      return nullptr;
+    }
+  }
+  g_bUserDictFileRead = true;
+  UserDictHandOver(pTrie.get());
+  return pTrie.release();
+}
+
+int AddUserWordO(const char* sWord) {
+  if (sWord == nullptr || *sWord == 0) return 0;
+  UserDictWriteGuard guard;
+  CTrie* pDict = UserDictForChange();
+  if (pDict == nullptr || pDict->Find(sWord) >= 0) return 0;
+  return pDict->AddTrie(sWord, false);
+}
+
+int UserDictAdd(const char* sWord) {
+  UserDictWriteGuard guard;
+  return g_pUserDict != nullptr && sWord != nullptr ? g_pUserDict->AddTrie(sWord, false) : 0;
+}
+
+int UserDictDelete(const char* sWord) {
+  if (sWord == nullptr) return -1;
+  UserDictWriteGuard guard;
+  CTrie* pDict = UserDictForChange();
+  return pDict != nullptr ? pDict->DelTrie(sWord) : -1;
+}
+
+const char* FieldDictPOS(int nHandle) {
+  if (g_pFieldPOS == nullptr) return "";
+  const char* s = g_pFieldPOS->GetWord(nHandle);
+  return s != nullptr ? s : "";
+}
+
+void DictMaxWords(const char* sLine, DictMatch& match) {
+  match = DictMatch();
+  UserDictReadGuard guard;
+  if (g_pFieldDict != nullptr) {
+    match.nFieldLen = g_pFieldDict->GetMaxWord(sLine, &match.hField, &match.bFieldBlank);
+    if (match.nFieldLen > 0) CopyTagName(match.sFieldPOS, FieldDictPOS(match.hField));
+  }
+  if (g_pUserDict != nullptr) {
+    const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
+    match.nUserLen = n > 0 ? n : 0;
+  }
+}
+
+bool FieldOrUserDictExists() {
+  UserDictReadGuard guard;
+  return g_pFieldDict != nullptr || g_pUserDict != nullptr;
+}
+
+bool FieldDictFind(const char* sWord, char* sPos, size_t nPosSize) {
+  if (sPos != nullptr && nPosSize > 0) sPos[0] = 0;
+  UserDictReadGuard guard;
+  if (g_pFieldDict == nullptr || sWord == nullptr) return false;
+  const int h = g_pFieldDict->Find(sWord);
+  if (h < 0) return false;
+  if (sPos != nullptr) {
+    // Cut at a character boundary, as the record's tag field is.
+    char sTag[40];
+    CopyTagName(sTag, FieldDictPOS(h));
+    const size_t n = std::min(std::strlen(sTag), nPosSize - 1);
+    std::memcpy(sPos, sTag, n);
+    sPos[n] = 0;
+  }
+  return true;
+}
+
+bool KeyBlackListHas(const char* sWord) {
+  UserDictReadGuard guard;
+  return g_pKeyBlackList != nullptr && sWord != nullptr && g_pKeyBlackList->Find(sWord) >= 0;
+}
+
+bool KeyPOSBlackListed(const std::string& sPOS) {
+  UserDictReadGuard guard;
+  return !g_pKeyPOSBlacklist.empty() && g_pKeyPOSBlacklist.find("#" + sPOS + "#") != std::string::npos;
+}

@@ -1,0 +1,448 @@
+#include "processor/MainSystem.h"
+#include "segmenter/LineRoad.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <utility>
+
+#include "base/CallerEncoding.h"
+#include "base/CodeConvert.h"
+#include "base/FileHelpers.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/ReadFile.h"
+#include "dict/PDAT.h"
+#include "encoding/CodeTran.h"
+#include "encoding/CodeTrans.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/FSA.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/POSmap.h"
+#include "lexicon/TagIds.h"
+#include "lexicon/Unigram.h"
+#include "lexicon/UserDictAccess.h"
+#include "lexicon/WordLookup.h"
+#include "segmenter/EnglishParser.h"
+#include "segmenter/HMMTagger.h"
+#include "segmenter/PreProcess.h"
+#include "segmenter/Segment.h"
+#include "text/CharClass.h"
+
+namespace {
+
+const size_t kShortText = 100;  // longer texts are cut into lines
+
+// The caller's code set of an encoding code; null for GBK (no conversion). Encoding -1 answers in
+// UTF-8 and takes UTF-8 or GBK input, whichever the text is.
+const char* CallerCodeSet(int nEncode) {
+  if (nEncode == kEncodeDetect || IsUtf8Encoding(nEncode)) return "UTF-8";
+  return nEncode == kEncodeBIG5 ? "BIG5" : nullptr;
+}
+
+void ProcessorError(const std::string& sText) {
+  pthread_mutex_lock(&g_mutex);
+  WriteError(sText);
+  pthread_mutex_unlock(&g_mutex);
+}
+
+}  // namespace
+
+CMainSystem::CMainSystem() {
+  if (g_pCharset == nullptr || g_pCoreDict == nullptr) {
+    ProcessorError("Cannot build object CPreProcess.\n");
+    return;
+  }
+  m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict);
+  if (m_pPreProcess == nullptr) {
+    ProcessorError("Cannot build object CPreProcess.\n");
+    return;
+  }
+  if (g_pUnigram == nullptr || g_pBiDict == nullptr) {
+    ProcessorError("Cannot build object  CSegment");
+    return;
+  }
+  m_pSegmenter = new (std::nothrow) CSegment(g_pCoreDict, g_pUnigram, g_pBiDict);
+  if (m_pSegmenter == nullptr) {
+    ProcessorError("Cannot build object  CSegment");
+    return;
+  }
+  const double dItems = g_pUnigram->GetItemCount();
+  if (g_bPOSTagger && g_pCorePOS != nullptr && g_pPOSContext != nullptr) {
+    m_pTagger = new (std::nothrow) CHMMTagger(g_pCorePOS, g_pPOSContext, dItems, TAG_DEFAULT);
+    if (m_pTagger == nullptr) return;
+  }
+  if (g_bNERPerson && g_pPersonRole != nullptr && g_pPersonContext != nullptr) {
+    m_pPERTagger = new (std::nothrow) CHMMTagger(g_pPersonRole, g_pPersonContext, dItems, kPersonRoleOther);
+    if (m_pPERTagger == nullptr) return;
+  }
+  m_pEnglishParser = new (std::nothrow) CEnglish();
+  if (m_pEnglishParser == nullptr) return;
+  m_nPOSmap = g_nPosMap >= 0 && g_nPosMap <= 3 ? g_nPosMap : 0;
+  m_sResult.reserve(10240);
+  m_vecResult.reserve(2048);
+  m_bValid = true;
+}
+
+CMainSystem::~CMainSystem() {
+  std::free(m_pFinerBuf);
+  delete m_pPreProcess;
+  delete m_pSegmenter;
+  delete m_pTagger;
+  delete m_pPERTagger;
+  delete m_pEnglishParser;
+}
+
+bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const {
+  if (g_nEncodeType == kEncodeDetect) {
+    // Detected per text; the answer is UTF-8.
+    const size_t n = std::strlen(sText);
+    sGbk.assign(2 * n + 1, '\0');
+    size_t nWritten = sGbk.size() - 1;
+    CodeTrans_ToAnsi(kCodeTypeNone, sText, n, &sGbk[0], nWritten);
+    sGbk.resize(nWritten < sGbk.size() ? nWritten : 0);
+    return true;
+  }
+  if (g_pCodeTranslator != nullptr) {
+    g_pCodeTranslator->CodeToGBK(sText, sGbk);
+    return true;
+  }
+  // No translator (tools and tests without its tables): iconv.
+  const char* sCodeSet = CallerCodeSet(g_nEncodeType);
+  if (sCodeSet == nullptr) return false;
+  if (std::strcmp(sCodeSet, "UTF-8") == 0) {
+    // A byte-order mark is no text; characters GBK lacks become a full-width blank, so the rest
+    // of the text is never lost.
+    if (std::strncmp(sText, "\xEF\xBB\xBF", 3) == 0) sText += 3;
+    UTF8ToANSI(sText, sGbk);
+  } else {
+    ConvertCodeSet(sText, sCodeSet, "CP936", sGbk);
+  }
+  return true;
+}
+
+bool CMainSystem::FromGbk(const std::string& sGbk, std::string& sOut) const {
+  if (g_nEncodeType == kEncodeDetect) {
+    sOut.assign(4 * sGbk.size() + 1, '\0');
+    size_t nWritten = sOut.size() - 1;
+    CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
+    sOut.resize(nWritten < sOut.size() ? nWritten : 0);
+    return true;
+  }
+  if (g_pCodeTranslator != nullptr) {
+    g_pCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
+    return true;
+  }
+  const char* sCodeSet = CallerCodeSet(g_nEncodeType);
+  if (sCodeSet == nullptr) return false;
+  ConvertCodeSet(sGbk, "CP936", sCodeSet, sOut);
+  return true;
+}
+
+const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUserDict) {
+  if (sLineOrig == nullptr || *sLineOrig == 0 || !m_bValid) {
+    m_vecResult.clear();
+    m_sResult.clear();
+    m_bLongText = false;
+    return m_sResult.c_str();
+  }
+  const size_t n = std::strlen(sLineOrig);
+  if (n <= 2 && IsRoadBlank(sLineOrig[0])) {
+    m_sResult = sLineOrig;
+    m_bLongText = false;
+    return m_sResult.c_str();
+  }
+  std::string sGbk;
+  const bool bConverted = ToGbk(sLineOrig, sGbk);
+  if (bConverted) {
+    // Only the size of the caller's text is logged, never the text.
+    std::string sNote = "\nAfter convert=" + std::to_string(sGbk.size()) + " bytes";
+    WriteLog(sNote, g_sDefaultDir.c_str());
+    SetLastErrorMessage(std::move(sNote));
+  }
+  ProcessAtomEx(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true);
+  if (m_bLongText) m_sResult = m_sOutput;
+  if (bConverted) {
+    std::string sOut;
+    FromGbk(m_sResult, sOut);
+    m_sResult.swap(sOut);
+  }
+  std::string sNote = "\n after convert result=" + std::to_string(m_sResult.size()) + " bytes";
+  WriteLog(sNote, g_sDefaultDir.c_str());
+  SetLastErrorMessage(std::move(sNote));
+  return m_sResult.c_str();
+}
+
+int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool bPOStagged, bool bUserDict,
+                          bool bKeyWordExtract) {
+  const char* sText = sLineOrig != nullptr ? sLineOrig : "";
+  const bool bConverted = ToGbk(sText, sLineTrans);
+  if (!bConverted) sLineTrans = sText;
+  m_vecResult.clear();
+  m_vecOut.clear();
+  ProcessAtomEx(sLineTrans.c_str(), bPOStagged, bUserDict, false);
+  int nCount = 0;
+  result_t* pRec = GetResult(&nCount);
+  if (!bConverted || bKeyWordExtract || g_nEncodeType == kEncodeDetect) return nCount;
+  // Offsets back onto the caller's text: each word, converted, is searched from where the words
+  // before it ended.
+  const std::string sOrig = sText;
+  size_t pos = sOrig.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  std::string sWord;
+  std::string sConv;
+  // The last record mapped: finer sub-words lie inside it and are placed relative to it.
+  int nParentGbk = -1;
+  int nParentGbkEnd = -1;
+  size_t nParentStart = 0;
+  size_t nParentEnd = 0;
+  for (int k = 0; k < nCount; ++k) {
+    result_t& r = pRec[k];
+    if (r.start < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sLineTrans.size()) {
+      r.start = static_cast<int>(pos);
+      r.length = 0;
+      continue;
+    }
+    sWord.assign(sLineTrans, static_cast<size_t>(r.start), static_cast<size_t>(r.length));
+    if (r.start >= nParentGbk && r.start + r.length <= nParentGbkEnd && k > 0) {
+      FromGbk(sLineTrans.substr(static_cast<size_t>(nParentGbk), static_cast<size_t>(r.start - nParentGbk)), sConv);
+      const size_t at = std::min(nParentStart + sConv.size(), nParentEnd);
+      FromGbk(sWord, sConv);
+      r.start = static_cast<int>(at);
+      r.length = static_cast<int>(std::min(sConv.size(), nParentEnd - at));
+      continue;
+    }
+    nParentGbk = r.start;
+    nParentGbkEnd = r.start + r.length;
+    r.start = static_cast<int>(pos);
+    size_t found = std::string::npos;
+    if (r.length > 1) {
+      FromGbk(sWord, sConv);
+      if (!sConv.empty()) found = sOrig.find(sConv, pos);
+      if (found != std::string::npos) r.length = static_cast<int>(sConv.size());
+    } else if (r.length == 1) {
+      found = sOrig.find(sWord[0], pos);
+    }
+    if (found != std::string::npos && found > pos) r.start = static_cast<int>(found);
+    // A word not found keeps its GBK length, cut to the caller's text.
+    if (static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sOrig.size())
+      r.length = static_cast<int>(sOrig.size() - static_cast<size_t>(r.start));
+    pos = static_cast<size_t>(r.start) + static_cast<size_t>(r.length);
+    nParentStart = static_cast<size_t>(r.start);
+    nParentEnd = pos;
+  }
+  return nCount;
+}
+
+int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut) {
+  m_bLongText = false;
+  if (sLine == nullptr || *sLine == 0) {
+    m_vecResult.clear();
+    m_sResult.clear();
+    return 0;
+  }
+  const size_t n = std::strlen(sLine);
+  if (n <= kShortText) return ProcessAtom(sLine, bPOStagged, bUserDict);
+  m_bLongText = true;
+  m_vecOut.clear();
+  m_sOutput.clear();
+  int nLast = 0;
+  size_t pos = 0;
+  std::string sOneLine;
+  while (pos < n) {
+    while (pos < n && IsRoadBlank(sLine[pos])) ++pos;
+    if (pos >= n) break;
+    size_t end = pos;
+    while (end < n && sLine[end] != '\r' && sLine[end] != '\n') ++end;
+    sOneLine.assign(sLine + pos, end - pos);
+    nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
+    if (bStrOut) m_sOutput += m_sResult;
+    if (m_vecOut.empty() && pos == 0) {
+      m_vecOut.swap(m_vecResult);  // the first line's records stand as they are (a one-line text)
+    } else {
+      for (const result_t& r : m_vecResult) {
+        m_vecOut.push_back(r);
+        m_vecOut.back().start += static_cast<int>(pos);
+      }
+    }
+    if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
+    pos = end + 1;
+  }
+  return nLast;
+}
+
+int CMainSystem::SetOutput(const char* pLine, int nStartLen, int nWordLen, int, int, bool bOut) {
+  if (bOut) {
+    m_sOutput.append(pLine + nStartLen, static_cast<size_t>(nWordLen));
+    m_sOutput += g_sWordBoundary;
+  }
+  result_t r;
+  std::memset(&r, 0, sizeof r);
+  r.start = nStartLen;
+  r.length = nWordLen;
+  r.word_ID = -1;
+  m_vecOut.push_back(r);
+  return static_cast<int>(m_vecOut.size());
+}
+
+int CMainSystem::ProcessEnglishLine(const char* sLine, bool bPOStagged, bool bUserDict) {
+  std::vector<english_term_result>* pTerms = m_pEnglishParser->ProcessA(sLine);
+  m_sResult = m_pEnglishParser->GetResultString(bUserDict ? sLine : nullptr, *pTerms, bPOStagged && g_bPOSTagger);
+  for (const english_term_result& t : *pTerms) {
+    result_t r;
+    std::memset(&r, 0, sizeof r);
+    r.start = t.start;
+    r.length = t.length;
+    std::memcpy(r.sPOS, t.sPOS, sizeof r.sPOS);
+    r.iPOS = t.iPOS;
+    r.word_ID = t.word_ID;
+    r.word_type = t.word_type;
+    AddRecord(r);
+  }
+  return static_cast<int>(m_vecResult.size());
+}
+
+int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict) {
+  m_vecResult.clear();
+  m_sResult.clear();
+  if (!m_bValid || sLine == nullptr) return 0;
+  const bool bTagging = g_bPOSTagger && bPOStagged;
+  m_bEnglishText = IsEnglishText(sLine);
+  if (m_bEnglishText) return ProcessEnglishLine(sLine, bTagging, bUserDict);
+
+  const int nLen = static_cast<int>(std::strlen(sLine));
+  m_vecCells.clear();
+  LineRoad road;
+  road.pPreProcess = m_pPreProcess;
+  road.pSegment = m_pSegmenter;
+  road.pRoleTagger = m_pPERTagger;
+  road.pPersonFSA = g_pPersonFSA;
+  road.pTagger = m_pTagger;
+  road.pMerged = &m_vecMerged;
+  road.pPersonRoles = g_pPersonRole;
+  road.pCoreDict = g_pCoreDict;
+  road.bMarkMergedPersons = true;
+  {
+    // The atom stage may take user words whole; it reads the dictionary as a reader. One hold for
+    // the whole text (the output stage, which may learn words as a writer, runs after it).
+    UserDictReadGuard guard;
+    WalkLine(
+        road, sLine, nLen, g_bNERPerson, bTagging,
+        [this](int nStart, int nEnd) {
+          word_t blank;
+          blank.handle = -1;
+          blank.start = nStart;
+          blank.end = nEnd;
+          blank.type = ATOM_SENT_END;
+          blank.POS_id = TAG_LINE_BREAK;
+          m_vecCells.push_back(blank);
+        },
+        [this](word_vector pWords, int nCount) {
+          // The path's sentence markers stay out: the cells of a line are its words and blanks.
+          int first = 0;
+          int last = nCount;
+          if (last > first && pWords[first].type == ATOM_SENT_BEGIN) ++first;
+          if (last > first && pWords[last - 1].type == ATOM_SENT_END) --last;
+          m_vecCells.insert(m_vecCells.end(), pWords + first, pWords + last);
+        });
+  }
+  if (m_vecCells.empty()) return 0;
+  return Output(sLine, m_vecCells.data(), static_cast<int>(m_vecCells.size()), 0, bPOStagged, bUserDict);
+}
+
+result_t* CMainSystem::GetResult(int* p_nCount) {
+  std::vector<result_t>& v = m_bLongText ? m_vecOut : m_vecResult;
+  if (p_nCount != nullptr) *p_nCount = static_cast<int>(v.size());
+  return v.data();
+}
+
+double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilename, int bPOStagged) {
+  std::printf("CMainSystem::FileProcess start!\n");
+  // The source is opened first: a missing source leaves an existing destination alone.
+  // Regular files only: a pipe or a device would never end.
+  FILE* fpSrc = sSrcFilename != nullptr ? OpenCallerFile(sSrcFilename, static_cast<size_t>(-1)) : nullptr;
+  if (fpSrc == nullptr) {
+    pthread_mutex_lock(&g_mutex);
+    WriteError("Error read file");
+    WriteError(sSrcFilename != nullptr ? sSrcFilename : "");
+    pthread_mutex_unlock(&g_mutex);
+    return 0;
+  }
+  const char* sOutCodeSet = CallerCodeSet(g_nEncodeType);
+  std::string sResult;
+  if (sOutCodeSet != nullptr && std::strcmp(sOutCodeSet, "UTF-8") == 0) sResult = "\xEF\xBB\xBF";
+  clock_t ticks = 0;
+  long nSize = 0;
+  int nLines = 0;
+  std::string sLine;
+  int c;
+  // Whole lines, however long, so that no character is cut in two.
+  for (bool bEnd = false; !bEnd;) {
+    sLine.clear();
+    while ((c = std::fgetc(fpSrc)) != EOF) {
+      sLine += static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    bEnd = c == EOF;
+    if (sLine.empty()) break;
+    nSize += static_cast<long>(sLine.size());
+    const clock_t t0 = std::clock();
+    const char* sOut = Process(sLine.c_str(), bPOStagged, true);
+    ticks += std::clock() - t0;
+    sResult += sOut;
+    if (++nLines % 100 == 0) std::printf("Line %d\r", nLines);
+  }
+  std::fclose(fpSrc);
+  if (!gfn_bWriteFile(sDsnFilename, sResult)) {
+    pthread_mutex_lock(&g_mutex);
+    WriteError("Error Write file");
+    WriteError(sDsnFilename != nullptr ? sDsnFilename : "");
+    pthread_mutex_unlock(&g_mutex);
+    return 0;
+  }
+  double dTime = static_cast<double>(ticks) / CLOCKS_PER_SEC;
+  if (dTime < 1e-6) dTime = 1e-6;
+  const double dSpeed = static_cast<double>(nSize) / dTime;
+  std::printf("Size=%ldBytes,Time=%6fs,Speed=%6fKB/s\n", nSize, dTime, dSpeed / 1000);
+  return dSpeed / 1000;
+}
+
+void CMainSystem::SetUserDict(CTrie* pUserDict) {
+  g_pUserDict = pUserDict;
+}
+
+void CMainSystem::SetFieldPOS(CWordList* pFieldPOS) { g_pFieldPOS = pFieldPOS; }
+
+double CMainSystem::GetUniProb(const char* sWord) const { return WordUniProb(sWord); }
+
+double CMainSystem::GetUniProb(int nHandle) const { return WordUniProb(nHandle); }
+
+bool CMainSystem::IsFreqAssociate(const char* sPrevWord, const char* sNextWord) const {
+  return WordsFreqAssociate(sPrevWord, sNextWord);
+}
+
+bool CMainSystem::IsWord(const char* sWord) const { return IsDictWord(sWord); }
+
+int CMainSystem::AddUsrWord(const char* sWord) { return UserDictAdd(sWord); }
+
+int CMainSystem::DelUsrWord(const char* sWord) { return UserDictDelete(sWord); }
+
+int CMainSystem::AddUserWord(const char* sLine, word_vector pWords, const std::vector<int>& vecResultIndex) {
+  const CPOSmap* pMap = g_ppPOSmap != nullptr ? g_ppPOSmap[0] : nullptr;
+  for (int k : vecResultIndex) {
+    const word_t& w = pWords[k];
+    std::string s(sLine + w.start, static_cast<size_t>(w.end - w.start));
+    s += ' ';
+    s += pMap != nullptr ? pMap->GetPOS(w.type) : "n";
+    AddUserWordO(s.c_str());
+  }
+  return static_cast<int>(vecResultIndex.size());
+}
+
+int CMainSystem::SetPOSmap(int nPOSmap) {
+  if (nPOSmap < 0 || nPOSmap > 3) return 0;
+  m_nPOSmap = nPOSmap;
+  return 1;
+}

@@ -1,0 +1,184 @@
+#include "text/TextNormalize.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "text/CharClass.h"
+#include "text/GbkSets.h"
+
+namespace {
+
+inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
+inline bool AsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+inline bool AsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+inline bool AsciiLetter(unsigned char c) { return AsciiUpper(c) || AsciiLower(c); }
+inline bool AsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool BlankByte(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline char Lower(unsigned char c) { return static_cast<char>(AsciiUpper(c) ? c + ('a' - 'A') : c); }
+
+// Full-width digit (A3B0..A3B9) as ASCII, or 0.
+inline char FullWidthDigit(unsigned char lead, unsigned char trail) {
+  return (lead == 0xA3 && trail >= 0xB0 && trail <= 0xB9) ? static_cast<char>(trail - 0x80) : 0;
+}
+
+// Full-width letter (A3C1..A3DA, A3E1..A3FA) as the ASCII letter of the same case, or 0.
+inline char FullWidthLetter(unsigned char lead, unsigned char trail) {
+  if (lead != 0xA3) return 0;
+  if ((trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA)) return static_cast<char>(trail - 0x80);
+  return 0;
+}
+
+// Folds ASCII letters of the first nLen bytes, stepping over two-byte GBK characters.
+void LowerAsciiLetters(char* s, size_t nLen) {
+  for (size_t i = 0; i < nLen;) {
+    if ((U(s[i]) & 0x80) && i + 1 < nLen) {
+      i += 2;
+    } else {
+      s[i] = Lower(U(s[i]));
+      ++i;
+    }
+  }
+}
+
+bool WriteCodeList(const char* sFileName, int nFirstLead) {
+  if (!sFileName) return false;
+  FILE* fp = fopen(sFileName, "wt");
+  if (!fp) return false;
+  bool ok = true;
+  for (int lead = nFirstLead; lead <= 254 && ok; ++lead) {
+    for (int trail = 161; trail <= 254 && ok; ++trail) ok = fprintf(fp, "%c%c,%d,%d\n", lead, trail, lead, trail) > 0;
+  }
+  if (fclose(fp) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+char* WordStandard(char* sWord) {
+  if (!sWord) return sWord;
+  char* out = sWord;
+  for (const char* in = sWord; *in;) {
+    const unsigned char c = U(in[0]);
+    const bool bTwoByte = (c & 0x80) && in[1];
+    if (!bTwoByte) {
+      // Single bytes: letters and digits, a few marks, line ends and a blank before a word stay.
+      if (AsciiLetter(c) || AsciiDigit(c) || strchr("+-{};\r\n", c) ||
+          (c == ' ' && (AsciiLetter(U(in[1])) || AsciiDigit(U(in[1]))))) {
+        *out++ = Lower(c);
+      }
+      ++in;
+      continue;
+    }
+    const unsigned char t = U(in[1]);
+    char folded = FullWidthDigit(c, t);
+    if (!folded && (folded = FullWidthLetter(c, t)) != 0) folded = Lower(U(folded));
+    if (!folded && c == 0xA3 && t > 0xBA) folded = ';';
+    if (!folded && c == 0xA3 && t == 0xAB) folded = '+';
+    if (folded) {
+      *out++ = folded;
+    } else {
+      *out++ = in[0];
+      *out++ = in[1];
+    }
+    in += 2;
+  }
+  *out = 0;
+  return sWord;
+}
+
+bool QuanJiao2BanJiao(char* sLine) {
+  if (!sLine) return false;
+  bool bChanged = false;
+  char* out = sLine;
+  for (const char* in = sLine; *in;) {
+    if (!((U(in[0]) & 0x80) && in[1])) {
+      *out++ = *in++;
+      continue;
+    }
+    const unsigned char c = U(in[0]), t = U(in[1]);
+    char half = FullWidthDigit(c, t);
+    if (!half) half = FullWidthLetter(c, t);
+    if (!half) {
+      const char sChar[3] = {in[0], in[1], 0};
+      if (const char* p = CC_Find(gbk::kFullWidthPunct, sChar)) half = gbk::kHalfWidthPunct[(p - gbk::kFullWidthPunct) / 2];
+    }
+    if (half) {
+      *out++ = half;
+      bChanged = true;
+    } else {
+      *out++ = in[0];
+      *out++ = in[1];
+    }
+    in += 2;
+  }
+  *out = 0;
+  return bChanged;
+}
+
+bool Delimiter2DictFormat(char cDelemiter, char* sWordRet) {
+  if (!sWordRet) return false;
+  sWordRet[0] = cDelemiter;
+  sWordRet[1] = 0;
+  const char* p = cDelemiter ? strchr(gbk::kDictMarks, cDelemiter) : nullptr;
+  if (!p) return false;
+  memcpy(sWordRet, gbk::kDictMarksFullWidth + 2 * (p - gbk::kDictMarks), 2);
+  sWordRet[2] = 0;
+  return true;
+}
+
+char* StrNormalize(char* sStr) {
+  if (!sStr) return nullptr;
+  size_t n = 0;  // bytes written
+  for (const char* in = sStr; *in; ++in) {
+    if (!BlankByte(U(*in))) {
+      sStr[n++] = *in;
+    } else if (n > 0 && sStr[n - 1] != ' ') {
+      sStr[n++] = ' ';
+    }
+  }
+  if (n > 0 && sStr[n - 1] == ' ') --n;
+  sStr[n] = 0;
+  return sStr;
+}
+
+void TextStandard(const char* sText, std::string& sTextStand) {
+  sTextStand.clear();
+  if (!sText) return;
+  size_t n = strlen(sText);
+  while (n > 1 && (sText[n - 1] == '\r' || sText[n - 1] == '\n')) --n;
+  sTextStand.reserve(n);
+  // Whether the last character appended is an ASCII letter; tracked by character, because a GBK
+  // trail byte may have the value of a letter.
+  bool bLastLetter = false;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = U(sText[i]);
+    if ((c & 0x80) && i + 1 < n) {
+      sTextStand.append(sText + i, 2);
+      bLastLetter = false;
+      i += 2;
+      continue;
+    }
+    if (!BlankByte(c) || bLastLetter || (i + 1 < n && AsciiLetter(U(sText[i + 1])))) {
+      sTextStand.push_back(static_cast<char>(c));
+      bLastLetter = AsciiLetter(c);
+    }
+    ++i;
+  }
+}
+
+size_t strlen_nospace(const char* sStr) {
+  if (!sStr) return 0;
+  size_t n = 0;
+  for (; *sStr; ++sStr) n += !BlankByte(U(*sStr));
+  return n;
+}
+
+void toLower(std::string& s) { LowerAsciiLetters(s.data(), s.size()); }
+
+void toLower(char* s, unsigned nLen) {
+  if (s) LowerAsciiLetters(s, nLen);
+}
+
+bool GB2312_Generate(const char* sFileName) { return WriteCodeList(sFileName, 161); }
+
+bool CC_Generate(const char* sFileName) { return WriteCodeList(sFileName, 176); }
