@@ -12,6 +12,8 @@ packages=(
   unzip
   opencc uchardet libuchardet-dev clang
   python3-jieba
+  libarchive-dev libgmime-3.0-dev
+  python3 antiword poppler-utils catdoc pandoc
 )
 
 missing=()
