@@ -199,6 +199,14 @@ int CDocxParser::ExtractParagrah(size_t nTextStart, size_t nTextEnd, _tParagraph
     }
     const size_t nTab = Find("<w:tab/>", nInside);
     if (nTab != npos && nTab < nRunEnd) para.text += '\t';
+    // A line break inside the paragraph keeps the words on both sides apart.
+    for (size_t nBreak = Find("<w:br", nInside); nBreak != npos && nBreak + 5 < nRunEnd; nBreak = Find("<w:br", nBreak + 5)) {
+      const char c = m_sText[nBreak + 5];
+      if (c == ' ' || c == '/' || c == '>') {
+        para.text += '\n';
+        break;
+      }
+    }
     std::string sScript;
     const size_t nScriptQuote = PropValue(nInside, nRunEnd, "w:vertAlign w:val", sScript);
     if (nScriptQuote == npos || nScriptQuote > nRunEnd) sScript.clear();
