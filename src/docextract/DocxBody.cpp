@@ -1,4 +1,5 @@
 // The body scan of the DOCX reader: word/document.xml into paragraphs, tables and figures.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +21,15 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
     ExtractStyles();
     ReadHeaderFooter();
   }
-  if (!ReadPartText("word/document.xml", m_sText, "Failed Read File ")) {
-    m_sText.clear();
+  std::string sDocument;
+  if (!ReadPartText("word/document.xml", sDocument, "Failed Read File ")) {
     return -1;
   }
+  SwapText(sDocument);
   const size_t nBody = Find("<w:body>", 0);
   if (nBody == npos) {
-    m_sText.clear();
+    std::string sEmpty;
+    SwapText(sEmpty);
     ReportError("Format error in " + m_sPath + "/word/document.xml");
     return -1;
   }
@@ -40,7 +43,7 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
       std::vector<_tEmbedingPara> vecNested;
       nElementEnd = LocateParaEnding(N, vecNested);
       if (vecNested.size() > 1) {
-        const size_t nTable = Find("<w:tbl>", N);
+        const size_t nTable = FindCached("<w:tbl>", N, m_tableStart, false);
         if (nTable != npos && nTable < nElementEnd) {
           nCursor = nTable;
           continue;
@@ -72,24 +75,25 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
     nCursor = Find("<w:", nElementEnd + 2);
   }
   printf("\r\n");
-  m_sText.clear();
+  std::string().swap(sDocument);
+  SwapText(sDocument);
   return 1;
 }
 
 size_t CDocxParser::LocateParaEnding(size_t nStart, std::vector<_tEmbedingPara>& vecPara) const {
   vecPara.clear();
   size_t nEnd = Find("</w:p>", nStart);
-  const size_t nSelfClose = Find("/>", nStart + 5);
   const size_t nNextTag = Find("<", nStart);
+  const size_t nSelfClose = Find("/>", nStart + 5, std::min(nEnd, nNextTag));
   if (nSelfClose != npos && (nEnd == npos || nSelfClose < nEnd) && (nNextTag == npos || nSelfClose < nNextTag)) {
     return nSelfClose;
   }
-  size_t nBoxStart = Find("<w:txbxContent>", nStart);
-  size_t nBoxEnd = Find("</w:txbxContent>", nStart);
+  size_t nBoxStart = FindCached("<w:txbxContent>", nStart, m_boxStart, false);
+  size_t nBoxEnd = FindCached("</w:txbxContent>", nStart, m_boxEnd, false);
   size_t s = NextTag(nStart, "<w:p");
   while (s != npos && nEnd != npos && s < nEnd) {
-    const size_t nClose = Find("/>", s + 5);
     const size_t nLt = Find("<", s + 5);
+    const size_t nClose = Find("/>", s + 5, std::min(nEnd, nLt));
     if (nClose != npos && nClose < nEnd && (nLt == npos || nClose < nLt)) nEnd = nClose;
     const bool bInBox = nBoxStart != npos && nBoxStart < s && nBoxEnd != npos && nBoxEnd > nEnd;
     vecPara.push_back(_tEmbedingPara{s, nEnd, bInBox});
@@ -97,8 +101,8 @@ size_t CDocxParser::LocateParaEnding(size_t nStart, std::vector<_tEmbedingPara>&
     nEnd = Find("</w:p>", nOld + 6);
     s = NextTag(nOld + 6, "<w:p");
     if (s != npos && nBoxEnd != npos && s > nBoxEnd) {
-      nBoxStart = Find("<w:txbxContent>", nBoxEnd + 5);
-      nBoxEnd = nBoxStart == npos ? npos : Find("</w:txbxContent>", nBoxStart + 5);
+      nBoxStart = FindCached("<w:txbxContent>", nBoxEnd + 5, m_boxStart, false);
+      nBoxEnd = nBoxStart == npos ? npos : FindCached("</w:txbxContent>", nBoxStart + 5, m_boxEnd, false);
     }
   }
   return nEnd;
@@ -153,7 +157,7 @@ void CDocxParser::AddOnePara(_tParagraph& para) {
 size_t CDocxParser::GetParaSectionStart(size_t& nCurStart, size_t& nEnd, bool& bMath) const {
   bMath = false;
   const size_t r = NextTag(nCurStart, "<w:r");
-  const size_t m = NextTag(nCurStart, "<m:r");
+  const size_t m = FindCached("<m:r", nCurStart, m_mathRun, true);
   if (m != npos && r != npos && m < r) {
     nCurStart = m;
     nEnd = Find("</m:r>", m + 4);
@@ -192,15 +196,16 @@ int CDocxParser::ExtractParagrah(size_t nTextStart, size_t nTextEnd, _tParagraph
     const size_t nRun = GetParaSectionStart(nCur, nRunEnd, bMath);
     if (nRun == npos || nRun >= nTextEnd || nRunEnd == npos || nRunEnd > nTextEnd) break;
     const size_t nInside = nRun + 4;
-    const size_t nPageRef = Find("PAGEREF", nInside);
+    const size_t nPageRef = Find("PAGEREF", nInside, nRunEnd);
     if (nPageRef != npos && nPageRef < nRunEnd) {
       para.text += " . ";
       if (para.level == 0) para.level = kLevelToc;
     }
-    const size_t nTab = Find("<w:tab/>", nInside);
+    const size_t nTab = Find("<w:tab/>", nInside, nRunEnd);
     if (nTab != npos && nTab < nRunEnd) para.text += '\t';
     // A line break inside the paragraph keeps the words on both sides apart.
-    for (size_t nBreak = Find("<w:br", nInside); nBreak != npos && nBreak + 5 < nRunEnd; nBreak = Find("<w:br", nBreak + 5)) {
+    for (size_t nBreak = Find("<w:br", nInside, nRunEnd); nBreak != npos && nBreak + 5 < nRunEnd;
+         nBreak = Find("<w:br", nBreak + 5, nRunEnd)) {
       const char c = m_sText[nBreak + 5];
       if (c == ' ' || c == '/' || c == '>') {
         para.text += '\n';
@@ -210,7 +215,7 @@ int CDocxParser::ExtractParagrah(size_t nTextStart, size_t nTextEnd, _tParagraph
     std::string sScript;
     const size_t nScriptQuote = PropValue(nInside, nRunEnd, "w:vertAlign w:val", sScript);
     if (nScriptQuote == npos || nScriptQuote > nRunEnd) sScript.clear();
-    const size_t nText = NextTag(nInside, bMath ? "<m:t" : "<w:t");
+    const size_t nText = NextTag(nInside, bMath ? "<m:t" : "<w:t", nRunEnd);
     if (nText != npos && nText < nRunEnd) {
       const size_t nGt = Find(">", nText);
       const size_t nClose = nGt == npos ? npos : Find(bMath ? "</m:t>" : "</w:t>", nGt);
@@ -231,7 +236,7 @@ int CDocxParser::ExtractParagrah(size_t nTextStart, size_t nTextEnd, _tParagraph
       const char* attribute;
     } kPictures[] = {{"<v:imagedata r:id", "r:id"}, {"<a:blip r:embed", "r:embed"}};
     for (const auto& picture : kPictures) {
-      const size_t nPic = Find(picture.pattern, nInside);
+      const size_t nPic = Find(picture.pattern, nInside, nRunEnd);
       if (nPic == npos || nPic >= nRunEnd) continue;
       if (!para.text.empty() || para.level < 0) {
         char sMark[64];
@@ -318,7 +323,7 @@ void CDocxParser::ParagraphPostProcess(_tParagraph& para) const {
 
 int CDocxParser::ExtractTable(size_t nTextStart, size_t nTextEnd) {
   _tTable table;
-  size_t nRow = NextTag(nTextStart, "<w:tr");
+  size_t nRow = NextTag(nTextStart, "<w:tr", nTextEnd);
   while (nRow != npos && nTextEnd != npos && nRow < nTextEnd) {
     const size_t nRowEnd = Find("</w:tr>", nRow + 6);
     if (nRowEnd == npos || nRowEnd > nTextEnd) {
@@ -326,7 +331,7 @@ int CDocxParser::ExtractTable(size_t nTextStart, size_t nTextEnd) {
       return -1;
     }
     std::vector<std::vector<_tParagraph>> row;
-    size_t nCell = Find("<w:tc>", nRow + 6);
+    size_t nCell = Find("<w:tc>", nRow + 6, nRowEnd);
     while (nCell != npos && nCell < nRowEnd) {
       const size_t nCellEnd = Find("</w:tc>", nCell + 6);
       if (nCellEnd == npos || nCellEnd > nRowEnd) {
@@ -334,7 +339,7 @@ int CDocxParser::ExtractTable(size_t nTextStart, size_t nTextEnd) {
         return -2;
       }
       std::vector<_tParagraph> cell;
-      size_t nPara = NextTag(nCell + 6, "<w:p");
+      size_t nPara = NextTag(nCell + 6, "<w:p", nCellEnd);
       while (nPara != npos && nPara < nCellEnd) {
         const size_t nParaEnd = Find("</w:p>", nPara + 6);
         if (nParaEnd == npos || nParaEnd > nCellEnd) break;
@@ -342,13 +347,13 @@ int CDocxParser::ExtractTable(size_t nTextStart, size_t nTextEnd) {
         ExtractParagrah(nPara, nParaEnd, para, kNoIndex, false);
         para.level = kLevelTableCell;
         cell.push_back(para);
-        nPara = NextTag(nParaEnd + 6, "<w:p");
+        nPara = NextTag(nParaEnd + 6, "<w:p", nCellEnd);
       }
       row.push_back(std::move(cell));
-      nCell = Find("<w:tc>", nCellEnd + 6);
+      nCell = Find("<w:tc>", nCellEnd + 6, nRowEnd);
     }
     table.rows.push_back(std::move(row));
-    nRow = NextTag(nRowEnd + 7, "<w:tr");
+    nRow = NextTag(nRowEnd + 7, "<w:tr", nTextEnd);
   }
   const size_t n = m_vecParagraph.size();
   if (table.rows.size() >= 2 && table.rows[0].size() == 1 && table.rows[0][0].size() == 1 &&

@@ -11,24 +11,44 @@ CDocxParser::CDocxParser()
     : m_vecTypes{"comments", "endnotes", "fontTable", "footer", "footnotes", "header",
                  "image",    "numbering", "oleObject", "settings", "styles"} {}
 
-size_t CDocxParser::Find(const char* sPattern, size_t nFrom) const {
+size_t CDocxParser::Find(const char* sPattern, size_t nFrom, size_t nLimit) const {
   if (nFrom == std::string::npos || nFrom > m_sText.size()) return std::string::npos;
-  return m_sText.find(sPattern, nFrom);
+  const size_t nLen = strlen(sPattern);
+  if (nLimit == std::string::npos || nLimit + nLen > m_sText.size()) return m_sText.find(sPattern, nFrom);
+  if (nLimit <= nFrom) return std::string::npos;
+  // Only matches that begin before the limit: the search ends with the last such match's end.
+  const std::string_view range(m_sText.data(), nLimit - 1 + nLen);
+  return range.find(sPattern, nFrom);
 }
 
-size_t CDocxParser::NextTag(size_t nFrom, const char* sTag) const {
+size_t CDocxParser::NextTag(size_t nFrom, const char* sTag, size_t nLimit) const {
   const size_t nLen = strlen(sTag);
-  for (size_t nPos = Find(sTag, nFrom); nPos != std::string::npos; nPos = Find(sTag, nPos + 1)) {
+  for (size_t nPos = Find(sTag, nFrom, nLimit); nPos != std::string::npos; nPos = Find(sTag, nPos + 1, nLimit)) {
     const size_t nAfter = nPos + nLen;
     if (nAfter < m_sText.size() && (m_sText[nAfter] == ' ' || m_sText[nAfter] == '>')) return nPos;
   }
   return std::string::npos;
 }
 
+void CDocxParser::SwapText(std::string& sText) {
+  m_sText.swap(sText);
+  m_boxStart = m_boxEnd = m_mathRun = m_tableStart = SearchCache();
+}
+
+size_t CDocxParser::FindCached(const char* sPattern, size_t nFrom, SearchCache& cache, bool bTag) const {
+  if (nFrom == std::string::npos) return std::string::npos;
+  if (cache.from != std::string::npos && nFrom >= cache.from && (cache.pos == std::string::npos || nFrom <= cache.pos)) {
+    return cache.pos;
+  }
+  cache.from = nFrom;
+  cache.pos = bTag ? NextTag(nFrom, sPattern) : Find(sPattern, nFrom);
+  return cache.pos;
+}
+
 size_t CDocxParser::PropValue(size_t nFrom, size_t nLimit, const char* sName, std::string& sVal) const {
   sVal.clear();
   const std::string sKey = std::string(sName) + "=\"";
-  const size_t nPos = Find(sKey.c_str(), nFrom);
+  const size_t nPos = Find(sKey.c_str(), nFrom, nLimit);
   if (nPos == std::string::npos || (nLimit != std::string::npos && nPos >= nLimit)) return std::string::npos;
   const size_t nValue = nPos + sKey.size();
   const size_t nQuote = m_sText.find('"', nValue);
@@ -114,7 +134,7 @@ int CDocxParser::GetResInfo(const std::string& sId, _tRelationInfo& info) const 
 int CDocxParser::ReadResInfo() {
   std::string sText;
   if (!ReadPartText("word/_rels/document.xml.rels", sText, "Failed Read File ")) return -1;
-  m_sText.swap(sText);
+  SwapText(sText);
   // The length of the common prefix of the package relationship types, up to "relationships/".
   constexpr size_t kTypePrefix = 68;
   size_t nPos = Find("<Relationship Id=", 0);
@@ -132,7 +152,7 @@ int CDocxParser::ReadResInfo() {
     }
     nPos = Find("<Relationship Id=", nEnd);
   }
-  m_sText.swap(sText);
+  SwapText(sText);
   return 1;
 }
 
@@ -147,7 +167,7 @@ void CDocxParser::ExtractStyles() {
   if (!ReadPartText("word/styles.xml", sText, "Failed while reading file ")) return;
   m_vecStyles.clear();
   m_mapStyleId2Style.clear();
-  m_sText.swap(sText);
+  SwapText(sText);
   const char* kStyleStart = "<w:style w:type=\"paragraph\"";
   const std::string kTitleAlias = "w:aliases w:val=\"\xE6\xA0\x87\xE9\xA2\x98";  // "标题"
   for (size_t nStart = Find(kStyleStart, 0); nStart != std::string::npos; nStart = Find(kStyleStart, nStart + 1)) {
@@ -189,7 +209,7 @@ void CDocxParser::ExtractStyles() {
       m_mapStyleId2Style[sId] = style;
     }
   }
-  m_sText.swap(sText);
+  SwapText(sText);
 }
 
 int CDocxParser::ReadHeaderFooter() {
@@ -198,14 +218,14 @@ int CDocxParser::ReadHeaderFooter() {
     int level;
   } kLists[2] = {{"word/header", kLevelHeader}, {"word/footer", kLevelFooter}};
   std::string sSaved;
-  m_sText.swap(sSaved);
+  SwapText(sSaved);
   for (int k = 0; k < 2; ++k) {
     std::vector<_tParagraph>& list = m_vecHeadFooter[k];
     list.clear();
     for (int j = 1;; ++j) {
       std::string sText;
       if (!ReadPartText(std::string(kLists[k].part) + std::to_string(j) + ".xml", sText, "Failed Read File ")) break;
-      m_sText.swap(sText);
+      SwapText(sText);
       const size_t nStart = Find("<w:p", 0);
       if (nStart != std::string::npos) {
         _tParagraph para;
@@ -214,9 +234,9 @@ int CDocxParser::ReadHeaderFooter() {
         para.page_num = j;
         if (!para.text.empty() && (list.empty() || list.back().text != para.text)) list.push_back(para);
       }
-      m_sText.swap(sText);
+      SwapText(sText);
     }
   }
-  m_sText.swap(sSaved);
+  SwapText(sSaved);
   return 1;
 }

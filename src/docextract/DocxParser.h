@@ -74,11 +74,22 @@ class CDocxParser {
   // The value of attribute sName (text after sName="), whose match begins in [nFrom, nLimit);
   // returns the offset of its closing quote, npos when none.
   size_t PropValue(size_t nFrom, size_t nLimit, const char* sName, std::string& sVal) const;
-  // The next "<tag" followed by a blank or ">" at or after nFrom.
-  size_t NextTag(size_t nFrom, const char* sTag) const;
-  size_t Find(const char* sPattern, size_t nFrom) const;
+  // The next "<tag" followed by a blank or ">" at or after nFrom (and beginning before nLimit).
+  size_t NextTag(size_t nFrom, const char* sTag, size_t nLimit = std::string::npos) const;
+  // The next occurrence at or after nFrom that begins before nLimit; npos when none.
+  size_t Find(const char* sPattern, size_t nFrom, size_t nLimit = std::string::npos) const;
+  // Find or NextTag whose answer is remembered: searches that move forward through the text reuse
+  // it while it still lies ahead, so repeated searches for a rare element stay linear.
+  struct SearchCache {
+    size_t from = std::string::npos;
+    size_t pos = std::string::npos;
+  };
+  size_t FindCached(const char* sPattern, size_t nFrom, SearchCache& cache, bool bTag) const;
+  // Exchanges the scanned text (and forgets the remembered searches).
+  void SwapText(std::string& sText);
 
   CZipPackage m_package;
   bool m_bPackageOpen = false;
   std::string m_sText;  // the part being scanned
+  mutable SearchCache m_boxStart, m_boxEnd, m_mathRun, m_tableStart;
 };

@@ -245,3 +245,45 @@ TEST(FileParser, ConverterConfiguration) {
   parser.ReadConfig();
   EXPECT_EQ(parser.GetGitPath(), "/opt/git");
 }
+
+// The project's converter programs over the Debian tools, on the committed fixtures.
+TEST(FileParser, RealConverters) {
+  for (const char* tool : {"/usr/bin/antiword", "/usr/bin/pdftotext", "/usr/bin/xls2csv", "/usr/bin/pandoc"}) {
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " not installed";
+  }
+  const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95\xE6\x96\x87\xE6\xA1\xA3";  // 中文测试文档
+  const std::string apple = "\xE8\x8B\xB9\xE6\x9E\x9C";                                                  // 苹果
+  TempDir dir;
+  struct Case {
+    const char* fixture;
+    int format;
+    std::string word;
+  } cases[] = {
+      {"report.doc", 18, chinese},  {"report.pdf", 13, chinese}, {"report.odt", 17, chinese},
+      {"sheet.xls", 11, apple},     {"slides.pptx", 12, "slide text"},
+  };
+  CFileParser parser(true, 9216);
+  parser.SetScrivelPath(DOCEXTRACT_SCRIVEL_DIR);
+  for (const Case& c : cases) {
+    // A copy under a name with blanks and shell characters.
+    const std::string name = dir / (std::string("my $(x) 'file' ") + c.fixture);
+    fs::copy_file(testutil::Fixture(std::string("docextract/") + c.fixture), name);
+    _tFileInfo info;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ParseFile(parser, name, info), 0) << c.fixture;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(info.format, c.format);
+    EXPECT_NE(info.text.find(c.word), std::string::npos) << c.fixture << ": " << info.text;
+  }
+  // LaTeX through pandoc to DOCX, then the DOCX reader.
+  ASSERT_TRUE(WriteFile(dir / "paper.tex",
+                        "\\documentclass{article}\n\\begin{document}\nHello " + chinese + ".\n\n"
+                        "Second paragraph.\n\\end{document}\n"));
+  _tFileInfo tex;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ParseFile(parser, dir / "paper.tex", tex), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(tex.text, "Hello " + chinese + ".\r\nSecond paragraph.\r\n");
+  EXPECT_FALSE(fs::exists(dir / "paper.tex.docx"));
+  EXPECT_EQ(doctest::ListTree(dir.path()).size(), 6u);
+}
