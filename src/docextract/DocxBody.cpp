@@ -253,14 +253,7 @@ int CDocxParser::ExtractParagrah(size_t nTextStart, size_t nTextEnd, _tParagraph
       } else {
         figure.figure_file = sLastPicture;
       }
-      figure.para_index = static_cast<unsigned>(m_vecParagraph.size());
-      figure.para_id = para.id;
-      m_vecFigure.push_back(figure);
-      _tParagraph placeholder = para;
-      placeholder.level = kLevelFigure;
-      placeholder.id = static_cast<unsigned>(m_vecFigure.size() - 1);
-      m_vecParagraph.push_back(placeholder);
-      m_nFigureCaptionFilled = 0;
+      AddFigure(figure, para);
       break;
     }
     nCur = nRunEnd + 5;
@@ -268,16 +261,20 @@ int CDocxParser::ExtractParagrah(size_t nTextStart, size_t nTextEnd, _tParagraph
   ParagraphPostProcess(para);
   if (para.level == kLevelTextBox && !m_vecParagraph.empty() && m_vecParagraph.back().level != kLevelTextBox) {
     _tFigure figure;
-    figure.para_index = static_cast<unsigned>(m_vecParagraph.size());
-    figure.para_id = para.id;
-    m_vecFigure.push_back(figure);
-    _tParagraph placeholder = para;
-    placeholder.level = kLevelFigure;
-    placeholder.id = static_cast<unsigned>(m_vecFigure.size() - 1);
-    m_vecParagraph.push_back(placeholder);
-    m_nFigureCaptionFilled = 0;
+    AddFigure(figure, para);
   }
   return 1;
+}
+
+void CDocxParser::AddFigure(_tFigure& figure, const _tParagraph& para) {
+  figure.para_index = static_cast<unsigned>(m_vecParagraph.size());
+  figure.para_id = para.id;
+  m_vecFigure.push_back(figure);
+  _tParagraph placeholder = para;
+  placeholder.level = kLevelFigure;
+  placeholder.id = static_cast<unsigned>(m_vecFigure.size() - 1);
+  m_vecParagraph.push_back(placeholder);
+  m_nFigureCaptionFilled = 0;
 }
 
 int CDocxParser::ExtractFont(size_t nRowStart, size_t nRowEnd, _tParagraph& para, const std::string& styleID,

@@ -85,6 +85,9 @@ class CDocxParser {
     size_t pos = std::string::npos;
   };
   size_t FindCached(const char* sPattern, size_t nFrom, SearchCache& cache, bool bTag) const;
+  // Records the figure of the paragraph and puts its placeholder (a copy of the paragraph as it
+  // stands) into the paragraph list.
+  void AddFigure(_tFigure& figure, const _tParagraph& para);
   // Exchanges the scanned text (and forgets the remembered searches).
   void SwapText(std::string& sText);
 

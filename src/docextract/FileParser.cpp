@@ -83,6 +83,18 @@ std::string ToUtf8(const std::string& sBytes) {
   return sOut;
 }
 
+// The whole file, every byte kept; "" when it cannot be read.
+std::string ReadBytes(const std::string& sFile) {
+  char* pBuffer = nullptr;
+  const size_t nRead = ReadFile(sFile.c_str(), &pBuffer, 0, 0, true);
+  std::string sBytes;
+  if (pBuffer != nullptr) {
+    sBytes.assign(pBuffer, nRead);
+    delete[] pBuffer;
+  }
+  return sBytes;
+}
+
 std::string ToUtf8Name(const std::string& sAnsi) {
   std::string sOut;
   if (IsValidUtf8(sAnsi)) return sAnsi;
@@ -174,13 +186,7 @@ int CFileParser::Parse(const char* sFilename, _tFileInfo& fileInfo, const char* 
 
 int CFileParser::ParsePlain(const std::string& sFile, int nFormat, _tFileInfo& fileInfo) {
   // The raw bytes, NULs included: UTF-16 text is full of them.
-  char* pBuffer = nullptr;
-  const size_t nRead = ReadFile(sFile.c_str(), &pBuffer, 0, 0, true);
-  std::string sContent;
-  if (pBuffer != nullptr) {
-    sContent.assign(pBuffer, nRead);
-    delete[] pBuffer;
-  }
+  std::string sContent = ReadBytes(sFile);
   if (sContent.empty()) {
     ReportError("Error read file " + sFile);
     return -2;
@@ -242,13 +248,7 @@ int CFileParser::ParseConverted(const std::string& sFile, const std::string& sEx
   }
   const int nRun = RunConverter(argv, sFile);
   if (nRun != 0) return nRun;
-  std::string sText;
-  char* pBuffer = nullptr;
-  const size_t nRead = ReadFile((sLink + ".txt").c_str(), &pBuffer, 0, 0, true);
-  if (pBuffer != nullptr) {
-    sText.assign(pBuffer, nRead);
-    delete[] pBuffer;
-  }
+  std::string sText = ReadBytes(sLink + ".txt");
   if (sText.empty()) {
     ReportError("Converter left no text for " + sFile);
     return -2;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "DocxParser.h"
+#include "ExtractorFuzz.h"
 
 namespace {
-std::string g_sDir;
 
 bool WritePackage(const std::string& path, const std::string& xml) {
   zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
@@ -29,17 +29,13 @@ bool WritePackage(const std::string& path, const std::string& xml) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/docx_fuzz-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) abort();
-  g_sDir = tmpl;
-  // Progress lines of the body scan are not wanted here.
-  if (freopen("/dev/null", "w", stdout) == nullptr) abort();
+  fuzzextract::Initialize("docx_fuzz");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const std::string path = g_sDir + "/input.docx";
+  const std::string path = fuzzextract::Folder() + "/input.docx";
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   unlink(path.c_str());
   if (data[0] % 2 == 0) {
