@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "CodeTrans.h"
 #include "DocextractTestUtil.h"
 #include "Globals.h"
 #include "TestUtil.h"
@@ -286,4 +287,31 @@ TEST(FileParser, RealConverters) {
   EXPECT_EQ(tex.text, "Hello " + chinese + ".\r\nSecond paragraph.\r\n");
   EXPECT_FALSE(fs::exists(dir / "paper.tex.docx"));
   EXPECT_EQ(doctest::ListTree(dir.path()).size(), 6u);
+}
+
+// With the encoding model loaded (as the scanner has it), text without a byte-order mark is
+// detected: GBK and UTF-16 become UTF-8.
+TEST(FileParser, DetectedEncodingsWithTheModel) {
+  const std::string model = std::string(PROJECT_BUILD_DIR) + "/Data/CodeTrans.model";
+  if (CodeTrans_Initialize(model.c_str()) != 0) GTEST_SKIP() << "no " << model;
+  const std::string text =
+      "\xE4\xB8\xAD\xE5\x9B\xBD\xE4\xBA\xBA\xE6\xB0\x91\xE9\x93\xB6\xE8\xA1\x8C\xE4\xBB\x8A\xE5\xA4\xA9\xE5\x8F\x91"
+      "\xE5\xB8\x83\xE4\xBA\x86\xE6\x96\xB0\xE7\x9A\x84\xE7\xBB\x9F\xE8\xAE\xA1\xE6\x95\xB0\xE6\x8D\xAE\xE3\x80\x82";
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"gbk.txt", testutil::G(text)},
+      {"utf16.txt", testutil::Iconv(text, "UTF-8", "UTF-16LE")},
+      {"utf8.txt", text},
+  };
+  CFileParser parser(true, 0);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(dir / c.name, c.bytes));
+    _tFileInfo info;
+    EXPECT_EQ(ParseFile(parser, dir / c.name, info), 0) << c.name;
+    EXPECT_EQ(info.text, text) << c.name;
+  }
+  CodeTrans_Destroy();
 }
