@@ -40,16 +40,29 @@ std::vector<std::string> ChildTexts(const _tFileInfo& info) {
   return texts;
 }
 
-// Names of the docextract work folders in the temporary folder.
-std::vector<std::string> WorkFolders() {
-  std::vector<std::string> names;
-  const char* tmp = getenv("TMPDIR");
-  for (const auto& e : fs::directory_iterator(tmp != nullptr && *tmp == '/' ? tmp : "/tmp")) {
-    if (e.path().filename().string().rfind("docextract-", 0) == 0) names.push_back(e.path().string());
+// Work folders go to a temporary folder of the test's own while it lives, so that what they leave
+// behind can be seen without regard to other test processes.
+class PrivateTmp {
+ public:
+  PrivateTmp() {
+    const char* old = getenv("TMPDIR");
+    if (old != nullptr) m_sOld = old, m_bHadOld = true;
+    setenv("TMPDIR", m_dir.path().c_str(), 1);
   }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+  ~PrivateTmp() {
+    if (m_bHadOld) {
+      setenv("TMPDIR", m_sOld.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  std::vector<std::string> Left() const { return doctest::ListTree(m_dir.path()); }
+
+ private:
+  TempDir m_dir;
+  std::string m_sOld;
+  bool m_bHadOld = false;
+};
 
 }  // namespace
 
@@ -125,7 +138,7 @@ TEST(Containers, DamagedArchives) {
 
 TEST(Containers, HostileMembersStayInTheirFolder) {
   TempDir dir;
-  const auto before = WorkFolders();
+  PrivateTmp tmp;
   const std::string escape = fs::path(dir.path()).filename().string();
   const std::vector<Entry> members = {
       {"../escape.txt", "x"},
@@ -171,7 +184,7 @@ TEST(Containers, HostileMembersStayInTheirFolder) {
   EXPECT_FALSE(fs::exists("/tmp/through.txt"));
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(dir / "pwned"));
-  EXPECT_EQ(WorkFolders(), before);
+  EXPECT_EQ(tmp.Left(), std::vector<std::string>{});
   EXPECT_EQ(CArchiveReader::SafeRelativeName("./a//b/./c.txt"), "a/b/c.txt");
   EXPECT_EQ(CArchiveReader::SafeRelativeName("a\\..\\..\\x"), "");
 }
@@ -282,7 +295,7 @@ TEST(Containers, MailFiles) {
       "--b1--\r\n";
   ASSERT_EQ(gbkSubject, "\xC4\xE3\xBA\xC3");
   ASSERT_TRUE(testutil::WriteFile(dir / "letter.eml", mail));
-  const auto before = WorkFolders();
+  PrivateTmp tmp;
   CFileParser parser(true, 9216);
   _tFileInfo info;
   EXPECT_EQ(ParseQuietly(parser, dir / "letter.eml", info), 1);
@@ -297,7 +310,7 @@ TEST(Containers, MailFiles) {
   }
   EXPECT_FALSE(fs::exists(dir / "notes.txt"));
   EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "notes.txt"));
-  EXPECT_EQ(WorkFolders(), before);
+  EXPECT_EQ(tmp.Left(), std::vector<std::string>{});
   EXPECT_EQ(CMailReader::SafeAttachmentName("..", 3), "attachment3");
   EXPECT_EQ(CMailReader::SafeAttachmentName("C:\\x\\y.doc", 1), "y.doc");
 }
