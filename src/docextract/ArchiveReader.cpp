@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,26 @@ bool MakeFolders(const std::string& sFolder, const std::string& sRelative) {
   return true;
 }
 
+// For the life of the object the calling thread (only it) uses the C.UTF-8 character type, so
+// that libarchive hands UTF-8 member names over as they are instead of failing to convert them to
+// the C locale's ASCII. Names without a charset mark stay the bytes stored.
+class ThreadUtf8Locale {
+ public:
+  ThreadUtf8Locale() : m_loc(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (m_loc != static_cast<locale_t>(0)) m_old = uselocale(m_loc);
+  }
+  ~ThreadUtf8Locale() {
+    if (m_loc != static_cast<locale_t>(0)) {
+      uselocale(m_old);
+      freelocale(m_loc);
+    }
+  }
+
+ private:
+  locale_t m_loc;
+  locale_t m_old = static_cast<locale_t>(0);
+};
+
 struct ArchiveCloser {
   archive* a;
   ~ArchiveCloser() { archive_read_free(a); }
@@ -57,6 +78,7 @@ struct ArchiveCloser {
 int CArchiveReader::Extract(const std::string& sArchive, const std::string& sFolder, Budget& budget) {
   m_sError.clear();
   m_sSkipped.clear();
+  ThreadUtf8Locale utf8;
   archive* a = archive_read_new();
   ArchiveCloser closer{a};
   archive_read_support_filter_all(a);
@@ -77,7 +99,10 @@ int CArchiveReader::Extract(const std::string& sArchive, const std::string& sFol
       m_sError = "Damaged archive " + sArchive + ": " + (archive_error_string(a) ? archive_error_string(a) : "");
       return -1;
     }
+    // Names are bytes as stored; a name marked as UTF-8 (which the C locale cannot show) is taken
+    // in UTF-8.
     const char* pName = archive_entry_pathname(entry);
+    if (pName == nullptr) pName = archive_entry_pathname_utf8(entry);
     std::string sName = pName != nullptr ? pName : "";
     if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
       // Raw data without a compression filter is no archive at all.

@@ -314,3 +314,20 @@ TEST(Containers, MailFiles) {
   EXPECT_EQ(CMailReader::SafeAttachmentName("..", 3), "attachment3");
   EXPECT_EQ(CMailReader::SafeAttachmentName("C:\\x\\y.doc", 1), "y.doc");
 }
+
+// Chinese archives name their members in GBK (ZIP without the UTF-8 flag) or UTF-8: both are kept,
+// and the records carry the names in UTF-8.
+TEST(Containers, MemberNamesInGbkAndUtf8) {
+  TempDir dir;
+  const std::string report = "\xE6\x8A\xA5\xE5\x91\x8A";  // 报告
+  ASSERT_TRUE(doctest::MakeZip(dir / "gbk.zip", {{testutil::G(report) + ".txt", "gbk name"}}));
+  ASSERT_TRUE(doctest::MakeZip(dir / "utf8.zip", {{report + ".txt", "utf8 name"}}, true));
+  ASSERT_TRUE(doctest::MakeArchive(dir / "utf8.tar", "tar", {{report + ".txt", "utf8 name"}}));
+  for (const char* name : {"gbk.zip", "utf8.zip", "utf8.tar"}) {
+    CFileParser parser(true, 9216);
+    _tFileInfo info;
+    EXPECT_EQ(ParseQuietly(parser, dir / name, info), 1) << name;
+    ASSERT_EQ(info.vecChild.size(), 1u) << name << ": " << GetLastErrorMessage();
+    EXPECT_EQ(info.vecChild[0].name, report) << name;
+  }
+}

@@ -24,14 +24,15 @@ TempDir::~TempDir() {
   if (!m_sPath.empty()) fs::remove_all(m_sPath, ec);
 }
 
-bool MakeZip(const std::string& path, const std::vector<Entry>& entries) {
+bool MakeZip(const std::string& path, const std::vector<Entry>& entries, bool bUtf8Names) {
   zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   if (z == nullptr) return false;
   bool ok = true;
   for (const Entry& e : entries) {
     zip_fileinfo info{};
-    ok = ok && zipOpenNewFileInZip64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                     Z_DEFAULT_COMPRESSION, 1) == ZIP_OK;
+    ok = ok && zipOpenNewFileInZip4_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                       nullptr, 0, 0, bUtf8Names ? (1 << 11) : 0, 1) == ZIP_OK;
     ok = ok && zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size())) == ZIP_OK;
     ok = ok && zipCloseFileInZip(z) == ZIP_OK;
   }
@@ -52,6 +53,8 @@ bool MakeArchive(const std::string& path, const std::string& format, const std::
     if (format == "tar.gz") archive_write_add_filter_gzip(a);
     if (format == "tar.bz2") archive_write_add_filter_bzip2(a);
   }
+  // Names are written as the bytes given, whatever the locale.
+  if (format.rfind("tar", 0) == 0) archive_write_set_format_option(a, "pax", "hdrcharset", "BINARY");
   bool ok = archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
   for (const Entry& e : entries) {
     if (!ok) break;

@@ -25,8 +25,9 @@ struct Entry {
   enum Kind { kFile, kSymlink, kHardlink, kDir } kind = kFile;  // links: data is the target
 };
 
-// A ZIP file with the entries stored under their names exactly as given (minizip; no checks).
-bool MakeZip(const std::string& path, const std::vector<Entry>& entries);
+// A ZIP file with the entries stored under their names exactly as given (minizip; no checks),
+// flagged as UTF-8 names when asked.
+bool MakeZip(const std::string& path, const std::vector<Entry>& entries, bool bUtf8Names = false);
 // An archive through libarchive: format "zip", "7z", "tar", "tar.gz", "tar.bz2"; or a lone stream
 // "gz" / "bz2" of the first entry's data.
 bool MakeArchive(const std::string& path, const std::string& format, const std::vector<Entry>& entries);
