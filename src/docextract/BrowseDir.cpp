@@ -162,16 +162,10 @@ bool CBrowseDir::ProcessFile(const char* filename) {
   return true;
 }
 
-namespace {
-// Progress lines of private walks are not shown.
-void QuietIndicator(void*, const char*) {}
-}  // namespace
-
 int gfn_vScanFiles(const char* sFolderName, std::vector<std::string>& vsFileName, const char* sFilter) {
   CBrowseDir walker(20);
   walker.SetInitDir(sFolderName);
-  int nHost = 0;
-  walker.BeginBrowse(sFilter, &nHost, QuietIndicator);
+  walker.BeginBrowse(sFilter, nullptr, nullptr);
   for (const _tFileBasicInfo& info : walker.m_vecFileInfo) vsFileName.push_back(info.filename);
   return 1;
 }

@@ -38,6 +38,10 @@ int CFileParser::ParseZip(const char* sFilename, _tFileInfo& fileInfo, const cha
     ReportError(std::string("Archive nesting deeper than ") + std::to_string(m_limits.nMaxDepth) + ": " + sFilename);
     return -2;
   }
+  if (m_nDepth == 0) {
+    m_nMembers = 0;
+    m_nMemberBytes = 0;
+  }
   DepthGuard depth(m_nDepth);
   CWorkFolder work("unzip");
   if (!work.IsValid()) {

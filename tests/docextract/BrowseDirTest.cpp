@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,21 +111,45 @@ TEST(BrowseDir, RootsThatCannotBeWalked) {
   EXPECT_EQ(walker.SetInitDir(fs::path(dir.path()).wstring().c_str()), 1);
 }
 
+// Runs the walk of root in a child process under the account "nobody" when the tests run as root
+// (permissions do not bind root); the child's standard output comes back through a pipe.
 TEST(BrowseDir, UnreadableFolderIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  TempDir dir;
-  fs::create_directories(dir / "closed");
-  Touch(dir / "closed/a.txt");
-  Touch(dir / "open.txt");
-  chmod((dir / "closed").c_str(), 0);
-  CBrowseDir walker(20);
-  ASSERT_EQ(walker.SetInitDir(dir.path().c_str()), 1);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(walker.BeginBrowse("txt", nullptr, nullptr), 1);
-  const std::string out = testing::internal::GetCapturedStdout();
-  chmod((dir / "closed").c_str(), 0700);
-  EXPECT_NE(out.find(" Failure to open the directory "), std::string::npos) << out;
-  EXPECT_EQ(walker.m_vecFileInfo.size(), 1u);
+  char tmpl[] = "/tmp/browse-unreadable-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  chmod(root.c_str(), 0755);
+  fs::create_directories(root + "/closed");
+  Touch(root + "/closed/a.txt");
+  Touch(root + "/open.txt");
+  chmod((root + "/open.txt").c_str(), 0644);
+  chmod((root + "/closed").c_str(), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    fflush(stdout);
+    dup2(fds[1], 1);
+    CBrowseDir walker(20);
+    if (walker.SetInitDir(root.c_str()) != 1) _exit(4);
+    const int opened = walker.BeginBrowse("txt", nullptr, nullptr);
+    fflush(stdout);
+    _exit(opened == 1 && walker.m_vecFileInfo.size() == 1 ? 0 : 5);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof(buf))) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod((root + "/closed").c_str(), 0700);
+  fs::remove_all(root);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find(" Failure to open the directory " + root + "/closed/"), std::string::npos) << out;
 }
 
 TEST(BrowseDir, ScanFilesAppends) {
