@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "CodeConvert.h"
 #include "Globals.h"
 #include "KeyWordFinder.h"
@@ -20,24 +21,8 @@
 
 namespace {
 
-std::string DataDir() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  const std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-  const std::string dir = exe.substr(0, exe.find_last_of('/'));
-  return dir.substr(0, dir.find_last_of('/')) + "/Data";
-}
-
-std::string Slurp(const std::string& file) {
-  std::string s;
-  FILE* fp = std::fopen(file.c_str(), "rb");
-  if (fp == nullptr) return s;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
-  std::fclose(fp);
-  return s;
-}
+std::string DataDir() { return benchutil::BuildDir() + "/Data"; }
+std::string Slurp(const std::string& file) { return benchutil::Slurp(file); }
 
 // The documents (GBK), loaded with the tables once.
 const std::vector<std::string>* Documents() {

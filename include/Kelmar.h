@@ -9,6 +9,10 @@
  * strings returned by the library (any call of any thread) and never beyond Kelmar_Exit; copy a
  * result you mean to keep longer. Never free it.
  *
+ * Files: every call that takes a file name reads regular files only, of at most 64 MB (a
+ * directory, pipe or device is refused at once, with the reason in Kelmar_GetLastErrorMsg());
+ * Kelmar_Batch_AddFile returns the bytes it read and added.
+ *
  * Threads: the text and file calls may be made from many threads at once. The batch calls share one
  * processor and must come from one thread at a time; Kelmar_Init and Kelmar_Exit must not overlap
  * any other call.

@@ -13,6 +13,9 @@
  * processor and must come from one thread at a time; LMB_Init and LMB_Exit must not overlap any
  * other call.
  */
+/* Files: every call that takes a file name reads regular files only, of at most 64 MB (a
+ * directory, pipe or device is refused at once, with the reason in LMB_GetLastErrorMsg());
+ * LMB_Batch_AddFile returns the bytes it read and added. */
 #ifndef LUMBRO_H
 #define LUMBRO_H
 

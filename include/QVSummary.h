@@ -45,8 +45,10 @@ QVSUMMARY_API const char* AB_SingleDocE(char* sOut, const char* sText, float fSu
                                         int bHtmlTagRemove);
 /* AB_SingleDocE into the library-wide buffer, which is returned. */
 QVSUMMARY_API const char* AB_SingleDoc(const char* sText, float fSumRate, int iSumLen, int bHtmlTagRemove);
-/* The summary of a text file, in the library-wide buffer; null when the file is missing, unreadable
- * or empty (the last-error text then says "Failed read file <name>"). */
+/* The summary of a text file, in the library-wide buffer. Only a regular file of at most 64 MB is
+ * read (a directory, pipe or device is refused at once). Null when the file is missing, not a
+ * regular file, larger than 64 MB, unreadable or empty: the last-error text then says "Failed read
+ * file <name>", followed by the reason in brackets ("Not a regular file <name>", ...). */
 QVSUMMARY_API const char* AB_FileProcess(const char* sTextFilename, float fSumRate, int iSumLen, int bHtmlTagRemove);
 
 #ifdef __cplusplus

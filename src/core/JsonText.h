@@ -10,5 +10,10 @@
 #include <json/value.h>
 
 std::string WriteJson(const Json::Value& value);
+// The same for a value whose strings hold double-byte text (GBK, or BIG5 for its callers), so
+// that the answer, read in that encoding, is JSON: a trail byte 0x5C ('\\') belongs to its
+// character and is not escaped (an escaped one would swallow the next byte once the text is
+// decoded), and a byte of 0x80 and up that starts no whole character becomes '?'.
+std::string WriteJsonDoubleByte(const Json::Value& value);
 // The task code's name for the same writer.
 inline std::string WriteJson2Str(const Json::Value& value) { return WriteJson(value); }

@@ -14,6 +14,7 @@
 #include "ProcessorGlobals.h"
 #include "ResultTypes.h"
 #include "Unigram.h"
+#include "UserDictAccess.h"
 
 namespace {
 
@@ -110,9 +111,9 @@ int CKeyWordFinder::GetWord(const char* sLine, int nCount, result_t* result, int
           sPOS.compare(0, 2, "vy") == 0)
         rec.is_stopword = true;
     }
-    if (g_pKeyBlackList != nullptr && g_pKeyBlackList->Find(sWord.c_str()) >= 0) rec.is_stopword = true;
-    if (!g_pKeyPOSBlacklist.empty() && g_pKeyPOSBlacklist.find("#" + sPOS + "#") != std::string::npos)
-      rec.is_stopword = true;
+    // The blacklists are read in reader sections: an import may replace them meanwhile.
+    if (KeyBlackListHas(sWord.c_str())) rec.is_stopword = true;
+    if (KeyPOSBlackListed(sPOS)) rec.is_stopword = true;
     if (!m_bEnglishText && !rec.is_stopword && nWordId >= 0 && m_pUnigram != nullptr) {
       const int f = m_pUnigram->GetFreq(nWordId);
       const char c = sPOS.empty() ? 0 : sPOS[0];

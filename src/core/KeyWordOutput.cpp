@@ -87,7 +87,9 @@ const char* CKeyWordFinder::GenerateResultString(int nMaxLim, std::vector<_tWord
     AppendEntry(m_sLine, json, vecWordAV[1], nOutFormat, false);
   }
   m_sText.clear();
-  if (nOutFormat == kJson) m_sLine = WriteJson(json);
+  // The words are GBK: the JSON must read as JSON once decoded from GBK (or from the caller's
+  // encoding it is converted to).
+  if (nOutFormat == kJson) m_sLine = WriteJsonDoubleByte(json);
   return m_sLine.c_str();
 }
 

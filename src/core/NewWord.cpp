@@ -7,6 +7,7 @@
 #include "KeyWordDict.h"
 #include "KeyWordFinder.h"
 #include "PDAT.h"
+#include "UserDictAccess.h"
 #include "ProcessorGlobals.h"
 #include "SetOps.h"
 #include "Unigram.h"
@@ -76,7 +77,7 @@ int CKeyWordFinder::SetNewWord(int nPrev, int nNext, int nFreq) {
   }
   sWord += R.word;
   sOrig += R.original_word;
-  if ((g_pKeyBlackList != nullptr && g_pKeyBlackList->Find(sWord.c_str()) >= 0) || sWord.size() > kMaxNewWordBytes)
+  if (sWord.size() > kMaxNewWordBytes || KeyBlackListHas(sWord.c_str()))
     return -1;
   const bool bChinese = !m_bEnglishText;
   if (bChinese && g_pCoreDict != nullptr && g_pCoreDict->Find(sWord.c_str()) >= 0) return 0;

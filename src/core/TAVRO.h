@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ResultTypes.h"
+#include "UserDictAccess.h"
 
 class CMainSystem;
 
@@ -182,10 +183,12 @@ size_t GetWorkerCount();
 void DeleteWorkers();
 
 // Runs op on a claimed worker and releases it afterwards, also when op runs out of memory: op's
-// result, or `inactive` when no worker could be had. op copies what it needs out of the worker's
+// result, or `inactive` when no worker could be had. The whole run holds a DictCallHold, so that
+// an import in the meantime changes the field dictionary and blacklists only between calls. op copies what it needs out of the worker's
 // processor, which the next holder overwrites.
 template <typename R, typename Op>
 R RunOnWorker(R inactive, Op op) {
+  DictCallHold tables;  // the whole call sees one field dictionary and one blacklist
   CTAVRO* pWorker = GetActiveInstance();
   if (pWorker == nullptr) return inactive;
   R result = inactive;

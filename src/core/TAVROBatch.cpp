@@ -9,10 +9,11 @@
 #include "ProcessorGlobals.h"
 #include "TAVRO.h"
 #include "UserDict.h"
+#include "UserDictAccess.h"
 
 namespace {
 
-// Processor 0 of an active core, or null.
+// Processor 0 of an active core, or null. Each batch call holds a DictCallHold of its own.
 CMainSystem* BatchProcessor() { return CoreIsActive() ? g_pTAVRO : nullptr; }
 
 // A pooled copy of a processor result ("" for none).
@@ -21,6 +22,7 @@ const char* PooledResult(const char* s) { return s != nullptr ? PooledText(s) : 
 }  // namespace
 
 int TAVRO_NWI_Start() {
+  DictCallHold tables;
   CMainSystem* p = BatchProcessor();
   if (p == nullptr) return 0;
   p->NWI_Start();
@@ -28,21 +30,25 @@ int TAVRO_NWI_Start() {
 }
 
 unsigned long TAVRO_NWI_AddFile(const char* sFilename) {
+  DictCallHold tables;
   CMainSystem* p = BatchProcessor();
   return p != nullptr && sFilename != nullptr ? p->NWI_AddFile(sFilename) : 0;
 }
 
 unsigned long TAVRO_NWI_AddMem(const char* sText) {
+  DictCallHold tables;
   CMainSystem* p = BatchProcessor();
   return p != nullptr ? p->NWI_AddMem(sText != nullptr ? sText : "") : 0;
 }
 
 int TAVRO_NWI_Complete() {
+  DictCallHold tables;
   CMainSystem* p = BatchProcessor();
   return p != nullptr && p->NWI_Complete() ? 1 : 0;
 }
 
 const char* TAVRO_NWI_GetResult(int nFormat) {
+  DictCallHold tables;
   CMainSystem* p = BatchProcessor();
   if (p == nullptr) return g_sLine.c_str();
   try {
@@ -53,6 +59,7 @@ const char* TAVRO_NWI_GetResult(int nFormat) {
 }
 
 const char* TAVRO_NWI_GetKeyWordResult(int nMaxKeyLimit, int nFormat) {
+  DictCallHold tables;
   CMainSystem* p = BatchProcessor();
   if (p == nullptr) return g_sLine.c_str();
   try {
@@ -63,6 +70,7 @@ const char* TAVRO_NWI_GetKeyWordResult(int nMaxKeyLimit, int nFormat) {
 }
 
 unsigned int TAVRO_NWI_Result2UserDict() {
+  DictCallHold tables;
   CMainSystem* p = BatchProcessor();
   if (p == nullptr) return 0;
   try {

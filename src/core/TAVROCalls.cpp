@@ -164,6 +164,7 @@ double TAVRO_FileProcess(const char* sSourceFilename, const char* sResultFilenam
 
 int TAVRO_GetParagraphProcessAWordCount(const char* sParagraph) {
   if (!CoreIsActive() || g_pTAVRO == nullptr) return 0;
+  DictCallHold tables;
   std::string sGbk;
   return g_pTAVRO->ProcessA(sParagraph != nullptr ? sParagraph : "", sGbk, true, true, false);
 }
@@ -203,7 +204,7 @@ int TAVRO_IsWord(const char* sWord) {
 int TAVRO_IsUserWord(const char* sWord, bool bAnsiCode) {
   if (!CoreIsActive() || sWord == nullptr) return 0;
   const std::string sGbk = bAnsiCode ? std::string(sWord) : CallerToGbk(sWord);
-  if (g_pFieldDict != nullptr && g_pFieldDict->Find(sGbk.c_str()) >= 0) return 1;
+  if (FieldDictFind(sGbk.c_str())) return 1;
   return UserDictHas(sGbk.c_str()) ? 1 : 0;
 }
 
@@ -271,5 +272,6 @@ const char* TAVRO_Tokenizer4IR(const char* sLine, bool bFineSegment) {
     }
     nBegin = nEnd;
   }
-  return PooledText(WriteJson(tokens));
+  // Words of a double-byte caller keep their trail bytes as they stand (see WriteJsonDoubleByte).
+  return PooledText(bUtf8 || bSliceGbk ? WriteJson(tokens) : WriteJsonDoubleByte(tokens));
 }

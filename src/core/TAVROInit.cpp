@@ -23,6 +23,7 @@
 #include "PDAT.h"
 #include "POS.h"
 #include "POSmap.h"
+#include "TagIds.h"
 #include "ProcessorGlobals.h"
 #include "ProcessorTables.h"
 #include "ReadFile.h"
@@ -291,10 +292,18 @@ bool LoadChain() {
     if (g_ppPOSmap == nullptr) return false;
     // A missing TagSet names the data directory itself, which never loads as a map.
     const std::string sTagSet = g_sTagset.empty() ? g_sDataPath : d + g_sTagset;
-    if (!Require(g_ppPOSmap[0], new (std::nothrow) CPOSmap(), sTagSet, kErrorLine)) return false;
-    if (!Require(g_ppPOSmap[3], new (std::nothrow) CPOSmap(), d + "PKU_First.map", kTwoErrorLines)) return false;
-    if (!Require(g_ppPOSmap[1], new (std::nothrow) CPOSmap(), d + "TAVRO_First.map", kErrorLine)) return false;
-    if (!Require(g_ppPOSmap[2], new (std::nothrow) CPOSmap(), d + "PKU.map", kErrorLine)) return false;
+    // Each map names every tag id the tables use (0 up to the sentence-end tag): an empty or cut
+    // map would turn tags into the default name without a word.
+    auto requireMap = [&](int k, const std::string& sPath, LineKind kind) {
+      if (!Require(g_ppPOSmap[k], new (std::nothrow) CPOSmap(), sPath, kind)) return false;
+      if (g_ppPOSmap[k]->GetItemCount() > TAG_SENTENCE_END) return true;
+      Report("Tag map holds too few tag names ", sPath, kind, true);
+      return false;
+    };
+    if (!requireMap(0, sTagSet, kErrorLine)) return false;
+    if (!requireMap(3, d + "PKU_First.map", kTwoErrorLines)) return false;
+    if (!requireMap(1, d + "TAVRO_First.map", kErrorLine)) return false;
+    if (!requireMap(2, d + "PKU.map", kErrorLine)) return false;
   }
   if (g_bNERPerson) {
     if (!Require(g_pPersonRole, new (std::nothrow) CPOS(), d + "nr.role", kErrorLine)) return false;

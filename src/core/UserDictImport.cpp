@@ -4,10 +4,10 @@
 // ones: a failed import leaves the previous tables in force, in memory and on disk. The field
 // dictionary's three files are first written beside their targets and renamed over them only when
 // all three were written, so the files on disk always belong together.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,6 +20,7 @@
 #include "PDAT.h"
 #include "POS.h"
 #include "ProcessorGlobals.h"
+#include "ReadFile.h"
 #include "TAVRO.h"
 #include "TagIds.h"
 #include "TextNormalize.h"
@@ -46,15 +47,17 @@ std::string TokenAt(const std::string& s, size_t i, size_t* pEnd = nullptr) {
   return s.substr(begin, end - begin);
 }
 
-// Reads the import file: the name as given (names are bytes here), then converted for callers
-// with a code translator. False when neither opens.
+// Reads the import file: the name as given (names are bytes here), then, when no file has that
+// name, converted for callers with a code translator. Regular files of at most
+// kMaxCallerFileBytes only; false, with the last-error text, otherwise.
 bool ReadImportFile(const char* sFilenameO, std::string& sContent) {
   if (sFilenameO == nullptr) return false;
-  std::ifstream in(sFilenameO, std::ios::binary);
-  if (!in && g_pCodeTranslator != nullptr) in.open(CallerToGbk(sFilenameO), std::ios::binary);
-  if (!in) return false;
-  sContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  struct stat st {};
+  if (stat(sFilenameO, &st) != 0 && g_pCodeTranslator != nullptr) {
+    const std::string sGbk = CallerToGbk(sFilenameO);
+    if (stat(sGbk.c_str(), &st) == 0) return ReadCallerFile(sGbk.c_str(), sContent);
+  }
+  return ReadCallerFile(sFilenameO, sContent);
 }
 
 // A line of an import file in GBK, without its byte-order mark.
@@ -228,10 +231,12 @@ unsigned int TAVRO_ImportUserDict(const char* sFilenameO, bool bOverwite) {
     DictCallLine("Save user dictionary wordlist", false);
     SetLastErrorMessage(sLastError);
 
-    // The atom stage reads the field dictionary inside the user-dictionary reader section.
+    // Every lookup of the field dictionary (the atom stage, the output stage, the English path)
+    // is a reader: the old tables are freed once the readers under way have left.
     CPDAT* pOldDict = pDict.release();
     CWordList* pOldTags = pTags.release();
     {
+      DictTablesChange change;  // calls under way end with the tables they began with
       UserDictWriteGuard writer;
       pthread_mutex_lock(&g_mutex);
       std::swap(g_pFieldDict, pOldDict);
@@ -251,9 +256,10 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
   if (!CoreIsActive()) return 0;
   try {
     if (sPOSBlacklist != nullptr) {
-      pthread_mutex_lock(&g_mutex);
-      g_pKeyPOSBlacklist = sPOSBlacklist;
-      pthread_mutex_unlock(&g_mutex);
+      const std::string sTags = sPOSBlacklist;
+      DictTablesChange change;
+      UserDictWriteGuard writer;  // the keyword finders read it as readers
+      g_pKeyPOSBlacklist = sTags;
     }
     if (sFilenameO == nullptr) return 0;
     std::string sContent;
@@ -280,10 +286,13 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
     }
     DictCallLine("Save user dictionary  ", false);
     SetLastErrorMessage(sLastError);
+    // The keyword finders look words up as readers: the old list is freed once they have left.
     CPDAT* pOld = pList.release();
-    pthread_mutex_lock(&g_mutex);
-    std::swap(g_pKeyBlackList, pOld);
-    pthread_mutex_unlock(&g_mutex);
+    {
+      DictTablesChange change;
+      UserDictWriteGuard writer;
+      std::swap(g_pKeyBlackList, pOld);
+    }
     delete pOld;
     return nWords;
   } catch (const std::bad_alloc&) {

@@ -205,6 +205,10 @@ int CodeTrans_CodeDetect(const char* pcSour, size_t iSourLen) {
   if (!g_mapGBKToUnicode) return kCodeTypeNone;
   if (!pcSour) iSourLen = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(pcSour);
+  // Blanks and line ends alone are plain ASCII, whatever their byte pairs score as 16-bit units.
+  size_t nBlank = 0;
+  while (nBlank < iSourLen && (p[nBlank] == ' ' || p[nBlank] == '\t' || p[nBlank] == '\r' || p[nBlank] == '\n')) ++nBlank;
+  if (nBlank == iSourLen) return kCodeTypeGBK;
   const _stTrieElem_* cells = g_pstTrieTable;
   const int64_t n = g_nTrieCount;
   Counts k;

@@ -51,7 +51,8 @@ int CodeTrans_Initialize(const char* pcModelFile);
 // Frees the model; harmless when nothing is loaded.
 void CodeTrans_Destroy();
 // The type code of the text: 1, 2, 3 or 8, a code given directly by the model, or 0 when the
-// evidence is too weak (always 0 without a model). Empty or plain ASCII text is GBK (2).
+// evidence is too weak (always 0 without a model). Empty or plain ASCII text is GBK (2), and so is
+// a text of blanks, tabs and line ends only.
 int CodeTrans_CodeDetect(const char* pcSour, size_t iSourLen);
 
 // Converters. enCodeType 0 detects first; when detection finds nothing, well-formed UTF-8 is taken

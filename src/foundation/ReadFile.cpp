@@ -148,6 +148,65 @@ size_t ReadFile(const char* sFilename, std::string& sBuffer, long offset, size_t
 }
 
 // ---------------------------------------------------------------------------------------------
+// Files named by callers
+
+FILE* OpenCallerFile(const char* sFilename, size_t nMaxBytes) {
+  if (sFilename == nullptr) return nullptr;
+  // Opened without blocking, so that a named pipe without a writer is refused, not waited on.
+  const int fd = open(sFilename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    ReportError(std::string("Cannot open file ") + sFilename);
+    return nullptr;
+  }
+  struct stat st {};
+  const char* sReason = nullptr;
+  if (fstat(fd, &st) != 0) {
+    sReason = "Cannot open file ";
+  } else if (!S_ISREG(st.st_mode)) {
+    sReason = "Not a regular file ";
+  } else if (static_cast<unsigned long long>(st.st_size) > nMaxBytes) {
+    sReason = "File larger than the limit ";
+  } else if (fcntl(fd, F_SETFL, 0) != 0) {
+    sReason = "Cannot open file ";
+  }
+  FILE* fp = sReason == nullptr ? fdopen(fd, "rb") : nullptr;
+  if (fp == nullptr) {
+    close(fd);
+    ReportError(std::string(sReason != nullptr ? sReason : "Cannot open file ") + sFilename);
+  }
+  return fp;
+}
+
+bool ReadCallerFile(const char* sFilename, std::string& sContent, size_t nMaxBytes) {
+  sContent.clear();
+  FILE* fp = OpenCallerFile(sFilename, nMaxBytes);
+  if (fp == nullptr) return false;
+  bool bOk = true;
+  try {
+    char buf[1 << 16];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0) {
+      if (sContent.size() + n > nMaxBytes) {
+        ReportError(std::string("File larger than the limit ") + sFilename);
+        bOk = false;
+        break;
+      }
+      sContent.append(buf, n);
+    }
+    if (bOk && ferror(fp)) {
+      ReportError(std::string("Error read file ") + sFilename);
+      bOk = false;
+    }
+  } catch (const std::bad_alloc&) {
+    ReportError(std::string("Out of memory reading file ") + sFilename);
+    bOk = false;
+  }
+  fclose(fp);
+  if (!bOk) sContent.clear();
+  return bOk;
+}
+
+// ---------------------------------------------------------------------------------------------
 // FileCopy
 
 long FileCopy(FILE* fpSrc, FILE* fpDsn, size_t nMemUsed, pthread_mutex_t* nMutex, size_t nLengthLimit) {

@@ -45,6 +45,20 @@ size_t ReadFile(const char* sFilename, char** pBuffer, long offset = 0, size_t l
 size_t ReadFile(const char* sFilename, std::string& sBuffer, long offset = 0, size_t length = 0,
                 bool bZeroIsAll = true);
 
+// Files named by a library's caller (texts of the file calls, batch files, dictionary imports):
+// regular files only, of at most kMaxCallerFileBytes bytes.
+constexpr size_t kMaxCallerFileBytes = size_t{64} << 20;
+
+// Opens a caller's file for reading. Only a regular file is opened (a directory, named pipe,
+// device or socket is refused without waiting for a writer), and only when its size is at most
+// nMaxBytes. Null otherwise, with the last-error text and an error line: "Cannot open file ",
+// "Not a regular file " or "File larger than the limit " and the name.
+FILE* OpenCallerFile(const char* sFilename, size_t nMaxBytes = kMaxCallerFileBytes);
+// Reads a caller's file whole, as OpenCallerFile opens it. A file whose size reads smaller than
+// its content (a /proc file) is read up to nMaxBytes; one that holds more is refused like a
+// larger file. False (content empty) on a refusal or a read error, with the last-error text.
+bool ReadCallerFile(const char* sFilename, std::string& sContent, size_t nMaxBytes = kMaxCallerFileBytes);
+
 // Copies a file by name in blocks of nMemUsed bytes (0 picks a default). The copy is written to a
 // temporary file beside the destination and renamed over it only when complete, so a failed copy
 // leaves an existing destination whole. Returns false, with error lines, when the source cannot be

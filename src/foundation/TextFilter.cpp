@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CodeTrans.h"
 #include "Globals.h"
 #include "UnicodeCoders.h"
 
@@ -42,7 +43,7 @@ size_t MarkupLength(const char* p, size_t i, size_t end) {
 
 // The replacement of the reference at p[i] (which is "&") in out (outLen bytes, or a single blank
 // as " "), and its length in the input; 0 when the "&" is ordinary text.
-size_t ReferenceLength(const char* p, size_t i, size_t end, unsigned char* out, int* outLen) {
+size_t ReferenceLength(const char* p, size_t i, size_t end, unsigned char* out, int* outLen, bool bGbk) {
   const size_t semi = FindIn(p, i + 1, end, ";");
   if (semi == end) return 0;
   if (i + 1 < end && p[i + 1] == '#' && semi - i <= 10 && semi > i + 2) {
@@ -50,9 +51,24 @@ size_t ReferenceLength(const char* p, size_t i, size_t end, unsigned char* out, 
     size_t k = i + 2;
     for (; k < semi && p[k] >= '0' && p[k] <= '9'; ++k) n = n * 10 + static_cast<unsigned long>(p[k] - '0');
     if (k == semi) {
-      // A NUL would end the text and a surrogate is no character: both become a blank.
-      const bool blank = n == 0 || (n >= 127 && n <= 254) || (n >= 0xD800 && n < 0xE000);
-      *outLen = blank ? 0 : unicode_to_utf8_one(n, out, 8);
+      // A NUL would end the text, a surrogate is no character and nothing lies past U+10FFFF:
+      // all become a blank.
+      const bool blank = n == 0 || (n >= 127 && n <= 254) || (n >= 0xD800 && n < 0xE000) || n > 0x10FFFF;
+      if (blank) {
+        *outLen = 0;
+      } else if (!bGbk || n < 0x80) {
+        *outLen = unicode_to_utf8_one(n, out, 8);
+      } else if (n <= 0xFFFF) {
+        // GBK text gets the GBK character (a full-width blank for one GBK lacks).
+        const char unit[2] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+        char gbk[8];
+        size_t nGbk = sizeof gbk - 1;
+        CodeTrans_ToAnsi(kCodeTypeUCS2, unit, 2, gbk, nGbk);
+        *outLen = nGbk == 2 ? 2 : 0;
+        if (nGbk == 2) memcpy(out, gbk, 2);
+      } else {
+        *outLen = 0;  // beyond the 16-bit plane GBK has nothing
+      }
       if (*outLen == 0) out[0] = ' ', *outLen = 1;
       return semi + 1 - i;
     }
@@ -93,7 +109,7 @@ char FoldGBK(unsigned code) {
 
 }  // namespace
 
-size_t vHtmlToText(const char* pInPut, size_t iInPutLen, char* pOutPut, size_t& iOutPutLen) {
+size_t vHtmlToText(const char* pInPut, size_t iInPutLen, char* pOutPut, size_t& iOutPutLen, bool bGbkRefs) {
   const size_t cap = iOutPutLen;
   iOutPutLen = 0;
   if (!pOutPut) return 0;
@@ -117,7 +133,7 @@ size_t vHtmlToText(const char* pInPut, size_t iInPutLen, char* pOutPut, size_t& 
     } else if (c == '&') {
       unsigned char rep[8];
       int repLen = 0;
-      const size_t len = ReferenceLength(pInPut, i, iInPutLen, rep, &repLen);
+      const size_t len = ReferenceLength(pInPut, i, iInPutLen, rep, &repLen, bGbkRefs);
       if (len > 0) {
         if (!room(static_cast<size_t>(repLen))) break;
         memcpy(pOutPut + o, rep, static_cast<size_t>(repLen));

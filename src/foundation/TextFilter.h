@@ -5,15 +5,17 @@
 #include <cstddef>
 
 // HTML to plain text. Reads iInPutLen bytes (a leading UTF-8 byte-order mark is skipped): markup,
-// comments and script elements become one blank; "&#N;" becomes the UTF-8 form of N (a blank for
-// N = 0, surrogates, 127..254 or values beyond UTF-8), "&lt;" and "&gt;" their characters, other
+// comments and script elements become one blank; "&#N;" becomes the UTF-8 form of N, or with
+// bGbkRefs its GBK form (ASCII as it is, a full-width blank for a character GBK lacks, a blank
+// beyond U+FFFF), and a blank for N = 0, surrogates, 127..254 or beyond U+10FFFF; "&lt;" and
+// "&gt;" their characters, other
 // named references a blank; "%" and two upper-case hexadecimal digits the byte they denote ("%00"
 // a blank); a
 // stray "nbsp;" a blank; blank runs one blank, leading blanks none. A single NUL byte ends the text;
 // a NUL followed by another is dropped. iOutPutLen: the capacity in text bytes on entry (0 = no
 // limit; the output is never longer than the input) and the text length on return; pOutPut needs
 // one byte more for the terminating NUL. Returns 0.
-size_t vHtmlToText(const char* pInPut, size_t iInPutLen, char* pOutPut, size_t& iOutPutLen);
+size_t vHtmlToText(const char* pInPut, size_t iInPutLen, char* pOutPut, size_t& iOutPutLen, bool bGbkRefs = false);
 
 // Folds the first nLen bytes of a GBK text in place: full-width brackets to "(" and ")", quotation
 // marks to '"', separators (the full-width \ | , . - and the ideographic space, 。、—, AAA4) to a

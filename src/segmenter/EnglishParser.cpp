@@ -151,9 +151,8 @@ int CEnglish::AddWord(english_term_result& term) {
   }
   const CPOSmap* pMap = Map0();
   CopyTagName(term.sPOS, pMap != nullptr && g_bPOSTagger ? pMap->GetPOS(static_cast<unsigned char>(term.iPOS)) : "");
-  if (g_pFieldDict != nullptr && term.sPOS[0] != 'w') {
-    const int h = g_pFieldDict->Find(w.c_str());
-    const char* sField = h >= 0 ? FieldDictPOS(h) : "";
+  char sField[40] = "";
+  if (term.sPOS[0] != 'w' && FieldDictFind(w.c_str(), sField, sizeof sField)) {
     if (*sField != 0) {
       CopyTagName(term.sPOS, sField);
       if (pMap != nullptr) term.iPOS = pMap->GetID(term.sPOS);
@@ -219,7 +218,7 @@ std::vector<english_term_result>* CEnglish::ProcessA(const char* sLineOrig) {
 const char* CEnglish::GetResultString(const char* pLine, std::vector<english_term_result>& vecItems, bool bPOStagged) {
   m_sResult.clear();
   const CPOSmap* pMap = Map0();
-  const bool bDicts = pLine != nullptr && (g_pFieldDict != nullptr || UserDictExists());
+  const bool bDicts = pLine != nullptr && FieldOrUserDictExists();
   for (size_t i = 0; i < vecItems.size(); ++i) {
     english_term_result& t = vecItems[i];
     if (t.iPOS == TAG_LINE_BREAK) {
@@ -227,13 +226,10 @@ const char* CEnglish::GetResultString(const char* pLine, std::vector<english_ter
       continue;
     }
     if (bDicts) {
-      int hField = -1;
-      bool bBlank = false;
-      int lField = g_pFieldDict != nullptr ? g_pFieldDict->GetMaxWord(pLine + t.start, &hField, &bBlank) : 0;
-      if (lField < 0) lField = 0;
-      int hUser = -1;
-      char sUserPOS[40] = "";
-      const int lUser = UserDictMaxWord(pLine + t.start, &hUser, sUserPOS, sizeof sUserPOS);
+      DictMatch match;
+      DictMaxWords(pLine + t.start, match);
+      const int lField = match.nFieldLen > 0 ? match.nFieldLen : 0;
+      const int lUser = match.nUserLen;
       const bool bField = lField >= lUser && lField > 1;
       const bool bUser = !bField && lUser > lField && lUser > 1;
       if (bField || bUser) {
@@ -245,7 +241,7 @@ const char* CEnglish::GetResultString(const char* pLine, std::vector<english_ter
           t.length = end - t.start;
           t.word_type = 1;
           t.word_ID = -1;
-          CopyTagName(t.sPOS, bField ? FieldDictPOS(hField) : sUserPOS);
+          CopyTagName(t.sPOS, bField ? match.sFieldPOS : match.sUserPOS);
           const unsigned char id = pMap != nullptr ? pMap->GetID(t.sPOS) : static_cast<unsigned char>(TAG_NONE);
           t.iPOS = id == TAG_NONE ? static_cast<int>(TAG_DEFAULT) : static_cast<int>(id);
           t.unit_count = static_cast<int>(last - i + 1);

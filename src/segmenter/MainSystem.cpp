@@ -23,6 +23,7 @@
 #include "POSmap.h"
 #include "PreProcess.h"
 #include "ProcessorGlobals.h"
+#include "ReadFile.h"
 #include "Segment.h"
 #include "TagIds.h"
 #include "Unigram.h"
@@ -276,9 +277,13 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
     sOneLine.assign(sLine + pos, end - pos);
     nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
     if (bStrOut) m_sOutput += m_sResult;
-    for (const result_t& r : m_vecResult) {
-      m_vecOut.push_back(r);
-      m_vecOut.back().start += static_cast<int>(pos);
+    if (m_vecOut.empty() && pos == 0) {
+      m_vecOut.swap(m_vecResult);  // the first line's records stand as they are (a one-line text)
+    } else {
+      for (const result_t& r : m_vecResult) {
+        m_vecOut.push_back(r);
+        m_vecOut.back().start += static_cast<int>(pos);
+      }
     }
     if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
     pos = end + 1;
@@ -344,7 +349,7 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
         m_vecCells.push_back(blank);
         continue;
       }
-      const char* pNext = m_pPreProcess->FullSegment(sLine, nPos);
+      const char* pNext = m_pPreProcess->FullSegment(sLine, nPos, nLen);
       const int nNext = static_cast<int>(pNext - sLine);
       CPreProcess& pre = *m_pPreProcess;
       if (pre.m_nAtomSize > 2) {
@@ -377,7 +382,8 @@ result_t* CMainSystem::GetResult(int* p_nCount) {
 double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilename, int bPOStagged) {
   std::printf("CMainSystem::FileProcess start!\n");
   // The source is opened first: a missing source leaves an existing destination alone.
-  FILE* fpSrc = sSrcFilename != nullptr ? std::fopen(sSrcFilename, "rb") : nullptr;
+  // Regular files only: a pipe or a device would never end.
+  FILE* fpSrc = sSrcFilename != nullptr ? OpenCallerFile(sSrcFilename, static_cast<size_t>(-1)) : nullptr;
   if (fpSrc == nullptr) {
     pthread_mutex_lock(&g_mutex);
     WriteError("Error read file");

@@ -136,9 +136,12 @@ class CMainSystem {
   // Task-call helpers (MainSystemTasks.cpp).
   const char* CopyResult(const std::string& sGbk);
   CKeyWordFinder* OwnFinder();
-  FILE* OpenCallerFile(const char* sFilenameO);
-  // Scans a file into a finder in chunks of at most nChunk bytes; nProgress: 0 none, 1 the
-  // keyword call's progress lines, 2 the new-word call's. False when the file cannot be opened.
+  // A caller's file (regular, at most kMaxCallerFileBytes by its size): the name as given, then
+  // in GBK for translated callers when no file has that name. Null with the last-error text.
+  FILE* OpenNamedFile(const char* sFilenameO);
+  // Scans a file into a finder in chunks of at most nChunk bytes, reading at most
+  // kMaxCallerFileBytes; nProgress: 0 none, 1 the keyword call's progress lines, 2 the new-word
+  // call's. False when the file is refused or cannot be opened.
   bool ScanFile(const char* sFilenameO, CKeyWordFinder* pFinder, bool bHtmlTagRemove, int nProgress);
 
   bool m_bValid = false;

@@ -42,7 +42,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
   const CPOSmap* pMap = g_ppPOSmap != nullptr ? g_ppPOSmap[m_nPOSmap] : nullptr;
   const char cDelim = g_sPOSDelimiter.empty() ? 0 : g_sPOSDelimiter[0];
   const char cBound = g_sWordBoundary.empty() ? 0 : g_sWordBoundary[0];
-  const bool bDicts = bUserDict && (g_pFieldDict != nullptr || UserDictExists());
+  const bool bDicts = bUserDict && FieldOrUserDictExists();
   auto firstByte = [&](int k) { return pLine[pWords[k].start]; };
   auto startOf = [&](int k) { return k < nWordCount ? pWords[k].start : pWords[nWordCount - 1].end; };
 
@@ -65,17 +65,16 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
 
     // Field and user dictionaries: a longer entry that ends where a word starts replaces the words.
     if (bDicts) {
-      int hField = -1;
-      int lField = 0;
-      bool bFieldBlank = false;
-      if (g_pFieldDict != nullptr) {
-        lField = g_pFieldDict->GetMaxWord(pLine + w.start, &hField, &bFieldBlank);
-        if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctTag(w.POS_id)))
-          lField = 0;
-      }
-      int hUser = -1;
-      char sUserPOS[CPOSmap::kMaxNameLen + 1] = "";
-      int lUser = UserDictMaxWord(pLine + w.start, &hUser, sUserPOS, sizeof sUserPOS);
+      // Both dictionaries are read in one reader section: an import may replace the field
+      // dictionary meanwhile, and the tag texts are copies.
+      DictMatch match;
+      DictMaxWords(pLine + w.start, match);
+      const int hField = match.hField;
+      const bool bFieldBlank = match.bFieldBlank;
+      int lField = match.nFieldLen;
+      if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctTag(w.POS_id))) lField = 0;
+      const int hUser = match.hUser;
+      int lUser = match.nUserLen;
       if (lUser == wordLen && IsPunctTag(w.POS_id)) lUser = 0;
       const bool bField = lField > lUser && lField > 1;
       const bool bUser = !bField && lUser >= lField && lUser > 1;
@@ -93,7 +92,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
             w.handle = bField ? hField : hUser;
             bDictTag = true;
           }
-          CopyTagName(sDictPOS, bField ? FieldDictPOS(hField) : sUserPOS);
+          CopyTagName(sDictPOS, bField ? match.sFieldPOS : match.sUserPOS);
           std::memcpy(rec.sPOS, sDictPOS, sizeof rec.sPOS);
           rec.iPOS = pMap != nullptr ? pMap->GetID(sDictPOS) : static_cast<int>(TAG_NONE);
           if (bUser) w.POS_id = static_cast<unsigned char>(rec.iPOS);

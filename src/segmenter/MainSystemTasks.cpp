@@ -4,6 +4,7 @@
 // Word vectors and word frequencies come straight from the word records.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "MainSystem.h"
 #include "PDAT.h"
 #include "ProcessorGlobals.h"
+#include "ReadFile.h"
 #include "TextFilter.h"
 
 void DeleteKeyWordFinder(CKeyWordFinder* pFinder) { delete pFinder; }
@@ -106,15 +108,23 @@ CKeyWordFinder* CMainSystem::OwnFinder() {
 size_t CMainSystem::Scan(const char* sLineO, CKeyWordFinder* pKeyWordFinder, bool, bool bUserDict, bool bHtmlTagRemove) {
   if (pKeyWordFinder == nullptr) return 0;
   const char* sText = sLineO != nullptr ? sLineO : "";
+  std::string sFiltered;
   if (bHtmlTagRemove && pKeyWordFinder->m_pPellanData != nullptr) {
+    // Character references are written in the text's own encoding: UTF-8 callers' texts are
+    // filtered as they are, the others in GBK and then put back into the caller's encoding.
+    const bool bUtf8 = IsUtf8Caller();
+    std::string sGbk;
+    if (!bUtf8 && !ToGbk(sText, sGbk)) sGbk = sText;
+    const char* sSource = bUtf8 ? sText : sGbk.c_str();
     _tPellanData* pData = pKeyWordFinder->m_pPellanData;
-    const size_t n = std::strlen(sText);
+    const size_t n = std::strlen(sSource);
     if (n > 600) pData->Resize(11, n + 1);
     char* list11 = pData->GetElement(11);
     if (list11 != nullptr) {
       size_t nOut = pData->Capacity(11) - 1;
-      vHtmlToText(sText, n, list11, nOut);
+      vHtmlToText(sSource, n, list11, nOut, !bUtf8);
       sText = list11;
+      if (!bUtf8 && g_nEncodeType != 0 && FromGbk(list11, sFiltered)) sText = sFiltered.c_str();
     }
   }
   m_bEnglishText = IsEnglishText(sText);
@@ -167,23 +177,25 @@ const char* CMainSystem::GetSummary(const char* sText, int nLengthLimit, double 
   return CopyResult(pFinder->GetSummary(nLengthLimit, fRatio, false));
 }
 
-FILE* CMainSystem::OpenCallerFile(const char* sFilenameO) {
+FILE* CMainSystem::OpenNamedFile(const char* sFilenameO) {
   if (sFilenameO == nullptr) return nullptr;
   // The name as given first (Linux names are bytes), then in GBK for translated callers.
-  FILE* fp = std::fopen(sFilenameO, "rb");
-  if (fp == nullptr && g_nEncodeType != 0 && g_nEncodeType != -1) {
+  struct stat st;
+  if (stat(sFilenameO, &st) != 0 && g_nEncodeType != 0 && g_nEncodeType != -1) {
     std::string sGbk;
-    if (ToGbk(sFilenameO, sGbk)) fp = std::fopen(sGbk.c_str(), "rb");
+    if (ToGbk(sFilenameO, sGbk) && stat(sGbk.c_str(), &st) == 0) return OpenCallerFile(sGbk.c_str());
   }
-  return fp;
+  return OpenCallerFile(sFilenameO);
 }
 
 bool CMainSystem::ScanFile(const char* sFilenameO, CKeyWordFinder* pFinder, bool bHtmlTagRemove, int nProgress) {
-  FILE* fp = OpenCallerFile(sFilenameO);
+  FILE* fp = OpenNamedFile(sFilenameO);
   if (fp == nullptr) return false;
   std::string sChunk;
   int nChunks = 0;
-  while (ReadChunk(fp, kFileChunk, sChunk)) {
+  size_t nBudget = kMaxCallerFileBytes;  // a file whose size reads 0 (/proc) is read this far
+  while (ReadChunk(fp, std::min(kFileChunk, nBudget), sChunk)) {
+    nBudget -= sChunk.size();
     if (nProgress == 1) {
       std::printf("Line %d\r", nChunks);
       if (nChunks % 1000 == 0) std::printf("Line %d\r", nChunks);
@@ -294,19 +306,12 @@ bool CMainSystem::NWI_Start() {
 size_t CMainSystem::NWI_AddMem(const char* sText) { return Scan(sText, OwnFinder(), false, true, false); }
 
 size_t CMainSystem::NWI_AddFile(const char* sFilenameO) {
-  FILE* fp = OpenCallerFile(sFilenameO);
+  FILE* fp = OpenNamedFile(sFilenameO);
   if (fp == nullptr) return 0;
-  struct stat st;
-  if (fstat(fileno(fp), &st) != 0) {
-    pthread_mutex_lock(&g_mutex);
-    WriteError("_fstat( _fileno(m_fpFileRead) failed");
-    WriteError(sFilenameO);
-    pthread_mutex_unlock(&g_mutex);
-    std::fclose(fp);
-    return 0;
-  }
   std::string sChunk;
-  while (ReadChunk(fp, kBatchChunk, sChunk)) {
+  size_t nAdded = 0;  // bytes read and added: a /proc file's size reads 0, its text does not
+  while (nAdded < kMaxCallerFileBytes && ReadChunk(fp, std::min(kBatchChunk, kMaxCallerFileBytes - nAdded), sChunk)) {
+    nAdded += sChunk.size();
     // The finder refuses texts only at its position limit; empty and blank texts are no refusal.
     if (NWI_AddMem(sChunk.c_str()) == static_cast<size_t>(-1)) {
       std::fclose(fp);
@@ -314,7 +319,7 @@ size_t CMainSystem::NWI_AddFile(const char* sFilenameO) {
     }
   }
   std::fclose(fp);
-  return static_cast<size_t>(st.st_size);
+  return nAdded;
 }
 
 bool CMainSystem::NWI_Complete() { return true; }

@@ -414,8 +414,8 @@ bool IsValidDateString(const char* sDate, bool bUTF8) {
 
 int GetNumType(const char* sLine, unsigned long size) {
   if (!sLine) return -1;
-  size_t n = std::strlen(sLine);
-  if (size != 0 && size < n) n = size;
+  // Measured only as far as asked: the text may be a word inside a long line.
+  const size_t n = size != 0 ? strnlen(sLine, size) : std::strlen(sLine);
   std::string copy(sLine, n);
   QuanJiao2BanJiao(&copy[0]);
   std::vector<std::string> pieces;

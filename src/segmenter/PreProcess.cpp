@@ -90,8 +90,9 @@ CPreProcess::~CPreProcess() {
   std::free(m_pVecCandidatePosition);
 }
 
-const char* CPreProcess::AtomSegment(const char* sLine, int nStart) {
-  const int nLen = static_cast<int>(std::strlen(sLine));
+const char* CPreProcess::AtomSegment(const char* sLine, int nStart, int nLineLen) {
+  // The line's length is measured once per line by callers that cut it into many pieces.
+  const int nLen = nLineLen >= 0 ? nLineLen : static_cast<int>(std::strlen(sLine));
   const CCharset* charset = m_pCharset;
   const CPDAT* dict = m_pCoreDict;
   auto charAt = [&](int pos) {
@@ -355,12 +356,15 @@ bool CPreProcess::IsValidPosition(int nIndex, int nLen) const {
   return k < m_nAtomSize && m_pAtom[k].end == nTarget;
 }
 
-const char* CPreProcess::FullSegment(const char* sLine, int nStart) {
-  const char* pNext = AtomSegment(sLine, nStart);
+const char* CPreProcess::FullSegment(const char* sLine, int nStart, int nLineLen) {
+  const char* pNext = AtomSegment(sLine, nStart, nLineLen);
   if (m_nAtomSize <= 2) return pNext;
 
+  // Cells are counted from the piece's start (the start marker's position), so that the graph of
+  // a piece deep inside a long line is as small as the piece.
+  const int nBase = m_pAtom[0].end;
   const word_t& endMarker = m_pAtom[m_nAtomSize - 1];
-  m_nGraphLength = endMarker.start + 2;
+  m_nGraphLength = endMarker.start - nBase + 2;
   m_vecCellFirst.assign(static_cast<size_t>(m_nGraphLength), -1);
   m_vecCounters.assign(static_cast<size_t>(m_nGraphLength), 0);
   m_vecGraphWords.clear();
@@ -373,7 +377,7 @@ const char* CPreProcess::FullSegment(const char* sLine, int nStart) {
   addCell(0, m_pAtom[0]);
   for (int a = 1; a < m_nAtomSize - 1; a++) {
     const word_t& atom = m_pAtom[a];
-    const int nCell = atom.start + 1;
+    const int nCell = atom.start - nBase + 1;
     addCell(nCell, atom);
     const int t = atom.type;
     if (t == C_PUNCT || t == C_SENT_END || t == C_JOINER || t == C_DASH || t == C_BLANK ||

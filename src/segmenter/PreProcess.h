@@ -20,7 +20,10 @@ class CPreProcess {
 
   // Atoms and word graph of the piece of sLine (NUL-terminated GBK) that starts at byte nStart;
   // returns the position just past the piece. A piece without atoms leaves the graph as it was.
-  const char* FullSegment(const char* sLine, int nStart);
+  // nLineLen is sLine's length when the caller knows it (-1: measured here). The graph's cell c
+  // holds the words that start at byte nStart + c - 1 (cell 0 the start marker, which stands at
+  // nStart), so its size follows the piece, not its place in the line.
+  const char* FullSegment(const char* sLine, int nStart, int nLineLen = -1);
   // Texts of the atoms of the first piece of sLine, markers and blanks left out, and with
   // bStopRemove also atoms of types 0 to 6. Replaces vecChar; returns its size.
   size_t GetCharVector(const char* sLine, std::vector<std::string>& vecChar, bool bStopRemove);
@@ -38,7 +41,7 @@ class CPreProcess {
   int m_nGraphLength = 0;
 
  protected:
-  const char* AtomSegment(const char* sLine, int nStart);
+  const char* AtomSegment(const char* sLine, int nStart, int nLineLen = -1);
   // Whether some atom after atom nIndex ends exactly nLen bytes after atom nIndex's start.
   bool IsValidPosition(int nIndex, int nLen) const;
 

@@ -29,6 +29,9 @@ int CSegment::BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, i
   // becomes -inf, and the first successor (the atom) wins everywhere.
   const double dUniDenominator = 0.5 * m_dTotalItem + m_dTotalFreq;
   const double dUniScale = dUniDenominator > 0 ? (1 - dLambda) / dUniDenominator : 0;
+  // Cell c holds the words starting at byte nBase + c - 1, nBase being where the start marker
+  // stands: a word ending at byte e is followed by cell e - nBase + 1.
+  const int nBase = pWordGraph[0][0].end;
   m_vecCellFirst.resize(static_cast<size_t>(nLength) + 1);
   int nWords = 0;
   for (int c = 0; c < nLength; c++) {
@@ -56,7 +59,7 @@ int CSegment::BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, i
       const double a = freq(w.handle);
       w.value = a;
       m_vecUniTerm[idx] = (0.5 + a) * dUniScale;
-      const int nNextCell = w.end + 1;
+      const int nNextCell = w.end - nBase + 1;
       const int nNextCount = nNextCell > c && nNextCell < nLength ? pWordCounter[nNextCell] : 0;
       if (nNextCount <= 0) {
         m_vecWeight[idx] = -INFINITY;  // a dead end (not built by the atom stage) is never chosen
@@ -89,7 +92,7 @@ int CSegment::BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, i
   while (static_cast<int>(m_vecPath.size()) < nAtomSize) {
     const int nNext = m_vecNext[static_cast<size_t>(m_vecCellFirst[static_cast<size_t>(nCell)] + nIndex)];
     if (nNext < 0) break;
-    nCell = pWordGraph[nCell][nIndex].end + 1;
+    nCell = pWordGraph[nCell][nIndex].end - nBase + 1;
     nIndex = nNext;
     m_vecPath.push_back(pWordGraph[nCell][nIndex]);
   }

@@ -18,9 +18,11 @@ class CSegment {
   CSegment& operator=(const CSegment&) = delete;
 
   // Best path of a graph of nLength cells (cell 0 the start marker, the last cell the end marker,
-  // every word's successors in cell end + 1); nAtomSize bounds the path. Returns the number of
-  // path words (markers included), also left in m_nWordCount; the words are in m_pWords. Each
-  // graph word's value becomes its unigram count. 0 for a graph without both markers.
+  // every word's successors in cell end - b + 1, b being the start marker's end: 0 for a graph of
+  // a whole line, the piece's start for a piece inside one); nAtomSize bounds the path. Returns
+  // the number of path words (markers included), also left in m_nWordCount; the words are in
+  // m_pWords. Each graph word's value becomes its unigram count. 0 for a graph without both
+  // markers.
   int BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, int nAtomSize);
 
   word_vector m_pWords = nullptr;

@@ -1,11 +1,17 @@
 #include "UserDictAccess.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "Globals.h"
 #include "MainSystem.h"
+#include "PDAT.h"
 #include "ProcessorGlobals.h"
+#include "ResultTypes.h"
+#include "SegGlobals.h"
 
 #include "Trie.h"
 #include "WordList.h"
@@ -14,6 +20,36 @@ std::shared_mutex& UserDictMutex() {
   static std::shared_mutex m;
   return m;
 }
+
+namespace {
+
+// The lock of DictCallHold and DictTablesChange: a reader-writer lock that serves a waiting
+// writer before new readers.
+pthread_rwlock_t* CallLock() {
+  static pthread_rwlock_t* p = [] {
+    static pthread_rwlock_t lock;
+    pthread_rwlockattr_t attr;
+    pthread_rwlockattr_init(&attr);
+    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&lock, &attr);
+    pthread_rwlockattr_destroy(&attr);
+    return &lock;
+  }();
+  return p;
+}
+
+thread_local int t_nCallHolds = 0;  // DictCallHolds of this thread (only the outermost locks)
+
+}  // namespace
+
+DictCallHold::DictCallHold() {
+  if (t_nCallHolds++ == 0) pthread_rwlock_rdlock(CallLock());
+}
+DictCallHold::~DictCallHold() {
+  if (--t_nCallHolds == 0) pthread_rwlock_unlock(CallLock());
+}
+DictTablesChange::DictTablesChange() { pthread_rwlock_wrlock(CallLock()); }
+DictTablesChange::~DictTablesChange() { pthread_rwlock_unlock(CallLock()); }
 
 int UserDictMaxWord(const char* sLine, int* pHandle, char* sPos, size_t nPosSize) {
   if (nPosSize > 0) sPos[0] = 0;
@@ -68,4 +104,49 @@ const char* FieldDictPOS(int nHandle) {
   if (g_pFieldPOS == nullptr) return "";
   const char* s = g_pFieldPOS->GetWord(nHandle);
   return s != nullptr ? s : "";
+}
+
+void DictMaxWords(const char* sLine, DictMatch& match) {
+  match = DictMatch();
+  UserDictReadGuard guard;
+  if (g_pFieldDict != nullptr) {
+    match.nFieldLen = g_pFieldDict->GetMaxWord(sLine, &match.hField, &match.bFieldBlank);
+    if (match.nFieldLen > 0) CopyTagName(match.sFieldPOS, FieldDictPOS(match.hField));
+  }
+  if (g_pUserDict != nullptr) {
+    const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
+    match.nUserLen = n > 0 ? n : 0;
+  }
+}
+
+bool FieldOrUserDictExists() {
+  UserDictReadGuard guard;
+  return g_pFieldDict != nullptr || g_pUserDict != nullptr;
+}
+
+bool FieldDictFind(const char* sWord, char* sPos, size_t nPosSize) {
+  if (sPos != nullptr && nPosSize > 0) sPos[0] = 0;
+  UserDictReadGuard guard;
+  if (g_pFieldDict == nullptr || sWord == nullptr) return false;
+  const int h = g_pFieldDict->Find(sWord);
+  if (h < 0) return false;
+  if (sPos != nullptr) {
+    // Cut at a character boundary, as the record's tag field is.
+    char sTag[40];
+    CopyTagName(sTag, FieldDictPOS(h));
+    const size_t n = std::min(std::strlen(sTag), nPosSize - 1);
+    std::memcpy(sPos, sTag, n);
+    sPos[n] = 0;
+  }
+  return true;
+}
+
+bool KeyBlackListHas(const char* sWord) {
+  UserDictReadGuard guard;
+  return g_pKeyBlackList != nullptr && sWord != nullptr && g_pKeyBlackList->Find(sWord) >= 0;
+}
+
+bool KeyPOSBlackListed(const std::string& sPOS) {
+  UserDictReadGuard guard;
+  return !g_pKeyPOSBlacklist.empty() && g_pKeyPOSBlacklist.find("#" + sPOS + "#") != std::string::npos;
 }

@@ -1,13 +1,39 @@
-// The processor's side of the shared user and field dictionaries: lookups as a reader, learning
-// as a writer. Readers run together; a writer (a learned name here, the core's add, delete, clean
-// and save calls) runs alone. The core's dictionary management takes UserDictWriteGuard around
-// every change of g_pUserDict.
+// The processor's side of the shared user and field dictionaries and of the keyword blacklist:
+// lookups as a reader, learning as a writer. Readers run together; a writer (a learned name here,
+// the core's add, delete, clean and save calls, the field-dictionary and blacklist imports) runs
+// alone. The core's dictionary management takes UserDictWriteGuard around every change of
+// g_pUserDict, g_pFieldDict, g_pFieldPOS, g_pKeyBlackList and g_pKeyPOSBlacklist, and frees a
+// replaced table only after leaving the writer section: a reader keeps the table it started with
+// until it leaves.
 #pragma once
 
 #include <cstddef>
 #include <shared_mutex>
+#include <string>
 
 std::shared_mutex& UserDictMutex();
+
+// One answer, one set of tables: every core call that may read the field dictionary or the
+// blacklists holds a DictCallHold for its whole run (the worker calls, the batch calls), and the
+// imports put new tables in place inside a DictTablesChange, which waits for the calls under way
+// to end and holds new ones back until the tables are swapped (a waiting change goes first, so
+// steady calls cannot starve it). A lookup in the middle of a call thus never meets a table that
+// another import put in after the call began. Holds nest on one thread; a thread that holds one
+// must not start a change.
+class DictCallHold {
+ public:
+  DictCallHold();
+  ~DictCallHold();
+  DictCallHold(const DictCallHold&) = delete;
+  DictCallHold& operator=(const DictCallHold&) = delete;
+};
+class DictTablesChange {
+ public:
+  DictTablesChange();
+  ~DictTablesChange();
+  DictTablesChange(const DictTablesChange&) = delete;
+  DictTablesChange& operator=(const DictTablesChange&) = delete;
+};
 
 class UserDictReadGuard {
  public:
@@ -41,5 +67,28 @@ int AddUserWordO(const char* sWord);
 int UserDictAdd(const char* sWord);
 int UserDictDelete(const char* sWord);
 
-// Tag text of a field-dictionary word (its entry in g_pFieldPOS); "" when there is none.
+// Tag text of a field-dictionary word (its entry in g_pFieldPOS); "" when there is none. The
+// caller holds the reader section for as long as it uses the text.
 const char* FieldDictPOS(int nHandle);
+
+// The longest field-dictionary and user-dictionary words at the start of a line, both looked up in
+// one reader section, with their tag texts copied out.
+struct DictMatch {
+  int nFieldLen = 0;  // the field dictionary's answer (0 or less: none, or no field dictionary)
+  int hField = -1;
+  bool bFieldBlank = false;  // the field word holds a blank
+  char sFieldPOS[40] = "";
+  int nUserLen = 0;  // 0 when none
+  int hUser = -1;
+  char sUserPOS[40] = "";
+};
+void DictMaxWords(const char* sLine, DictMatch& match);
+// Whether there is a field or a user dictionary (reader section).
+bool FieldOrUserDictExists();
+// Whether the field dictionary holds the word; its tag text copied into sPos (nPosSize bytes,
+// always terminated) when sPos is not null (reader section).
+bool FieldDictFind(const char* sWord, char* sPos = nullptr, size_t nPosSize = 0);
+// Whether the keyword blacklist holds the word (reader section).
+bool KeyBlackListHas(const char* sWord);
+// Whether the tag blacklist text holds sPOS between '#' marks (reader section).
+bool KeyPOSBlackListed(const std::string& sPOS);

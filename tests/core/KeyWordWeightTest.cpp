@@ -110,10 +110,15 @@ TEST_F(KeyWordList, JsonIsJsoncppDefaultLayoutByteForByte) {
 
 TEST_F(KeyWordList, JsonKeepsGbkBytesRawAndEscapesControlBytes) {
   const std::string gbk = G("经济发展");
-  Writer w({Word("<mark>", "", 0, 1), Word(gbk + "\x01\b\f\n\r", "n", 2, 1), Word(std::string("\x7f\xff\x80"), "n", 2, 1)});
+  // 淺 and 禱 end in the byte of a backslash: it stays part of its character, unescaped.
+  const std::string trail = G("淺禱") + "\\";
+  Writer w({Word("<mark>", "", 0, 1), Word(gbk + "\x01\b\f\n\r", "n", 2, 1), Word(std::string("\x7f\xff\x80"), "n", 2, 1),
+            Word(trail, "n", 2, 1)});
   const std::string s = w.Write(1, -1);
   EXPECT_NE(s.find("\"word\" : \"" + gbk + "\\u0001\\b\\f\\n\\r\""), std::string::npos);
-  EXPECT_NE(s.find("\"word\" : \"\x7f\xff\x80\""), std::string::npos);
+  // Bytes that start no GBK character become '?'.
+  EXPECT_NE(s.find("\"word\" : \"\x7f??\""), std::string::npos);
+  EXPECT_NE(s.find("\"word\" : \"" + G("淺禱") + "\\\\\""), std::string::npos);
   for (char c : s) EXPECT_FALSE(c > 0 && c < 0x20 && c != '\n' && c != '\t') << "raw control byte";
 }
 

@@ -199,8 +199,9 @@ TEST_F(DictImport, FailedFieldImportsLeaveThePreviousDictionary) {
   size_t nErr = coretest::FileSize(coretest::ErrorFileName());
   EXPECT_EQ(0u, TAVRO_ImportUserDict("missing.txt", true));
   std::vector<std::string> lines = coretest::LinesSince(coretest::ErrorFileName(), nErr);
-  ASSERT_EQ(1u, lines.size());
-  EXPECT_EQ("Failed Open file missing.txt", lines[0]);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("Cannot open file missing.txt", lines[0]);
+  EXPECT_EQ("Failed Open file missing.txt", lines[1]);
 
   // Files that cannot be written.
   const std::string b = File("b.txt", "银河 nz\n");

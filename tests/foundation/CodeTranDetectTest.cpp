@@ -168,6 +168,11 @@ TEST_F(CodeTranDetect, TrainedModelTellsTheFourEncodingsApart) {
   EXPECT_EQ(CodeTrans_CodeDetect(big5.data(), big5.size()), kCodeTypeBig5);
   EXPECT_EQ(CodeTrans_CodeDetect(utf8.data(), utf8.size()), kCodeTypeUTF8);
   EXPECT_EQ(CodeTrans_CodeDetect(ucs2.data(), ucs2.size()), kCodeTypeUCS2);
+  // Blanks or line ends alone pair up like 16-bit units, but they are plain ASCII.
+  for (const std::string& blank : {std::string(4096, ' '), std::string(4096, '\n'), std::string("\r\n\t \r\n\t "),
+                                   std::string(3, ' ')}) {
+    EXPECT_EQ(CodeTrans_CodeDetect(blank.data(), blank.size()), kCodeTypeGBK) << blank.size();
+  }
 
   // BIG5 text reaches the GBK side converted (traditional characters stay traditional).
   std::vector<char> out(2 * big5.size() + 1);

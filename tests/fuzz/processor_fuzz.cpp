@@ -8,37 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "FuzzProcessor.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-CMainSystem* Processor() {
-  static CMainSystem* p = [] {
-    g_bLog = false;
-    g_bPOSTagger = true;
-    g_bNERPerson = true;
-    g_sPOSDelimiter = "/";
-    g_sWordBoundary = "  ";
-    const char* env = std::getenv("PROCESSOR_DATA");
-    std::string err;
-    if (!LoadProcessorTables(env != nullptr ? env : PROJECT_BUILD_DIR "/Data", err)) std::abort();
-    return new CMainSystem();
-  }();
-  return p;
-}
-
-}  // namespace
+using fuzzutil::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  CMainSystem* ms = Processor();
+  CMainSystem* ms = fuzzutil::Processor();
   const uint8_t mode = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const char* line = text.c_str();  // up to the first NUL, as callers pass it

@@ -187,3 +187,53 @@ INSTANTIATE_TEST_SUITE_P(Encodings, QVSummaryEncodings, ::testing::ValuesIn(libt
                          [](const auto& info) { return std::string(info.param.sName); });
 
 }  // namespace
+
+namespace {
+
+// Numeric character references at the edges of Unicode, in short texts (answered whole) and long
+// ones (summarised), in every encoding: every answer is valid text in the answer's encoding, and
+// detection callers are answered in UTF-8 whatever they sent.
+TEST_F(QVSummaryLibrary, CharacterReferencesGiveValidTextInEveryEncoding) {
+  struct Encoding {
+    int code;
+    const char* sIn;
+    const char* sOut;
+  };
+  const std::vector<Encoding> encodings = {{0, "CP936", "CP936"}, {1, "UTF-8", "UTF-8"}, {2, "BIG5", "BIG5"},
+                                           {3, "CP936", "CP936"}, {4, "UTF-8", "UTF-8"}, {-1, "UTF-8", "UTF-8"},
+                                           {-1, "CP936", "UTF-8"}};
+  // Characters that GBK and BIG5 both have.
+  const std::string news = "天下大同。人心不古，山高水深。日月同天，大江西去。";
+  for (const Encoding& e : encodings) {
+    ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), e.code, nullptr), 1) << api_->GetLastErrorMsg();
+    for (const char* sRef : {"&#0;", "&#55296;", "&#1114111;", "&#1114112;", "&#99999999;", "&#20013;"}) {
+      for (bool bLong : {false, true}) {
+        SCOPED_TRACE(std::to_string(e.code) + " " + e.sIn + " " + sRef + (bLong ? " long" : " short"));
+        std::string utf8 = std::string("天下") + sRef + "大同";
+        if (bLong) {
+          utf8 = "";
+          while (utf8.size() < 4000) utf8 += news + "<p>天下" + sRef + "大同。</p>";
+        }
+        const std::string in = testutil::Iconv(utf8, "UTF-8", e.sIn);
+        ASSERT_FALSE(in.empty());
+        char out[AB_SUMMARY_CAPACITY];
+        const std::string answer = api_->SingleDocE(out, in.c_str(), 0, bLong ? 300 : 100000, 1);
+        ASSERT_FALSE(answer.empty());
+        const std::string decoded = testutil::Iconv(answer, e.sOut, "UTF-8");
+        EXPECT_FALSE(decoded.empty()) << "not valid " << e.sOut;
+        if (!bLong) {
+          // Bad references become a blank; a good one its character.
+          if (std::strcmp(sRef, "&#20013;") == 0) {
+            EXPECT_EQ(decoded, "天下中大同");
+          } else if (std::strcmp(sRef, "&#1114111;") != 0 || std::strcmp(e.sOut, "UTF-8") != 0) {
+            EXPECT_EQ(decoded, "天下 大同");
+          }
+          EXPECT_EQ(decoded.find("&#"), std::string::npos);
+        }
+      }
+    }
+    api_->Exit();
+  }
+}
+
+}  // namespace

@@ -104,10 +104,24 @@ const char* AB_SingleDocE(char* sOut, const char* sText, float fSumRate, int iSu
     return sOut;
   }
   if (nLimit > 0 && n < static_cast<size_t>(nLimit)) {
-    // Shorter than the limit: the text itself (fewer than 1000 bytes, so it always fits).
-    if (bHtmlTagRemove == 1) {
+    // Shorter than the limit: the text itself (fewer than 1000 bytes). Detection callers get it
+    // in UTF-8 like every other answer. Markup removal writes character references in the text's
+    // encoding: UTF-8 texts are filtered as they are, the others in GBK and put back.
+    const bool bUtf8 = g_nEncodeType == 1 || g_nEncodeType == 4 || g_nEncodeType == 5;
+    if (bHtmlTagRemove == 1 && !bUtf8) {
+      std::string sGbk = CallerToGbk(sText);
+      std::string sText2(sGbk.size() + 1, '\0');
+      size_t nOutLen = sGbk.size();
+      vHtmlToText(sGbk.data(), sGbk.size(), &sText2[0], nOutLen, true);
+      sText2.resize(nOutLen);
+      const std::string sAnswer = g_nEncodeType == 0 ? sText2 : GbkToCaller(sText2);
+      CopyBounded(sOut, sAnswer.data(), sAnswer.size());
+    } else if (bHtmlTagRemove == 1) {
       size_t nOutLen = AB_SUMMARY_CAPACITY - 1;
       vHtmlToText(sText, n, sOut, nOutLen);
+    } else if (g_nEncodeType == -1) {
+      const std::string sAnswer = GbkToCaller(CallerToGbk(sText));
+      CopyBounded(sOut, sAnswer.data(), sAnswer.size());
     } else {
       CopyBounded(sOut, sText, n);
     }
@@ -136,16 +150,15 @@ const char* AB_FileProcess(const char* sTextFilename, float fSumRate, int iSumLe
   try {
     std::string sName;
     GetAnsiFilename(sTextFilename, sName, false);
-    char* pText = nullptr;
-    const size_t nRead = ReadFile(sName.c_str(), &pText);
-    if (nRead == 0) {
-      delete[] pText;
-      ReportError("Failed read file " + sName);
+    // Regular files of at most kMaxCallerFileBytes; the text ends at its first NUL byte.
+    std::string sText;
+    if (!ReadCallerFile(sName.c_str(), sText) || sText.empty() || sText[0] == '\0') {
+      // The reader's reason (a refused or missing file) follows in brackets.
+      const std::string sReason = sText.empty() ? GetLastErrorMessage() : std::string();
+      ReportError("Failed read file " + sName + (sReason.empty() ? "" : " (" + sReason + ")"));
       return nullptr;
     }
-    const char* sResult = AB_SingleDoc(pText, fSumRate, iSumLen, bHtmlTagRemove);
-    delete[] pText;
-    return sResult;
+    return AB_SingleDoc(sText.c_str(), fSumRate, iSumLen, bHtmlTagRemove);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
