@@ -12,6 +12,7 @@ packages=(
   unzip
   opencc uchardet libuchardet-dev clang
   python3-jieba
+  nodejs hyperfine
   libarchive-dev libgmime-3.0-dev
   python3 antiword poppler-utils catdoc pandoc
 )
