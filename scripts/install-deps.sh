@@ -15,6 +15,7 @@ packages=(
   nodejs hyperfine
   libarchive-dev libgmime-3.0-dev
   python3 antiword poppler-utils catdoc pandoc
+  libsvm-dev libsvm-tools
 )
 
 missing=()
