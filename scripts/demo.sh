@@ -2,7 +2,8 @@
 # The main job: installs dependencies, builds everything (libraries, data directory, examples)
 # and runs the example clients on sample input: the dictionary example on a word list, then the
 # keyword, new-word and summary libraries on a sample news text (UTF-8), then the classifier
-# library trained on labelled sample texts and classifying three more.
+# library trained on labelled sample texts and classifying three more, then the rule classifier
+# with a small rule file of its own on the sample texts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -26,3 +27,5 @@ if [[ -x build/examples/ordane_demo ]]; then
 else
   echo "ordane_demo is not built: its library is not part of this build yet"
 fi
+echo "== qvclassifier_demo examples/sample_rules.txt examples/sample_news.txt examples/sample_sports.txt"
+./build/examples/qvclassifier_demo examples/sample_rules.txt examples/sample_news.txt examples/sample_sports.txt
