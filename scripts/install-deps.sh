@@ -14,6 +14,8 @@ packages=(
   libopencc-data unicode-data bzip2
   python3-jieba
   nodejs hyperfine
+  libarchive-dev libgmime-3.0-dev
+  python3 antiword poppler-utils catdoc pandoc
   libsvm-dev libsvm-tools
 )
 

@@ -1,0 +1,69 @@
+// The directory walk: the files below a root whose extension is in a filter list and whose
+// status-change time is not older than a minimum, sorted by that time (oldest first); and the
+// folder cleaner.
+//
+// The walk never changes the process's current directory and never follows symbolic links (a link
+// is neither walked nor recorded); only regular files are recorded. It runs on the calling thread
+// with an explicit stack of folders, so deep trees need no threads and no deep recursion.
+#pragma once
+
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FileInfo.h"
+
+class CBrowseDir {
+ public:
+  explicit CBrowseDir(unsigned nMaxThreadCount);
+  virtual ~CBrowseDir() = default;
+
+  // Sets the root. The folder is made absolute; 1 when it exists and is a folder (the root then ends
+  // in "/"), 0 otherwise; a null or empty name gives 0 as well. After 0 the next walk finds nothing.
+  int SetInitDir(const char* dir);
+  int SetInitDir(const wchar_t* dir);
+  // Files whose status-change time is earlier are skipped by every later walk. Returns 1.
+  int SetMinTimestamp(time_t tMinTime);
+  // Walks the root. sFilter: "*" takes every file, otherwise a ";"-separated list of extensions
+  // ("*.txt", ".txt" and "txt" are the same, letter case ignored). Progress goes to the callback
+  // (host, message) when given, else to the standard output. 1 when the root was opened, else 0.
+  int BeginBrowse(const char* sFilter, void* pHost = nullptr, void (*p)(void*, const char*) = nullptr);
+
+  // Records one file; a derived walker may replace it.
+  virtual bool ProcessFile(const char* filename);
+  // Hook for derived walkers; the walk itself does not call it.
+  virtual void ProcessDir(const char* currentdir, const char* parentdir) {}
+
+  void Indicator(const char* sInfo);
+
+  const std::vector<_tFileBasicInfo>& Files() const { return m_vecFileInfo; }
+  std::vector<_tFileBasicInfo> m_vecFileInfo;  // files found by the last walk
+
+ protected:
+  // Walks one folder (ending in "/"), pushing its subfolders onto vecPending. 1 when it was opened.
+  int BrowseDir(const std::string& sFolderName, std::vector<std::string>& vecPending);
+  bool IsTaken(const char* sEntryName) const;
+
+  std::string m_szInitDir;   // root, absolute, ending in "/"; empty when not set
+  std::string m_szBaseDir;   // the current directory when the walker was built (never changed)
+  void (*m_pIndicator)(void*, const char*) = nullptr;
+  void* m_pHost = nullptr;
+  unsigned m_nMaxThreadCount;
+  unsigned m_nThreadCount = 0;
+  std::mutex m_mutex;                 // guards m_vecFileInfo appends
+  std::vector<std::string> m_vecFilter;  // lower-case extensions, sorted
+  bool m_bAll = false;
+  time_t m_nMinTime = 0;
+};
+
+// Appends the path of every file below sFolderName taken by sFilter to vsFileName, oldest change
+// time first (the vector is not emptied). A folder that cannot be walked appends nothing. Returns 1.
+int gfn_vScanFiles(const char* sFolderName, std::vector<std::string>& vsFileName, const char* sFilter);
+
+// Deletes the files below lpszDir and then every folder that became empty, lpszDir included.
+// sSignature null or "*.*" deletes every file; otherwise the pattern is sSignature from its last "."
+// on (".txt" for "*.txt"), and a file is deleted when its name ends in the pattern. Symbolic links
+// are removed as links, never followed; a lpszDir that is itself a link is refused. False for a
+// null or empty name or a folder that cannot be opened.
+bool gfn_bCleanDirectory(const char* lpszDir, const char* sSignature);

@@ -1,0 +1,317 @@
+#include "FileParser.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/CodeConvert.h"
+#include "encoding/CodeTrans.h"
+#include "DocxParser.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/PathUtil.h"
+#include "base/ReadFile.h"
+#include "base/SystemRun.h"
+#include "text/TextFilter.h"
+#include "WorkFolder.h"
+
+namespace {
+
+constexpr uint64_t kMaxFileSize = 100000000;
+
+// Format codes by extension.
+const struct {
+  const char* ext;
+  int code;
+} kFormats[] = {
+    {"txt", 0},  {"htm", 1},   {"html", 1},   {"xml", 1},   {"shtml", 1}, {"xls", 11},
+    {"xlsx", 11}, {"ppt", 12}, {"pptx", 12},  {"pdf", 13},  {"docx", 14}, {"odt", 17},
+    {"doc", 18}, {"wps", 19},  {"tex", 20},   {"eml", 100}, {"zip", 1000}, {"tar", 1001},
+    {"gz", 1001}, {"rar", 1002}, {"7z", 1003}, {"bz2", 1004},
+};
+
+bool IsValidUtf8(const std::string& s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const unsigned char c = s[i];
+    size_t len;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// The bytes of a text file as UTF-8: byte-order marks first (UTF-8, UTF-16 either order), then
+// well-formed UTF-8 as it stands, then the detector of the encoding model when it is loaded,
+// and GBK otherwise.
+std::string ToUtf8(const std::string& sBytes) {
+  std::string sOut;
+  if (sBytes.size() >= 3 && sBytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return sBytes.substr(3);
+  if (sBytes.size() >= 2 && (sBytes.compare(0, 2, "\xFF\xFE") == 0 || sBytes.compare(0, 2, "\xFE\xFF") == 0)) {
+    const bool bLittle = sBytes[0] == '\xFF';
+    ConvertCodeSet(sBytes.substr(2, (sBytes.size() - 2) & ~size_t(1)), bLittle ? "UTF-16LE" : "UTF-16BE", "UTF-8", sOut);
+    return sOut;
+  }
+  if (IsValidUtf8(sBytes) && sBytes.find('\0') == std::string::npos) return sBytes;
+  if (g_mapGBKToUnicode != nullptr) {
+    std::vector<char> buf(3 * sBytes.size() + 1);
+    size_t nLen = 0;
+    CodeTrans_ToUtf8(kCodeTypeNone, sBytes.data(), sBytes.size(), buf.data(), nLen);
+    sOut.assign(buf.data(), nLen);
+    if (!sOut.empty()) return sOut;
+  }
+  ConvertCodeSet(sBytes, "GB18030", "UTF-8", sOut);
+  return sOut;
+}
+
+// The whole file, every byte kept; "" when it cannot be read.
+std::string ReadBytes(const std::string& sFile) {
+  char* pBuffer = nullptr;
+  const size_t nRead = ReadFile(sFile.c_str(), &pBuffer, 0, 0, true);
+  std::string sBytes;
+  if (pBuffer != nullptr) {
+    sBytes.assign(pBuffer, nRead);
+    delete[] pBuffer;
+  }
+  return sBytes;
+}
+
+std::string ToUtf8Name(const std::string& sAnsi) {
+  std::string sOut;
+  if (IsValidUtf8(sAnsi)) return sAnsi;
+  ANSIToUTF8(sAnsi.c_str(), sOut);
+  return sOut;
+}
+
+std::string AbsolutePath(const std::string& sName) {
+  if (!sName.empty() && sName[0] == '/') return sName;
+  std::vector<char> cwd(4096);
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) return sName;
+  return std::string(cwd.data()) + "/" + sName;
+}
+
+}  // namespace
+
+CFileParser::CFileParser(bool bTempFileRemoved, size_t nMaxSize)
+    : m_nMaxSize(nMaxSize), m_bTempFileRemoved(bTempFileRemoved), m_pDocxParser(new CDocxParser()) {
+  for (const auto& f : kFormats) m_mapExt2Format[f.ext] = f.code;
+  for (const auto& entry : m_mapExt2Format) m_sFilter += entry.first + ";";
+  m_sScrivelPath = g_sDataPath + "/Scrivel/";
+}
+
+CFileParser::~CFileParser() = default;
+
+const char* CFileParser::SetExtList(const char* sFilter) {
+  m_sFilter = sFilter == nullptr ? "" : sFilter;
+  return m_sFilter.c_str();
+}
+
+int CFileParser::GetFormat(std::string& sExt) const {
+  for (char& c : sExt) c = GetLowerLetter(c);
+  auto it = m_mapExt2Format.find(sExt);
+  return it == m_mapExt2Format.end() ? -1 : it->second;
+}
+
+void CFileParser::CutToLimit(std::string& sText) const {
+  if (m_nMaxSize == 0 || m_nMaxSize == static_cast<size_t>(-1) || sText.size() <= m_nMaxSize) return;
+  size_t nCut = m_nMaxSize;
+  // Back to the first byte of the character the limit falls into.
+  while (nCut > 0 && (static_cast<unsigned char>(sText[nCut]) & 0xC0) == 0x80) --nCut;
+  sText.resize(nCut);
+}
+
+int CFileParser::Parse(const char* sFilename, _tFileInfo& fileInfo, const char* sOrgFilename) {
+  if (m_nDepth == 0) {
+    m_nMembers = 0;
+    m_nMemberBytes = 0;
+  }
+  std::string sFile;
+  GetAnsiFilename(sFilename, sFile, false);
+  fileInfo.filename = ToUtf8Name(sFile);
+  fileInfo.org_file = sOrgFilename != nullptr ? ToUtf8Name(sOrgFilename) : fileInfo.filename;
+
+  struct stat st;
+  if (sFile.empty() || stat(sFile.c_str(), &st) != 0) {
+    SetLastErrorMessage("Fail read file " + sFile);
+    return -1;
+  }
+  fileInfo.size = static_cast<uint64_t>(st.st_size);
+  fileInfo.timestamp = static_cast<int64_t>(st.st_ctime);
+  if (fileInfo.size > kMaxFileSize) {
+    ReportError("File too large (over 100000000 bytes): " + sFile);
+    return -5;
+  }
+
+  std::string sPath, sName, sExt;
+  GetPathFile(sFile.c_str(), sPath, sName, sExt);
+  fileInfo.name = ToUtf8Name(sName);
+  fileInfo.format = GetFormat(sExt);
+  const int nFormat = fileInfo.format;
+  if (nFormat < 0) return 0;
+  // Only regular files are read: a pipe or device would block or never end.
+  if (!S_ISREG(st.st_mode)) {
+    ReportError("Not a regular file: " + sFile);
+    return -2;
+  }
+  const std::string sAbsFile = AbsolutePath(sFile);
+  if (nFormat == 0 || nFormat == 1) return ParsePlain(sAbsFile, nFormat, fileInfo);
+  if (nFormat == 14) {
+    fileInfo.text = m_pDocxParser->GetDocxText(sAbsFile.c_str());
+    return 0;
+  }
+  if (nFormat == 20) return ParseLatex(sAbsFile, fileInfo);
+  if (nFormat == 100) return ParseMail(sAbsFile, fileInfo);
+  if (nFormat >= 1000) return ParseZip(sAbsFile.c_str(), fileInfo, sPath.c_str());
+  return ParseConverted(sAbsFile, sExt, nFormat, fileInfo);
+}
+
+int CFileParser::ParsePlain(const std::string& sFile, int nFormat, _tFileInfo& fileInfo) {
+  // The raw bytes, NULs included: UTF-16 text is full of them.
+  std::string sContent = ReadBytes(sFile);
+  if (sContent.empty()) {
+    ReportError("Error read file " + sFile);
+    return -2;
+  }
+  printf("%s start!\n", sFile.c_str());
+  // Encoding first, markup second: numeric references become UTF-8 and must not meet a GBK text.
+  std::string sText = ToUtf8(sContent);
+  if (nFormat == 1) {
+    std::vector<char> out(sText.size() + 1);
+    size_t nOut = 0;
+    vHtmlToText(sText.data(), sText.size(), out.data(), nOut);
+    sText.assign(out.data(), nOut);
+  }
+  CutToLimit(sText);
+  fileInfo.text = std::move(sText);
+  printf("%s end!\n", sFile.c_str());
+  return 0;
+}
+
+namespace {
+
+// Runs a converter of the converter folder. -3 with a clear last-error text when it cannot be
+// started or ends with a failure status.
+int RunConverter(const std::vector<std::string>& argv, const std::string& sFile) {
+  const int nStatus = system_run(argv);
+  if (nStatus == -1) {
+    ReportError("Converter cannot be run: " + argv[0] + " (for " + sFile + ")");
+    return -3;
+  }
+  if (nStatus != 0) {
+    ReportError("Converter failed with status " + std::to_string(nStatus) + ": " + argv[0] + " (for " + sFile + ")");
+    return -3;
+  }
+  return 0;
+}
+
+// A link named "in.<ext>" to the file inside the work folder: converters see a plain name (never
+// one that looks like an option) and write their output beside it, in the work folder.
+std::string LinkInto(const CWorkFolder& work, const std::string& sFile, const std::string& sExt) {
+  const std::string sLink = work.Path() + "/in." + sExt;
+  if (symlink(sFile.c_str(), sLink.c_str()) != 0) return "";
+  return sLink;
+}
+
+}  // namespace
+
+int CFileParser::ParseConverted(const std::string& sFile, const std::string& sExt, int nFormat, _tFileInfo& fileInfo) {
+  CWorkFolder work("conv");
+  const std::string sLink = work.IsValid() ? LinkInto(work, sFile, sExt) : "";
+  if (sLink.empty()) {
+    ReportError("Cannot make a work folder for " + sFile);
+    return -3;
+  }
+  std::vector<std::string> argv;
+  if (nFormat == 18) {
+    argv = {m_sScrivelPath + "/antiword/antiword", "-m", "UTF-8.txt", sLink};
+  } else {
+    argv = {m_sScrivelPath + "/09Scrivel", "--file", sLink, "--dest", work.Path()};
+  }
+  const int nRun = RunConverter(argv, sFile);
+  if (nRun != 0) return nRun;
+  std::string sText = ReadBytes(sLink + ".txt");
+  if (sText.empty()) {
+    ReportError("Converter left no text for " + sFile);
+    return -2;
+  }
+  if (!m_bTempFileRemoved) work.Keep();
+  CutToLimit(sText);
+  fileInfo.text = std::move(sText);
+  return 0;
+}
+
+int CFileParser::ParseLatex(const std::string& sFile, _tFileInfo& fileInfo) {
+  CWorkFolder work("tex");
+  const std::string sLink = work.IsValid() ? LinkInto(work, sFile, "tex") : "";
+  if (sLink.empty()) {
+    ReportError("Cannot make a work folder for " + sFile);
+    return -3;
+  }
+  const std::string sDocx = sLink + ".docx";
+  const int nRun = RunConverter({m_sScrivelPath + "/latex/pandoc", "-s", sLink, "-o", sDocx}, sFile);
+  if (nRun != 0) return nRun;
+  fileInfo.text = m_pDocxParser->GetDocxText(sDocx.c_str());
+  return 0;
+}
+
+const char* CFileParser::Parse(const char* sFilename) {
+  _tFileInfo info;
+  Parse(sFilename, info, nullptr);
+  info.WriteJson(m_sResult);
+  return m_sResult.c_str();
+}
+
+const char* CFileParser::Parse2File(const char* sFilename) {
+  _tFileInfo info;
+  Parse(sFilename, info, nullptr);
+  std::string sAnsi;
+  GetAnsiFilename(sFilename, sAnsi, false);
+  m_sResult = sAnsi + ".txt";
+  if (!info.text.empty()) {
+    // Written beside the target and renamed over it only when complete.
+    const std::string sTemp = m_sResult + ".tmp" + std::to_string(getpid());
+    FILE* fp = fopen(sTemp.c_str(), "wb");
+    bool bOk = fp != nullptr;
+    if (fp != nullptr) {
+      bOk = fwrite("\xEF\xBB\xBF", 1, 3, fp) == 3 && fwrite(info.text.data(), 1, info.text.size(), fp) == info.text.size();
+      bOk = fclose(fp) == 0 && bOk;
+    }
+    if (!bOk || rename(sTemp.c_str(), m_sResult.c_str()) != 0) {
+      unlink(sTemp.c_str());
+      ReportError("Cannot write " + m_sResult);
+    }
+  }
+  return m_sResult.c_str();
+}
+
+void CFileParser::ReadConfig() {
+  const std::string sFile = m_sScrivelPath + "/Scrivel-Configure.json";
+  std::string sContent;
+  if (ReadFile(sFile.c_str(), sContent) == 0) return;
+  Json::Value root;
+  if (!ParseJsonText(sContent, root) || !root.isObject()) {
+    ReportError("Read Argument Infor Error!" + sContent);
+    return;
+  }
+  const Json::Value& vGit = root["GitPath"];
+  if (vGit.isString()) UTF8ToANSI(vGit.asCString(), m_sGitPath);
+}

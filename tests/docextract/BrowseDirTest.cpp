@@ -1,0 +1,194 @@
+#include "BrowseDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+#include "DocextractTestUtil.h"
+#include "TestUtil.h"
+
+namespace fs = std::filesystem;
+using doctest::TempDir;
+
+namespace {
+
+std::vector<std::string> Walk(CBrowseDir& walker, const char* filter, const std::string& root) {
+  int host = 0;
+  walker.BeginBrowse(filter, &host, [](void*, const char*) {});
+  std::vector<std::string> names;
+  for (const auto& info : walker.m_vecFileInfo) names.push_back(info.filename.substr(root.size() + 1));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Touch(const std::string& path) { ASSERT_TRUE(testutil::WriteFile(path, "x")); }
+
+}  // namespace
+
+TEST(BrowseDir, ExtensionFilters) {
+  TempDir dir;
+  for (const char* name : {"a.txt", "b.doc", "C.Doc", "d.docx", "e"}) Touch(dir / name);
+  const std::string root = fs::canonical(dir.path()).string();
+  struct Case {
+    const char* filter;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"*.txt;*.DOC", {"C.Doc", "a.txt", "b.doc"}},
+      {"*", {"C.Doc", "a.txt", "b.doc", "d.docx", "e"}},
+      {"txt", {"a.txt"}},  // the same walker, after "*"
+      {".docx;;\r\n", {"d.docx"}},
+      {"", {}},
+  };
+  CBrowseDir walker(20);
+  ASSERT_EQ(walker.SetInitDir(dir.path().c_str()), 1);
+  for (const Case& c : cases) EXPECT_EQ(Walk(walker, c.filter, root), c.expected) << c.filter;
+}
+
+TEST(BrowseDir, DeepFilesAbsolutePathsAndOrder) {
+  TempDir dir;
+  fs::create_directories(dir / "x/y/z");
+  Touch(dir / "x/y/z/deep.txt");
+  Touch(dir / "top.txt");
+  Touch(dir / "x/mid.txt");
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  CBrowseDir walker(2);
+  // A relative root is made absolute.
+  ASSERT_EQ(walker.SetInitDir(fs::relative(dir.path()).c_str()), 1);
+  const std::string root = fs::canonical(dir.path()).string();
+  EXPECT_EQ(Walk(walker, "txt", root), (std::vector<std::string>{"top.txt", "x/mid.txt", "x/y/z/deep.txt"}));
+  for (const auto& info : walker.m_vecFileInfo) EXPECT_EQ(info.filename.rfind(root + "/", 0), 0u);
+  EXPECT_TRUE(std::is_sorted(walker.m_vecFileInfo.begin(), walker.m_vecFileInfo.end()));
+  char after[PATH_MAX];
+  ASSERT_NE(getcwd(after, sizeof(after)), nullptr);
+  EXPECT_STREQ(cwd, after);
+}
+
+TEST(BrowseDir, MinimumChangeTime) {
+  TempDir dir;
+  Touch(dir / "a.txt");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "a.txt").c_str(), &st), 0);
+  CBrowseDir walker(20);
+  ASSERT_EQ(walker.SetInitDir(dir.path().c_str()), 1);
+  const std::string root = fs::canonical(dir.path()).string();
+  walker.SetMinTimestamp(st.st_ctime);
+  EXPECT_EQ(Walk(walker, "*", root).size(), 1u);
+  walker.SetMinTimestamp(st.st_ctime + 1);
+  EXPECT_EQ(Walk(walker, "*", root).size(), 0u);
+}
+
+TEST(BrowseDir, LinksAreNotFollowedAndLoopsEnd) {
+  TempDir dir;
+  TempDir outside;
+  Touch(outside / "secret.txt");
+  fs::create_directories(dir / "sub");
+  Touch(dir / "sub/own.txt");
+  fs::create_directory_symlink(outside.path(), dir / "sub/out");
+  fs::create_directory_symlink(dir.path(), dir / "sub/loop");
+  fs::create_symlink(outside / "secret.txt", dir / "link.txt");
+  CBrowseDir walker(20);
+  ASSERT_EQ(walker.SetInitDir(dir.path().c_str()), 1);
+  EXPECT_EQ(Walk(walker, "*", fs::canonical(dir.path()).string()), std::vector<std::string>{"sub/own.txt"});
+}
+
+TEST(BrowseDir, RootsThatCannotBeWalked) {
+  TempDir dir;
+  Touch(dir / "file.txt");
+  CBrowseDir walker(20);
+  for (const char* root : {"", "/no/such/folder"}) {
+    EXPECT_EQ(walker.SetInitDir(root), 0) << root;
+    EXPECT_EQ(walker.BeginBrowse("*", nullptr, nullptr), 0);
+    EXPECT_TRUE(walker.m_vecFileInfo.empty());
+  }
+  EXPECT_EQ(walker.SetInitDir((dir / "file.txt").c_str()), 0);
+  EXPECT_EQ(walker.SetInitDir(static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(walker.SetInitDir(fs::path(dir.path()).wstring().c_str()), 1);
+}
+
+// Runs the walk of root in a child process under the account "nobody" when the tests run as root
+// (permissions do not bind root); the child's standard output comes back through a pipe.
+TEST(BrowseDir, UnreadableFolderIsReported) {
+  char tmpl[] = "/tmp/browse-unreadable-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  chmod(root.c_str(), 0755);
+  fs::create_directories(root + "/closed");
+  Touch(root + "/closed/a.txt");
+  Touch(root + "/open.txt");
+  chmod((root + "/open.txt").c_str(), 0644);
+  chmod((root + "/closed").c_str(), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    fflush(stdout);
+    dup2(fds[1], 1);
+    CBrowseDir walker(20);
+    if (walker.SetInitDir(root.c_str()) != 1) _exit(4);
+    const int opened = walker.BeginBrowse("txt", nullptr, nullptr);
+    fflush(stdout);
+    _exit(opened == 1 && walker.m_vecFileInfo.size() == 1 ? 0 : 5);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof(buf))) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  chmod((root + "/closed").c_str(), 0700);
+  fs::remove_all(root);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find(" Failure to open the directory " + root + "/closed/"), std::string::npos) << out;
+}
+
+TEST(BrowseDir, ScanFilesAppends) {
+  TempDir dir;
+  Touch(dir / "a.txt");
+  Touch(dir / "b.pdf");
+  std::vector<std::string> files{"kept"};
+  EXPECT_EQ(gfn_vScanFiles((dir / "missing").c_str(), files, "*"), 1);
+  EXPECT_EQ(files, std::vector<std::string>{"kept"});
+  EXPECT_EQ(gfn_vScanFiles(dir.path().c_str(), files, "txt;"), 1);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1], fs::canonical(dir / "a.txt").string());
+}
+
+TEST(BrowseDir, CleanDirectory) {
+  TempDir dir;
+  const std::string tree = dir / "tree";
+  fs::create_directories(tree + "/sub/notes.txt.d");
+  for (const char* name : {"a.txt", "a.txt.bak", "sub/b.TXT", "sub/c.txt", "sub/notes.txt.d/x.doc"}) {
+    Touch(tree + "/" + name);
+  }
+  TempDir outside;
+  Touch(outside / "keep.txt");
+  fs::create_directory_symlink(outside.path(), tree + "/sub/link");
+
+  // Only names that end in the pattern go; links are removed as links.
+  EXPECT_TRUE(gfn_bCleanDirectory(tree.c_str(), "*.txt"));
+  EXPECT_EQ(doctest::ListTree(tree), (std::vector<std::string>{"a.txt.bak", "sub", "sub/b.TXT", "sub/link",
+                                                               "sub/notes.txt.d", "sub/notes.txt.d/x.doc"}));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+
+  EXPECT_TRUE(gfn_bCleanDirectory((tree + "/").c_str(), "*.*"));
+  EXPECT_FALSE(fs::exists(tree));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+
+  // A root that is a link is refused.
+  fs::create_directory_symlink(outside.path(), dir / "rootlink");
+  EXPECT_FALSE(gfn_bCleanDirectory((dir / "rootlink").c_str(), nullptr));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+  EXPECT_FALSE(gfn_bCleanDirectory("", nullptr));
+  EXPECT_FALSE(gfn_bCleanDirectory((dir / "missing").c_str(), nullptr));
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ArchiveReader.h"
+#include "DocextractTestUtil.h"
+#include "FileParser.h"
+#include "base/Globals.h"
+#include "MailReader.h"
+#include "TestUtil.h"
+
+namespace fs = std::filesystem;
+using doctest::Entry;
+using doctest::TempDir;
+
+namespace {
+
+int ParseQuietly(CFileParser& parser, const std::string& file, _tFileInfo& info) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int result = parser.Parse(file.c_str(), info, nullptr);
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  return result;
+}
+
+std::string DocxBytes(const TempDir& dir, const std::string& text) {
+  const std::string path = dir / "member.docx";
+  EXPECT_TRUE(doctest::MakeDocx(path, "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"));
+  std::string bytes = testutil::Slurp(path);
+  fs::remove(path);
+  return bytes;
+}
+
+std::vector<std::string> ChildTexts(const _tFileInfo& info) {
+  std::vector<std::string> texts;
+  for (const auto& child : info.vecChild) texts.push_back(child.name + ":" + child.text);
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// Work folders go to a temporary folder of the test's own while it lives, so that what they leave
+// behind can be seen without regard to other test processes.
+class PrivateTmp {
+ public:
+  PrivateTmp() {
+    const char* old = getenv("TMPDIR");
+    if (old != nullptr) m_sOld = old, m_bHadOld = true;
+    setenv("TMPDIR", m_dir.path().c_str(), 1);
+  }
+  ~PrivateTmp() {
+    if (m_bHadOld) {
+      setenv("TMPDIR", m_sOld.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  std::vector<std::string> Left() const { return doctest::ListTree(m_dir.path()); }
+
+ private:
+  TempDir m_dir;
+  std::string m_sOld;
+  bool m_bHadOld = false;
+};
+
+}  // namespace
+
+TEST(Containers, ArchiveFormats) {
+  TempDir dir;
+  const std::vector<Entry> members = {
+      {"notes.txt", "hello"}, {"sub/report.docx", DocxBytes(dir, "docx text")}, {"photo.jpg", "\xFF\xD8"}};
+  const std::vector<std::string> expected = {"notes:hello", "report:docx text\r\n"};
+  for (const char* format : {"zip", "7z", "tar", "tar.gz", "tar.bz2"}) {
+    const std::string name = dir / (std::string("a.") + format);
+    ASSERT_TRUE(doctest::MakeArchive(name, format, members)) << format;
+    CFileParser parser(true, 9216);
+    _tFileInfo info;
+    EXPECT_EQ(ParseQuietly(parser, name, info), 1) << format;
+    EXPECT_EQ(info.text, "");
+    EXPECT_EQ(info.child_count, 2) << format;
+    EXPECT_EQ(ChildTexts(info), expected) << format;
+    for (const auto& child : info.vecChild) EXPECT_EQ(child.org_file, name);
+  }
+  // A lone compressed file is one member named after the stream.
+  for (const char* format : {"gz", "bz2"}) {
+    const std::string name = dir / (std::string("single.txt.") + format);
+    ASSERT_TRUE(doctest::MakeArchive(name, format, {{"data", "inside"}}));
+    CFileParser parser(true, 9216);
+    _tFileInfo info;
+    EXPECT_EQ(ParseQuietly(parser, name, info), 1) << format;
+    EXPECT_EQ(ChildTexts(info), std::vector<std::string>{"single:inside"}) << format;
+  }
+}
+
+TEST(Containers, NestedArchivesCarryTheTopName) {
+  TempDir dir;
+  ASSERT_TRUE(doctest::MakeArchive(dir / "inner.tar.gz", "tar.gz", {{"deep.txt", "deep"}}));
+  ASSERT_TRUE(doctest::MakeZip(dir / "middle.zip", {{"inner.tar.gz", testutil::Slurp(dir / "inner.tar.gz")},
+                                                     {"m.txt", "middle"}}));
+  ASSERT_TRUE(doctest::MakeZip(dir / "top.zip", {{"middle.zip", testutil::Slurp(dir / "middle.zip")}}));
+  CFileParser parser(true, 9216);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "top.zip", info), 1);
+  ASSERT_EQ(info.vecChild.size(), 1u);
+  const _tFileInfo& middle = info.vecChild[0];
+  EXPECT_EQ(middle.child_count, 2);
+  EXPECT_EQ(ChildTexts(middle), (std::vector<std::string>{"inner.tar:", "m:middle"}));
+  for (const auto& child : middle.vecChild) {
+    EXPECT_EQ(child.org_file, dir / "top.zip");
+    if (child.name == "inner.tar") {
+      ASSERT_EQ(child.vecChild.size(), 1u);
+      EXPECT_EQ(child.vecChild[0].text, "deep");
+      EXPECT_EQ(child.vecChild[0].org_file, dir / "top.zip");
+    }
+  }
+  std::string json;
+  info.WriteJson(json);
+  EXPECT_NE(json.find("\"text\":\"deep\""), std::string::npos);
+}
+
+TEST(Containers, DamagedArchives) {
+  TempDir dir;
+  ASSERT_TRUE(testutil::WriteFile(dir / "fake.zip", "this is no archive"));
+  ASSERT_TRUE(doctest::MakeZip(dir / "empty.zip", {}));
+  ASSERT_TRUE(doctest::MakeArchive(dir / "whole.tar.gz", "tar.gz", {{"a.txt", std::string(50000, 'a')}}));
+  const std::string whole = testutil::Slurp(dir / "whole.tar.gz");
+  ASSERT_TRUE(testutil::WriteFile(dir / "cut.tar.gz", whole.substr(0, whole.size() / 2)));
+  ASSERT_TRUE(testutil::WriteFile(dir / "cut.7z", "7z\xBC\xAF\x27\x1C\x00\x04garbage"));
+  for (const char* name : {"fake.zip", "empty.zip", "cut.tar.gz", "cut.7z"}) {
+    CFileParser parser(true, 9216);
+    _tFileInfo info;
+    EXPECT_EQ(ParseQuietly(parser, dir / name, info), -2) << name;
+    EXPECT_TRUE(info.vecChild.empty()) << name;
+    EXPECT_FALSE(GetLastErrorMessage().empty());
+  }
+}
+
+TEST(Containers, HostileMembersStayInTheirFolder) {
+  TempDir dir;
+  PrivateTmp tmp;
+  const std::string escape = fs::path(dir.path()).filename().string();
+  const std::vector<Entry> members = {
+      {"../escape.txt", "x"},
+      {"a/../../escape2.txt", "x"},
+      {"/tmp/" + escape + "-abs.txt", "x"},
+      {"link.txt", "/etc/passwd", Entry::kSymlink},
+      {"dirlink", "/tmp", Entry::kSymlink},
+      {"dirlink/through.txt", "x"},
+      {"hard.txt", "/etc/passwd", Entry::kHardlink},
+      {"$(touch pwned).txt", "safe"},
+      {"`touch pwned2`.txt", "safe"},
+  };
+  for (const char* format : {"tar", "zip"}) {
+    const std::string name = dir / (std::string("evil.") + format);
+    ASSERT_TRUE(doctest::MakeArchive(name, format, members)) << format;
+    // The unpacker alone: what it writes and what it refuses.
+    TempDir out;
+    CArchiveReader reader;
+    CArchiveReader::Budget budget{100, 1000, 10000, 0, 0};
+    EXPECT_GE(reader.Extract(name, out.path(), budget), 3) << format;
+    const std::string skipped = reader.Skipped();
+    for (const char* refused : {"unsafe name refused: ../escape.txt", "unsafe name refused: a/../../escape2.txt",
+                                "unsafe name refused: /tmp/", "link or special entry refused: link.txt",
+                                "link or special entry refused: dirlink"}) {
+      EXPECT_NE(skipped.find(refused), std::string::npos) << format << ": " << refused << "\n" << skipped;
+    }
+    // The link was refused, so its folder is a plain folder inside the work folder.
+    for (const auto& file : doctest::ListTree(out.path())) {
+      EXPECT_FALSE(fs::is_symlink(out / file)) << file;
+    }
+    EXPECT_TRUE(fs::is_regular_file(out / "dirlink/through.txt"));
+
+    CFileParser parser(true, 9216);
+    _tFileInfo info;
+    EXPECT_EQ(ParseQuietly(parser, name, info), 1) << format;
+    std::vector<std::string> texts = ChildTexts(info);
+    texts.erase(std::remove(texts.begin(), texts.end(), "hard:"), texts.end());  // zip has no hard links
+    EXPECT_EQ(texts, (std::vector<std::string>{"$(touch pwned):safe", "`touch pwned2`:safe", "through:x"})) << format;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "escape.txt"));
+  EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "escape2.txt"));
+  EXPECT_FALSE(fs::exists("/tmp/" + escape + "-abs.txt"));
+  EXPECT_FALSE(fs::exists("/tmp/through.txt"));
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  EXPECT_EQ(tmp.Left(), std::vector<std::string>{});
+  EXPECT_EQ(CArchiveReader::SafeRelativeName("./a//b/./c.txt"), "a/b/c.txt");
+  EXPECT_EQ(CArchiveReader::SafeRelativeName("a\\..\\..\\x"), "");
+}
+
+TEST(Containers, BombsAndDeepNestingStop) {
+  TempDir dir;
+  // 101 MB of zeros in one member: over the member limit whatever the archive says.
+  ASSERT_TRUE(doctest::MakeArchive(dir / "bomb.zip", "zip", {{"zeros.txt", std::string(101000000, '\0')}}));
+  ASSERT_LT(fs::file_size(dir / "bomb.zip"), 1000000u);
+  CFileParser parser(true, 9216);
+  _tFileInfo bomb;
+  EXPECT_EQ(ParseQuietly(parser, dir / "bomb.zip", bomb), -2);
+  EXPECT_NE(GetLastErrorMessage().find("unpacks to more than 100000000 bytes"), std::string::npos)
+      << GetLastErrorMessage();
+
+  // Small limits: too many members, too many bytes in total.
+  CFileParser::Limits small;
+  small.nMaxMembers = 3;
+  small.nMaxTotalSize = 1000;
+  parser.SetLimits(small);
+  ASSERT_TRUE(doctest::MakeArchive(dir / "many.tar", "tar", {{"1.txt", "a"}, {"2.txt", "b"}, {"3.txt", "c"}, {"4.txt", "d"}}));
+  _tFileInfo many;
+  EXPECT_EQ(ParseQuietly(parser, dir / "many.tar", many), -2);
+  EXPECT_NE(GetLastErrorMessage().find("more than 3 members"), std::string::npos) << GetLastErrorMessage();
+  ASSERT_TRUE(doctest::MakeArchive(dir / "big.tar", "tar", {{"1.txt", std::string(600, 'a')}, {"2.txt", std::string(600, 'b')}}));
+  _tFileInfo big;
+  EXPECT_EQ(ParseQuietly(parser, dir / "big.tar", big), -2);
+  EXPECT_NE(GetLastErrorMessage().find("more than 1000 bytes"), std::string::npos) << GetLastErrorMessage();
+
+  // 100 archives inside each other: followed to the depth limit, then a clear error.
+  std::string inner = "bottom";
+  std::string innerName = "level100.txt";
+  for (int level = 99; level >= 1; --level) {
+    const std::string name = dir / ("level" + std::to_string(level) + ".zip");
+    ASSERT_TRUE(doctest::MakeZip(name, {{innerName, inner}}));
+    inner = testutil::Slurp(name);
+    innerName = "level" + std::to_string(level) + ".zip";
+    fs::remove(name);
+  }
+  ASSERT_TRUE(testutil::WriteFile(dir / "nest.zip", inner));
+  CFileParser deep(true, 9216);
+  _tFileInfo nest;
+  EXPECT_EQ(ParseQuietly(deep, dir / "nest.zip", nest), 1);
+  int depth = 0;
+  for (const _tFileInfo* p = &nest; !p->vecChild.empty(); p = &p->vecChild[0]) ++depth;
+  EXPECT_EQ(depth, 16);
+  EXPECT_NE(GetLastErrorMessage().find("nesting deeper than 16"), std::string::npos) << GetLastErrorMessage();
+}
+
+TEST(Containers, KeptWorkFolders) {
+  TempDir dir;
+  ASSERT_TRUE(doctest::MakeZip(dir / "k.zip", {{"a.txt", "kept"}}));
+  CFileParser parser(false, 9216);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "k.zip", info), 1);
+  ASSERT_EQ(info.vecChild.size(), 1u);
+  const std::string member = info.vecChild[0].filename;
+  EXPECT_TRUE(fs::exists(member));
+  fs::remove_all(fs::path(member).parent_path());
+}
+
+TEST(Containers, MailRecords) {
+  TempDir dir;
+  CFileParser parser(true, 9216);
+  struct Case {
+    std::string json;
+    int result;
+    std::string text;
+  } cases[] = {
+      {"{\"subject\":\"Hello\",\"text\":[\"a\",\"b\"]}", 1, "Hello\r\na\r\nb\r\n"},
+      {"{\"text\":[\"a\",7,null]}", 1, "\r\na\r\n\r\n\r\n"},
+      {"{\"subject\":3,\"text\":\"x\"}", 1, "\r\n"},
+      {"[\"not\",\"an object\"]", -3, "[\"not\",\"an object\"]"},
+      {"{broken", -3, "{broken"},
+  };
+  for (const Case& c : cases) {
+    _tFileInfo info;
+    info.name = "m";
+    info.text = c.json;
+    std::string json = c.json;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parser.ParseEml(json, info, dir.path().c_str()), c.result) << c.json;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(info.text, c.text) << c.json;
+    EXPECT_TRUE(info.vecChild.empty());
+  }
+  EXPECT_EQ(GetLastErrorMessage(), "Read Record Infor Error! {broken");
+}
+
+TEST(Containers, MailFiles) {
+  TempDir dir;
+  const std::string gbkSubject = testutil::G("\xE4\xBD\xA0\xE5\xA5\xBD");  // 你好 in GBK
+  const std::string inner =
+      "From: b@example.com\r\nSubject: =?UTF-8?B?5YaF6YOo?=\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"in\"\r\n\r\n"
+      "--in\r\nContent-Type: text/plain; charset=utf-8\r\n\r\ninner body\r\n"
+      "--in\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"deep.txt\"\r\n\r\ndeep text\r\n"
+      "--in--\r\n";
+  const std::string mail =
+      "From: a@example.com\r\nTo: c@example.com\r\nSubject: =?GBK?B?xOO6ww==?= =?UTF-8?Q?_=E4=B8=96=E7=95=8C?=\r\n"
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/plain; charset=GBK\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "line one =C4=E3=BA=C3\r\nline two\r\n"
+      "--b1\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename=\"../../notes.txt\"\r\n\r\n" "YXR0YWNoZWQgdGV4dA==\r\n"
+      "--b1\r\nContent-Type: image/png\r\nContent-Disposition: attachment; filename=\"pic.png\"\r\n\r\nPNG\r\n"
+      "--b1\r\nContent-Type: message/rfc822\r\n\r\n" + inner +
+      "--b1--\r\n";
+  ASSERT_EQ(gbkSubject, "\xC4\xE3\xBA\xC3");
+  ASSERT_TRUE(testutil::WriteFile(dir / "letter.eml", mail));
+  PrivateTmp tmp;
+  CFileParser parser(true, 9216);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "letter.eml", info), 1);
+  EXPECT_EQ(info.format, 100);
+  EXPECT_EQ(info.text, "\xE4\xBD\xA0\xE5\xA5\xBD \xE4\xB8\x96\xE7\x95\x8C\r\nline one \xE4\xBD\xA0\xE5\xA5\xBD\r\nline two\r\n");
+  EXPECT_EQ(ChildTexts(info), (std::vector<std::string>{"notes:attached text", "\xE5\x86\x85\xE9\x83\xA8:\xE5\x86\x85\xE9\x83\xA8\r\ninner body\r\n"}));
+  for (const auto& child : info.vecChild) {
+    EXPECT_EQ(child.org_file, dir / "letter.eml");
+    if (child.format == 100) {
+      EXPECT_EQ(ChildTexts(child), std::vector<std::string>{"deep:deep text"});
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "notes.txt"));
+  EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "notes.txt"));
+  EXPECT_EQ(tmp.Left(), std::vector<std::string>{});
+  EXPECT_EQ(CMailReader::SafeAttachmentName("..", 3), "attachment3");
+  EXPECT_EQ(CMailReader::SafeAttachmentName("C:\\x\\y.doc", 1), "y.doc");
+}
+
+// Chinese archives name their members in GBK (ZIP without the UTF-8 flag) or UTF-8: both are kept,
+// and the records carry the names in UTF-8.
+TEST(Containers, MemberNamesInGbkAndUtf8) {
+  TempDir dir;
+  const std::string report = "\xE6\x8A\xA5\xE5\x91\x8A";  // 报告
+  ASSERT_TRUE(doctest::MakeZip(dir / "gbk.zip", {{testutil::G(report) + ".txt", "gbk name"}}));
+  ASSERT_TRUE(doctest::MakeZip(dir / "utf8.zip", {{report + ".txt", "utf8 name"}}, true));
+  ASSERT_TRUE(doctest::MakeArchive(dir / "utf8.tar", "tar", {{report + ".txt", "utf8 name"}}));
+  for (const char* name : {"gbk.zip", "utf8.zip", "utf8.tar"}) {
+    CFileParser parser(true, 9216);
+    _tFileInfo info;
+    EXPECT_EQ(ParseQuietly(parser, dir / name, info), 1) << name;
+    ASSERT_EQ(info.vecChild.size(), 1u) << name << ": " << GetLastErrorMessage();
+    EXPECT_EQ(info.vecChild[0].name, report) << name;
+  }
+}
