@@ -2,7 +2,8 @@
 # The main job: installs dependencies, builds everything (libraries, data directory, examples)
 # and runs the example clients on sample input: the dictionary example on a word list, then the
 # keyword, new-word and summary libraries on a sample news text (UTF-8), then the classifier
-# library trained on labelled sample texts and classifying three more.
+# library trained on labelled sample texts and classifying three more, then the rule classifier
+# with a small rule file of its own on the sample texts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,12 +12,7 @@ cmake --build build -j "$(nproc)"
 ./build/examples/dict_demo examples/sample_words.txt
 for demo in kelmar_demo lumbro_demo summary_demo; do
   echo "== ${demo} examples/sample_news.txt"
-  if [[ -x "build/examples/${demo}" ]]; then
-    "./build/examples/${demo}" build examples/sample_news.txt 1
-  else
-    # The configure step names the core calls the library still lacks.
-    echo "${demo} is not built: its library is not part of this build yet"
-  fi
+  "./build/examples/${demo}" build examples/sample_news.txt 1
 done
 echo "== ordane_demo examples/ordane_train.txt examples/ordane_texts.txt"
 if [[ -x build/examples/ordane_demo ]]; then
@@ -26,3 +22,5 @@ if [[ -x build/examples/ordane_demo ]]; then
 else
   echo "ordane_demo is not built: its library is not part of this build yet"
 fi
+echo "== qvclassifier_demo examples/sample_rules.txt examples/sample_news.txt examples/sample_sports.txt"
+./build/examples/qvclassifier_demo examples/sample_rules.txt examples/sample_news.txt examples/sample_sports.txt
