@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ClusterData.h"
 #include "PDAT.h"
+#include "WordList.h"
 #include "ParserCore.h"
 #include "TestUtil.h"
-#include "Unigram.h"
-#include "WordList.h"
 
 using testutil::G;
 using testutil::WriteFile;
@@ -26,24 +26,11 @@ const std::vector<Word> kWords = {
 };
 
 // Writes the four data files of a tiny engine into dir.
-void MakeData(const std::string& dir, const std::string& filter = "记者\r\n报道") {
+void MakeData(const std::string& dir) {
   mkdir(dir.c_str(), 0755);
-  CPDAT dict(0);
-  CWordList words;
-  words.AddWordInit();
-  CUnigram classes(static_cast<int>(kWords.size()));
-  for (size_t i = 0; i < kWords.size(); ++i) {
-    const std::string w = G(kWords[i].text);
-    dict.AddWord(w.c_str(), static_cast<int>(i));
-    words.AddWord(w.c_str(), static_cast<int>(i));
-    classes.AddFreq(static_cast<int>(i), kWords[i].cls);
-  }
-  ASSERT_TRUE(dict.AddWordComplete());
-  ASSERT_TRUE(words.AddWordComplete());
-  ASSERT_TRUE(dict.Save((dir + "/Dict.pdat").c_str()));
-  ASSERT_TRUE(words.Save((dir + "/Dict.wordlist").c_str()));
-  ASSERT_TRUE(classes.Save((dir + "/stop.ung").c_str()));
-  ASSERT_TRUE(WriteFile(dir + "/userfilterword.txt", G(filter)));
+  std::vector<ClusterWordEntry> words;
+  for (const Word& w : kWords) words.push_back({G(w.text), w.cls});
+  ASSERT_TRUE(BuildClusterData(words, {G("记者"), G("报道")}, dir));
 }
 
 std::vector<int> Corpus(const CParserCore& core) {
@@ -166,6 +153,42 @@ TEST(ParserCore, RestartAndResetStartClean) {
   ASSERT_EQ(std::remove("data/stop.ung"), 0);
   EXPECT_FALSE(core.fn_bInit("data", nullptr));
   EXPECT_EQ(core.GetDict(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClusterData, RepeatedWordsKeepTheirFirstIdAndClass) {
+  mkdir("d", 0755);
+  ASSERT_TRUE(BuildClusterData({{G("天气"), 0}, {G("的"), 3}, {G("天气"), 2}, {G("的"), 1}, {G("了"), 1}, {G("了"), 4}},
+                                {G("记者")}, "d"));
+  CParserCore core;
+  ASSERT_TRUE(core.fn_bInit("d", nullptr));
+  EXPECT_EQ(core.GetWordClass(0), 2);
+  EXPECT_EQ(core.GetWordClass(1), 1) << "the stop list wins";
+  EXPECT_EQ(core.GetWordClass(2), 1);
+  EXPECT_FALSE(BuildClusterData({}, {G("记者")}, "d"));
+  EXPECT_FALSE(BuildClusterData({{G("天气"), 0}}, {}, "d"));
+  EXPECT_FALSE(BuildClusterData({{G("天气"), 0}}, {G("记者")}, "no-such-dir"));
+}
+
+}  // namespace
+
+namespace {
+
+// The tables the build generates from the open lexicon and stop-word list.
+TEST(ClusterData, BuiltTablesSegmentNewsText) {
+  const std::string dir = std::string(PROJECT_BUILD_DIR) + "/Data";
+  CParserCore core;
+  ASSERT_TRUE(core.fn_bInit(dir.c_str(), nullptr)) << core.GetErrorLog() << " (build the data_directory target)";
+  ASSERT_TRUE(core.fn_bAddContent(G("今天北京的天气晴朗").c_str(), "a", true));
+  std::vector<std::string> words;
+  for (int id : Corpus(core)) words.push_back(id >= 0 ? core.GetWordList()->GetWord(id) : "?");
+  EXPECT_EQ(words, (std::vector<std::string>{G("今天"), G("北京"), G("的"), G("天气晴朗")}));
+  EXPECT_EQ(core.GetWordClass(core.GetDict()->Find(G("的").c_str())), 1) << "a stop word";
+  EXPECT_EQ(core.GetWordClass(core.GetDict()->Find(G("天气").c_str())), 0);
+  EXPECT_NE(core.GetUserFilterWord().find("\r\n" + G("本报讯") + "\r\n"), std::string::npos);
 }
 
 }  // namespace
