@@ -32,6 +32,41 @@ enum : int {
   kClassBoosted = 5,     // the phrase weight is multiplied by 30
 };
 
+// A right neighbour chosen for growth and how often it follows the candidate.
+struct _st_SelectedNeibor {
+  int32_t iID = 0;
+  int32_t nDF = 0;
+};
+
+// A candidate phrase: its word ids, its occurrences (postings of its last word: position, id of
+// the next unit), the neighbours chosen for growth, its accessor varieties and weight.
+struct _st_candicate_item {
+  static constexpr int kMaxWords = 50;
+  int32_t pWordListID[kMaxWords] = {};
+  int32_t iGramNum = 0;
+  int32_t nDF = 0;
+  tINDEX_STRUCTURE* svIndex = nullptr;  // the index's own list for a seed; malloc'd when grown
+  std::vector<_st_SelectedNeibor> vstSelectedNeibor;
+  int32_t nBeforeAV = 0;
+  int32_t nAfterAV = 0;
+  float fWeight = 0;
+};
+
+// A candidate's place in the candidate list and its weight.
+struct _st_sort_item {
+  int32_t iPosition = 0;
+  float fWeight = 0;
+};
+
+// Heavier first; equal weights: the later candidate first. Weights are compared exactly, so the
+// order is a strict weak ordering (a tolerance band would not be transitive).
+struct CClasLess {
+  bool operator()(const _st_sort_item& a, const _st_sort_item& b) const {
+    if (a.fWeight != b.fWeight) return a.fWeight > b.fWeight;
+    return a.iPosition > b.iPosition;
+  }
+};
+
 class CParserCore {
  public:
   static constexpr int kInitialCorpusSize = 10000;
@@ -51,6 +86,17 @@ class CParserCore {
   bool fn_bAddContent(const char* sTextO, const char* sSignature, bool bGBKCode);
   void fn_vResetResult();
   void fn_vExit();
+
+  // ---- phrase discovery steps (need a merged, frozen index) ----
+  // The seed threshold: a tenth of the mean posting count of the ids that have postings.
+  int ComputAvgDF() const;
+  // Accessor variety of a candidate and its chosen right neighbours; false when refused.
+  bool ComputAV(_st_candicate_item& theUniItem, int nAvgDF) const;
+  void ComputWeight(_st_candicate_item& theUniItem) const;
+  // Occurrences of a phrase grown by one word: after-postings exactly one position after a
+  // before-posting, at most nNewDF of them (malloc'd; null when none). nNewDF becomes the count.
+  static tINDEX_STRUCTURE* COMBINE(const tINDEX_STRUCTURE* pBefore, int nBeforeDF, const tINDEX_STRUCTURE* pAfter,
+                                   int nAfterDF, int& nNewDF);
 
   // The library's code translator (not owned); null means texts are GBK.
   void SetCodeTranslator(const CCodeTran* pCodeTran) { m_pCodeTran = pCodeTran; }

@@ -22,7 +22,7 @@ struct Word {
 };
 // Ids are the positions in this table.
 const std::vector<Word> kWords = {
-    {"天气", 0}, {"晴", 0}, {"的", 1}, {"了", 3}, {"比赛", 0}, {"会议", 5}, {"今天", 2},
+    {"天气", 0}, {"晴", 0}, {"的", 1}, {"了", 3}, {"比赛", 0}, {"会议", 5}, {"今天", 2}, {"运动员", 0}, {"天气预报", 0},
 };
 
 // Writes the four data files of a tiny engine into dir.
