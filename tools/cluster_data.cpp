@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     if (!tool::ToGbk(lines[i], gbk, std::string(argv[3]) + ":" + std::to_string(i + 1))) return 1;
     filter.push_back(gbk);
   }
-  if (!BuildClusterData(words, filter, argv[4])) return tool::Fail("cannot write the cluster data to " + std::string(argv[4]));
+  if (!BuildClusterData(words, filter, argv[4])) {
+    return tool::Fail("cannot write the cluster data to " + std::string(argv[4]));
+  }
   return 0;
 }

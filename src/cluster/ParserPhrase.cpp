@@ -61,7 +61,9 @@ bool CParserCore::ComputAV(_st_candicate_item& theUniItem, int nAvgDF) const {
   theUniItem.nAfterAV = Variety(after, afterNeg);
   if (!IsSmallCorpus() && theUniItem.nBeforeAV <= 1) return false;
   for (const auto& [id, count] : after) {
-    if (count >= nAvgDF && id >= 0 && GetWordClass(id) != kClassStop) theUniItem.vstSelectedNeibor.push_back({id, count});
+    if (count >= nAvgDF && id >= 0 && GetWordClass(id) != kClassStop) {
+      theUniItem.vstSelectedNeibor.push_back({id, count});
+    }
   }
   return true;
 }

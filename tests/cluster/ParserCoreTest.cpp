@@ -22,7 +22,8 @@ struct Word {
 };
 // Ids are the positions in this table.
 const std::vector<Word> kWords = {
-    {"天气", 0}, {"晴", 0}, {"的", 1}, {"了", 3}, {"比赛", 0}, {"会议", 5}, {"今天", 2}, {"运动员", 0}, {"天气预报", 0},
+    {"天气", 0}, {"晴", 0},   {"的", 1},   {"了", 3},         {"比赛", 0},
+    {"会议", 5}, {"今天", 2}, {"运动员", 0}, {"天气预报", 0},
 };
 
 // Writes the four data files of a tiny engine into dir.
@@ -89,7 +90,8 @@ TEST(ParserCore, CorpusLayoutAndPostings) {
   index->GetIndexer()->Dynamic2Static();
   auto list = [index](int id) {
     std::vector<std::pair<int, int>> out;
-    for (int k = 0; k < index->GetDF(id); ++k) out.emplace_back(index->GetPostList(id)[k].doc_id, index->GetPostList(id)[k].offset);
+    const tINDEX_STRUCTURE* posts = index->GetPostList(id);
+    for (int k = 0; k < index->GetDF(id); ++k) out.emplace_back(posts[k].doc_id, posts[k].offset);
     return out;
   };
   using L = std::vector<std::pair<int, int>>;
@@ -155,10 +157,6 @@ TEST(ParserCore, RestartAndResetStartClean) {
   EXPECT_EQ(core.GetDict(), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ClusterData, RepeatedWordsKeepTheirFirstIdAndClass) {
   mkdir("d", 0755);
   ASSERT_TRUE(BuildClusterData({{G("天气"), 0}, {G("的"), 3}, {G("天气"), 2}, {G("的"), 1}, {G("了"), 1}, {G("了"), 4}},
@@ -172,10 +170,6 @@ TEST(ClusterData, RepeatedWordsKeepTheirFirstIdAndClass) {
   EXPECT_FALSE(BuildClusterData({{G("天气"), 0}}, {}, "d"));
   EXPECT_FALSE(BuildClusterData({{G("天气"), 0}}, {G("记者")}, "no-such-dir"));
 }
-
-}  // namespace
-
-namespace {
 
 // The tables the build generates from the open lexicon and stop-word list.
 TEST(ClusterData, BuiltTablesSegmentNewsText) {
