@@ -13,6 +13,7 @@ packages=(
   opencc uchardet libuchardet-dev clang
   python3-jieba
   nodejs hyperfine
+  libsvm-dev libsvm-tools
 )
 
 missing=()

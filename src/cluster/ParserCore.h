@@ -58,17 +58,18 @@ struct _st_sort_item {
   float fWeight = 0;
 };
 
-// Heavier first; equal weights: the later candidate first. Weights are compared exactly, so the
-// order is a strict weak ordering (a tolerance band would not be transitive).
-struct CClasLess {
-  bool operator()(const _st_sort_item& a, const _st_sort_item& b) const {
-    if (a.fWeight != b.fWeight) return a.fWeight > b.fWeight;
-    return a.iPosition > b.iPosition;
-  }
-};
-
 class CParserCore {
  public:
+  // Heavier first; equal weights: the later candidate first. Weights are compared exactly, so the
+  // order is a strict weak ordering (a tolerance band would not be transitive). Nested, because the
+  // rule classifier has a comparator of the same name.
+  struct CClasLess {
+    bool operator()(const _st_sort_item& a, const _st_sort_item& b) const {
+      if (a.fWeight != b.fWeight) return a.fWeight > b.fWeight;
+      return a.iPosition > b.iPosition;
+    }
+  };
+
   static constexpr int kInitialCorpusSize = 10000;
   static constexpr int kCorpusGrowth = 50000;
   static constexpr int kControlSize = 800000;

@@ -61,7 +61,7 @@ TEST(ParserPhrase, CombineMatchesBruteForce) {
 
 TEST(ParserPhrase, SortOrderIsHeavierFirstThenLaterCandidate) {
   std::vector<_st_sort_item> items = {{0, 1.5f}, {1, 2.0f}, {2, 1.5f}, {3, 32.0f}, {4, 32.000004f}, {5, 32.000008f}};
-  std::sort(items.begin(), items.end(), CClasLess());
+  std::sort(items.begin(), items.end(), CParserCore::CClasLess());
   std::vector<int> order;
   for (const auto& it : items) order.push_back(it.iPosition);
   EXPECT_EQ(order, (std::vector<int>{5, 4, 3, 1, 2, 0}));

@@ -1,0 +1,37 @@
+#!/bin/bash
+# Held-out accuracy and speed of the classifier library on the 1998 corpus: the 5-fold accuracy
+# beside a linear SVM of libsvm's tools (ordane_eval accuracy), then vectors of 1,000 and 10,000
+# paragraphs written through libOrdane.so (ordane_eval vectors, which also times OD_Train and
+# OD_Classify) and the SVM speed beside svm-train and svm-predict on them (OrdaneBench).
+#
+#   bench/ordane_speed.sh [--build DIR] [--shared DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+shared=$root/../shared/data
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --shared) shared=$2; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--shared DIR]" >&2; exit 2 ;;
+  esac
+done
+zip=$shared/pfr1998/199801.zip
+[ -f "$zip" ] || { echo "ordane_speed: corpus missing ($zip): skipped"; exit 0; }
+for p in "$build/bench/ordane_eval" "$build/bench/OrdaneBench"; do
+  [ -x "$p" ] || { echo "ordane_speed: $p missing (build with benchmarks)" >&2; exit 2; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+(cd "$tmp" && cmake -E tar xf "$zip")
+# A start folder of its own: its Data shows the build's data, its classifier folder is its own.
+mkdir -p "$tmp/start/Data"
+for f in "$build"/Data/*; do
+  [ "$(basename "$f")" = Ordane ] || ln -s "$f" "$tmp/start/Data/"
+done
+quiet() { tr '\r' '\n' | grep -Ev '^([0-9]+/[0-9]+|Line [0-9]+|[.*]+|optimization.*|nu = .*|obj = .*|nSV = .*|Total nSV = .*|Start feature.*|number of .*|features. dimension.*|TAVRO_Init.*)?$' || true; }
+(cd "$tmp" && "$build/bench/ordane_eval" accuracy "$tmp/199801.txt" "$tmp/start" 5 | quiet)
+for n in 1000 10000; do
+  (cd "$tmp" && "$build/bench/ordane_eval" vectors "$tmp/199801.txt" "$tmp/start" "$n" "$tmp/vectors-$n.libsvm" | quiet)
+done
+(cd "$tmp" && ORDANE_BENCH_DIR="$tmp" "$build/bench/OrdaneBench" 2>&1 | quiet)

@@ -1,0 +1,369 @@
+#include "SVMTextClassifier.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Globals.h"
+#include "Log.h"
+#include "PDAT.h"
+#include "TableIO.h"
+
+namespace {
+
+const char kTrainFile[] = "od_train.dat";
+const char kModelFile[] = "od_model.dat";
+const char kClassFile[] = "od_class";
+const char kFeatureFile[] = "od_class.features";
+
+// The largest class id a 16-bit class field holds.
+constexpr int kMaxClasses = 32767;
+
+// Dense node list of F values: node i has index i + 1, then the terminator.
+od::svm_node* DenseNodes(const float* values, int F) {
+  auto* nodes = static_cast<od::svm_node*>(std::malloc((static_cast<size_t>(F) + 1) * sizeof(od::svm_node)));
+  if (nodes == nullptr) return nullptr;
+  for (int i = 0; i < F; ++i) nodes[i] = {i + 1, static_cast<double>(values[i])};
+  nodes[F] = {-1, 0};
+  return nodes;
+}
+
+}  // namespace
+
+CSVMTextClassifier::CSVMTextClassifier(const char* working_path, int featuresnum, int encoding_type, int handle)
+    : m_pVSM(new CVSM), temp_dir(working_path != nullptr ? working_path : ""), encoding(encoding_type),
+      features_num(featuresnum) {
+  std::snprintf(m_sHandle, sizeof m_sHandle, "Channel%d_", handle);
+}
+
+CSVMTextClassifier::~CSVMTextClassifier() { DropModel(); }
+
+std::string CSVMTextClassifier::FilePath(const char* sName) const { return temp_dir + m_sHandle + sName; }
+
+void CSVMTextClassifier::DropModel() { od::svm_free_and_destroy_model(&model); }
+
+int CSVMTextClassifier::add_classname(const char* classname) {
+  if (classname == nullptr || *classname == '\0') return -1;
+  if (!m_pClassDict) m_pClassDict.reset(new CPDAT(0));
+  if (m_pClassDict->FindWord(classname) < 0 && count_classnum >= kMaxClasses) return -1;
+  const int id = m_pClassDict->AddWord(classname);
+  if (id < 0) return -1;
+  if (static_cast<int>(m_pClassDict->GetItemCount()) > count_classnum) {
+    count_classnum = static_cast<int16_t>(m_pClassDict->GetItemCount());
+    m_vecClassName.push_back({classname, classname, 0});
+  }
+  return id;
+}
+
+bool CSVMTextClassifier::add_train_data(const char* classname, const char* buffer) {
+  if (classname == nullptr || *classname == '\0') {
+    ReportError("CSVMTextClassifier::add_train_data: empty class name");
+    return false;
+  }
+  if (m_pVSM->IsCompleted()) {
+    ReportError("CSVMTextClassifier::add_train_data: the classifier is trained or loaded and takes no more texts");
+    return false;
+  }
+  if (m_pClassDict && m_pClassDict->FindWord(classname) < 0 && count_classnum >= kMaxClasses) {
+    ReportError(std::string("CSVMTextClassifier::add_train_data: too many classes, refused ") + classname);
+    return false;
+  }
+  std::map<int, int> terms;
+  m_pVSM->txt2Vec(buffer, terms, false);
+  const int id = add_classname(classname);
+  if (id < 0) {
+    ReportError(std::string("CSVMTextClassifier::add_train_data: no class id for ") + classname);
+    return false;
+  }
+  m_pVSM->AddVector(terms, id);
+  return true;
+}
+
+bool CSVMTextClassifier::preprocessor() {
+  training_set.clear();
+  m_pVSM->GenerateVSM(training_set, features_num, 0);
+  const int F = m_pVSM->GetFeatureSize();
+  CTableWriter out;
+  bool ok = out.Open(FilePath(kTrainFile).c_str(), false);
+  ok = ok && out.WriteInt32(static_cast<int32_t>(training_set.size())) && out.WriteInt32(F) &&
+       out.WriteInt32(static_cast<uint16_t>(count_classnum));
+  for (size_t i = 0; ok && i < training_set.size(); ++i) {
+    const int16_t type = training_set[i]->type;
+    ok = out.WriteBytes(training_set[i]->input, sizeof(float) * static_cast<size_t>(F)) && out.WriteBytes(&type, 2);
+  }
+  ok = ok && out.Commit();
+  training_set.clear();
+  if (!ok) {
+    ReportError(std::string("CSVMTextClassifier::preprocessor: error in opening ") + kTrainFile);
+    return false;
+  }
+  const bool classes = save_classes_checked();
+  const bool features = save_features();
+  return classes && features;
+}
+
+void CSVMTextClassifier::save_classes() { save_classes_checked(); }
+
+bool CSVMTextClassifier::save_classes_checked() {
+  if (!m_pClassDict || m_pClassDict->GetItemCount() == 0) {
+    ReportError("CSVMTextClassifier::save_classes : no classes");
+    return false;
+  }
+  m_pClassDict->AddWordComplete();
+  const std::string dictPath = FilePath(kClassFile) + ".pdat";
+  if (!m_pClassDict->Save(dictPath.c_str())) {
+    ReportError("CSVMTextClassifier::save_classes: can't open file" + dictPath);
+    return false;
+  }
+  auto list = std::make_unique<CWordList>(false, m_pClassDict.get());
+  list->Import(m_vecClassName, m_pClassDict.get(), true);
+  m_pClassName = std::move(list);
+  const std::string listPath = FilePath(kClassFile) + ".wordlist";
+  if (!m_pClassName->Save(listPath.c_str())) {
+    ReportError("CSVMTextClassifier::save_classes: can't open file" + listPath);
+    return false;
+  }
+  return true;
+}
+
+bool CSVMTextClassifier::save_features() {
+  const std::string prefix = FilePath(kFeatureFile);
+  if (!m_pVSM->Save(prefix.c_str())) {
+    ReportError("CSVMTextClassifier::save_classes: can't open file" + prefix);
+    return false;
+  }
+  return true;
+}
+
+od::svm_parameter CSVMTextClassifier::TrainingParameters() {
+  od::svm_parameter param{};
+  param.svm_type = od::C_SVC;
+  param.kernel_type = od::RBF;
+  param.degree = 3;
+  param.gamma = 0.0001;
+  param.coef0 = 0;
+  param.cache_size = 100;
+  param.eps = 0.00001;
+  param.C = 15;
+  param.nr_weight = 0;
+  param.weight_label = nullptr;
+  param.weight = nullptr;
+  param.nu = 0;
+  param.p = 0.1;
+  param.shrinking = 1;
+  param.probability = 0;
+  return param;
+}
+
+bool CSVMTextClassifier::train_svm() {
+  od::svm_parameter param = TrainingParameters();
+  const bool trained = train_on_file(FilePath(kTrainFile).c_str(), &param);
+  const std::string modelPath = FilePath(kModelFile);
+  const int saved = od::svm_save_model_ex(modelPath.c_str(), model);
+  if (model != nullptr && saved != 0) ReportError("CSVMTextClassifier::train_svm: can't write file " + modelPath);
+  od::svm_destroy_param(&param);
+  DropModel();
+  return trained && saved == 0;
+}
+
+bool CSVMTextClassifier::train_on_file(const char* filename, const od::svm_parameter* param) {
+  const std::string name = filename != nullptr ? filename : "";
+  CTableReader in;
+  if (!IsRegularFile(name.c_str()) || !in.Open(name.c_str())) {
+    ReportError("open file error " + name);
+    return false;
+  }
+  int32_t l = 0, dimension = 0, classes = 0;
+  if (!in.ReadInt32(l) || !in.ReadInt32(dimension) || !in.ReadInt32(classes)) {
+    ReportError("corrupt training matrix " + name);
+    return false;
+  }
+  std::printf("number of training set : %d\n", l);
+  if (l <= 0) {
+    ReportError("number of training set is lower than 0 ");
+    return false;
+  }
+  std::printf("features' dimension : %d\n", dimension);
+  if (dimension < 0 || dimension > kMaxFeatures) {
+    ReportError("number of training set is lower than 0 ");
+    return false;
+  }
+  // No feature at all (a single class) still trains: a model of one class.
+  if (dimension == 0) ReportError("number of training set is lower than 0 ");
+  std::printf("number of classes : %d\n", classes);
+  if (classes <= 0) {
+    ReportError("number of classes is lower than 0 ");
+    return false;
+  }
+  const uint64_t record = 4ull * static_cast<uint64_t>(dimension) + 2;
+  if (in.Remaining() != static_cast<uint64_t>(l) * record) {
+    ReportError("corrupt training matrix " + name);
+    return false;
+  }
+  od::svm_problem prob;
+  prob.l = l;
+  prob.dimension = dimension;
+  prob.y = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(l)));
+  prob.x = static_cast<od::svm_node**>(std::calloc(static_cast<size_t>(l), sizeof(od::svm_node*)));
+  std::vector<float> values(static_cast<size_t>(dimension) + 1);
+  bool ok = prob.y != nullptr && prob.x != nullptr;
+  for (int i = 0; ok && i < l; ++i) {
+    int16_t type = 0;
+    ok = in.ReadBytes(values.data(), 4 * static_cast<size_t>(dimension)) && in.ReadBytes(&type, 2) && type >= 0 &&
+         type < classes;
+    if (!ok) break;
+    prob.y[i] = type;
+    prob.x[i] = DenseNodes(values.data(), dimension);
+    ok = prob.x[i] != nullptr;
+    std::printf("Line %d\r", i + 1);
+  }
+  if (ok) {
+    if (const char* message = od::svm_check_parameter(&prob, param)) WriteError(message);
+    DropModel();
+    model = od::svm_train(&prob, param);
+  } else {
+    ReportError("corrupt training matrix " + name);
+  }
+  for (int i = 0; prob.x != nullptr && i < l; ++i) std::free(prob.x[i]);
+  std::free(prob.x);
+  std::free(prob.y);
+  return ok;
+}
+
+bool CSVMTextClassifier::load_features() {
+  const std::string prefix = FilePath(kFeatureFile);
+  if (!m_pVSM->Load(prefix.c_str())) {
+    ReportError("CSVMTextClassifier::save_classes: can't open file" + prefix);
+    return false;
+  }
+  return true;
+}
+
+od::svm_model* CSVMTextClassifier::ReadModel(int nFeatures) const {
+  od::svm_model* loaded = od::svm_load_model_ex(FilePath(kModelFile).c_str());
+  // The classifier's vectors are dense over the selected features; a model of another kind (or a
+  // precomputed kernel, which reads the vector at indexes the file names) is not one of its own.
+  if (loaded != nullptr && (loaded->param.svm_type != od::C_SVC || loaded->param.kernel_type == od::PRECOMPUTED ||
+                            loaded->dimension != nFeatures)) {
+    od::svm_free_and_destroy_model(&loaded);
+  }
+  if (loaded == nullptr) ReportError("load svm model error");
+  return loaded;
+}
+
+bool CSVMTextClassifier::ReadClasses(std::unique_ptr<CPDAT>& dict, std::unique_ptr<CWordList>& list) const {
+  dict = std::make_unique<CPDAT>(0);
+  const std::string dictPath = FilePath(kClassFile) + ".pdat";
+  if (!dict->Load(dictPath.c_str())) {
+    ReportError("CSVMTextClassifier::load_classes: can't open file" + dictPath);
+    return false;
+  }
+  list = std::make_unique<CWordList>(false, dict.get());
+  const std::string listPath = FilePath(kClassFile) + ".wordlist";
+  if (!list->Load(listPath.c_str())) {
+    ReportError("CSVMTextClassifier::load_classes: can't open file" + listPath);
+    return false;
+  }
+  return true;
+}
+
+void CSVMTextClassifier::TakeClasses(std::unique_ptr<CPDAT>& dict, std::unique_ptr<CWordList>& list) {
+  m_pClassName = std::move(list);
+  m_pClassDict = std::move(dict);
+  const size_t count = std::min<size_t>(m_pClassDict->GetItemCount(), kMaxClasses);
+  count_classnum = static_cast<int16_t>(count);
+  m_vecClassName.clear();
+  for (size_t id = 0; id < count; ++id) {
+    const char* name = m_pClassName->GetWord(static_cast<int>(id));
+    m_vecClassName.push_back({name, name, 0});
+  }
+}
+
+bool CSVMTextClassifier::load_svm() {
+  od::svm_model* loaded = ReadModel(m_pVSM->GetFeatureSize());
+  if (loaded == nullptr) return false;
+  DropModel();
+  model = loaded;
+  return true;
+}
+
+bool CSVMTextClassifier::load_classes() {
+  std::unique_ptr<CPDAT> dict;
+  std::unique_ptr<CWordList> list;
+  if (!ReadClasses(dict, list)) return false;
+  TakeClasses(dict, list);
+  return true;
+}
+
+bool CSVMTextClassifier::load_data() {
+  // Features, model and classes are read in that order and taken over together, so that a failed
+  // reload never leaves a model working with another training's features or class names: on a
+  // failure the instance holds no model at all.
+  const std::string prefix = FilePath(kFeatureFile);
+  CVSM features;
+  if (!features.ReadFiles(prefix.c_str())) {
+    ReportError("CSVMTextClassifier::save_classes: can't open file" + prefix);
+    DropModel();
+    return false;
+  }
+  od::svm_model* loaded = ReadModel(features.GetFeatureSize());
+  std::unique_ptr<CPDAT> dict;
+  std::unique_ptr<CWordList> list;
+  if (loaded == nullptr || !ReadClasses(dict, list)) {
+    od::svm_free_and_destroy_model(&loaded);
+    DropModel();
+    return false;
+  }
+  m_pVSM->AdoptSelection(features);
+  DropModel();
+  model = loaded;
+  TakeClasses(dict, list);
+  return true;
+}
+
+const char* CSVMTextClassifier::classification(const char* buffer) {
+  std::vector<od::_tClassValue> scratch;
+  return classification(buffer, scratch);
+}
+
+const char* CSVMTextClassifier::classification(const char* buffer, std::vector<od::_tClassValue>& vecClassValue) {
+  vecClassValue.clear();
+  if (model == nullptr) {
+    m_sBest.clear();
+    return m_sBest.c_str();
+  }
+  const int F = m_pVSM->GetFeatureSize();
+  std::vector<float> values(static_cast<size_t>(F) + 1);
+  m_pVSM->txt2VecFloat(buffer, values.data(), true);
+  std::vector<od::svm_node> nodes(static_cast<size_t>(F) + 1);
+  for (int i = 0; i < F; ++i) nodes[i] = {i + 1, static_cast<double>(values[i])};
+  nodes[F] = {-1, 0};
+  const double id = od::svm_predict(model, nodes.data(), vecClassValue);
+  return int_to_classname(id < 0 ? UINT_MAX : static_cast<unsigned int>(id));
+}
+
+const char* CSVMTextClassifier::classificationEx(const char* buffer) {
+  std::vector<od::_tClassValue> ranked;
+  classification(buffer, ranked);
+  m_sResult.clear();
+  for (const od::_tClassValue& entry : ranked) {
+    m_sResult += int_to_classname(static_cast<unsigned int>(entry.class_id));
+    char weight[64];
+    std::snprintf(weight, sizeof weight, "/%.2f##", entry.weight);
+    m_sResult += weight;
+  }
+  return m_sResult.c_str();
+}
+
+const char* CSVMTextClassifier::int_to_classname(unsigned int nClassID) {
+  m_sBest = m_pClassName && nClassID <= static_cast<unsigned int>(INT_MAX)
+                ? m_pClassName->GetWord(static_cast<int>(nClassID))
+                : "";
+  return m_sBest.c_str();
+}
+
+bool CSVMTextClassifier::export_features(const char* sFilename) {
+  return m_pVSM != nullptr && m_pVSM->FeaturesOutput(sFilename);
+}

@@ -1,0 +1,95 @@
+// The rule classifier as a client sees it: loaded with dlopen, started on hand-made rule files in
+// GBK and UTF-8, every call made on news text, the last-error text, and a refused file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "LibHarness.h"
+#include "QVClassifier.h"
+#include "TestUtil.h"
+
+namespace {
+
+using testutil::G;
+
+struct ClassifierApi {
+  explicit ClassifierApi(const libtest::CSharedLib& lib)
+      : Init(lib.Fn<decltype(&classifier_init)>("classifier_init")),
+        Exec(lib.Fn<decltype(&classifier_exec)>("classifier_exec")),
+        Exec1(lib.Fn<decltype(&classifier_exec1)>("_Z16classifier_exec1R6_stDoci")),
+        Detail(lib.Fn<decltype(&classifier_detail)>("classifier_detail")),
+        SetSimThresh(lib.Fn<decltype(&classifier_setsimthresh)>("classifier_setsimthresh")),
+        Exit(lib.Fn<decltype(&classifier_exit)>("classifier_exit")),
+        GetLastErrorMsg(lib.Fn<decltype(&classifier_GetLastErrorMsg)>("classifier_GetLastErrorMsg")) {}
+  bool Complete() const { return Init && Exec && Exec1 && Detail && SetSimThresh && Exit && GetLastErrorMsg; }
+  decltype(&classifier_init) Init;
+  decltype(&classifier_exec) Exec;
+  decltype(&classifier_exec1) Exec1;
+  decltype(&classifier_detail) Detail;
+  decltype(&classifier_setsimthresh) SetSimThresh;
+  decltype(&classifier_exit) Exit;
+  decltype(&classifier_GetLastErrorMsg) GetLastErrorMsg;
+};
+
+class QVClassifierLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = libtest::Files("QVClassifier");
+    if (files_.sLibrary.empty()) GTEST_SKIP() << "libQVClassifier.so is not built";
+    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
+    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
+    api_ = std::make_unique<ClassifierApi>(*lib_);
+    ASSERT_TRUE(api_->Complete());
+  }
+  libtest::LibraryFiles files_;
+  std::unique_ptr<libtest::CSharedLib> lib_;
+  std::unique_ptr<ClassifierApi> api_;
+};
+
+TEST_F(QVClassifierLibrary, ClassifiesNewsInGbkAndUtf8) {
+  struct Case {
+    const char* sRules;
+    bool bUtf8;
+    const char* sExpected;  // UTF-8; classes in byte order of the rule file's encoding
+  };
+  for (const Case& c : {Case{"rules/news.utf8.rules", true, "农业 1.0000\t经济 1.0000\t"},
+                        Case{"rules/news.gbk.rules", false, "经济 1.0000\t农业 1.0000\t"}}) {
+    auto enc = [&](const std::string& s) { return c.bUtf8 ? s : G(s); };
+    EXPECT_STREQ(api_->Exec("x", "y", 1), "") << "nothing before a start";
+    ASSERT_TRUE(api_->Init(testutil::Fixture(c.sRules).c_str(), nullptr, nullptr)) << api_->GetLastErrorMsg();
+    const std::string title = enc("政府工作报告");
+    const std::string content = enc(libtest::NewsUtf8());
+    EXPECT_EQ(api_->Exec(title.c_str(), content.c_str(), 1), enc(c.sExpected)) << c.sRules;
+    EXPECT_EQ(api_->Detail(enc("农业").c_str()),
+              enc("RULE0:\nSUBRULE1: 粮食 1\t农民 1\t农业 1\t农村 1\t\n"));
+    EXPECT_STREQ(api_->Exec(nullptr, nullptr, 0), "");
+
+    // A whole document, and the NEAR rule of the file: 水利 at most 10 bytes before 工程.
+    _stDoc doc{enc("水利"), enc("推进水利工程和足球比赛，比赛冠军"), "", "", ""};
+    EXPECT_EQ(api_->Exec1(doc, 0), enc(c.bUtf8 ? "体育\t水利\t" : "水利\t体育\t"));
+    doc.sContent = enc("水利建设，加快五年内的各项工程");
+    EXPECT_STREQ(api_->Exec1(doc, 0), "");
+    api_->SetSimThresh(0.9f);
+    api_->Exit();
+    EXPECT_STREQ(api_->Exec(title.c_str(), content.c_str(), 1), "");
+  }
+}
+
+TEST_F(QVClassifierLibrary, RefusedFileKeepsRulesAndNamesTheFaultInUtf8) {
+  EXPECT_STREQ(api_->GetLastErrorMsg(), "");
+  ASSERT_TRUE(api_->Init(testutil::Fixture("rules/news.utf8.rules").c_str(), "", nullptr));
+  // A GBK rule file whose rule 0 has a class but no effect value.
+  const std::string broken = "<certainty>0.8</certainty>\n<rules><rulenum>1</rulenum></rules>\n<rule id=\"0\">\n" +
+                             G("<classid>体育</classid>") + "\n</rule>\n";
+  ASSERT_TRUE(testutil::WriteFile("broken.rules", broken));
+  EXPECT_FALSE(api_->Init("broken.rules", nullptr, nullptr));
+  EXPECT_EQ(std::string(api_->GetLastErrorMsg()),
+            "Cannot open  file broken.rules: line 3: Rule[rule id=\"0\".effectvalue]EffectValue值未书写.");
+  EXPECT_STREQ(api_->Exec("", "经济增长", 0), "经济\t");
+  EXPECT_FALSE(api_->Init("missing.rules", nullptr, nullptr));
+  EXPECT_STREQ(api_->GetLastErrorMsg(), "Cannot open  file missing.rules");
+  api_->Exit();
+}
+
+}  // namespace
