@@ -1,5 +1,8 @@
-// Small helpers of the benchmark programs: the build folder they run from and whole-file reads.
+// Small helpers of the benchmark programs: the build folder they run from, whole-file reads and a
+// silenced standard output.
 #pragma once
+
+#include <fcntl.h>
 
 #include <climits>
 #include <cstdio>
@@ -28,5 +31,29 @@ inline std::string Slurp(const std::string& file) {
   std::fclose(fp);
   return s;
 }
+
+// Sends the standard output to /dev/null while it lives (the map build prints progress lines).
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    m_saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      close(null);
+    }
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    if (m_saved >= 0) {
+      dup2(m_saved, 1);
+      close(m_saved);
+    }
+  }
+
+ private:
+  int m_saved = -1;
+};
 
 }  // namespace benchutil

@@ -13,36 +13,13 @@
 
 #include "CodeConvert.h"
 #include "IDMaps.h"
+#include "BenchUtil.h"
 #include "Trie.h"
 #include "WordList.h"
 
 namespace {
 
 const size_t kTrieWords = 100000;
-
-// Sends the standard output to /dev/null while it lives (the map build prints progress lines).
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    m_saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      close(null);
-    }
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    if (m_saved >= 0) {
-      dup2(m_saved, 1);
-      close(m_saved);
-    }
-  }
-
- private:
-  int m_saved = -1;
-};
 
 const std::vector<std::string>& Words() {
   static const std::vector<std::string> words = [] {
@@ -175,7 +152,7 @@ void BM_IDMapsBuild(benchmark::State& state) {
   std::vector<std::pair<int, int>> input(static_cast<size_t>(pairs));
   for (auto& p : input) p = {static_cast<int>(rng() % 300000), static_cast<int>(rng() % 300000)};
   for (auto _ : state) {
-    QuietStdout quiet;
+    benchutil::QuietStdout quiet;
     CIDMaps map;
     map.MapInit();
     for (const auto& [a, b] : input) map.MapAdd(a, b);
@@ -192,7 +169,7 @@ void BM_IDMapsGetMaps(benchmark::State& state) {
     std::mt19937 rng(4);
     m->MapInit();
     for (int i = 0; i < 1000000; ++i) m->MapAdd(static_cast<int>(rng() % 300000), static_cast<int>(rng() % 300000));
-    QuietStdout quiet;
+    benchutil::QuietStdout quiet;
     m->MapComplete();
     return m;
   }();

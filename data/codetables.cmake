@@ -1,21 +1,21 @@
 # Encoding tables of the data directory. CodeTrans.model, the encoding detector's model, is trained
 # on the corpus in ../shared/data, with WordNet's English glosses mixed in where installed, by
-# tools/codetrans_model (which needs the unzip and opencc programs); it is left out, with a
-# warning, when any of them is missing.
+# tools/codetrans_model (which needs the unzip and opencc programs); the configure step stops when
+# any of them is missing.
 set(CODETRANS_CORPUS ${SHARED_DATA_DIR}/pfr1998/199801.zip)
 find_program(OPENCC_PROGRAM opencc)
 find_program(UNZIP_PROGRAM unzip)
-if(EXISTS ${CODETRANS_CORPUS} AND OPENCC_PROGRAM AND UNZIP_PROGRAM)
-  add_custom_command(OUTPUT ${DATA_OUT}/CodeTrans.model
-    COMMAND ${MKDIRS}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${DATA_WORK}
-            $<TARGET_FILE:codetrans_model> ${CODETRANS_CORPUS} ${DATA_OUT}/CodeTrans.model --wordnet ${WORDNET_DIR}
-    DEPENDS codetrans_model ${CODETRANS_CORPUS}
-    COMMENT "Training the encoding detector's model")
-  list(APPEND DATA_FILES ${DATA_OUT}/CodeTrans.model)
-else()
-  message(WARNING "Corpus ${CODETRANS_CORPUS}, unzip or opencc missing: build/Data gets no CodeTrans.model")
+if(NOT EXISTS ${CODETRANS_CORPUS} OR NOT OPENCC_PROGRAM OR NOT UNZIP_PROGRAM)
+  message(FATAL_ERROR "Corpus ${CODETRANS_CORPUS}, unzip or opencc missing (scripts/install-deps.sh installs "
+                      "the programs; -DSHARED_DATA_DIR names the open data): CodeTrans.model cannot be built")
 endif()
+add_custom_command(OUTPUT ${DATA_OUT}/CodeTrans.model
+  COMMAND ${MKDIRS}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${DATA_WORK}
+          $<TARGET_FILE:codetrans_model> ${CODETRANS_CORPUS} ${DATA_OUT}/CodeTrans.model --wordnet ${WORDNET_DIR}
+  DEPENDS codetrans_model ${CODETRANS_CORPUS}
+  COMMENT "Training the encoding detector's model")
+list(APPEND DATA_FILES ${DATA_OUT}/CodeTrans.model)
 
 # The code translator's tables (tools/codetable_data, from iconv).
 set(CODETABLE_FILES "")

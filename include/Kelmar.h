@@ -2,12 +2,25 @@
  * dictionary and the keyword blacklist.
  *
  * Calling order: Kelmar_Init, any number of task calls, Kelmar_Exit. Texts are in the encoding
- * given to Kelmar_Init (0 GBK, 1 UTF-8, 2 BIG5, 3 GBK with traditional characters, 4 the
- * traditional-to-simplified table, -1 detected per text).
+ * given to Kelmar_Init, and answers come back in it:
+ *   0 GBK;  1, 4 and 5 UTF-8 (alike for this library);  2 BIG5;
+ *   3 GBKA, the two-byte part of GB18030 (GBK but for a few characters), converted to and from
+ *     GBK through the GBKA code tables;
+ *   -1 detected per text (GBK, UTF-8 or BIG5), answers in UTF-8.
+ * Encodings 1 to 4 need their code tables in the data folder, -1 its CodeTrans.model; the data
+ * folder the build makes (build/Data, installed as <prefix>/share/lexical-suite/Data) has them.
  *
- * Results: every returned string belongs to the library. It stays valid for at least 10000 further
- * strings returned by the library (any call of any thread) and never beyond Kelmar_Exit; copy a
- * result you mean to keep longer. Never free it.
+ * Keyword lists (nFormat):
+ *   0 text: "word/tag/weight/frequency#" for each keyword, the weight with two decimals;
+ *   1 JSON: an array of objects {"word", "pos", "weight", "freq"};
+ *   2 (and any other value) CSV: the line "Word,POS,Weight,Frequency", then one line
+ *     "word,tag,weight,frequency" per keyword, every line ending in CR LF.
+ * Words are written as they stand: "/", "#" and "," inside a word are not escaped in formats 0
+ * and 2. A text with no ranked keyword may give one entry, in format 0 without its frequency.
+ *
+ * Results: every returned string belongs to the library. It stays valid until 10000 further
+ * strings have been returned by the library (any call of any thread) and at least 200 ms have
+ * passed, and never beyond Kelmar_Exit; copy a result you mean to keep longer. Never free it.
  *
  * Files: every call that takes a file name reads regular files only, of at most 64 MB (a
  * directory, pipe or device is refused at once, with the reason in Kelmar_GetLastErrorMsg());
@@ -32,22 +45,31 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current
- * directory). The third argument is not read. 1 on success, 0 with the reason in
- * Kelmar_GetLastErrorMsg(). */
+/* Starts the library on the data folder sInitDirPath + "/Data": sInitDirPath is the folder that
+ * holds Data/ (null or "": the current directory), e.g. "build" or "<prefix>/share/lexical-suite".
+ * The third argument is not read. 1 on success, 0 with the reason in Kelmar_GetLastErrorMsg().
+ *
+ * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes no log lines (only the start's
+ * first line, "TAVRO_Init started", which comes before the file is read: the first start of a
+ * process adds it to the day's .log). Set <Log>on</Log> (a missing Log key means on as well) to
+ * log: every processing call appends a line to YYYYMMDD.log in the start folder (sInitDirPath, the
+ * folder holding Data/); start, dictionary and file messages go to YYYYMMDD.log and failures to
+ * YYYYMMDD.err in the current directory of the process at its first log line. */
 KELMAR_API int Kelmar_Init(const char* sInitDirPath, int encode, const char* sLicenceCode);
 /* Stops the library; false when it was not started. */
 KELMAR_API bool Kelmar_Exit(void);
 /* The text of the last failure (UTF-8 when the library runs in UTF-8). Never null. */
 KELMAR_API const char* Kelmar_GetLastErrorMsg(void);
 
-/* At most nMaxKeyLimit keywords of a text or a text file; nFormat 0 text ("word/tag/weight#..."),
- * 1 JSON, 2 XML. */
+/* At most nMaxKeyLimit keywords (negative: no limit) of a text or a text file, in the layout
+ * nFormat names (0 text, 1 JSON, 2 CSV; see above). */
 KELMAR_API const char* Kelmar_GetKeyWords(const char* sLine, int nMaxKeyLimit, int nFormat);
 KELMAR_API const char* Kelmar_GetFileKeyWords(const char* sFilename, int nMaxKeyLimit, int nFormat);
 
-/* Words (first token of each line of the file) and part-of-speech tags (sPOSBlacklist, e.g.
- * "m#t#") never given as keywords; the number of words imported. */
+/* Words (first token of each line of the file, saved as Data/KeyBlackList.pdat) and tags never
+ * given as keywords; the number of words imported (0 when sFilename is null). sPOSBlacklist lists
+ * tags, each followed by "#": "m#t#" drops numerals and time words ("#m#t#" is the same list);
+ * "" clears the list, null keeps it. The tag list lives until the next start. */
 KELMAR_API unsigned int Kelmar_ImportKeyBlackList(const char* sFilename, const char* sPOSBlacklist);
 /* User dictionary: "word tag" lines of a file, single words, clearing, saving and removal. */
 KELMAR_API unsigned int Kelmar_ImportUserDict(const char* sFilename, bool bOverwrite);
@@ -57,7 +79,7 @@ KELMAR_API int Kelmar_SaveTheUsrDic(void);
 KELMAR_API int Kelmar_DelUsrWord(const char* sWord);
 
 /* Keywords of a batch of documents: start, add files and texts, complete, then the result (all
- * keywords, no count limit; bWeightOut false: text format, true: JSON). */
+ * keywords, no count limit; bWeightOut false: format 0, true: format 1). */
 KELMAR_API int Kelmar_Batch_Start(void);
 KELMAR_API unsigned long Kelmar_Batch_AddFile(const char* sFilename);
 KELMAR_API unsigned long Kelmar_Batch_AddMem(const char* sText);

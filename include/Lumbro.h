@@ -2,12 +2,25 @@
  * batch's new words into the user dictionary.
  *
  * Calling order: LMB_Init, any number of task calls, LMB_Exit. Texts are in the encoding given to
- * LMB_Init (0 GBK, 1 UTF-8, 2 BIG5, 3 GBK with traditional characters, 4 the
- * traditional-to-simplified table, -1 detected per text).
+ * LMB_Init, and answers come back in it:
+ *   0 GBK;  1, 4 and 5 UTF-8 (alike for this library);  2 BIG5;
+ *   3 GBKA, the two-byte part of GB18030 (GBK but for a few characters), converted to and from
+ *     GBK through the GBKA code tables;
+ *   -1 detected per text (GBK, UTF-8 or BIG5), answers in UTF-8.
+ * Encodings 1 to 4 need their code tables in the data folder, -1 its CodeTrans.model; the data
+ * folder the build makes (build/Data, installed as <prefix>/share/lexical-suite/Data) has them.
  *
- * Results: every returned string belongs to the library. It stays valid for at least 10000 further
- * strings returned by the library (any call of any thread) and never beyond LMB_Exit; copy a result
- * you mean to keep longer. Never free it.
+ * New-word lists (nFormat):
+ *   0 text: "word/tag/weight/frequency#" for each new word, the weight with two decimals;
+ *   1 JSON: an array of objects {"word", "pos", "weight", "freq"};
+ *   2 (and any other value) CSV: the line "Word,POS,Weight,Frequency", then one line
+ *     "word,tag,weight,frequency" per new word, every line ending in CR LF.
+ * Words are written as they stand: "/", "#" and "," inside a word are not escaped in formats 0
+ * and 2.
+ *
+ * Results: every returned string belongs to the library. It stays valid until 10000 further
+ * strings have been returned by the library (any call of any thread) and at least 200 ms have
+ * passed, and never beyond LMB_Exit; copy a result you mean to keep longer. Never free it.
  *
  * Threads: the text and file calls may be made from many threads at once. The batch calls share one
  * processor and must come from one thread at a time; LMB_Init and LMB_Exit must not overlap any
@@ -31,20 +44,29 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current
- * directory). The third argument is not read. 1 on success, 0 with the reason in
- * LMB_GetLastErrorMsg(). */
+/* Starts the library on the data folder sInitDirPath + "/Data": sInitDirPath is the folder that
+ * holds Data/ (null or "": the current directory), e.g. "build" or "<prefix>/share/lexical-suite".
+ * The third argument is not read. 1 on success, 0 with the reason in LMB_GetLastErrorMsg().
+ *
+ * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes no log lines (only the start's
+ * first line, "TAVRO_Init started", which comes before the file is read: the first start of a
+ * process adds it to the day's .log). Set <Log>on</Log> (a missing Log key means on as well) to
+ * log: every processing call appends a line to YYYYMMDD.log in the start folder (sInitDirPath, the
+ * folder holding Data/); start, dictionary and file messages go to YYYYMMDD.log and failures to
+ * YYYYMMDD.err in the current directory of the process at its first log line. */
 LUMBRO_API int LMB_Init(const char* sInitDirPath, int encode, const char* sLicenceCode);
 /* Stops the library; false when it was not started. */
 LUMBRO_API bool LMB_Exit(void);
 /* The text of the last failure (UTF-8 when the library runs in UTF-8). Never null. */
 LUMBRO_API const char* LMB_GetLastErrorMsg(void);
 
-/* At most nMaxKeyLimit new words of a text or a text file; nFormat 0 text, 1 JSON, 2 XML. */
+/* At most nMaxKeyLimit new words (negative: no limit) of a text or a text file, in the layout
+ * nFormat names (0 text, 1 JSON, 2 CSV; see above). */
 LUMBRO_API const char* LMB_GetNewWords(const char* sLine, int nMaxKeyLimit, int nFormat);
 LUMBRO_API const char* LMB_GetFileNewWords(const char* sFilename, int nMaxKeyLimit, int nFormat);
 
-/* New words of a batch of documents: start, add files and texts, complete, result. */
+/* New words of a batch of documents: start, add files and texts, complete, then the result (all
+ * new words, no count limit, in the layout nFormat names). */
 LUMBRO_API int LMB_Batch_Start(void);
 LUMBRO_API unsigned long LMB_Batch_AddFile(const char* sFilename);
 LUMBRO_API unsigned long LMB_Batch_AddMem(const char* sText);

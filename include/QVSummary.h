@@ -1,13 +1,21 @@
 /* QVSummary: the summary of a text or a text file, by length or by rate.
  *
  * Calling order: AB_Init, any number of summary calls, AB_Exit. Texts are in the encoding given to
- * AB_Init (0 GBK, 1 UTF-8, 2 BIG5, 3 GBK with traditional characters, 4 the
- * traditional-to-simplified table, -1 detected per text); summaries come back in the same encoding.
+ * AB_Init, and summaries come back in it:
+ *   0 GBK;  1, 4 and 5 UTF-8 (alike for this library);  2 BIG5;
+ *   3 GBKA, the two-byte part of GB18030 (GBK but for a few characters), converted to and from
+ *     GBK through the GBKA code tables;
+ *   -1 detected per text (GBK, UTF-8 or BIG5), summaries in UTF-8.
+ * Encodings 1 to 4 need their code tables in the data folder, -1 its CodeTrans.model; the data
+ * folder the build makes (build/Data, installed as <prefix>/share/lexical-suite/Data) has them.
  *
- * Length rules: the limit is iSumLen bytes; with iSumLen 0 or negative, or with a rate whose length
- * (text bytes x fSumRate) is smaller, it is the rate's length; it never exceeds 1000 bytes. A text
- * shorter than the limit comes back whole (with markup removed when bHtmlTagRemove is 1). With no
- * usable rate (below 5e-6) and no positive length the result is "" and an error line is written.
+ * Length rules: the limit is iSumLen bytes; with iSumLen 0 or negative, or with a rate whose
+ * length (the bytes of the text as given x fSumRate) is smaller, it is the rate's length; it never
+ * exceeds 1000 bytes. The summary is made in GBK and the limit counts bytes of that GBK text, so a
+ * UTF-8 answer is longer than the limit (a Chinese character takes 2 bytes in GBK, 3 in UTF-8). A
+ * text shorter than the limit (in its own bytes) comes back whole (with markup removed when
+ * bHtmlTagRemove is 1). With no usable rate (below 5e-6) and no positive length the result is ""
+ * and an error line is written.
  *
  * Threads: AB_SingleDocE may be called from many threads at once with distinct buffers.
  * AB_SingleDoc and AB_FileProcess return one library-wide buffer that the next such call of any
@@ -30,9 +38,16 @@
 extern "C" {
 #endif
 
-/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current
- * directory). The third argument is not read. 1 on success, 0 with the reason in
- * AB_GetLastErrorMsg(). */
+/* Starts the library on the data folder sInitDirPath + "/Data": sInitDirPath is the folder that
+ * holds Data/ (null or "": the current directory), e.g. "build" or "<prefix>/share/lexical-suite".
+ * The third argument is not read. 1 on success, 0 with the reason in AB_GetLastErrorMsg().
+ *
+ * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes no log lines (only the start's
+ * first line, "TAVRO_Init started", which comes before the file is read: the first start of a
+ * process adds it to the day's .log). Set <Log>on</Log> (a missing Log key means on as well) to
+ * log: every processing call appends a line to YYYYMMDD.log in the start folder (sInitDirPath, the
+ * folder holding Data/); start, dictionary and file messages go to YYYYMMDD.log and failures to
+ * YYYYMMDD.err in the current directory of the process at its first log line. */
 QVSUMMARY_API int AB_Init(const char* sInitDirPath, int encode, const char* sLicenceCode);
 QVSUMMARY_API void AB_Exit(void);
 /* The text of the last failure (UTF-8 when the library runs in UTF-8). Never null. */

@@ -12,12 +12,7 @@ cmake --build build -j "$(nproc)"
 ./build/examples/dict_demo examples/sample_words.txt
 for demo in kelmar_demo lumbro_demo summary_demo; do
   echo "== ${demo} examples/sample_news.txt"
-  if [[ -x "build/examples/${demo}" ]]; then
-    "./build/examples/${demo}" build examples/sample_news.txt 1
-  else
-    # The configure step names the core calls the library still lacks.
-    echo "${demo} is not built: its library is not part of this build yet"
-  fi
+  "./build/examples/${demo}" build examples/sample_news.txt 1
 done
 echo "== ordane_demo examples/ordane_train.txt examples/ordane_texts.txt"
 if [[ -x build/examples/ordane_demo ]]; then

@@ -11,6 +11,7 @@ packages=(
   wordnet-base
   unzip
   opencc uchardet libuchardet-dev clang
+  libopencc-data unicode-data bzip2
   python3-jieba
   nodejs hyperfine
   libsvm-dev libsvm-tools

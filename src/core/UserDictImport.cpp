@@ -256,7 +256,11 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
   if (!CoreIsActive()) return 0;
   try {
     if (sPOSBlacklist != nullptr) {
-      const std::string sTags = sPOSBlacklist;
+      // The finder looks for "#" + tag + "#": the list is kept as "#m#t#", and the natural form
+      // "m#t#" (or "#m#t") gets its missing outer "#".
+      std::string sTags = sPOSBlacklist;
+      if (!sTags.empty() && sTags.front() != '#') sTags.insert(sTags.begin(), '#');
+      if (!sTags.empty() && sTags.back() != '#') sTags.push_back('#');
       DictTablesChange change;
       UserDictWriteGuard writer;  // the keyword finders read it as readers
       g_pKeyPOSBlacklist = sTags;

@@ -20,7 +20,7 @@ class Lock {
   pthread_mutex_t& m_;
 };
 
-long NowMs() {
+long SteadyNowMs() {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
@@ -28,7 +28,8 @@ long NowMs() {
 
 }  // namespace
 
-CBufferManager::CBufferManager(long nMinAgeMs) : m_nBufferWritingThread(0), m_nMinAgeMs(nMinAgeMs) {
+CBufferManager::CBufferManager(long nMinAgeMs, NowMsFn pfnNowMs)
+    : m_nBufferWritingThread(0), m_nMinAgeMs(nMinAgeMs), m_pfnNowMs(pfnNowMs != nullptr ? pfnNowMs : SteadyNowMs) {
   // Every returned string of every thread is registered here and each hold is short: a waiter
   // spins briefly before it sleeps, which spares the sleep and wake-up on almost every collision.
   pthread_mutexattr_t attr;
@@ -45,7 +46,7 @@ CBufferManager::~CBufferManager() {
 
 bool CBufferManager::TakeDueLocked(std::vector<char*>& vecDue) {
   if (m_nBufferWritingThread > 0 || m_vecBuffer.size() <= kReleaseThreshold) return false;
-  if (m_vecBuffer[kReleaseCount - 1].nTimeMs > NowMs() - m_nMinAgeMs) return false;
+  if (m_vecBuffer[kReleaseCount - 1].nTimeMs > m_pfnNowMs() - m_nMinAgeMs) return false;
   const auto due = m_vecBuffer.begin() + static_cast<long>(kReleaseCount);
   try {
     vecDue.reserve(kReleaseCount);
@@ -72,7 +73,7 @@ char* CBufferManager::Register(char* pBuffer) {
     Lock lock(m_hBuffer);
     TakeDueLocked(vecDue);
     try {
-      m_vecBuffer.push_back(Registered{pBuffer, NowMs()});
+      m_vecBuffer.push_back(Registered{pBuffer, m_pfnNowMs()});
     } catch (const std::bad_alloc&) {
       delete[] pBuffer;
       pResult = g_sNoMemory;

@@ -20,7 +20,12 @@ class CBufferManager {
   static constexpr size_t kReleaseCount = 10000;
   static constexpr long kMinAgeMs = 200;
 
-  explicit CBufferManager(long nMinAgeMs = kMinAgeMs);
+  // Milliseconds of a monotonic clock; the pool reads it once per registration and release pass.
+  using NowMsFn = long (*)();
+
+  // pfnNowMs null: the steady clock. Tests pass a clock of their own, so that the age rule is
+  // checked without waiting.
+  explicit CBufferManager(long nMinAgeMs = kMinAgeMs, NowMsFn pfnNowMs = nullptr);
   ~CBufferManager();  // frees every registered buffer
   CBufferManager(const CBufferManager&) = delete;
   CBufferManager& operator=(const CBufferManager&) = delete;
@@ -52,4 +57,5 @@ class CBufferManager {
   std::deque<Registered> m_vecBuffer;   // registered buffers, oldest first
   int m_nBufferWritingThread;      // full releases under way
   const long m_nMinAgeMs;
+  const NowMsFn m_pfnNowMs;
 };

@@ -14,7 +14,7 @@
 std::string g_sDefaultDir;
 std::string g_sDataPath;
 int g_nEncodeType = 0;
-bool g_bLog = true;
+std::atomic<bool> g_bLog{true};
 std::string g_sLogPath;
 std::string g_sLine;
 CBufferManager* g_pBufManager = nullptr;

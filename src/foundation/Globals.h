@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -14,7 +15,9 @@ class CBufferManager;
 extern std::string g_sDefaultDir;   // directory given to the start call, or the current directory
 extern std::string g_sDataPath;     // data directory below it
 extern int g_nEncodeType;           // encoding code of the caller's text (0 GBK, 1 UTF-8, -1 detect, ...)
-extern bool g_bLog;                 // logging switch; true until the start call reads "Log" = "off"
+// Logging switch; true until the start call reads "Log" = "off". Atomic, because every call's log
+// line reads it while a concurrent start (which the core turns away) may be setting it.
+extern std::atomic<bool> g_bLog;
 extern std::string g_sLogPath;      // default log directory, fixed by the first write without a directory
 extern std::string g_sLine;         // the shared empty result text of the core
 extern CBufferManager* g_pBufManager;  // owned-string pool; null before start and after exit

@@ -124,7 +124,7 @@ TEST(BatchStopped, CallsOnAStoppedCore) {
 // conversion, so they match the GBK text the segmenter looks them up in.
 TEST(BatchUtf8, NewWordsAreNotConvertedTwice) {
   const std::string root = coretest::MakeDataDir("batch-utf8");
-  if (!coretest::CopyUtf8CodeTables(root)) GTEST_SKIP() << "no code tables in the build's data directory";
+  ASSERT_TRUE(coretest::CopyUtf8CodeTables(root)) << "no code tables in the build's data directory";
   ASSERT_EQ(1, TAVRO_Init(root.c_str(), 1));
   ASSERT_EQ(1, TAVRO_NWI_Start());
   for (int round = 0; round < 3; ++round) {

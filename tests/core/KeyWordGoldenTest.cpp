@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(News, KeyWordGolden, ::testing::Values("news-grain", "n
 class NewWordGolden : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NewWordGolden, MatchesKeptWords) {
-  if (!kwtest::LoadBuildData()) GTEST_SKIP() << "build/Data not generated";
+  ASSERT_TRUE(kwtest::LoadBuildData()) << "build/Data not generated";
   const std::string base = testutil::Fixture(std::string("analysis/") + GetParam());
   std::vector<Doc> paras = Paragraphs(base + ".seg");
   std::unique_ptr<CKeyWordFinder> f = Finder(paras);
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(News, NewWordGolden, ::testing::Values("news-grain", "n
 class KeyWordEndToEnd : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KeyWordEndToEnd, FormatsAgreeAndCallsRepeat) {
-  if (!kwtest::LoadBuildData()) GTEST_SKIP() << "build/Data not generated";
+  ASSERT_TRUE(kwtest::LoadBuildData()) << "build/Data not generated";
   const std::string text = G(testutil::Slurp(testutil::Fixture(std::string("analysis/") + GetParam() + ".txt")));
   ASSERT_FALSE(text.empty());
   CMainSystem p;

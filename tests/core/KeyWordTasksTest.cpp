@@ -18,7 +18,7 @@ namespace {
 class KeyWordTasks : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kwtest::LoadBuildData()) GTEST_SKIP() << "build/Data not generated";
+    ASSERT_TRUE(kwtest::LoadBuildData()) << "build/Data not generated";
     m_p.reset(new CMainSystem());
   }
   // Made once the tables are loaded.

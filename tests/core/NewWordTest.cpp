@@ -17,7 +17,7 @@ namespace {
 class NewWord : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kwtest::LoadBuildData()) GTEST_SKIP() << "build/Data not generated";
+    ASSERT_TRUE(kwtest::LoadBuildData()) << "build/Data not generated";
   }
 };
 

@@ -153,7 +153,7 @@ TEST(CoreCallsUtf8, FinerSegmentAndTokenizerSpeakUtf8) {
   const std::string built = std::string(PROJECT_BUILD_DIR) + "/Data/";
   const std::string root = coretest::MakeDataDir("utf8");
   for (const char* sFile : {"GBKA.pdat", "GBKA.wordlist", "UTF8.pdat", "UTF8.wordlist", "UTF2GBKA.map", "GBKA2UTF.map"}) {
-    if (!fs::exists(built + sFile)) GTEST_SKIP() << "no code tables in " << built;
+    ASSERT_TRUE(fs::exists(built + sFile)) << "no code tables in " << built;
     fs::copy_file(built + sFile, root + "/Data/" + sFile);
   }
   ASSERT_EQ(1, TAVRO_Init(root.c_str(), 1));

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "CoreTestUtil.h"
@@ -57,14 +56,17 @@ TEST(CoreConcurrency, SixteenThreadsGetTheSingleThreadedResults) {
   for (const std::string& t : texts) expected.push_back(Ask(t));
   const size_t nWorkersBefore = GetWorkerCount();
 
+  // A fixed amount of work, not a time span: 16 threads x 32 texts x 5 returned strings stay well
+  // below the 10000 registrations after which the pool may free a returned string, so every
+  // answer is read inside the pool's promise however the threads are scheduled.
+  constexpr size_t kTextsPerThread = 32;
   std::atomic<int> nMismatches{0};
   std::atomic<long> nCalls{0};
-  const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   std::vector<std::thread> threads;
   for (int t = 0; t < 16; ++t) {
     threads.emplace_back([&, t] {
       // Each thread walks the texts from its own starting point, so different texts run at once.
-      for (size_t k = static_cast<size_t>(t); std::chrono::steady_clock::now() < tEnd; ++k) {
+      for (size_t k = static_cast<size_t>(t); k < static_cast<size_t>(t) + kTextsPerThread; ++k) {
         const size_t i = k % texts.size();
         if (!(Ask(texts[i]) == expected[i])) nMismatches++;
         nCalls++;
@@ -73,7 +75,7 @@ TEST(CoreConcurrency, SixteenThreadsGetTheSingleThreadedResults) {
   }
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(0, nMismatches.load());
-  EXPECT_GT(nCalls.load(), 16);
+  EXPECT_EQ(nCalls.load(), static_cast<long>(16 * kTextsPerThread));
   // Workers are only made when every worker is held: never more than the threads.
   EXPECT_LE(GetWorkerCount() - nWorkersBefore, 16u);
   EXPECT_TRUE(TAVRO_Exit());

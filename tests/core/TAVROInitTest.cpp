@@ -320,6 +320,25 @@ TEST_F(CoreStart, LogOffWritesNoLines) {
   EXPECT_EQ(m_vecLog.end(), std::find(m_vecLog.begin(), m_vecLog.end(), "TAVRO_Init started "));
 }
 
+TEST_F(CoreStart, ShippedSettingsAreQuietAMissingKeyLogs) {
+  // The Configure.xml the build ships switches the log off; without the key the core logs.
+  const std::string shipped = MakeDataDir("shipped");
+  fs::copy_file(std::string(TEST_FIXTURES_DIR) + "/../../data/Configure.xml", shipped + "/Data/Configure.xml",
+                fs::copy_options::overwrite_existing);
+  ASSERT_EQ(1, Start(shipped));
+  EXPECT_FALSE(g_bLog);
+  const size_t nLog = FileSize(LogFileName()), nErr = FileSize(ErrorFileName());
+  TAVRO_ParagraphProcess(G("中国").c_str(), 1);
+  EXPECT_EQ(0u, TAVRO_ImportUserDict("missing.txt", false));  // a failure writes no error line either
+  EXPECT_EQ(nLog, FileSize(LogFileName()));
+  EXPECT_EQ(nErr, FileSize(ErrorFileName()));
+  TAVRO_Exit();
+  ASSERT_EQ(1, Start(MakeDataDir("no-key", {{"Log", coretest::kAbsent}})));
+  EXPECT_TRUE(g_bLog);
+  ASSERT_FALSE(m_vecLog.empty());
+  EXPECT_EQ("TAVRO_Init success!", m_vecLog.back());
+}
+
 TEST_F(CoreStart, SecondStartOnAnActiveCoreChangesNothing) {
   const std::string root = MakeDataDir("twice");
   ASSERT_EQ(1, Start(root, 0));

@@ -56,10 +56,14 @@ TEST(UserDictConcurrency, SegmentationSeesWholeChangesOnly) {
   std::atomic<bool> bStop{false};
   std::atomic<int> nMismatch{0};
   std::atomic<long> nSegmented{0};
+  // Each reader makes at most kMaxPerReader calls, so that the 8 x 1000 returned strings stay below
+  // the 10000 registrations after which the pool may free one: every result is read inside the
+  // pool's promise however long a reader is kept off the processor.
+  constexpr size_t kMaxPerReader = 1000;
   std::vector<std::thread> readers;
   for (int r = 0; r < 8; ++r) {
     readers.emplace_back([&, r] {
-      for (size_t k = static_cast<size_t>(r); !bStop.load(); ++k) {
+      for (size_t k = static_cast<size_t>(r); !bStop.load() && k < static_cast<size_t>(r) + kMaxPerReader; ++k) {
         const Expected& e = expected[k % expected.size()];
         if (e.allowed.count(Seg(e.text)) == 0) ++nMismatch;
         TAVRO_IsUserWord(w1.c_str());
@@ -87,7 +91,7 @@ TEST(UserDictConcurrency, SegmentationSeesWholeChangesOnly) {
     words.push_back(G("词") + "w" + std::to_string(k));
     EXPECT_EQ(1, TAVRO_AddUserWord(words.back().c_str()));
   }
-  // The readers run on until each of them has had its share of work during the changes.
+  // The readers run on until they have had their share of work during the changes.
   while (nSegmented.load() < 400) std::this_thread::yield();
   bStop = true;
   for (std::thread& t : readers) t.join();

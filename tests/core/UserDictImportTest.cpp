@@ -236,13 +236,31 @@ TEST_F(DictImport, BlacklistedWordsAreNeverKeywords) {
 
 TEST_F(DictImport, TagBlacklistWithoutAFile) {
   Start();
-  ASSERT_NE(std::string::npos, KeyWords(kKeyText).find("/v/")) << KeyWords(kKeyText);
-  EXPECT_EQ(0u, TAVRO_ImportKeyBlackList(nullptr, "#v#"));
-  EXPECT_EQ("#v#", g_pKeyPOSBlacklist);
-  const std::string after = KeyWords(kKeyText);
-  EXPECT_EQ(std::string::npos, after.find("/v/")) << after;
-  EXPECT_NE(std::string::npos, after.find("/ns/")) << after;
+  const std::string before = KeyWords(kKeyText);
+  ASSERT_NE(std::string::npos, before.find("/v/")) << before;
+  ASSERT_NE(std::string::npos, before.find("/ns/")) << before;
+  // The stored form "#v#", and the natural forms without the outer "#", in lists of one and two
+  // tags: every tag in the list is dropped, the others stay.
+  const struct {
+    const char* sGiven;
+    const char* sStored;
+    bool bNsToo;
+  } cases[] = {
+      {"#v#", "#v#", false}, {"v#", "#v#", false}, {"v", "#v#", false},
+      {"#v#ns#", "#v#ns#", true}, {"v#ns#", "#v#ns#", true}, {"v#ns", "#v#ns#", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(0u, TAVRO_ImportKeyBlackList(nullptr, c.sGiven));
+    EXPECT_EQ(c.sStored, g_pKeyPOSBlacklist) << c.sGiven;
+    const std::string after = KeyWords(kKeyText);
+    EXPECT_EQ(std::string::npos, after.find("/v/")) << c.sGiven << ": " << after;
+    EXPECT_EQ(!c.bNsToo, after.find("/ns/") != std::string::npos) << c.sGiven << ": " << after;
+  }
+  // "" clears the list.
+  EXPECT_EQ(0u, TAVRO_ImportKeyBlackList(nullptr, ""));
+  EXPECT_EQ(before, KeyWords(kKeyText));
   // The tag text lives in memory only: a start empties it.
+  TAVRO_ImportKeyBlackList(nullptr, "v#");
   Restart();
   EXPECT_EQ("", g_pKeyPOSBlacklist);
 }

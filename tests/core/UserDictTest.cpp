@@ -230,7 +230,7 @@ TEST(UserDictStopped, CallsOnAStoppedCore) {
 // Callers in UTF-8 (code tables of the build's data directory): words are converted once.
 TEST(UserDictUtf8, WordsOfUtf8CallersAreStoredInGbk) {
   const std::string root = coretest::MakeDataDir("userdict-utf8");
-  if (!coretest::CopyUtf8CodeTables(root)) GTEST_SKIP() << "no code tables in the build's data directory";
+  ASSERT_TRUE(coretest::CopyUtf8CodeTables(root)) << "no code tables in the build's data directory";
   ASSERT_EQ(1, TAVRO_Init(root.c_str(), 1));
   EXPECT_EQ(1, TAVRO_AddUserWord("星际联盟 nz"));
   EXPECT_EQ(1, TAVRO_IsUserWord(G("星际联盟").c_str(), true));

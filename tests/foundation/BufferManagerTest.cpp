@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -31,17 +34,35 @@ TEST(BufferManager, ReleaseThreshold) {
   for (size_t i = 10000; i < kept.size(); ++i) ASSERT_STREQ(kept[i], std::to_string(i).c_str());
 }
 
+namespace {
+
+// A clock the test moves by hand, so that the age rule is checked without waiting.
+std::atomic<long> g_nFakeNowMs{0};
+long FakeNowMs() { return g_nFakeNowMs.load(); }
+
+}  // namespace
+
 TEST(BufferManager, YoungBuffersOutliveTheCount) {
-  // With the default minimum age, a burst of registrations frees nothing however long it is: a
-  // caller that was kept waiting between getting its text and reading it still finds the text.
-  CBufferManager pool;
+  // A burst of registrations frees nothing, however long it is, until the newest of the buffers a
+  // pass would free is kMinAgeMs old: a caller kept waiting between getting its text and reading
+  // it still finds the text.
+  g_nFakeNowMs = 1000;
+  CBufferManager pool(CBufferManager::kMinAgeMs, FakeNowMs);
   std::vector<char*> kept;
-  for (size_t i = 0; i < CBufferManager::kReleaseThreshold + 5000; ++i) {
-    kept.push_back(pool.AddBuffer(NewText(std::to_string(i))));
-  }
+  const auto add = [&] { kept.push_back(pool.AddBuffer(NewText(std::to_string(kept.size())))); };
+  for (size_t i = 0; i < CBufferManager::kReleaseThreshold + 5000; ++i) add();
+  g_nFakeNowMs += CBufferManager::kMinAgeMs - 1;  // one millisecond short
+  add();
   pool.ReleaseBuf(false);
-  EXPECT_EQ(pool.GetBufferCount(), CBufferManager::kReleaseThreshold + 5000);
+  EXPECT_EQ(pool.GetBufferCount(), CBufferManager::kReleaseThreshold + 5001);
   for (size_t i = 0; i < kept.size(); ++i) ASSERT_STREQ(kept[i], std::to_string(i).c_str());
+
+  g_nFakeNowMs += 1;  // now the oldest 10000 are old enough
+  add();
+  EXPECT_EQ(pool.GetBufferCount(), CBufferManager::kReleaseThreshold + 5002 - CBufferManager::kReleaseCount);
+  for (size_t i = CBufferManager::kReleaseCount; i < kept.size(); ++i) {
+    ASSERT_STREQ(kept[i], std::to_string(i).c_str());
+  }
 }
 
 TEST(BufferManager, CopyFormAndFullRelease) {
@@ -60,46 +81,79 @@ TEST(BufferManager, CopyFormAndFullRelease) {
   EXPECT_EQ(pool.GetBufferCount(), 4u);
 }  // the destructor frees the rest; the leak checker of the sanitizer build verifies it
 
+namespace {
+
+// Threads that wait for each other at the end of every round. The mutex orders everything a
+// thread did before it arrived before everything the others do after they leave.
+class RoundBarrier {
+ public:
+  explicit RoundBarrier(int nThreads) : m_nThreads(nThreads) {}
+  void ArriveAndWait() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const long nRound = m_nRound;
+    if (++m_nArrived == m_nThreads) {
+      m_nArrived = 0;
+      ++m_nRound;
+      m_cv.notify_all();
+      return;
+    }
+    m_cv.wait(lock, [&] { return m_nRound != nRound; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  const int m_nThreads;
+  int m_nArrived = 0;
+  long m_nRound = 0;
+};
+
+}  // namespace
+
 TEST(BufferManagerConcurrency, EightThreadsRegisterAtOnce) {
-  // Races and double frees show up under the thread and address sanitizers. Each thread re-reads
-  // its last 100 texts after every registration, those that fewer than 10000 registrations (with a
-  // margin for the 8 under way) have followed: the pool promises that they are still whole. The
-  // count is read again for every text, as the thread may be kept off the processor meanwhile; the
-  // short minimum age only covers a pause in the middle of one comparison.
-  CBufferManager pool(50);
-  std::atomic<int> ready{0};
+  // Races and double frees show up under the thread and address sanitizers. The threads register
+  // in rounds of kPerRound texts and wait for each other after every round; before waiting, each
+  // re-reads every text it registered in the last kKeptRounds rounds. No other thread can start a
+  // new round meanwhile, so at most kKeptRounds x 8 x kPerRound = 9600 registrations (fewer than
+  // the 10000 the pool promises) follow any text re-read, however the threads are scheduled. No
+  // minimum age: the count alone decides, so the pool frees as early as its promise lets it.
+  constexpr int kThreads = 8;
+  constexpr int kPerRound = 100;
+  constexpr int kKeptRounds = 12;
+  constexpr int kRounds = 400;
+  static_assert(kKeptRounds * kThreads * kPerRound < static_cast<int>(CBufferManager::kReleaseCount),
+                "the re-read texts must lie inside the pool's promise");
+  CBufferManager pool(0);
+  RoundBarrier barrier(kThreads);
   std::atomic<int> nBroken{0};
-  std::atomic<long> nDone{0};  // registrations finished, all threads
   std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([t, &pool, &ready, &nBroken, &nDone] {
-      ++ready;
-      while (ready.load() < 8) std::this_thread::yield();
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &pool, &barrier, &nBroken] {
       struct Kept {
         const char* p;
         std::string text;
-        long nBefore;
       };
-      std::vector<Kept> recent;
-      for (int i = 0; i < 40000; ++i) {
-        std::string text = std::to_string(t) + ":" + std::to_string(i);
-        const long nBefore = nDone.load();
-        recent.push_back(Kept{pool.AddBuffer(NewText(text)), text, nBefore});
-        nDone++;
-        if (recent.size() > 100) recent.erase(recent.begin());
-        for (const Kept& k : recent) {
-          if (nDone.load() + 8 - k.nBefore < static_cast<long>(CBufferManager::kReleaseCount) && k.text != k.p) {
-            nBroken++;
-          }
+      std::deque<Kept> recent;  // this thread's texts of the last kKeptRounds rounds
+      for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kPerRound; ++i) {
+          std::string text = std::to_string(t) + ":" + std::to_string(round) + ":" + std::to_string(i);
+          const char* p = pool.AddBuffer(NewText(text));
+          recent.push_back(Kept{p, std::move(text)});
         }
+        while (recent.size() > static_cast<size_t>(kKeptRounds * kPerRound)) recent.pop_front();
+        for (const Kept& k : recent) {
+          if (k.text != k.p) nBroken++;
+        }
+        barrier.ArriveAndWait();
       }
     });
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(nBroken.load(), 0);
+  // A pass runs whenever more than kReleaseThreshold are registered, before the new one joins.
   const size_t left = pool.GetBufferCount();
-  EXPECT_GE(left, CBufferManager::kReleaseCount);          // the newest 10000 are all there
-  EXPECT_LT(left, 8u * 40000u);                            // and release passes ran
+  EXPECT_GT(left, CBufferManager::kReleaseCount);
+  EXPECT_LE(left, CBufferManager::kReleaseThreshold + 1);
   const char* newest = pool.AddBuffer(NewText("newest"));
   EXPECT_STREQ(newest, "newest");
 }

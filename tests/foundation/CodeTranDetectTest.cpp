@@ -158,7 +158,7 @@ TEST_F(CodeTranDetect, ModelTablesServeTheUnitConverter) {
 }
 
 TEST_F(CodeTranDetect, TrainedModelTellsTheFourEncodingsApart) {
-  if (CodeTrans_Initialize(RealModel().c_str()) != 0) GTEST_SKIP() << "no " << RealModel();
+  ASSERT_EQ(CodeTrans_Initialize(RealModel().c_str()), 0) << "no " << RealModel();
   const std::string utf8 = "中华人民共和国成立五十周年，人民生活水平显著提高。";
   std::string big5, ucs2, trad;
   ASSERT_TRUE(ConvertCodeSet("中華人民共和國成立五十週年，人民生活水平顯著提高。", "UTF-8", "CP950", big5));
@@ -292,7 +292,7 @@ TEST(CodeTranCoders, UnitCodersAndTheirEdges) {
 }
 
 TEST(CodeTranConcurrency, ThreadsDetectAndConvertOnOneModel) {
-  if (CodeTrans_Initialize(RealModel().c_str()) != 0) GTEST_SKIP() << "no " << RealModel();
+  ASSERT_EQ(CodeTrans_Initialize(RealModel().c_str()), 0) << "no " << RealModel();
   const std::string utf8 = "并发检测与转换：同一模型，多个线程。";
   const std::string gbk = G(utf8);
   std::vector<std::thread> threads;

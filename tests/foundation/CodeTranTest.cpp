@@ -66,7 +66,7 @@ int ErrorLinesWith(const std::string& text) {
 class CodeTran : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (testutil::Slurp(DataDir() + "/GBK2UTF.map").empty()) GTEST_SKIP() << "no code tables in " << DataDir();
+    ASSERT_FALSE(testutil::Slurp(DataDir() + "/GBK2UTF.map").empty()) << "no code tables in " << DataDir();
   }
 };
 
@@ -264,7 +264,7 @@ TEST_F(CodeTran, DictionaryWalkAgreesWithTheDirectTable) {
 
 TEST(CodeTranConcurrency, ThreadsConvertWithOneTranslator) {
   CCodeTran tran(DataDir().c_str(), 1);
-  if (tran.GetStatus() != 1) GTEST_SKIP() << "no code tables in " << DataDir();
+  ASSERT_EQ(tran.GetStatus(), 1) << "no code tables in " << DataDir();
   const std::string utf8 = "多个线程共用一个转换器：한국 mixed text。";
   std::string expected;
   tran.CodeToGBK(utf8.c_str(), expected);

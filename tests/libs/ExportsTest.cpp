@@ -15,7 +15,7 @@ class LibraryExports : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LibraryExports, ResolvesEveryExportAndNothingElse) {
   const libtest::LibraryFiles files = libtest::Files(GetParam());
-  if (files.sLibrary.empty()) GTEST_SKIP() << "lib" << GetParam() << ".so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "lib" << GetParam() << ".so is not built";
   const std::vector<std::string> exports = libtest::ReadExportList(files.sExports);
   ASSERT_FALSE(exports.empty());
 

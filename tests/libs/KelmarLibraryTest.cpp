@@ -69,7 +69,7 @@ class KelmarLibrary : public ::testing::TestWithParam<EncodingCase> {};
 TEST_P(KelmarLibrary, EveryExportOnNewsText) {
   const EncodingCase& c = GetParam();
   const libtest::LibraryFiles files = libtest::Files("Kelmar");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libKelmar.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const KelmarApi api(lib);
@@ -97,6 +97,14 @@ TEST_P(KelmarLibrary, EveryExportOnNewsText) {
   const std::string filtered = api.GetKeyWords(text.c_str(), 50, 0);
   EXPECT_EQ(filtered.find(ans("经济")), std::string::npos) << filtered;
   EXPECT_EQ(filtered.find(ans("报告")), std::string::npos) << filtered;
+  // A tag in the tag blacklist is never a keyword's tag, in the header's natural form "n#vn#".
+  ASSERT_NE(filtered.find("/n/"), std::string::npos) << filtered;
+  EXPECT_EQ(api.ImportKeyBlackList(nullptr, "n#vn#"), 0u);
+  const std::string noNouns = api.GetKeyWords(text.c_str(), 50, 0);
+  EXPECT_FALSE(noNouns.empty());
+  EXPECT_EQ(noNouns.find("/n/"), std::string::npos) << noNouns;
+  EXPECT_EQ(noNouns.find("/vn/"), std::string::npos) << noNouns;
+  EXPECT_EQ(api.ImportKeyBlackList(nullptr, ""), 0u);
 
   // User dictionary: add, again (2), save, delete, clean; a file import.
   EXPECT_EQ(api.AddUserWord(enc("现代服务业 nz").c_str()), 1);
@@ -126,7 +134,7 @@ TEST_P(KelmarLibrary, EveryExportOnNewsText) {
 
 TEST(KelmarLibraryStart, FailsWithTheCoresMessageWithoutData) {
   const libtest::LibraryFiles files = libtest::Files("Kelmar");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libKelmar.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const KelmarApi api(lib);

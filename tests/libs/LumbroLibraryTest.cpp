@@ -52,7 +52,7 @@ class LumbroLibrary : public ::testing::TestWithParam<EncodingCase> {};
 TEST_P(LumbroLibrary, EveryExportOnNewsText) {
   const EncodingCase& c = GetParam();
   const libtest::LibraryFiles files = libtest::Files("Lumbro");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libLumbro.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libLumbro.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const LumbroApi api(lib);

@@ -95,7 +95,7 @@ class OrdaneLibrary : public ::testing::TestWithParam<int> {};
 TEST_P(OrdaneLibrary, TrainLoadClassifyEveryExport) {
   const int encode = GetParam();
   const libtest::LibraryFiles files = libtest::Files("Ordane");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libOrdane.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const OrdaneApi api(lib);
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, OrdaneLibrary, ::testing::Values(0, 1),
 
 TEST(OrdaneLibraryHandles, BadHandlesTable) {
   const libtest::LibraryFiles files = libtest::Files("Ordane");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libOrdane.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const OrdaneApi api(lib);
@@ -213,7 +213,7 @@ TEST(OrdaneLibraryHandles, BadHandlesTable) {
 // other threads classify on an instance of their own.
 TEST(OrdaneLibraryConcurrency, CreationFromManyThreads) {
   const libtest::LibraryFiles files = libtest::Files("Ordane");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libOrdane.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const OrdaneApi api(lib);
@@ -252,7 +252,7 @@ TEST(OrdaneLibraryConcurrency, CreationFromManyThreads) {
 // equals the one-thread answer of the same text.
 TEST(OrdaneLibraryConcurrency, ClassifyOnManyInstances) {
   const libtest::LibraryFiles files = libtest::Files("Ordane");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libOrdane.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const OrdaneApi api(lib);

@@ -36,7 +36,7 @@ class QVClassifierLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     files_ = libtest::Files("QVClassifier");
-    if (files_.sLibrary.empty()) GTEST_SKIP() << "libQVClassifier.so is not built";
+    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVClassifier.so is not built";
     lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
     ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
     api_ = std::make_unique<ClassifierApi>(*lib_);

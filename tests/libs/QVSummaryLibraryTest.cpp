@@ -56,7 +56,7 @@ class QVSummaryLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
     files_ = libtest::Files("QVSummary");
-    if (files_.sLibrary.empty()) GTEST_SKIP() << "libQVSummary.so is not built";
+    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVSummary.so is not built";
     lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
     ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
     api_ = std::make_unique<SummaryApi>(*lib_);
@@ -164,7 +164,7 @@ class QVSummaryEncodings : public ::testing::TestWithParam<EncodingCase> {};
 TEST_P(QVSummaryEncodings, SummariesComeBackInTheCallersEncoding) {
   const EncodingCase& c = GetParam();
   const libtest::LibraryFiles files = libtest::Files("QVSummary");
-  if (files.sLibrary.empty()) GTEST_SKIP() << "libQVSummary.so is not built";
+  ASSERT_FALSE(files.sLibrary.empty()) << "libQVSummary.so is not built";
   libtest::CSharedLib lib(files.sLibrary);
   ASSERT_TRUE(lib.Loaded()) << lib.Error();
   const SummaryApi api(lib);

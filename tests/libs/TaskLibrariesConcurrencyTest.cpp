@@ -2,7 +2,6 @@
 // threads at once: every answer equals the one-thread answer.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,32 +21,20 @@ TEST(TaskLibrariesConcurrency, ManyThreadsGetTheOneThreadAnswers) {
   const libtest::LibraryFiles kelmarFiles = libtest::Files("Kelmar");
   const libtest::LibraryFiles lumbroFiles = libtest::Files("Lumbro");
   const libtest::LibraryFiles summaryFiles = libtest::Files("QVSummary");
-  if (kelmarFiles.sLibrary.empty() && lumbroFiles.sLibrary.empty() && summaryFiles.sLibrary.empty())
-    GTEST_SKIP() << "no task library is built";
+  ASSERT_FALSE(kelmarFiles.sLibrary.empty()) << "libKelmar.so is not built";
+  ASSERT_FALSE(lumbroFiles.sLibrary.empty()) << "libLumbro.so is not built";
+  ASSERT_FALSE(summaryFiles.sLibrary.empty()) << "libQVSummary.so is not built";
 
-  std::unique_ptr<libtest::CSharedLib> kelmar, lumbro, summary;
-  decltype(&Kelmar_GetKeyWords) getKeyWords = nullptr;
-  decltype(&LMB_GetNewWords) getNewWords = nullptr;
-  decltype(&AB_SingleDocE) singleDocE = nullptr;
   const std::string dir = libtest::StartDir();
-  if (!kelmarFiles.sLibrary.empty()) {
-    kelmar = std::make_unique<libtest::CSharedLib>(kelmarFiles.sLibrary);
-    ASSERT_TRUE(kelmar->Loaded()) << kelmar->Error();
-    ASSERT_EQ(kelmar->Fn<decltype(&Kelmar_Init)>("Kelmar_Init")(dir.c_str(), 1, nullptr), 1);
-    getKeyWords = kelmar->Fn<decltype(&Kelmar_GetKeyWords)>("Kelmar_GetKeyWords");
-  }
-  if (!lumbroFiles.sLibrary.empty()) {
-    lumbro = std::make_unique<libtest::CSharedLib>(lumbroFiles.sLibrary);
-    ASSERT_TRUE(lumbro->Loaded()) << lumbro->Error();
-    ASSERT_EQ(lumbro->Fn<decltype(&LMB_Init)>("LMB_Init")(dir.c_str(), 1, nullptr), 1);
-    getNewWords = lumbro->Fn<decltype(&LMB_GetNewWords)>("LMB_GetNewWords");
-  }
-  if (!summaryFiles.sLibrary.empty()) {
-    summary = std::make_unique<libtest::CSharedLib>(summaryFiles.sLibrary);
-    ASSERT_TRUE(summary->Loaded()) << summary->Error();
-    ASSERT_EQ(summary->Fn<decltype(&AB_Init)>("AB_Init")(dir.c_str(), 1, nullptr), 1);
-    singleDocE = summary->Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE");
-  }
+  libtest::CSharedLib kelmar(kelmarFiles.sLibrary), lumbro(lumbroFiles.sLibrary), summary(summaryFiles.sLibrary);
+  for (const libtest::CSharedLib* lib : {&kelmar, &lumbro, &summary}) ASSERT_TRUE(lib->Loaded()) << lib->Error();
+  ASSERT_EQ(kelmar.Fn<decltype(&Kelmar_Init)>("Kelmar_Init")(dir.c_str(), 1, nullptr), 1);
+  ASSERT_EQ(lumbro.Fn<decltype(&LMB_Init)>("LMB_Init")(dir.c_str(), 1, nullptr), 1);
+  ASSERT_EQ(summary.Fn<decltype(&AB_Init)>("AB_Init")(dir.c_str(), 1, nullptr), 1);
+  const auto getKeyWords = kelmar.Fn<decltype(&Kelmar_GetKeyWords)>("Kelmar_GetKeyWords");
+  const auto getNewWords = lumbro.Fn<decltype(&LMB_GetNewWords)>("LMB_GetNewWords");
+  const auto singleDocE = summary.Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE");
+  ASSERT_TRUE(getKeyWords && getNewWords && singleDocE);
 
   // Distinct texts per thread: the news paragraph with a thread's own sentence in front.
   std::vector<std::string> texts;
@@ -58,12 +45,10 @@ TEST(TaskLibrariesConcurrency, ManyThreadsGetTheOneThreadAnswers) {
   };
   auto answer = [&](const std::string& text) {
     Answers a;
-    if (getKeyWords) a.sKeyWords = getKeyWords(text.c_str(), 10, 0);
-    if (getNewWords) a.sNewWords = getNewWords(text.c_str(), 10, 0);
-    if (singleDocE) {
-      std::vector<char> out(AB_SUMMARY_CAPACITY);
-      a.sSummary = singleDocE(out.data(), text.c_str(), 0, 200, 0);
-    }
+    a.sKeyWords = getKeyWords(text.c_str(), 10, 0);
+    a.sNewWords = getNewWords(text.c_str(), 10, 0);
+    std::vector<char> out(AB_SUMMARY_CAPACITY);
+    a.sSummary = singleDocE(out.data(), text.c_str(), 0, 200, 0);
     return a;
   };
   std::vector<Answers> expected;
@@ -82,19 +67,11 @@ TEST(TaskLibrariesConcurrency, ManyThreadsGetTheOneThreadAnswers) {
     });
   for (std::thread& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << "thread " << t;
-  if (getKeyWords) {
-    EXPECT_FALSE(expected[0].sKeyWords.empty());
-  }
-  if (singleDocE) {
-    EXPECT_FALSE(expected[0].sSummary.empty());
-  }
-  if (kelmar) {
-    EXPECT_TRUE(kelmar->Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")());
-  }
-  if (lumbro) {
-    EXPECT_TRUE(lumbro->Fn<decltype(&LMB_Exit)>("LMB_Exit")());
-  }
-  if (summary) summary->Fn<decltype(&AB_Exit)>("AB_Exit")();
+  EXPECT_FALSE(expected[0].sKeyWords.empty());
+  EXPECT_FALSE(expected[0].sSummary.empty());
+  EXPECT_TRUE(kelmar.Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")());
+  EXPECT_TRUE(lumbro.Fn<decltype(&LMB_Exit)>("LMB_Exit")());
+  summary.Fn<decltype(&AB_Exit)>("AB_Exit")();
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ void ExpectUtf8Offsets(CMainSystem& ms) {
 
 TEST_F(Processor, Utf8OffsetsWithTheCodeTranslator) {
   CCodeTran tran(PROJECT_BUILD_DIR "/Data", 1);
-  if (tran.GetStatus() != 1) GTEST_SKIP() << "no code tables in the build's data directory";
+  ASSERT_EQ(tran.GetStatus(), 1) << "no code tables in the build's data directory";
   g_nEncodeType = 1;
   g_pCodeTranslator = &tran;
   ExpectUtf8Offsets(ms);

@@ -1,0 +1,30 @@
+// One line of a keyword list: "keyword class weight pinyinflag", separated by white space.
+// Missing fields keep their defaults (class "filter", weight 1, pinyin flag 0); a field that is not
+// a whole integer ends the reading there. A keyword with blanks is written in square brackets, and
+// its class, weight and flag follow the "]". A UTF-8 byte-order mark at the start of the line is
+// skipped. The keyword is normalised with WordStandard (the class is not).
+#pragma once
+
+#include <string>
+
+struct _tKeyListLine {
+  enum Kind {
+    kEmpty,     // no keyword: the line is not imported
+    kTooShort,  // shorter than 2 bytes, or one GBK character: not imported
+    kRule,      // the keyword holds "+": a complex rule
+    kKeyword,
+  };
+  Kind kind = kEmpty;
+  std::string keyword;
+  std::string sClass = "filter";
+  int weight = 1;
+  int pinyinFlag = 0;
+};
+
+// Reads one line (without its line end).
+_tKeyListLine ReadKeyListLine(const std::string& sLine);
+
+// The keyword of a line of a deletion list: the first token, or the bracketed text (white space
+// normalised) when that token begins with "[" and a "]" follows; then WordStandard. "" for a blank
+// line.
+std::string ReadDeleteListLine(const std::string& sLine);
