@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs dependencies, builds everything (libraries, data directory, examples)
 # and runs the example clients on sample input: the dictionary example on a word list, then the
-# keyword, new-word and summary libraries on a sample news text (UTF-8).
+# keyword, new-word and summary libraries on a sample news text (UTF-8), and the similarity
+# library on two news texts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,9 @@ for demo in kelmar_demo lumbro_demo summary_demo; do
     echo "${demo} is not built: its library is not part of this build yet"
   fi
 done
+echo "== parisol_demo examples/sample_news.txt examples/sample_news2.txt"
+if [[ -x build/examples/parisol_demo ]]; then
+  ./build/examples/parisol_demo build examples/sample_news.txt examples/sample_news2.txt 1
+else
+  echo "parisol_demo is not built: its library is not part of this build yet"
+fi

@@ -33,7 +33,7 @@ TEST_P(LibraryExports, ResolvesEveryExportAndNothingElse) {
   for (const std::string& name : expected) EXPECT_TRUE(defined.count(name)) << "not exported: " << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskLibraries, LibraryExports, ::testing::Values("Kelmar", "Lumbro", "QVSummary"),
+INSTANTIATE_TEST_SUITE_P(TaskLibraries, LibraryExports, ::testing::Values("Kelmar", "Lumbro", "QVSummary", "Parisol"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
