@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,34 @@ const std::vector<std::string>& Documents() {
     return out;
   }();
   return docs;
+}
+
+// A private start folder whose Data shows the build's files (so that files a library writes there
+// stay out of build/Data), with logging off as in the plain segmentation; removed at exit. Null
+// when it cannot be made.
+char g_sRoot[] = "/tmp/taskbenchXXXXXX";
+const char* StartRoot() {
+  static const std::string root = [] {
+    char* dir = g_sRoot;
+    if (mkdtemp(dir) == nullptr) return std::string();
+    namespace fs = std::filesystem;
+    const std::string data = std::string(dir) + "/Data";
+    fs::create_directory(data);
+    for (const auto& entry : fs::directory_iterator(benchutil::BuildDir() + "/Data")) {
+      if (entry.path().filename() != "Configure.xml")
+        fs::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
+    }
+    std::string xml = benchutil::Slurp(benchutil::BuildDir() + "/Data/Configure.xml");
+    const size_t at = xml.find("<Log>on</Log>");
+    if (at != std::string::npos) xml.replace(at, 13, "<Log>off</Log>");
+    if (FILE* fp = std::fopen((data + "/Configure.xml").c_str(), "wb")) {
+      std::fwrite(xml.data(), 1, xml.size(), fp);
+      std::fclose(fp);
+    }
+    std::atexit([] { std::filesystem::remove_all(g_sRoot); });
+    return std::string(dir);
+  }();
+  return root.empty() ? nullptr : root.c_str();
 }
 
 // A task library opened once for the program, or null.
@@ -84,7 +115,7 @@ void BM_ParisolSimilarity(benchmark::State& state) {
   using Sim = double (*)(const char*, const char*, int);
   static void* lib = [] {
     void* h = Library("Parisol");
-    if (h != nullptr && reinterpret_cast<Init>(dlsym(h, "PS_Init"))(benchutil::BuildDir().c_str(), 0, nullptr) != 1)
+    if (h != nullptr && (StartRoot() == nullptr || reinterpret_cast<Init>(dlsym(h, "PS_Init"))(StartRoot(), 0, nullptr) != 1))
       h = nullptr;
     return h;
   }();
@@ -100,6 +131,40 @@ void BM_ParisolSimilarity(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ParisolSimilarity)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// QVAM_GetParagraphSent of each document, with the project's seed list of emotion words imported.
+void BM_EmotionCounts(benchmark::State& state) {
+  using Init = int (*)(const char*, int, const char*);
+  using Import = int (*)(const char*, bool);
+  using Count = bool (*)(const char*, char*);
+  static void* lib = [] {
+    const char* root = StartRoot();
+    if (root == nullptr) return static_cast<void*>(nullptr);
+    void* h = Library("QVSentimentAnalysis");
+    if (h == nullptr || reinterpret_cast<Init>(dlsym(h, "QVAM_Inits"))(root, 0, nullptr) != 1)
+      return static_cast<void*>(nullptr);
+    const std::string list = std::string(root) + "/emotion_words.txt";
+    std::string gbk;
+    UTF8ToANSI(benchutil::Slurp(std::string(PROJECT_SOURCE_DIR) + "/data/emotion/emotion_words.txt").c_str(), gbk);
+    if (FILE* fp = std::fopen(list.c_str(), "wb")) {
+      std::fwrite(gbk.data(), 1, gbk.size(), fp);
+      std::fclose(fp);
+      reinterpret_cast<Import>(dlsym(h, "QVAM_ImportUserDict"))(list.c_str(), true);
+    }
+    return h;
+  }();
+  if (lib == nullptr) {
+    state.SkipWithError("libQVSentimentAnalysis.so is not built or does not start");
+    return;
+  }
+  const auto count = reinterpret_cast<Count>(dlsym(lib, "QVAM_GetParagraphSent"));
+  char res[1024];
+  OverDocuments(state, [&](const std::string& d, const std::string&) {
+    benchmark::DoNotOptimize(count(d.c_str(), res));
+    return d.size();
+  });
+}
+BENCHMARK(BM_EmotionCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

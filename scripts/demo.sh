@@ -2,7 +2,7 @@
 # The main job: installs dependencies, builds everything (libraries, data directory, examples)
 # and runs the example clients on sample input: the dictionary example on a word list, then the
 # keyword, new-word and summary libraries on a sample news text (UTF-8), and the similarity
-# library on two news texts.
+# library on two news texts, and the emotion-count library on a short story.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -23,4 +23,16 @@ if [[ -x build/examples/parisol_demo ]]; then
   ./build/examples/parisol_demo build examples/sample_news.txt examples/sample_news2.txt 1
 else
   echo "parisol_demo is not built: its library is not part of this build yet"
+fi
+echo "== emotion_demo data/emotion/emotion_words.txt examples/sample_emotions.txt"
+if [[ -x build/examples/emotion_demo ]]; then
+  # The import writes the field dictionary into the start folder's Data: a scratch folder whose
+  # Data shows the build's files keeps it out of build/Data.
+  start=$(mktemp -d)
+  mkdir "$start/Data"
+  ln -s "$PWD"/build/Data/* "$start/Data/"
+  ./build/examples/emotion_demo "$start" data/emotion/emotion_words.txt examples/sample_emotions.txt 1
+  rm -rf "$start"
+else
+  echo "emotion_demo is not built: its library is not part of this build yet"
 fi

@@ -33,7 +33,8 @@ TEST_P(LibraryExports, ResolvesEveryExportAndNothingElse) {
   for (const std::string& name : expected) EXPECT_TRUE(defined.count(name)) << "not exported: " << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskLibraries, LibraryExports, ::testing::Values("Kelmar", "Lumbro", "QVSummary", "Parisol"),
+INSTANTIATE_TEST_SUITE_P(TaskLibraries, LibraryExports, ::testing::Values("Kelmar", "Lumbro", "QVSummary", "Parisol",
+                                                                         "QVSentimentAnalysis"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
