@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +185,116 @@ TEST(CountryDetectInit, EveryFileIsNeeded) {
     EXPECT_TRUE(CountryDetect_Compute(G("天河区").c_str(), countries, provinces));
     EXPECT_TRUE(countries.empty() && provinces.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of a division table of the shared open data (header skipped, quotes removed).
+std::vector<std::vector<std::string>> CsvRows(const std::string& sFile) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(testutil::Slurp(sFile));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::istringstream f(line);
+    std::string field;
+    while (std::getline(f, field, ',')) {
+      field.erase(std::remove(field.begin(), field.end(), '"'), field.end());
+      field.erase(std::remove(field.begin(), field.end(), '\r'), field.end());
+      fields.push_back(field);
+    }
+    if (fields.size() >= 2) rows.push_back(fields);
+  }
+  return rows;
+}
+
+// The tables the build generates from iso-codes and the China division tables.
+class LocationTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::string(PROJECT_BUILD_DIR) + "/Data/location.pdat"))
+      GTEST_SKIP() << "build/Data has no location tables (iso-codes missing)";
+    ASSERT_EQ(CountryDetect_Init(PROJECT_BUILD_DIR), 1);
+  }
+  void TearDown() override { CountryDetect_Exit(); }
+  // Provinces and countries of a "#"-separated UTF-8 list, joined in UTF-8.
+  std::pair<std::string, std::string> Compute(const std::string& sPlaces) {
+    std::vector<std::string> countries, provinces;
+    CountryDetect_Compute(G(sPlaces).c_str(), countries, provinces);
+    return {Joined(provinces), Joined(countries)};
+  }
+};
+
+TEST_F(LocationTables, PlacesOfChinaAndAbroad) {
+  struct Case {
+    const char* sPlaces;
+    const char* sProvinces;
+    const char* sCountries;
+  };
+  const std::vector<Case> cases = {
+      {"天河区", "广东省", "中国"},
+      {"广州", "广东省", "中国"},
+      {"广州市#深圳市", "广东省", "中国"},
+      {"广东", "广东省", "中国"},
+      {"北京", "北京市", "中国"},
+      {"海淀区", "北京市", "中国"},
+      {"成都#拉萨", "四川省#西藏自治区", "中国"},
+      {"新疆", "新疆维吾尔自治区", "中国"},
+      {"华盛顿", "", "美国"},
+      {"东京#大阪", "", "日本"},
+      {"伦敦#巴黎", "", "英国#法国"},
+      {"北海道", "北海道", "日本"},
+      {"美国#日本", "", "美国#日本"},
+      {"火星#不存在的地方", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sPlaces);
+    const auto result = Compute(c.sPlaces);
+    EXPECT_EQ(result.first, c.sProvinces);
+    EXPECT_EQ(result.second, c.sCountries);
+  }
+}
+
+// Every province is found from its own name and from each county whose name is unique in China.
+TEST_F(LocationTables, EveryProvinceFromItsNameAndItsCounties) {
+  const std::string dir = testutil::SharedData("places/");
+  std::map<std::string, std::string> provinces;
+  for (const auto& row : CsvRows(dir + "provinces.csv")) provinces[row[0]] = row[1];
+  ASSERT_EQ(provinces.size(), 31u);
+  for (const auto& p : provinces) EXPECT_EQ(Compute(p.second), std::make_pair(p.second, std::string("中国")));
+  std::map<std::string, std::vector<std::string>> countyProvinces;
+  for (const auto& row : CsvRows(dir + "areas.csv"))
+    if (row.size() >= 4 && row[1] != "市辖区") countyProvinces[row[1]].push_back(provinces[row[3]]);
+  std::set<std::string> reached;
+  size_t nUnique = 0;
+  for (const auto& county : countyProvinces) {
+    if (county.second.size() != 1) continue;
+    ++nUnique;
+    const auto result = Compute(county.first);
+    EXPECT_EQ(result, std::make_pair(county.second[0], std::string("中国"))) << county.first;
+    reached.insert(result.first);
+  }
+  EXPECT_GT(nUnique, 2000u);
+  EXPECT_EQ(reached.size(), provinces.size());
+}
+
+// Every country of the generated list gives itself.
+TEST_F(LocationTables, EveryCountryGivesItself) {
+  std::istringstream in(testutil::Slurp(std::string(PROJECT_BUILD_DIR) + "/data-work/location.txt"));
+  std::string line;
+  size_t nCountries = 0;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string rest = line.substr(tab);
+    if (rest != "\t1" && rest.compare(0, 3, "\t1\t") != 0) continue;
+    ++nCountries;
+    EXPECT_EQ(Compute(line.substr(0, tab)), std::make_pair(std::string(), line.substr(0, tab)));
+  }
+  EXPECT_GT(nCountries, 240u);
 }
 
 }  // namespace
