@@ -34,7 +34,7 @@ TEST_P(LibraryExports, ResolvesEveryExportAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskLibraries, LibraryExports, ::testing::Values("Kelmar", "Lumbro", "QVSummary", "Parisol",
-                                                                         "QVSentimentAnalysis"),
+                                                                         "QVSentimentAnalysis", "Pellanor"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
