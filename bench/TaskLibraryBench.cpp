@@ -1,4 +1,4 @@
-// The task libraries' main calls beside the core's plain segmentation, in one run: MB/s of GBK
+// The task libraries' main calls (similarity, emotion counts, document extraction) beside the core's plain segmentation, in one run: MB/s of GBK
 // news text. The libraries are loaded from the build's libs folder with dlopen, as clients load
 // them, each with its own core started on build/Data; the plain segmentation is the processor's
 // record segmentation on the same text.
@@ -165,6 +165,30 @@ void BM_EmotionCounts(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_EmotionCounts)->Unit(benchmark::kMillisecond);
+
+// PL_ParseDocE with persons, places, organisations and the sentiment score, then the release.
+void BM_PellanorParseDoc(benchmark::State& state) {
+  using Init = int (*)(const char*, int, const char*);
+  using Parse = unsigned long (*)(const char*, const char*, bool, unsigned);
+  using Release = void (*)(unsigned long);
+  static void* lib = [] {
+    void* h = Library("Pellanor");
+    if (h != nullptr && (StartRoot() == nullptr || reinterpret_cast<Init>(dlsym(h, "PL_Init"))(StartRoot(), 0, nullptr) != 1))
+      h = nullptr;
+    return h;
+  }();
+  if (lib == nullptr) {
+    state.SkipWithError("libPellanor.so is not built or does not start");
+    return;
+  }
+  const auto parse = reinterpret_cast<Parse>(dlsym(lib, "PL_ParseDocE"));
+  const auto release = reinterpret_cast<Release>(dlsym(lib, "PL_ReleaseHandle"));
+  OverDocuments(state, [&](const std::string& d, const std::string&) {
+    release(parse(d.c_str(), "", false, 0x1 | 0x2 | 0x4 | 0x2000));
+    return d.size();
+  });
+}
+BENCHMARK(BM_PellanorParseDoc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
