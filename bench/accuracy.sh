@@ -1,25 +1,35 @@
 #!/bin/bash
 # Accuracy of the segmenter on the held-out corpus days: builds a data directory from 1-27 January,
-# segments and tags 28-31 January with seg_eval, and prints word precision, recall and F1,
-# out-of-vocabulary recall, tagging accuracy on correctly segmented words and person-name
-# precision and recall (gold names: runs of nr tokens, a surname token joined with the given-name
-# token after it). Fails when F1 drops below the floor.
+# segments and tags 28-31 January with seg_eval, and prints:
+#   - the main figure, on the corpus's own standard (person names split into surname and given
+#     name, as the corpus writes them; seg_eval --split-names): word precision, recall and F1 and
+#     out-of-vocabulary recall;
+#   - beside it, the figure with person names joined into one word in gold and output, tagging
+#     accuracy on correctly segmented words and person-name precision, recall and F (gold names:
+#     runs of nr tokens, a surname token joined with the given-name token after it);
+#   - whether the words are the same with and without tagging (seg_eval with and without --pos).
+# Fails when the main F1 drops below the floor or when the words change with tagging.
 #
-#   bench/accuracy.sh [--build DIR] [--shared DIR] [--extra FILE|none]
-# (KEEP_TMP=1 keeps the work folder with the gold and output files and prints its name.)
+#   bench/accuracy.sh [--build DIR] [--shared DIR] [--extra FILE|none] [--train A-B --test C-D]
+# (--train/--test choose other days, for choosing settings on training days only: e.g. tables of
+# 1-20, measured on 21-27. KEEP_TMP=1 keeps the work folder with the gold and output files.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 shared=$root/../shared/data
 extra=()
-# The figure the segmenter reaches (0.9617), less 0.005, rounded down.
-f1_floor=0.956
+train=1-27
+test_days=28-31
+# The main figure the segmenter reaches (0.9666), less 0.005, rounded down.
+f1_floor=0.961
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --shared) shared=$2; shift 2 ;;
     --extra) extra=(--extra "$2"); shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--shared DIR] [--extra FILE]" >&2; exit 2 ;;
+    --train) train=$2; shift 2 ;;
+    --test) test_days=$2; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--shared DIR] [--extra FILE] [--train A-B --test C-D]" >&2; exit 2 ;;
   esac
 done
 zip=$shared/pfr1998/199801.zip
@@ -32,15 +42,40 @@ seg_eval=$build/bench/seg_eval
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT; [ -n "${KEEP_TMP:-}" ] && trap - EXIT && echo "tmp: $tmp" >&2
-bash "$root/tools/corpus_tables.sh" --days 1-27 --build "$build" --shared "$shared" --out "$tmp/tables" \
+bash "$root/tools/corpus_tables.sh" --days "$train" --build "$build" --shared "$shared" --out "$tmp/tables" \
   --data "$tmp/Data" "${extra[@]}" 2>"$tmp/build.log" || { cat "$tmp/build.log" >&2; exit 1; }
 mkdir -p "$tmp/corpus"
 (cd "$tmp/corpus" && cmake -E tar xf "$zip")
-"$build/tools/corpus_tables" gold --days 28-31 "$tmp/corpus/199801.txt" "$tmp/test.txt" "$tmp/gold.txt"
-"$seg_eval" --data "$tmp/Data" --pos "$tmp/test.txt" "$tmp/out.txt"
-"$build/tools/corpus_tables" score --days 1-27 "$tmp/corpus/199801.txt" "$tmp/gold.txt" "$tmp/out.txt" | tee "$tmp/score.txt"
-f1=$(sed -n 's/^word precision .* F1 \([0-9.]*\)$/\1/p' "$tmp/score.txt")
-if awk -v f="$f1" -v m="$f1_floor" 'BEGIN { exit !(f < m) }'; then
+corpus=$tmp/corpus/199801.txt
+tables=$build/tools/corpus_tables
+"$tables" gold --days "$test_days" "$corpus" "$tmp/test.txt" "$tmp/gold.txt"
+"$tables" gold --days "$test_days" --split-names "$corpus" "$tmp/test-split.txt" "$tmp/gold-split.txt"
+cmp -s "$tmp/test.txt" "$tmp/test-split.txt" || { echo "accuracy: the two gold texts differ" >&2; exit 1; }
+"$seg_eval" --data "$tmp/Data" --pos --split-names "$tmp/test.txt" "$tmp/out-split.txt" 2>"$tmp/seg.log"
+"$seg_eval" --data "$tmp/Data" --pos "$tmp/test.txt" "$tmp/out.txt" 2>>"$tmp/seg.log"
+"$seg_eval" --data "$tmp/Data" "$tmp/test.txt" "$tmp/out-words.txt" 2>>"$tmp/seg.log"
+"$tables" score --days "$train" --split-names "$corpus" "$tmp/gold-split.txt" "$tmp/out-split.txt" >"$tmp/score-split.txt"
+"$tables" score --days "$train" "$corpus" "$tmp/gold.txt" "$tmp/out.txt" >"$tmp/score.txt"
+
+echo "corpus standard (person names split), days $test_days, tables of $train:"
+grep -E '^(words:|word precision|OOV)' "$tmp/score-split.txt" | sed 's/^/  /'
+echo "person names joined:"
+grep -E '^(word precision|OOV|tagging|person)' "$tmp/score.txt" | sed 's/^/  /'
+# The words of the tagged output, without the tags, against the words-only output.
+awk -F'  ' '{ o = ""; for (i = 1; i <= NF; i++) { t = $i; sub(/\/[^\/]*$/, "", t); o = o (i > 1 ? "  " : "") t } print o }' \
+  "$tmp/out.txt" >"$tmp/out-tagged-words.txt"
+differ=$(paste -d '\n' "$tmp/out-tagged-words.txt" "$tmp/out-words.txt" | awk 'NR % 2 { a = $0; next } a != $0' | wc -l)
+echo "lines whose words change with tagging: $differ of $(wc -l <"$tmp/out-words.txt")"
+
+f1=$(sed -n 's/^word precision .* F1 \([0-9.]*\)$/\1/p' "$tmp/score-split.txt")
+status=0
+# The floor holds for the standard split (other days measure settings, not the build).
+if [ "$train" = 1-27 ] && [ "$test_days" = 28-31 ] && awk -v f="$f1" -v m="$f1_floor" 'BEGIN { exit !(f < m) }'; then
   echo "accuracy: word F1 $f1 below $f1_floor" >&2
-  exit 1
+  status=1
 fi
+if [ "$differ" -ne 0 ]; then
+  echo "accuracy: the words change with tagging" >&2
+  status=1
+fi
+exit $status

@@ -1,14 +1,16 @@
 // Accuracy harness: segments (and tags) a UTF-8 file, one sentence a line, through the core's
-// calls (TAVRO_Init, then TAVRO_ParagraphProcessA per line: atoms, best path, person names, tags,
-// output rules), and reports its throughput. The core starts from a staging folder whose Data
+// calls (TAVRO_Init, then TAVRO_GetParagraphProcessAWordCount and TAVRO_ParagraphProcessAW per
+// line: atoms, best path, person names, tags, output rules), and reports its throughput. The core starts from a staging folder whose Data
 // links to the files of DIR (English tables the folder lacks come from the build's own Data) and
 // holds a Configure.xml for the options: no log lines, tagging only with --pos.
 //
-//   seg_eval --data DIR [--pos] [--no-person] IN OUT
+//   seg_eval --data DIR [--pos] [--no-person] [--split-names] IN OUT
 //
 // OUT gets one line per input line (empty lines kept): the words of the processor's records
 // separated by two blanks (blank runs left out), with --pos each as word/tag in the PKU 1998 tag
-// names. The throughput (MB of UTF-8 input per second
+// names. With --split-names person names are written as the 1998 corpus writes them: a Chinese
+// name as surname (a compound surname whole) and given name, a Japanese name of three or more
+// characters as its first two and the rest, a transliterated name whole. The throughput (MB of UTF-8 input per second
 // of conversion, segmentation and formatting; file reading and writing excluded) goes to stderr.
 #include <unistd.h>
 
@@ -23,11 +25,12 @@
 #include "CodeConvert.h"
 #include "Globals.h"
 #include "TAVRO.h"
+#include "TagIds.h"
 
 namespace {
 
 int Usage() {
-  fprintf(stderr, "usage: seg_eval --data DIR [--pos] [--no-person] IN OUT\n");
+  fprintf(stderr, "usage: seg_eval --data DIR [--pos] [--no-person] [--split-names] IN OUT\n");
   return 2;
 }
 
@@ -72,12 +75,47 @@ std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson
   return fclose(fp) == 0 && bOk ? tmpl : std::string();
 }
 
+// Compound surnames (GBK), written as one token before the given name.
+const std::vector<std::string>& CompoundSurnames() {
+  static const std::vector<std::string> v = [] {
+    std::vector<std::string> out;
+    std::string sGbk;
+    for (const char* s : {"欧阳", "上官", "司徒", "司马", "皇甫", "长孙", "令狐", "诸葛", "东方", "公孙", "慕容",
+                          "夏侯", "尉迟", "宇文", "端木", "澹台", "呼延", "南宫", "独孤", "轩辕", "西门", "申屠",
+                          "万俟", "闻人", "钟离", "宗政", "濮阳", "淳于", "鲜于", "完颜", "拓跋", "太史", "公冶"}) {
+      UTF8ToANSI(s, sGbk);
+      out.push_back(sGbk);
+    }
+    return out;
+  }();
+  return v;
+}
+
+// Byte length of the first characters of a GBK word (n characters, or the whole word).
+size_t CharsBytes(const std::string& s, size_t n) {
+  size_t i = 0;
+  for (; i < s.size() && n > 0; n--) i += static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size() ? 2 : 1;
+  return i;
+}
+
+// Byte length of the first token of a person word as the corpus writes it; the whole word when
+// it stays one token.
+size_t NameHead(const std::string& sWord, int nTag) {
+  if (nTag == TAG_PERSON_JAPANESE) return CharsBytes(sWord, 2);
+  if (nTag != TAG_PERSON) return sWord.size();
+  for (const std::string& s : CompoundSurnames()) {
+    if (sWord.compare(0, s.size(), s) == 0) return s.size();
+  }
+  return CharsBytes(sWord, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string sData;
   bool bPos = false;
   bool bPerson = true;
+  bool bSplitNames = false;
   std::vector<const char*> vecFiles;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
@@ -86,6 +124,8 @@ int main(int argc, char** argv) {
       bPos = true;
     } else if (std::strcmp(argv[i], "--no-person") == 0) {
       bPerson = false;
+    } else if (std::strcmp(argv[i], "--split-names") == 0) {
+      bSplitNames = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       return Usage();
     } else {
@@ -113,6 +153,7 @@ int main(int argc, char** argv) {
   std::string sOut;
   sOut.reserve(sInput.size() * 2);
   std::string sGbk, sWordUtf8;
+  std::vector<result_t> vecRecords;
   size_t nPos = 0;
   while (nPos < sInput.size()) {
     size_t nEol = sInput.find('\n', nPos);
@@ -122,17 +163,25 @@ int main(int argc, char** argv) {
     const std::string sLine = sInput.substr(nPos, nLineEnd - nPos);
     nPos = nEol + 1;
     UTF8ToANSI(sLine.c_str(), sGbk);
-    int nCount = 0;
-    const result_t* pRec = TAVRO_ParagraphProcessA(sGbk.c_str(), &nCount, true);
+    // The count-and-copy pair: the records land in the caller's buffer, not in the string pool.
+    const int nCount = TAVRO_GetParagraphProcessAWordCount(sGbk.c_str());
+    if (static_cast<int>(vecRecords.size()) < nCount) vecRecords.resize(static_cast<size_t>(nCount));
+    if (nCount > 0) TAVRO_ParagraphProcessAW(nCount, vecRecords.data());
+    const result_t* pRec = vecRecords.data();
     std::string sOutGbk;
     for (int w = 0; w < nCount; w++) {
       const std::string sWord = sGbk.substr(static_cast<size_t>(pRec[w].start), static_cast<size_t>(pRec[w].length));
       if (sWord.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-      if (!sOutGbk.empty()) sOutGbk += "  ";
-      sOutGbk += sWord;
-      if (bPos) {
-        sOutGbk += '/';
-        sOutGbk += pRec[w].sPOS;
+      const size_t nHead = bSplitNames && pRec[w].word_type == 2 ? NameHead(sWord, pRec[w].iPOS) : sWord.size();
+      for (size_t a = 0; a < sWord.size();) {
+        const size_t b = a == 0 ? nHead : sWord.size();
+        if (!sOutGbk.empty()) sOutGbk += "  ";
+        sOutGbk.append(sWord, a, b - a);
+        if (bPos) {
+          sOutGbk += '/';
+          sOutGbk += pRec[w].sPOS;
+        }
+        a = b;
       }
     }
     ANSIToUTF8(sOutGbk.c_str(), sWordUtf8);

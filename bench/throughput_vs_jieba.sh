@@ -1,36 +1,85 @@
 #!/bin/bash
-# Single-thread throughput of seg_eval and of jieba (Debian's python3-jieba) on the same UTF-8 text,
-# one sentence a line, with and without tagging; prints MB/s of each and their ratios.
+# Single-thread throughput of seg_eval and of jieba's Rust build (@node-rs/jieba from npm, run by
+# node) on the same UTF-8 text, one sentence a line, words only and tagged. Both read the file,
+# segment it line by line and write the words (word/tag when tagged); the figure is the whole
+# process (start, tables, reading, writing), timed by hyperfine, in MB of input per second, with
+# the ratio seg_eval / jieba. The in-process rate seg_eval prints is shown beside it.
 #
-#   bench/throughput_vs_jieba.sh TEXT [--build DIR]
+#   bench/throughput_vs_jieba.sh [TEXT] [--build DIR] [--shared DIR] [--runs N]
+# Without TEXT the text is the whole corpus month (1-31 January) as plain text. @node-rs/jieba is
+# installed (npm, pinned version) into DIR/bench-node on the first run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-text=${1:?usage: $0 TEXT [--build DIR]}
 build=$root/build
-[ "${2:-}" = --build ] && build=$3
-py=/usr/bin/python3
-"$py" -c 'import jieba' 2>/dev/null || { echo "python3-jieba missing (apt-get install python3-jieba)" >&2; exit 2; }
+shared=$root/../shared/data
+runs=5
+text=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --shared) shared=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    -*) echo "usage: $0 [TEXT] [--build DIR] [--shared DIR] [--runs N]" >&2; exit 2 ;;
+    *) text=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); shift ;;
+  esac
+done
+for tool in node npm hyperfine; do
+  command -v "$tool" >/dev/null || { echo "$tool missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+seg_eval=$build/bench/seg_eval
+[ -x "$seg_eval" ] || { echo "$seg_eval missing (build with benchmarks)" >&2; exit 2; }
+node_dir=$build/bench-node
+if [ ! -d "$node_dir/node_modules/@node-rs/jieba" ]; then
+  mkdir -p "$node_dir"
+  npm install --prefix "$node_dir" --no-audit --no-fund --silent @node-rs/jieba@2.0.3 >&2
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+if [ -z "$text" ]; then
+  zip=$shared/pfr1998/199801.zip
+  [ -f "$zip" ] || { echo "corpus missing ($zip); give a TEXT" >&2; exit 2; }
+  mkdir -p "$tmp/corpus"
+  (cd "$tmp/corpus" && cmake -E tar xf "$zip")
+  "$build/tools/corpus_tables" gold --days 1-31 "$tmp/corpus/199801.txt" "$tmp/text.txt" "$tmp/gold.txt" >/dev/null
+  rm -rf "$tmp/corpus" "$tmp/gold.txt"
+  text=$tmp/text.txt
+fi
+cat >"$tmp/jieba.js" <<'JS'
+// node jieba.js MODE IN OUT: MODE "cut" (words) or "tag" (word/tag), HMM on, line by line.
+const fs = require('fs');
+const { Jieba } = require('@node-rs/jieba');
+const { dict } = require('@node-rs/jieba/dict');
+const [mode, inFile, outFile] = process.argv.slice(2);
+const jieba = Jieba.withDict(dict);
+const out = [];
+for (const line of fs.readFileSync(inFile, 'utf8').split('\n')) {
+  if (mode === 'tag') {
+    out.push(jieba.tag(line, true).filter((t) => t.word.trim() !== '').map((t) => t.word + '/' + t.tag).join('  '));
+  } else {
+    out.push(jieba.cut(line, true).filter((w) => w.trim() !== '').join('  '));
+  }
+}
+fs.writeFileSync(outFile, out.join('\n'));
+JS
+export NODE_PATH=$node_dir/node_modules
+mb=$(awk -v b="$(wc -c <"$text")" 'BEGIN { printf "%.3f", b / 1e6 }')
+hyperfine --runs "$runs" --warmup 1 --export-json "$tmp/times.json" --style none \
+  -n ours-words "$seg_eval --data $build/Data $text $tmp/a" \
+  -n jieba-words "node $tmp/jieba.js cut $text $tmp/b" \
+  -n ours-tagged "$seg_eval --data $build/Data --pos $text $tmp/c" \
+  -n jieba-tagged "node $tmp/jieba.js tag $text $tmp/d" >/dev/null
 rate() { sed -n 's/.*: \([0-9.]*\) MB\/s$/\1/p'; }
-ours_pos=$("$build/bench/seg_eval" --data "$build/Data" --pos "$text" "$tmp/a" 2>&1 | rate)
-ours=$("$build/bench/seg_eval" --data "$build/Data" "$text" "$tmp/b" 2>&1 | rate)
-read -r jieba jieba_pos < <("$py" - "$text" <<'PY'
-import sys, time, logging
-import jieba, jieba.posseg
-jieba.setLogLevel(logging.WARNING)
-jieba.initialize()
-data = open(sys.argv[1], encoding="utf-8").read()
-lines = data.split("\n")
-mb = len(data.encode("utf-8")) / 1e6
-def run(fn):
-    t = time.perf_counter()
-    out = [fn(l) for l in lines]
-    return mb / (time.perf_counter() - t)
-plain = run(lambda l: "  ".join(jieba.cut(l, HMM=True)))
-tagged = run(lambda l: "  ".join(w + "/" + f for w, f in jieba.posseg.cut(l, HMM=True)))
-print("%.2f %.2f" % (plain, tagged))
+inproc_words=$("$seg_eval" --data "$build/Data" "$text" "$tmp/a" 2>&1 | rate)
+inproc_tagged=$("$seg_eval" --data "$build/Data" --pos "$text" "$tmp/c" 2>&1 | rate)
+python3 - "$tmp/times.json" "$mb" "$inproc_words" "$inproc_tagged" <<'PY'
+import json, sys
+res = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+mb = float(sys.argv[2])
+inproc = {"words": sys.argv[3], "tagged": sys.argv[4]}
+print("text: %.2f MB; whole process, mean of %d runs (MB/s):" % (mb, len(res["ours-words"]["times"])))
+for kind in ("words", "tagged"):
+    ours = mb / res["ours-" + kind]["mean"]
+    jieba = mb / res["jieba-" + kind]["mean"]
+    print("%-7s seg_eval %6.2f MB/s (%.2f s; in-process %s MB/s), jieba %6.2f MB/s (%.2f s), ratio %.2f"
+          % (kind + ":", ours, res["ours-" + kind]["mean"], inproc[kind], jieba, res["jieba-" + kind]["mean"], ours / jieba))
 PY
-)
-echo "words only: seg_eval $ours MB/s, jieba $jieba MB/s, ratio $(awk -v a="$ours" -v b="$jieba" 'BEGIN{printf "%.2f", a/b}')"
-echo "tagged:     seg_eval $ours_pos MB/s, jieba $jieba_pos MB/s, ratio $(awk -v a="$ours_pos" -v b="$jieba_pos" 'BEGIN{printf "%.2f", a/b}')"

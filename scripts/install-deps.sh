@@ -13,6 +13,7 @@ packages=(
   unzip
   opencc uchardet libuchardet-dev clang
   python3-jieba
+  nodejs hyperfine
 )
 
 missing=()

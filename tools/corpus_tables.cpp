@@ -12,12 +12,13 @@
 //   corpus_tables roles --data DIR --days A-B [--names SHAREDDIR] CORPUS OUTDIR
 //       nr.role.txt, nr.ctx.txt (UTF-8): person roles of the words the segmenter produces with the
 //       path tables of DIR, aligned with the corpus's person names.
-//   corpus_tables gold --days A-B CORPUS RAW GOLD
+//   corpus_tables gold --days A-B [--split-names] CORPUS RAW GOLD
 //       RAW: the paragraphs as plain UTF-8 text; GOLD: their words as word/tag with person names
-//       merged into one word.
-//   corpus_tables score --days A-B CORPUS GOLD OUT
+//       merged into one word, or with --split-names as the corpus writes them (surname, given name).
+//   corpus_tables score --days A-B [--split-names] CORPUS GOLD OUT
 //       word precision, recall, F1 and out-of-vocabulary recall (vocabulary: the words of days
-//       A-B), tagging accuracy on correctly segmented words, person-name precision and recall.
+//       A-B, names split with --split-names), tagging accuracy on correctly segmented words,
+//       person-name precision and recall (tokens tagged nr: whole names unless --split-names).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -264,6 +265,7 @@ std::vector<std::string> Chars(const std::string& s) {
 
 struct Options {
   std::string data, days, punct, extra, places, names;
+  bool splitNames = false;  // gold and vocabulary with person names as the corpus writes them
   std::vector<std::string> files;
 };
 
@@ -276,6 +278,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--extra" && i + 1 < argc) o.extra = argv[++i];
     else if (a == "--places" && i + 1 < argc) o.places = argv[++i];
     else if (a == "--names" && i + 1 < argc) o.names = argv[++i];
+    else if (a == "--split-names") o.splitNames = true;
     else if (a.size() > 1 && a[0] == '-' && a[1] == '-') return false;
     else o.files.push_back(a);
   }
@@ -773,7 +776,7 @@ int Gold(const Options& o) {
   if (!ReadDays(o, 3, false, "gold", vecParas)) return 1;
   std::string sRaw, sGold;
   for (const Paragraph& para : vecParas) {
-    std::vector<Token> v = GoldWords(para);
+    const std::vector<Token> v = o.splitNames ? para.tokens : GoldWords(para);
     for (size_t i = 0; i < v.size(); i++) {
       sRaw += v[i].word;
       sGold += (i ? "  " : "") + v[i].word + "/" + v[i].tag;
@@ -817,7 +820,7 @@ int Score(const Options& o) {
   std::unordered_set<std::string> setVocab;
   std::string sUtf8;
   for (const Paragraph& para : vecTrain) {
-    for (const Token& t : GoldWords(para)) {
+    for (const Token& t : o.splitNames ? para.tokens : GoldWords(para)) {
       if (ConvertCodeSet(t.word, "CP936", "UTF-8", sUtf8)) setVocab.insert(sUtf8);
     }
   }

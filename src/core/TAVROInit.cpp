@@ -147,6 +147,7 @@ void FreeCoreTables() {
   {
     UserDictWriteGuard guard;
     Free(g_pUserDict);
+    g_bUserDictFileRead = false;
   }
   Free(g_pFieldDict);
   Free(g_pFieldPOS);
@@ -235,7 +236,9 @@ bool ReadSettings(const int encode) {
     if (KeyIs(sConf, "UserDict", "on")) {
       const std::string sPath = d + "UserDict.pdat";
       UserDictWriteGuard guard;
-      if (!LoadInto(g_pUserDict, new (std::nothrow) CTrie(), sPath)) {
+      if (LoadInto(g_pUserDict, new (std::nothrow) CTrie(), sPath)) {
+        g_bUserDictFileRead = true;
+      } else {
         Report("Cannot open user dictionary ", sPath, kLogLine, true);
       }
     }

@@ -22,18 +22,6 @@ namespace {
 
 const char kBlanks[] = " \t\r\n";
 
-// Makes p the user dictionary of the core and of every processor, in one step under the core mutex.
-// The caller holds the writer section.
-void HandOverUserDict(CTrie* p) {
-  pthread_mutex_lock(&g_mutex);
-  g_pUserDict = p;
-  if (g_pTAVRO != nullptr) g_pTAVRO->SetUserDict(p);
-  for (unsigned int k = 0; g_vecTAVRO != nullptr && k < g_nCopyMemSize; ++k) {
-    if (g_vecTAVRO[k] != nullptr && g_vecTAVRO[k] != g_pTAVRO) g_vecTAVRO[k]->SetUserDict(p);
-  }
-  pthread_mutex_unlock(&g_mutex);
-}
-
 // Whether the trie stores the line as given instead of ignoring it: a first token, a line shorter
 // than the trie's line limit and a tag (second token) shorter than its tag limit.
 bool Storable(const std::string& sLine) {
@@ -69,14 +57,11 @@ void DictCallLine(const std::string& sText, bool bError) {
 int AddUserWordGbk(const std::string& sLine) {
   if (!Storable(sLine)) return -1;
   UserDictWriteGuard writer;
-  if (g_pUserDict == nullptr) {
-    CTrie* pTrie = new (std::nothrow) CTrie();
-    if (pTrie == nullptr) return 0;
-    HandOverUserDict(pTrie);
-  }
+  CTrie* pDict = UserDictForChange();
+  if (pDict == nullptr) return 0;
   // The trie answers 2 for a deleted word that comes back; for the caller it is a new word.
-  const bool bPresent = g_pUserDict->Find(sLine.c_str()) >= 0;
-  const int nResult = g_pUserDict->AddTrie(sLine.c_str(), false);
+  const bool bPresent = pDict->Find(sLine.c_str()) >= 0;
+  const int nResult = pDict->AddTrie(sLine.c_str(), false);
   return nResult == 2 && !bPresent ? 1 : nResult;
 }
 
@@ -109,7 +94,8 @@ int TAVRO_CleanUserWord() {
   {
     UserDictWriteGuard writer;
     pOld = g_pUserDict;
-    if (pOld != nullptr) HandOverUserDict(nullptr);
+    if (pOld != nullptr) UserDictHandOver(nullptr);
+    g_bUserDictFileRead = true;  // the saved words are dropped on purpose: a save writes what comes after
   }
   delete pOld;
   return 0;

@@ -74,6 +74,8 @@ int CBigram::GetFreq(int handle1, int handle2) const {
   if (range.start < 0) return 0;
   int nLow = range.start;
   int nHigh = range.end;
+  // Most pairs the path asks about were never seen: those outside the row's range end at once.
+  if (nHigh < nLow || handle2 < m_pData[static_cast<size_t>(nLow)].handle2 || handle2 > m_pData[static_cast<size_t>(nHigh)].handle2) return 0;
   while (nLow <= nHigh) {
     int nMid = (nLow + nHigh) / 2;
     const bigram_info& cell = m_pData[static_cast<size_t>(nMid)];

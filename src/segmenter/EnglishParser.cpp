@@ -63,6 +63,21 @@ int CEnglish::BaseHandle(int handle) const {
   return g_pEnglishIrre2Reg->GetMapID(handle);
 }
 
+int CEnglish::BaseFormTag(int handle, bool bHas, unsigned char& id, int& best) const {
+  const int base = BaseHandle(handle);
+  int count = 0;
+  const POS_info* recs = base >= 0 && g_pEnglishPOS != nullptr ? g_pEnglishPOS->GetPOS(base, &count) : nullptr;
+  bool bTaken = false;
+  for (int k = 0; recs != nullptr && k < count; ++k) {
+    if (recs[k].freq > best || (!bHas && !bTaken)) {
+      id = recs[k].POS_id;
+      best = recs[k].freq;
+      bTaken = true;
+    }
+  }
+  return bTaken ? base : -1;
+}
+
 int CEnglish::GetWordType(english_term_result& term) {
   const std::string& w = term.word;
   const size_t n = w.size();
@@ -118,17 +133,12 @@ int CEnglish::AddWord(english_term_result& term) {
     const bool bHas = BestTag(term.word_ID, !w.empty() && IsUpper(w[0]), id, best);
     if (bHas) term.iPOS = id;
     if (!bHas || best <= 2) {
-      const int base = BaseHandle(term.word_ID);
-      int count = 0;
-      const POS_info* recs = base >= 0 && g_pEnglishPOS != nullptr ? g_pEnglishPOS->GetPOS(base, &count) : nullptr;
-      for (int k = 0; recs != nullptr && k < count; ++k) {
-        if (recs[k].freq > best || !bHas) {
-          term.iPOS = recs[k].POS_id;
-          best = recs[k].freq;
-          term.word_ID = base;
-          const char* s = g_pEnglishWordList != nullptr ? g_pEnglishWordList->GetWord(base) : nullptr;
-          if (s != nullptr) term.original_word = s;
-        }
+      const int base = BaseFormTag(term.word_ID, bHas, id, best);
+      if (base >= 0) {
+        term.iPOS = id;
+        term.word_ID = base;
+        const char* s = g_pEnglishWordList != nullptr ? g_pEnglishWordList->GetWord(base) : nullptr;
+        if (s != nullptr) term.original_word = s;
       }
     }
   }
@@ -274,16 +284,8 @@ unsigned char CEnglish::GetWordPos(const char* sWord, unsigned nLen, int& handle
   int best = 0;
   const bool bHas = BestTag(handle, IsUpper(sWord[0]), id, best);
   if (bHas && best > 2) return id;
-  const int base = BaseHandle(handle);
-  int count = 0;
-  const POS_info* recs = base >= 0 && g_pEnglishPOS != nullptr ? g_pEnglishPOS->GetPOS(base, &count) : nullptr;
-  for (int k = 0; recs != nullptr && k < count; ++k) {
-    if (recs[k].freq > best || !bHas) {
-      id = recs[k].POS_id;
-      best = recs[k].freq;
-      handle = base;
-    }
-  }
+  const int base = BaseFormTag(handle, bHas, id, best);
+  if (base >= 0) handle = base;
   return id;
 }
 

@@ -59,6 +59,10 @@ class CEnglish {
   bool BestTag(int handle, bool bCapital, unsigned char& id, int& freq) const;
   // Base-form handle of an inflected or irregular form; -1 when none.
   int BaseHandle(int handle) const;
+  // The base form's most frequent record (the first of equals) for an inflected word whose own
+  // best record (bHas, freq best) is rare or missing: taken when the word has no record or the
+  // base's is more frequent. The base's handle, or -1 when nothing is taken.
+  int BaseFormTag(int handle, bool bHas, unsigned char& id, int& best) const;
 
   int m_nTheHandle = -1;
   int m_nOfHandle = -1;

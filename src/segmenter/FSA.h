@@ -7,6 +7,19 @@
 
 #include "WordTypes.h"
 
+class CPDAT;
+class CPOS;
+
+// Person roles the code gives a meaning (data/person/roles.map).
+enum PersonRole : unsigned char { ROLE_SURNAME = 0, ROLE_GIVEN_FIRST = 1, ROLE_GIVEN_SECOND = 2, ROLE_GIVEN_SINGLE = 3,
+                                  ROLE_GIVEN_WORD = 4 };
+
+// Before merging: a two-character word right after a one-character surname (role S), given no
+// name role of its own, takes the role of a whole given name (GG) when its first character is seen
+// as a first or single given-name character and its second as a second or single one, a few times
+// each (李 + 永寿, 王 + 生铁). sLine is the text the words' offsets point into.
+void PromoteGivenNameWords(const char* sLine, word_vector pWords, int nCount, const CPOS& roles, const CPDAT& dict);
+
 class CFSA {
  public:
   struct _transitive {

@@ -1,6 +1,39 @@
 // Merging of person-name runs: the automaton of CFSA read over the role tags of a path.
 #include "FSA.h"
 
+#include "PDAT.h"
+#include "POS.h"
+
+namespace {
+
+// Role records a character needs to count as a given-name character here. (Chosen on the corpus's
+// training days, tables of 1-20 January measured on 21-27: person F 0.8430 without the promotion,
+// 0.8529 with any record, 0.8536 from 3, 0.8505 from 10.)
+const int kMinGivenRoleCount = 3;
+
+// Whether the character at p (two bytes) has enough records of two person roles together.
+bool HasRole(const char* p, const CPOS& roles, const CPDAT& dict, unsigned char r1, unsigned char r2) {
+  const int h = dict.Find(p, 2);
+  return h >= 0 && (roles.GetPOSFreq(h, r1) + roles.GetPOSFreq(h, r2) >= kMinGivenRoleCount);
+}
+
+}  // namespace
+
+void PromoteGivenNameWords(const char* sLine, word_vector pWords, int nCount, const CPOS& roles, const CPDAT& dict) {
+  if (sLine == nullptr || pWords == nullptr) return;
+  for (int i = 0; i + 1 < nCount; i++) {
+    const word_t& s = pWords[i];
+    word_t& g = pWords[i + 1];
+    if (s.POS_id != ROLE_SURNAME || s.end - s.start != 2 || g.end - g.start != 4 || g.start != s.end) continue;
+    if (g.POS_id <= ROLE_GIVEN_WORD) continue;  // a name part already
+    if (static_cast<unsigned char>(sLine[g.start]) < 0x80 || static_cast<unsigned char>(sLine[g.start + 2]) < 0x80) continue;
+    if (HasRole(sLine + g.start, roles, dict, ROLE_GIVEN_FIRST, ROLE_GIVEN_SINGLE) &&
+        HasRole(sLine + g.start + 2, roles, dict, ROLE_GIVEN_SECOND, ROLE_GIVEN_SINGLE)) {
+      g.POS_id = ROLE_GIVEN_WORD;
+    }
+  }
+}
+
 // From each start position the longest run that the automaton accepts is taken, as long as it
 // covers at least two words; a run that dies without such an acceptance gives up only its first
 // word, and the scan starts again at the next one, so a name that begins inside a failed run is

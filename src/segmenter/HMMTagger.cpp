@@ -17,6 +17,11 @@ CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotal
   m_POSDefault.freq = 0;
   m_punctDefault.POS_id = TAG_PUNCT;
   m_punctDefault.freq = 0;
+  const double dItemsFloor = 0.02 * m_dTotalItemCount;
+  for (int t = 0; t < 256; t++) {
+    const double dTagFreq = m_pContextData != nullptr ? m_pContextData->GetFrequency(static_cast<unsigned char>(t)) : 0;
+    m_aLogTagDenom[t] = std::log(dItemsFloor + dTagFreq);
+  }
   if (m_pContextData != nullptr) {
     m_nTableLen = m_pContextData->GetTableLen();
     m_vecLogTrans.resize(static_cast<size_t>(m_nTableLen) * m_nTableLen);
@@ -61,7 +66,6 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
   m_vecWeight.assign(static_cast<size_t>(nTotal), 0.0);
   m_vecPrevIdx.assign(static_cast<size_t>(nTotal), 0);
 
-  const double dItemsFloor = 0.02 * m_dTotalItemCount;
   for (size_t i = 1; i < n; i++) {
     const POS_info* pPrev = m_vecCandidates[i - 1];
     const int nPrev = m_vecCounter[i - 1];
@@ -78,8 +82,7 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
           nBest = k;
         }
       }
-      const double dTagFreq = m_pContextData != nullptr ? m_pContextData->GetFrequency(nTag) : 0;
-      const double dEmission = std::log(pCur[j].freq + 0.02) - std::log(dItemsFloor + dTagFreq);
+      const double dEmission = std::log(pCur[j].freq + 0.02) - m_aLogTagDenom[nTag];
       const size_t idx = static_cast<size_t>(m_vecFirst[i] + j);
       m_vecWeight[idx] = dBest + dEmission;
       m_vecPrevIdx[idx] = nBest;

@@ -40,6 +40,7 @@ class CHMMTagger {
   int m_nTableLen = 0;
   std::vector<double> m_vecLogTrans;  // n x n
   double m_dLogFloor;                 // log of the floor probability of ids outside the table
+  double m_aLogTagDenom[256] = {};    // per tag id: log of the emission's denominator
 
   // Per-call arrays, kept between calls: per word its candidates (a pointer into the table, or
   // the default record) and the index of its first candidate in the flat arrays.

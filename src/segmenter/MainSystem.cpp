@@ -357,7 +357,15 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
         word_vector pWords = m_pSegmenter->m_pWords;
         if (g_bNERPerson && m_pPERTagger != nullptr && g_pPersonFSA != nullptr) {
           m_pPERTagger->Tagging(pWords, nCount);
+          if (g_pPersonRole != nullptr) PromoteGivenNameWords(sLine, pWords, nCount, *g_pPersonRole, *g_pCoreDict);
           g_pPersonFSA->MaxPR(pWords, &nCount, gUnknown_nr_ID, m_vecMerged);
+          if (!bTagging || m_pTagger == nullptr) {
+            // Marked as the tagger marks them, so that the output rules see the same words.
+            for (const int k : m_vecMerged) {
+              pWords[k].POS_id = pWords[k].type;
+              pWords[k].type = ATOM_PERSON;
+            }
+          }
         }
         if (bTagging && m_pTagger != nullptr) m_pTagger->Tagging(pWords, nCount);
         int first = 0;

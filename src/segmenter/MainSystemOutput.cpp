@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "EnglishParser.h"
+#include "FSA.h"
 #include "Globals.h"
 #include "MainSystem.h"
 #include "NumberString.h"
@@ -13,13 +15,12 @@
 #include "POSmap.h"
 #include "ProcessorGlobals.h"
 #include "TagIds.h"
+#include "TextNormalize.h"
 #include "UserDictAccess.h"
 
 namespace {
 
 const int kMaxAtRun = 139;  // words an '@' run may take after the '@'
-
-bool IsPunctTag(unsigned char id) { return id >= TAG_PUNCT && id <= TAG_PUNCT_LAST; }
 
 bool IsNumberType(unsigned char t) { return t == 5 || t == 7 || t == 29; }
 
@@ -31,7 +32,121 @@ bool IsClassHandle(int h) {
                     h == gUnknown_nt_ID || h == gUnknown_t_ID || h == gUnknown_nz_ID);
 }
 
-bool IsNameEnd(unsigned char id) { return id == 4 || id == 12 || id == 22 || id == 41 || id == 71; }
+// A one-character word that may end a person name after a two-character name: its most frequent
+// person role is a given-name character's (second of two, or single). The roles are there whenever
+// person words are, tags or not, so the words never depend on whether tags were asked for.
+bool IsNameEndWord(const word_t& w) {
+  const POS_info* pBest = g_pPersonRole != nullptr && w.handle >= 0 ? g_pPersonRole->GetMaxPOS(w.handle) : nullptr;
+  return pBest != nullptr && (pBest->POS_id == ROLE_GIVEN_SECOND || pBest->POS_id == ROLE_GIVEN_SINGLE);
+}
+
+const char kMiddleDot[] = "\xA1\xA4";  // ·
+
+bool StartsWithDot(const char* pLine, const word_t& w) {
+  return w.end - w.start >= 2 && std::memcmp(pLine + w.start, kMiddleDot, 2) == 0;
+}
+bool EndsWithDot(const char* pLine, const word_t& w) {
+  return w.end - w.start >= 2 && std::memcmp(pLine + w.end - 2, kMiddleDot, 2) == 0;
+}
+
+// Words of a foreign name whose parts are joined by middle dots (于贝尔·韦德里纳, the dots at the end
+// of a part, at the start of the next or words of their own), starting at word i: the count when
+// the run holds a person word, starts and ends with a part and every word is Chinese text; else 0.
+int DottedNameRun(const char* pLine, const word_t* pWords, int i, int nWordCount) {
+  auto isText = [&](const word_t& x) {
+    return x.end > x.start && static_cast<unsigned char>(pLine[x.start]) >= 0x80 &&
+           (x.type == ATOM_PERSON || x.type == 14 || StartsWithDot(pLine, x));  // 14: ordinary characters
+  };
+  if (!isText(pWords[i]) || StartsWithDot(pLine, pWords[i])) return 0;
+  bool bPerson = pWords[i].type == ATOM_PERSON;
+  int nLast = i;  // the last word that ends a part
+  for (int k = i + 1; k < nWordCount; ++k) {
+    const word_t& prev = pWords[k - 1];
+    const word_t& cur = pWords[k];
+    if (cur.start != prev.end || !isText(cur)) break;
+    if (!EndsWithDot(pLine, prev) && !StartsWithDot(pLine, cur)) break;
+    bPerson = bPerson || cur.type == ATOM_PERSON;
+    if (!EndsWithDot(pLine, cur)) nLast = k;
+  }
+  return bPerson && nLast > i ? nLast - i + 1 : 0;
+}
+
+// A punctuation word by its character class, whatever the tagger made of it.
+bool IsPunctWord(const word_t& w) { return w.type >= 1 && w.type <= 4; }
+
+// The signs that continue a number run, by their text (an ASCII sign in its full-width form, as
+// the atom stage looks it up), so that the words never depend on whether tags were asked for:
+// percent and per-mille signs (first two), colons, arithmetic and unit signs.
+const char kNumberRunSigns[] =
+    "\xA3\xA5\xA1\xEB"                                  // ％ ‰
+    "\xA3\xBA\xA1\xC3"                                  // ： ∶
+    "\xA3\xAB\xA3\xAD\xA1\xC1\xA1\xC2\xA3\xBD\xA1\xC0\xA3\xAF"  // ＋ － × ÷ ＝ ± ／
+    "\xA1\xAB\xA1\xE3\xA1\xE6\xA3\xBC\xA3\xBE";             // ～ ° ℃ ＜ ＞
+
+// Index of a one-character word's sign in kNumberRunSigns (in characters); -1 for other words.
+int NumberRunSign(const char* p, int len) {
+  char sForm[4];
+  if (len == 1) {
+    if (!Delimiter2DictFormat(*p, sForm)) return -1;
+    p = sForm;
+  } else if (len != 2) {
+    return -1;
+  }
+  for (size_t k = 0; k + 1 < sizeof kNumberRunSigns; k += 2) {
+    if (p[0] == kNumberRunSigns[k] && p[1] == kNumberRunSigns[k + 1]) return static_cast<int>(k / 2);
+  }
+  return -1;
+}
+
+bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A host name: two or more labels of letters, digits and '-' joined by dots, the last of two or
+// more letters.
+bool IsHostName(const std::string& s) {
+  const size_t nDot = s.rfind('.');
+  if (nDot == std::string::npos || nDot == 0 || s.size() - nDot < 3) return false;
+  for (size_t k = nDot + 1; k < s.size(); ++k) {
+    if (!((s[k] >= 'A' && s[k] <= 'Z') || (s[k] >= 'a' && s[k] <= 'z'))) return false;
+  }
+  char prev = '.';
+  for (const char c : s) {
+    if (c == '.' && (prev == '.' || prev == '-')) return false;
+    if (!IsAsciiAlnum(c) && c != '-' && c != '.') return false;
+    prev = c;
+  }
+  return true;
+}
+
+// The tag of an address written in ASCII: an e-mail address (local part, '@', host name), a URL
+// (a scheme before "://", "www." before a host name, or a host name before a '/' path); 0 else.
+unsigned char AddressTag(const std::string& s) {
+  const size_t nAt = s.find('@');
+  if (nAt != std::string::npos) {
+    if (nAt == 0 || s.find('@', nAt + 1) != std::string::npos || !IsHostName(s.substr(nAt + 1))) return 0;
+    for (size_t k = 0; k < nAt; ++k) {
+      const char c = s[k];
+      if (!IsAsciiAlnum(c) && c != '.' && c != '_' && c != '-' && c != '+' && c != '%') return 0;
+    }
+    return TAG_EMAIL;
+  }
+  const size_t nScheme = s.find("://");
+  if (nScheme != std::string::npos) {
+    if (nScheme == 0 || nScheme + 3 >= s.size()) return 0;
+    for (size_t k = 0; k < nScheme; ++k) {
+      if (!IsAsciiAlnum(s[k]) && s[k] != '+' && s[k] != '.' && s[k] != '-') return 0;
+    }
+    return TAG_URL;
+  }
+  const size_t nSlash = s.find('/');
+  const std::string sHost = s.substr(0, nSlash == std::string::npos ? s.size() : nSlash);
+  const std::string sHostOnly = sHost.substr(0, sHost.find(':'));
+  const bool bWww = sHostOnly.size() > 4 && (sHostOnly.compare(0, 4, "www.") == 0 || sHostOnly.compare(0, 4, "WWW.") == 0);
+  if (IsHostName(sHostOnly) && (bWww || nSlash != std::string::npos)) return TAG_URL;
+  return 0;
+}
+
+// Bytes an address may be made of besides letters and digits.
+bool IsAddressByte(char c) { return c != 0 && std::strchr("/\\_.@:-?=&%#~+", c) != nullptr; }
 
 }  // namespace
 
@@ -72,10 +187,10 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
       const int hField = match.hField;
       const bool bFieldBlank = match.bFieldBlank;
       int lField = match.nFieldLen;
-      if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctTag(w.POS_id))) lField = 0;
+      if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctWord(w))) lField = 0;
       const int hUser = match.hUser;
       int lUser = match.nUserLen;
-      if (lUser == wordLen && IsPunctTag(w.POS_id)) lUser = 0;
+      if (lUser == wordLen && IsPunctWord(w)) lUser = 0;
       const bool bField = lField > lUser && lField > 1;
       const bool bUser = !bField && lUser >= lField && lUser > 1;
       if (bField || bUser) {
@@ -127,27 +242,28 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
           w.POS_id = TAG_PERSON;
         }
       } else if (w.type == 8 || IsNumberType(w.type)) {
-        // A URL or path first: letters, digits, slashes and dots, with a dot somewhere.
+        // An e-mail address or URL first: letter and digit words and the ASCII bytes addresses are
+        // made of, up to the last letter, digit or slash, taken whole when the text is one.
         step = 1;
-        int dots = 0;
-        while (i + step <= nWordCount - 1) {
+        int nRun = 1;
+        int nEnd = w.end;
+        while (i + step < nWordCount) {
           const word_t& n = pWords[i + step];
-          const char c = pLine[n.start];
-          bool bTake = n.type == 8 || n.type == 7 || n.type == 5 || n.type == 29 || c == '/' || c == '\\' ||
-                       c == '_' || c == '.' || c == '@';
-          if (!bTake && c == ':' && i + step + 1 < nWordCount - 1) {
-            const unsigned char t2 = pWords[i + step + 1].type;
-            const char after = pLine[n.start + 1];
-            bTake = t2 == 8 || t2 == 7 || after == '/' || after == '\\';
-          }
-          if (!bTake) break;
-          if (c == '@') w.POS_id = TAG_EMAIL;
-          if (c == '.') ++dots;
+          const bool bAlnumWord = n.type == 8 || IsNumberType(n.type);
+          if (!bAlnumWord && !(n.end - n.start == 1 && IsAddressByte(pLine[n.start]))) break;
+          if (n.start != pWords[i + step - 1].end) break;
           ++step;
+          const char cLast = pLine[n.end - 1];
+          if (IsAsciiAlnum(cLast) || cLast == '/') {
+            nRun = step;
+            nEnd = n.end;
+          }
         }
-        if (step > 2 && dots >= 1) {
-          len = startOf(i + step) - w.start;
-          if (w.POS_id != TAG_EMAIL) w.POS_id = TAG_URL;
+        const unsigned char nAddress = AddressTag(std::string(pLine + w.start, static_cast<size_t>(nEnd - w.start)));
+        if (nAddress != 0) {
+          step = nRun;
+          len = nEnd - w.start;
+          w.POS_id = nAddress;
         } else {
           step = 1;
           len = startOf(i + 1) - w.start;
@@ -162,13 +278,14 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
               const word_t& n = pWords[i + step];
               const char c = pLine[n.start];
               const bool bNumber = IsNumberWord(n);
-              const bool bTake = bNumber || n.POS_id == TAG_PUNCT_COLON || n.POS_id == TAG_PUNCT_PERCENT ||
-                                 n.POS_id == TAG_PUNCT_MATH || c == '(' || c == ')' || c == '+' || c == '-' ||
-                                 c == '.' || c == ' ';
+              const int nSign = NumberRunSign(pLine + n.start, n.end - n.start);
+              // A middle dot between digits is a decimal point (２６·４万).
+              const bool bDot = c == '.' || (n.end - n.start == 2 && std::strncmp(pLine + n.start, "\xA1\xA4", 2) == 0);
+              const bool bTake = bNumber || nSign >= 0 || c == '(' || c == ')' || c == '+' || c == '-' || bDot || c == ' ';
               if (!bTake) break;
               if (c == ' ') ++blanksSeen;
               ++step;
-              if (bNumber || c == ')' || n.POS_id == TAG_PUNCT_PERCENT) {
+              if (bNumber || c == ')' || nSign == 0 || nSign == 1) {  // a percent or per-mille sign ends it
                 keep = step;
                 blanksKept = blanksSeen;
               }
@@ -176,6 +293,16 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
             step = keep;
             len = pWords[i + step - 1].end - w.start;
             bBlank = blanksKept > 0;  // brackets only for blanks inside the run
+            // An identity-card number ends in a check character X, a letter word of its own.
+            if (!bBlank && i + step < nWordCount && pWords[i + step].start == w.start + len) {
+              const word_t& x = pWords[i + step];
+              const std::string sX(pLine + x.start, static_cast<size_t>(x.end - x.start));
+              if ((sX == "X" || sX == "\xA3\xD8") &&
+                  GetNumType(pLine + w.start, static_cast<unsigned long>(x.end - w.start)) == TAG_ID_CARD) {
+                ++step;
+                len = x.end - w.start;
+              }
+            }
           }
           const int type = GetNumType(pLine + w.start, static_cast<unsigned long>(len));
           if (type > 0) w.POS_id = static_cast<unsigned char>(type);
@@ -184,11 +311,20 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
         step = 2;
         len = pWords[i + 2].start - w.start;
         w.POS_id = TAG_DOUBLE_SLASH;
-      } else if (bTagged && g_bLearnPersonNames && i < nWordCount - 1 &&
+      } else if (const int nParts = DottedNameRun(pLine, pWords, i, nWordCount); nParts > 1) {
+        // A foreign name written with middle dots between its parts is one transliterated name.
+        step = nParts;
+        len = pWords[i + step - 1].end - w.start;
+        w.type = ATOM_PERSON;
+        w.POS_id = TAG_PERSON_TRANSLIT;
+        w.handle = gUnknown_nr_ID;
+        rec.word_type = 2;
+      } else if (g_bLearnPersonNames && i < nWordCount - 1 && w.type == ATOM_PERSON &&
                  (w.POS_id == TAG_PERSON || w.POS_id == TAG_PERSON_TRANSLIT) && wordLen == 4 &&
-                 pWords[i + 1].end - pWords[i + 1].start == 2 && IsNameEnd(pWords[i + 1].POS_id)) {
-        // Two characters of a name and a third: learned as a name. Only part-of-speech tags count
-        // (bTagged): without the tagger the ids are person roles, which mean something else.
+                 pWords[i + 1].end - pWords[i + 1].start == 2 && IsNameEndWord(pWords[i + 1])) {
+        // Two characters of a name and a third: learned as a name. The third is judged by its
+        // most frequent tag record, not by the tagger's choice, so that the words are the same
+        // whether tags are asked for or not.
         step = 2;
         len = pWords[i + 1].end - w.start;
         std::string sName(pLine + w.start, static_cast<size_t>(len));
@@ -223,6 +359,8 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
       }
       m_sResult += rec.sPOS;
       if (rec.word_type != 1) rec.iPOS = w.POS_id;
+    } else if (w.type == ATOM_PERSON) {
+      rec.iPOS = w.POS_id;  // the person automaton's tag (Chinese, transliterated, Japanese)
     }
     if (cBound != 0) m_sResult += cBound;
     AddRecord(rec);

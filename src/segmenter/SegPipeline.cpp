@@ -101,6 +101,7 @@ void CSegPipeline::Process(const char* sLine, std::vector<word_t>& vecWords, boo
         pWords = m_pSegment->m_pWords;
         if (bPerson && m_pRoleTagger) {
           m_pRoleTagger->Tagging(pWords, nCount);
+          PromoteGivenNameWords(sLine, pWords, nCount, m_personRole, m_coreDict);
           m_personFSA.MaxPR(pWords, &nCount, gUnknown_nr_ID, m_vecMerged);
         }
         if (bTag && m_pPOSTagger) m_pPOSTagger->Tagging(pWords, nCount);

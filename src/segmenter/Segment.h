@@ -32,7 +32,11 @@ class CSegment {
   CPDAT* m_pCoreDict;
   CUnigram* m_pUnigram;
   CBigram* m_pBigram;
-  double m_dSmoothingArg = 0.95;
+  // Weight of the bigram part of a transition (the unigram part gets the rest). Chosen on the
+  // corpus's training days only (tables of 1-20 January, measured on 21-27): word F1 0.9618 at
+  // 0.95, 0.9628 at 0.9, 0.9645 at 0.7, 0.9652 at 0.5, 0.9654 at 0.3, 0.9645 at 0.1; person F
+  // 0.841 at 0.95, 0.840 at 0.5, 0.836 at 0.3.
+  double m_dSmoothingArg = 0.5;
   double m_dTotalFreq = 0;
   double m_dTotalItem = 0;
 

@@ -5,8 +5,8 @@
 
 enum TagId : unsigned char {
   TAG_LINE_BREAK = 1,        // blank runs and line breaks between pieces
-  TAG_MORPHEME_NOUN = 4,     // 4, 12, 22, 41, 71: one-character words that complete a learned
-  TAG_MORPHEME_ADJ = 12,     //   two-plus-one person name
+  TAG_MORPHEME_NOUN = 4,     // 4, 12, 22, 41, 71: morphemes (one-character words of the corpus's
+  TAG_MORPHEME_ADJ = 12,     //   Ng, Ag, Tg, Dg, g)
   TAG_MORPHEME_TIME = 22,
   TAG_MORPHEME_ADVERB = 41,
   TAG_MORPHEME_OTHER = 71,

@@ -11,6 +11,8 @@
 #include <shared_mutex>
 #include <string>
 
+class CTrie;
+
 std::shared_mutex& UserDictMutex();
 
 // One answer, one set of tables: every core call that may read the field dictionary or the
@@ -60,10 +62,21 @@ bool UserDictHas(const char* sWord);
 // Whether there is a user dictionary (reader section: the core may create or drop it meanwhile).
 bool UserDictExists();
 
+// Makes p the user dictionary of the core and of every processor, in one step under the core
+// mutex. The caller holds the writer section.
+void UserDictHandOver(CTrie* p);
+// The user dictionary a change is made in (the caller holds the writer section): created when
+// there is none, with the words of the data directory's UserDict.pdat when no call has read that
+// file yet (the start ran with UserDict off, or found no file then). Null when memory ran out or
+// the file is there but cannot be read: the change is refused (last-error text set), since a save
+// would then drop the file's words.
+CTrie* UserDictForChange();
+
 // Learns "word tag" into the user dictionary, creating it when there is none: 0 when the word is
 // there already (or cannot be added), else the trie's result for a new word. A writer.
 int AddUserWordO(const char* sWord);
-// Adds (AddTrie, not whole word) or deletes a user word; 0 and -1 when there is no dictionary.
+// Adds (AddTrie, not whole word) or deletes a user word (the dictionary prepared as for any
+// change); 0 and -1 when there is no dictionary.
 int UserDictAdd(const char* sWord);
 int UserDictDelete(const char* sWord);
 

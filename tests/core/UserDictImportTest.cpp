@@ -223,11 +223,11 @@ TEST_F(DictImport, BlacklistedWordsAreNeverKeywords) {
   Start();
   const std::string before = KeyWords(kKeyText);
   ASSERT_NE(std::string::npos, before.find("中国/")) << before;
-  ASSERT_NE(std::string::npos, before.find("北京/")) << before;
-  EXPECT_EQ(2u, TAVRO_ImportKeyBlackList(File("black.txt", "中国 first token only\n\n  \n北京\n").c_str(), nullptr));
+  ASSERT_NE(std::string::npos, before.find("说/")) << before;
+  EXPECT_EQ(2u, TAVRO_ImportKeyBlackList(File("black.txt", "中国 first token only\n\n  \n说\n").c_str(), nullptr));
   const std::string after = KeyWords(kKeyText);
   EXPECT_EQ(std::string::npos, after.find("中国/")) << after;
-  EXPECT_EQ(std::string::npos, after.find("#北京/")) << after;
+  EXPECT_EQ(std::string::npos, after.find("#说/")) << after;
   EXPECT_NE(std::string::npos, after.find("人民/")) << after;
   // The saved blacklist is the one the next start loads.
   Restart();

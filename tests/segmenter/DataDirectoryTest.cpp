@@ -149,7 +149,7 @@ TEST(DataDirectory, TagTableMatchesTheCode) {
     EXPECT_NE(255, pku.GetID(tag)) << tag;
   }
   EXPECT_EQ(TAG_PUNCT, pku.GetID("w"));
-  // Person-name completion ids carry one-character morpheme tags.
+  // The morpheme ids carry one-character morpheme tags.
   for (int id : {TAG_MORPHEME_NOUN, TAG_MORPHEME_ADJ, TAG_MORPHEME_TIME, TAG_MORPHEME_ADVERB, TAG_MORPHEME_OTHER}) {
     EXPECT_EQ('g', map.GetPOS(static_cast<unsigned char>(id))[std::strlen(map.GetPOS(static_cast<unsigned char>(id))) - 1]) << id;
   }

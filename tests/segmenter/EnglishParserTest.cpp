@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,30 @@ class English : public ::testing::Test {
 };
 
 using V = std::vector<std::string>;
+
+// Hands the English parser tables of a test for the scope's life, then restores the loaded ones.
+class EnglishTablesScope {
+ public:
+  EnglishTablesScope(CPDAT* pDict, CPOS* pPOS, CWordList* pList = nullptr, CIDMaps* pMaps = nullptr)
+      : m_pDict(g_pEnglishDict), m_pPOS(g_pEnglishPOS), m_pList(g_pEnglishWordList), m_pMaps(g_pEnglishIrre2Reg) {
+    g_pEnglishDict = pDict;
+    g_pEnglishPOS = pPOS;
+    g_pEnglishWordList = pList;
+    g_pEnglishIrre2Reg = pMaps;
+  }
+  ~EnglishTablesScope() {
+    g_pEnglishDict = m_pDict;
+    g_pEnglishPOS = m_pPOS;
+    g_pEnglishWordList = m_pList;
+    g_pEnglishIrre2Reg = m_pMaps;
+  }
+
+ private:
+  CPDAT* m_pDict;
+  CPOS* m_pPOS;
+  CWordList* m_pList;
+  CIDMaps* m_pMaps;
+};
 
 }  // namespace
 
@@ -107,10 +132,7 @@ TEST_F(English, CapitalisedWordsPreferNameTags) {
   recs[1].freq = 10;
   CPOS pos;
   pos.Import(recs, 1);
-  CPDAT* savedDict = g_pEnglishDict;
-  CPOS* savedPOS = g_pEnglishPOS;
-  g_pEnglishDict = &dict;
-  g_pEnglishPOS = &pos;
+  const EnglishTablesScope tables(&dict, &pos, g_pEnglishWordList, g_pEnglishIrre2Reg);
   int h = -1;
   EXPECT_EQ(en.GetWordPos("jordan", 6, h), 2);
   EXPECT_EQ(h, 0);
@@ -118,8 +140,6 @@ TEST_F(English, CapitalisedWordsPreferNameTags) {
   EXPECT_EQ(en.GetWordPos("xyz", 3, h), TAG_NONE);
   EXPECT_EQ((*en.ProcessA("Jordan"))[0].iPOS, TAG_PERSON);
   EXPECT_EQ((*en.ProcessA("jordan"))[0].iPOS, 2);
-  g_pEnglishDict = savedDict;
-  g_pEnglishPOS = savedPOS;
 }
 
 TEST_F(English, ResultString) {
@@ -180,13 +200,7 @@ TEST_F(English, BaseFormsThroughTheIrregularMap) {
   recs[0].freq = 100;
   CPOS pos;
   pos.Import(recs, static_cast<int>(words.size()));
-
-  CPDAT* savedDict = g_pEnglishDict;
-  CPOS* savedPOS = g_pEnglishPOS;
-  g_pEnglishDict = &dict;
-  g_pEnglishPOS = &pos;
-  g_pEnglishWordList = &list;
-  g_pEnglishIrre2Reg = &maps;
+  const EnglishTablesScope tables(&dict, &pos, &list, &maps);
   for (const auto& p : pairs) EXPECT_EQ(std::string(GetEngWordOrign(p.first.c_str())), p.second) << p.first;
   EXPECT_STREQ(GetEngWordOrign("zzzq"), "zzzq");
   const english_term_result& t = (*en.ProcessA(pairs[0].first.c_str()))[0];
@@ -196,10 +210,58 @@ TEST_F(English, BaseFormsThroughTheIrregularMap) {
   int h = -1;
   EXPECT_EQ(en.GetWordPos(pairs[0].first.c_str(), static_cast<unsigned>(pairs[0].first.size()), h), 2);
   EXPECT_EQ(h, dict.Find(pairs[0].second.c_str()));
-  g_pEnglishWordList = nullptr;
-  g_pEnglishIrre2Reg = nullptr;
-  g_pEnglishDict = savedDict;
-  g_pEnglishPOS = savedPOS;
+}
+
+// An inflected form whose own record is missing or rare takes its base form's most frequent
+// record, wherever that record stands among the base's records.
+TEST_F(English, BaseFormWithSeveralRecordsGivesItsMostFrequentTag) {
+  CPDAT dict;
+  lextest::BuildDict(dict, {"go", "went", "ran", "run", "walked", "walk"});
+  auto h = [&](const char* w) { return dict.Find(w); };
+  CWordList list(false, &dict);
+  ASSERT_TRUE(list.AddWordInit());
+  for (const char* w : {"go", "went", "ran", "run", "walked", "walk"}) list.AddWord(w);
+  ASSERT_TRUE(list.AddWordComplete());
+  CIDMaps maps;
+  ASSERT_TRUE(maps.MapInit());
+  maps.MapAdd(h("went"), h("go"));
+  maps.MapAdd(h("ran"), h("run"));
+  maps.MapAdd(h("walked"), h("walk"));
+  ASSERT_TRUE(maps.MapComplete());
+  struct Rec {
+    const char* word;
+    unsigned char tag;
+    int freq;
+  } table[] = {
+      {"go", 2, 100}, {"go", 5, 3},                      // most frequent first
+      {"run", 3, 4},  {"run", 6, 50}, {"run", 8, 7},     // most frequent in the middle
+      {"ran", 7, 1},                                     // a rare record of its own
+      {"walk", 3, 9}, {"walk", 6, 9},                    // equals: the first
+  };
+  std::vector<POS_elem> recs;
+  for (const Rec& r : table) {
+    POS_elem e;
+    e.handle = h(r.word);
+    e.POS_id = r.tag;
+    e.freq = r.freq;
+    recs.push_back(e);
+  }
+  CPOS pos;
+  pos.Import(recs, 6);
+  const EnglishTablesScope tables(&dict, &pos, &list, &maps);
+  const struct {
+    const char* form;
+    const char* base;
+    int tag;
+  } cases[] = {{"went", "go", 2}, {"ran", "run", 6}, {"walked", "walk", 3}};
+  for (const auto& c : cases) {
+    int handle = -1;
+    EXPECT_EQ(en.GetWordPos(c.form, static_cast<unsigned>(std::strlen(c.form)), handle), c.tag) << c.form;
+    EXPECT_EQ(handle, h(c.base)) << c.form;
+    const english_term_result& t = (*en.ProcessA(c.form))[0];
+    EXPECT_EQ(t.iPOS, c.tag) << c.form;
+    EXPECT_EQ(t.original_word, c.base) << c.form;
+  }
 }
 
 TEST_F(English, FieldPhraseCoveringTwoTerms) {

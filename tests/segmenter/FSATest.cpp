@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "FSA.h"
+
+#include <string>
+#include <vector>
+
 #include "LexTestUtil.h"
+#include "PDAT.h"
+#include "POS.h"
 #include "TestUtil.h"
 
 using lextest::I32;
@@ -77,5 +83,54 @@ TEST(FSA, LoadRejectsCorruptFiles) {
     ASSERT_TRUE(WriteFile("bad.fsa", bad));
     EXPECT_FALSE(fsa.Load("bad.fsa"));
     EXPECT_EQ(2, fsa.GetNextState(1, 2));
+  }
+}
+
+// A two-character word after a surname becomes a whole given name only when both its characters
+// are seen often enough as given-name characters, and only where it has no name role yet.
+TEST(PromoteGivenNameWords, OnlyWordsOfGivenNameCharacters) {
+  using testutil::G;
+  CPDAT dict;
+  lextest::BuildDict(dict, {G("永"), G("寿"), G("国"), G("家"), G("李"), G("永寿"), G("国家")});
+  auto h = [&](const char* s) { return dict.Find(G(s).c_str()); };
+  std::vector<POS_elem> recs;
+  auto add = [&](const char* s, unsigned char role, int freq) {
+    POS_elem e;
+    e.handle = h(s);
+    e.POS_id = role;
+    e.freq = freq;
+    recs.push_back(e);
+  };
+  add("永", ROLE_GIVEN_FIRST, 5);
+  add("寿", ROLE_GIVEN_SECOND, 2);
+  add("寿", ROLE_GIVEN_SINGLE, 1);  // together enough
+  add("国", ROLE_GIVEN_FIRST, 9);
+  add("家", ROLE_GIVEN_SECOND, 2);  // too few
+  CPOS roles;
+  roles.Import(recs, 100);
+  struct Case {
+    const char* first;
+    unsigned char firstRole;
+    const char* second;
+    unsigned char secondRole;
+    unsigned char expected;
+  } cases[] = {
+      {"李", ROLE_SURNAME, "永寿", 22, ROLE_GIVEN_WORD},
+      {"李", ROLE_SURNAME, "国家", 22, 22},             // 家 is seldom a given name
+      {"李", 22, "永寿", 22, 22},                        // no surname before it
+      {"李", ROLE_SURNAME, "永寿", ROLE_GIVEN_FIRST, ROLE_GIVEN_FIRST},  // a name role already
+  };
+  for (const Case& c : cases) {
+    const std::string line = G(c.first) + G(c.second);
+    std::vector<word_t> words(2);
+    words[0].start = 0;
+    words[0].end = 2;
+    words[0].POS_id = c.firstRole;
+    words[1].start = 2;
+    words[1].end = static_cast<int>(line.size());
+    words[1].POS_id = c.secondRole;
+    PromoteGivenNameWords(line.c_str(), words.data(), 2, roles, dict);
+    EXPECT_EQ(words[1].POS_id, c.expected) << c.first << c.second;
+    EXPECT_EQ(words[0].POS_id, c.firstRole);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -320,4 +321,36 @@ TEST(ProcessorConcurrency, ProcessorsShareTables) {
   }
   for (auto& th : threads) th.join();
   for (const std::string& r : results) EXPECT_EQ(r, expected);
+}
+
+// The words are the same whether tags are asked for or not: person words, number runs with their
+// signs, addresses and learned names alike, over the news fixtures and mixed sentences.
+TEST_F(Processor, WordsDoNotDependOnTags) {
+  std::vector<std::string> lines = {kMixed, "增长25％，达到7.6‰。比分是3:2，温度-5℃。",
+                                    "请访问http://www.example.com/index.html了解详情，或写信到a.b@example.cn。"};
+  for (const char* sName : {"news-grain.txt", "news-spring.txt", "news-tibet.txt"}) {
+    const std::string text = testutil::Slurp(testutil::Fixture("analysis/" + std::string(sName)));
+    ASSERT_FALSE(text.empty()) << sName;
+    size_t pos = 0;
+    while (pos < text.size()) {
+      const size_t eol = std::min(text.find('\n', pos), text.size());
+      lines.push_back(text.substr(pos, eol - pos));
+      pos = eol + 1;
+    }
+  }
+  auto spans = [&](const std::string& gbk, bool bTagged) {
+    std::string trans;
+    ms.ProcessA(gbk.c_str(), trans, bTagged);
+    int n = 0;
+    result_t* r = ms.GetResult(&n);
+    std::vector<std::string> words;
+    for (int k = 0; k < n; ++k) words.push_back(trans.substr(static_cast<size_t>(r[k].start), static_cast<size_t>(r[k].length)));
+    return words;
+  };
+  for (const std::string& line : lines) {
+    const std::string gbk = G(line);
+    const std::vector<std::string> untagged = spans(gbk, false);
+    EXPECT_EQ(spans(gbk, true), untagged) << line;
+    EXPECT_EQ(spans(gbk, false), untagged) << line;  // nothing learned on the way changes them
+  }
 }

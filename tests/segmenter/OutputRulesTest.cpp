@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "MainSystem.h"
+#include "POS.h"
 #include "POSmap.h"
+#include "ProcessorGlobals.h"
 #include "ProcessorTestUtil.h"
 #include "TagIds.h"
 #include "TestUtil.h"
@@ -157,6 +159,10 @@ TEST_F(OutputRules, NumberRuns) {
   EXPECT_EQ(Run({{G("１月"), kDigits, TAG_TIME, gUnknown_t_ID}, {G("２８日"), kDigits, TAG_TIME, gUnknown_t_ID}}),
             G("１月/t ２８日/t "));
   EXPECT_EQ(Run({{"50", kDigits, 18, -1}, {G("％"), kOther, TAG_PUNCT_PERCENT, -1}}), "50" + G("％") + "/m ");
+  // The same words untagged, whatever id the signs carry then (person roles), ASCII signs too.
+  EXPECT_EQ(Run({{"50", kDigits, 18, -1}, {G("％"), kOther, 22, -1}}, false), "50" + G("％") + " ");
+  EXPECT_EQ(Run({{"12", kDigits, 7, -1}, {":", kOther, 22, -1}, {"30", kDigits, 7, -1}, {"%", kOther, 0, -1}}, false),
+            "12:30% ");
   // Eleven letters are no telephone number.
   EXPECT_EQ(Run({{"abcdefghijk", kLetters, 93, -1}}), "abcdefghijk/nx ");
   EXPECT_EQ(Run({{"13912345678", kLetters, 93, -1}}), "13912345678/tel ");
@@ -166,12 +172,46 @@ TEST_F(OutputRules, DoubleSlash) {
   EXPECT_EQ(Run({{"/", kOther, 78, -1}, {"/", kOther, 78, -1}, {G("注"), kHan, 2, 90005}}), "///wss " + G("注") + "/v ");
 }
 
-TEST_F(OutputRules, PersonNamesAreLearnedOnlyFromTags) {
-  const std::vector<W> words = {{G("王五"), kHan, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}, {G("来"), kHan, 2, 90013}};
+// Person roles of the one-character words after a name: 哥 (90012) mostly a single given name,
+// 来 (90013) mostly an ordinary word. The learned-name rule reads them in place of the core's.
+class PersonRolesScope {
+ public:
+  PersonRolesScope() : m_pSaved(g_pPersonRole) {
+    std::vector<POS_elem> recs(3);
+    recs[0].handle = 90012;
+    recs[0].POS_id = 3;  // G
+    recs[0].freq = 9;
+    recs[1].handle = 90012;
+    recs[1].POS_id = 22;  // O
+    recs[1].freq = 2;
+    recs[2].handle = 90013;
+    recs[2].POS_id = 22;
+    recs[2].freq = 50;
+    m_roles.Import(recs, 90020);
+    g_pPersonRole = &m_roles;
+  }
+  ~PersonRolesScope() { g_pPersonRole = m_pSaved; }
+
+ private:
+  CPOS m_roles;
+  CPOS* m_pSaved;
+};
+
+// A two-character person word and a character whose most frequent role ends a name: one learned
+// name, the same words whether tags are asked for or not.
+TEST_F(OutputRules, PersonNamesAreLearnedWhateverTheTags) {
+  PersonRolesScope roles;
+  const std::vector<W> words = {
+      {G("王五"), ATOM_PERSON, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}, {G("来"), kHan, 2, 90013}};
   EXPECT_EQ(Run(words), G("王五哥/nr 来/v "));
   EXPECT_EQ(Rec(0).length, 6);
-  // Untagged output after the person pass: the ids are roles, so nothing is merged or learned.
-  EXPECT_EQ(Run(words, false), G("王五 哥 来 "));
+  EXPECT_EQ(Run(words, false), G("王五哥 来 "));
+  EXPECT_EQ(Rec(0).word_type, 2);
+  EXPECT_EQ(Rec(0).iPOS, TAG_PERSON);  // the automaton's tag, also without tags
+  // The tagger's tag of the third character does not matter, its roles do.
+  EXPECT_EQ(Run({{G("王五"), ATOM_PERSON, TAG_PERSON, 90011}, {G("来"), kHan, 4, 90013}}), G("王五/nr 来/Ng "));
+  // A dictionary word tagged as a name is no person word of the automaton.
+  EXPECT_EQ(Run({{G("王五"), kHan, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}}), G("王五/nr 哥/Ng "));
   g_bLearnPersonNames = false;
   EXPECT_EQ(Run(words), G("王五/nr 哥/Ng 来/v "));
   g_bLearnPersonNames = true;
@@ -235,7 +275,8 @@ TEST_F(OutputRules, UserDictionaryWords) {
 }
 
 TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
-  const std::vector<W> words = {{G("赵六"), kHan, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}};
+  PersonRolesScope roles;
+  const std::vector<W> words = {{G("赵六"), ATOM_PERSON, TAG_PERSON, 90011}, {G("哥"), kHan, 4, 90012}};
   Run(words);
   ASSERT_NE(g_pUserDict, nullptr);  // created for the first learned name
   int h = -1;
@@ -244,9 +285,9 @@ TEST_F(OutputRules, LearnedNamesLandInTheUserDictionary) {
   EXPECT_STREQ(pos, "nr");
   Run(words);  // a second time: already there
   EXPECT_EQ(g_pUserDict->GetFreq(G("赵六哥").c_str(), h, pos, sizeof pos), 1);
-  // Role ids (untagged output) teach nothing.
-  Run({{G("钱七"), kHan, TAG_PERSON, 90013}, {G("哥"), kHan, 4, 90012}}, false);
-  EXPECT_LT(g_pUserDict->Find(G("钱七哥").c_str()), 0);
+  // Untagged output learns the same names.
+  Run({{G("钱七"), ATOM_PERSON, TAG_PERSON, 90014}, {G("哥"), kHan, 4, 90012}}, false);
+  EXPECT_GE(g_pUserDict->Find(G("钱七哥").c_str()), 0);
 }
 
 // The field dictionary wins over a user word only when longer; its tag text comes from its list,

@@ -87,7 +87,8 @@ Graph RandomGraph(int n, std::mt19937& rng) {
 double Pair(const Model& m, int j, int k) {
   const double items = m.unigram.GetItemCount(), total = m.unigram.GetTotalFreq();
   const double a = m.unigram.GetFreq(j), b = m.bigram.GetFreq(j, k), fk = m.unigram.GetFreq(k);
-  return std::log((0.5 + fk) * 0.05 / (0.5 * items + total) + (0.00001 + b) * 0.95 / (0.00001 * items + a));
+  const double lambda = 0.5;  // the bigram weight
+  return std::log((0.5 + fk) * (1 - lambda) / (0.5 * items + total) + (0.00001 + b) * lambda / (0.00001 * items + a));
 }
 
 // Best score over every path from word (cell, idx) to the end marker, and the path (the first of
