@@ -9,6 +9,7 @@ packages=(
   libjsoncpp-dev libpugixml-dev libminizip-dev zlib1g-dev
   darts
   wordnet-base
+  iso-codes
   unzip
   opencc uchardet libuchardet-dev clang
   libopencc-data unicode-data bzip2

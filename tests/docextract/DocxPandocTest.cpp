@@ -54,7 +54,7 @@ std::string PandocPlain(const std::string& plain) {
 }  // namespace
 
 TEST(DocxPandoc, TextEqualsPandocPlainText) {
-  if (!HavePandoc()) GTEST_SKIP() << "pandoc not installed";
+  ASSERT_TRUE(HavePandoc()) << "pandoc not installed (scripts/install-deps.sh)";
   TempDir dir;
   ASSERT_TRUE(testutil::WriteFile(dir / "dot.png", testutil::Slurp(testutil::Fixture("docextract/dot.png"))));
   const std::string sources[] = {

@@ -250,7 +250,7 @@ TEST(FileParser, ConverterConfiguration) {
 // The project's converter programs over the Debian tools, on the committed fixtures.
 TEST(FileParser, RealConverters) {
   for (const char* tool : {"/usr/bin/antiword", "/usr/bin/pdftotext", "/usr/bin/xls2csv", "/usr/bin/pandoc"}) {
-    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " not installed";
+    ASSERT_EQ(access(tool, X_OK), 0) << tool << " not installed (scripts/install-deps.sh)";
   }
   const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95\xE6\x96\x87\xE6\xA1\xA3";  // 中文测试文档
   const std::string apple = "\xE8\x8B\xB9\xE6\x9E\x9C";                                                  // 苹果
@@ -293,7 +293,7 @@ TEST(FileParser, RealConverters) {
 // detected: GBK and UTF-16 become UTF-8.
 TEST(FileParser, DetectedEncodingsWithTheModel) {
   const std::string model = std::string(PROJECT_BUILD_DIR) + "/Data/CodeTrans.model";
-  if (CodeTrans_Initialize(model.c_str()) != 0) GTEST_SKIP() << "no " << model;
+  ASSERT_EQ(CodeTrans_Initialize(model.c_str()), 0) << "no " << model;
   const std::string text =
       "\xE4\xB8\xAD\xE5\x9B\xBD\xE4\xBA\xBA\xE6\xB0\x91\xE9\x93\xB6\xE8\xA1\x8C\xE4\xBB\x8A\xE5\xA4\xA9\xE5\x8F\x91"
       "\xE5\xB8\x83\xE4\xBA\x86\xE6\x96\xB0\xE7\x9A\x84\xE7\xBB\x9F\xE8\xAE\xA1\xE6\x95\xB0\xE6\x8D\xAE\xE3\x80\x82";

@@ -34,7 +34,8 @@ TEST_P(LibraryExports, ResolvesEveryExportAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskLibraries, LibraryExports,
-                         ::testing::Values("Kelmar", "Lumbro", "QVSummary", "Ordane", "QVClassifier"),
+                         ::testing::Values("Kelmar", "Lumbro", "QVSummary", "Ordane", "QVClassifier", "Parisol",
+                                           "QVSentimentAnalysis", "Pellanor"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/TAVRO.h"
 #include "processor/MainSystem.h"
 #include "TaskStart.h"
+#include "TextCut.h"
 #include "text/TextFilter.h"
 
 namespace {
@@ -36,38 +37,6 @@ int RateLength(size_t n, float fSumRate) {
   if (f >= 1e9f) return 1000000000;
   if (f <= -1e9f) return -1000000000;
   return static_cast<int>(f);
-}
-
-bool IsUtf8(const unsigned char* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
-
-// Longest prefix of at most nMax bytes that ends on a character boundary: UTF-8 when the text is
-// UTF-8, otherwise a double-byte code (GBK, BIG5) whose lead bytes are 0x81 and above.
-size_t CharacterPrefix(const char* s, size_t n, size_t nMax) {
-  if (n <= nMax) return n;
-  const auto* u = reinterpret_cast<const unsigned char*>(s);
-  if (IsUtf8(u, n)) {
-    size_t k = nMax;
-    while (k > 0 && (u[k] & 0xC0) == 0x80) --k;
-    return k;
-  }
-  size_t i = 0;
-  while (i < nMax) {
-    const size_t step = (u[i] >= 0x81 && i + 1 < n) ? 2 : 1;
-    if (i + step > nMax) break;
-    i += step;
-  }
-  return i;
 }
 
 // Copies a text into a buffer of AB_SUMMARY_CAPACITY bytes, cut at a character boundary.

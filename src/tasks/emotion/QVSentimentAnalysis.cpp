@@ -1,0 +1,192 @@
+// The emotion-count library: the core tags a text, and every word whose tag begins with one of
+// 21 emotion tags counts for that tag's category. The emotion tags reach the words through the
+// field dictionary imported by QVAM_ImportUserDict.
+#include "QVSentimentAnalysis.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/ReadFile.h"
+#include "core/TAVRO.h"
+#include "TaskStart.h"
+#include "TextCut.h"
+
+namespace {
+
+// One emotion tag with its count in the current call; ordered by the tag alone.
+struct stKey {
+  std::string Key;
+  mutable int nCount = 0;  // not part of the order, so it may change inside a map
+  stKey() = default;
+  explicit stKey(const std::string& sKey) : Key(sKey) {}
+  bool operator<(const stKey& other) const { return Key < other.Key; }
+};
+// Tag -> category, and category -> count.
+using SentimentMap = std::map<stKey, int>;
+using CompuMap = std::map<int, int>;
+
+struct TagRow {
+  const char* sTag;
+  int nCategory;
+};
+constexpr TagRow kTags[] = {{"PA", 0}, {"PE", 0}, {"PD", 1}, {"PH", 1}, {"PG", 1}, {"PB", 1}, {"PK", 1},
+                            {"NA", 2}, {"NB", 3}, {"NJ", 3}, {"NH", 3}, {"PF", 3}, {"NI", 4}, {"NC", 4},
+                            {"NG", 4}, {"NE", 5}, {"ND", 5}, {"NN", 5}, {"NK", 5}, {"NL", 5}, {"PC", 6}};
+constexpr const char* kCategoryLines[] = {"EMOTION_HAPPY/%d\n", "EMOTION_GOOD/%d\n",  "EMOTION_ANGER/%d\n",
+                                          "EMOTION_SORROW/%d\n", "EMOTION_FEAR/%d\n", "EMOTION_EVIL/%d\n",
+                                          "EMOTION_SURPRISE/%d\n"};
+constexpr int kCategories = 7;
+
+// Pieces of a line longer than this are tagged one by one.
+constexpr size_t kMaxPiece = 10239;
+
+// Result of the two calls that return a string.
+std::string g_sSentiAnalysisResult;
+
+void QVAM_InitMap(SentimentMap& sMap, CompuMap& cmp) {
+  for (const TagRow& row : kTags) sMap.emplace(stKey(row.sTag), row.nCategory);
+  for (int c = 0; c < kCategories; ++c) cmp.emplace(c, 0);
+}
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Counts the words of a tagged text ("word/tag" items separated by blanks) by the first two letters
+// of their tags. A word's tag is the text after its last "/", so a "/" inside a word (a URL, a
+// date, a fraction) never starts a tag; a tag of fewer than two letters counts for nothing.
+void StatSMap(SentimentMap& sMap, const char* sResult) {
+  if (sResult == nullptr) return;
+  const char* p = sResult;
+  while (*p != '\0') {
+    while (IsSeparator(*p)) ++p;
+    const char* pEnd = p;
+    while (*pEnd != '\0' && !IsSeparator(*pEnd)) ++pEnd;
+    const char* pSlash = nullptr;
+    for (const char* q = p; q < pEnd; ++q)
+      if (*q == '/') pSlash = q;
+    // A word before the tag: an item that is only a tag (or starts with its "/") is a "/" word.
+    if (pSlash != nullptr && pSlash > p && pEnd - pSlash > 2) {
+      const auto it = sMap.find(stKey(std::string(pSlash + 1, 2)));
+      if (it != sMap.end()) ++it->first.nCount;
+    }
+    p = pEnd;
+  }
+}
+
+// The seven count lines of a filled tag table.
+void FormatCounts(const SentimentMap& sMap, CompuMap& cmp, char* szRes) {
+  for (const auto& entry : sMap) cmp[entry.second] += entry.first.nCount;
+  size_t nUsed = 0;
+  for (int c = 0; c < kCategories; ++c)
+    nUsed += static_cast<size_t>(std::snprintf(szRes + nUsed, QVAM_RESULT_CAPACITY - nUsed, kCategoryLines[c], cmp[c]));
+}
+
+bool CoreReady() {
+  if (CoreIsActive()) return true;
+  SetLastErrorMessage("The library is not started");
+  return false;
+}
+
+// Tags one piece of text and counts its emotion words.
+void CountPiece(SentimentMap& sMap, const std::string& sPiece) {
+  StatSMap(sMap, TAVRO_ParagraphProcess(sPiece.c_str(), 1));
+}
+
+}  // namespace
+
+int QVAM_Inits(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+  if (StartTaskLibrary(sInitDirPath, encode) != 1) return 0;
+  // The emotion tags are read from the output of tag map 2. Nothing else in this library selects
+  // a map, so it is selected once here rather than by every count call while others run.
+  TAVRO_SetPOSmap(2);
+  return 1;
+}
+
+void QVAM_Exits() {
+  TAVRO_Exit();
+  g_sSentiAnalysisResult.clear();
+}
+
+int QVAM_ImportUserDict(const char* lpszFilename, bool bOverwrite) {
+  return static_cast<int>(TAVRO_ImportUserDict(lpszFilename, bOverwrite));
+}
+
+bool QVAM_GetParagraphSent(const char* lpszParagraph, char* szRes) {
+  if (szRes == nullptr) return false;
+  szRes[0] = '\0';
+  if (lpszParagraph == nullptr || *lpszParagraph == '\0') {
+    WriteLog("paragma is NULL\n");
+    return false;
+  }
+  if (!CoreReady()) return false;
+  try {
+    SentimentMap sMap;
+    CompuMap cmp;
+    QVAM_InitMap(sMap, cmp);
+    StatSMap(sMap, TAVRO_ParagraphProcess(lpszParagraph, 1));
+    FormatCounts(sMap, cmp, szRes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool QVAM_GetFileSent(const char* lpszFilename, char* szRes) {
+  if (szRes == nullptr) return false;
+  szRes[0] = '\0';
+  if (lpszFilename == nullptr || *lpszFilename == '\0') {
+    WriteLog("the paragma is NULL\n");
+    return false;
+  }
+  if (!CoreReady()) return false;
+  try {
+    std::string sName;
+    GetAnsiFilename(lpszFilename, sName, false);
+    std::string sText;
+    if (!ReadCallerFile(sName.c_str(), sText)) {
+      ReportError(std::string("Failed to read file ") + lpszFilename);
+      return false;
+    }
+    SentimentMap sMap;
+    CompuMap cmp;
+    QVAM_InitMap(sMap, cmp);
+    // Line by line; a long line in pieces that end after a sentence mark, or else on a character
+    // boundary.
+    size_t nPos = 0;
+    while (nPos < sText.size()) {
+      size_t nEol = sText.find('\n', nPos);
+      if (nEol == std::string::npos) nEol = sText.size();
+      while (nPos < nEol) {
+        size_t nPiece = PiecePrefix(sText.data() + nPos, nEol - nPos, kMaxPiece);
+        if (nPiece == 0) nPiece = 1;  // a stray byte never stops the walk
+        CountPiece(sMap, sText.substr(nPos, nPiece));
+        nPos += nPiece;
+      }
+      nPos = nEol + 1;
+    }
+    FormatCounts(sMap, cmp, szRes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+const char* QVAM_GetParagraphSentE(const char* lpszParagraph) {
+  char szRes[QVAM_RESULT_CAPACITY];
+  QVAM_GetParagraphSent(lpszParagraph, szRes);
+  g_sSentiAnalysisResult = szRes;
+  return g_sSentiAnalysisResult.c_str();
+}
+
+const char* QVAM_GetFileSentE(const char* lpszFilename) {
+  char szRes[QVAM_RESULT_CAPACITY];
+  QVAM_GetFileSent(lpszFilename, szRes);
+  g_sSentiAnalysisResult = szRes;
+  return g_sSentiAnalysisResult.c_str();
+}
+
+const char* QVAM_GetLastErrorMsg() { return GetLastErrorMsg(); }

@@ -1,0 +1,213 @@
+// The document-extraction library: the core's document extraction on a worker, the countries and
+// provinces of its places, the lists in the caller's encoding, and documents kept behind handles
+// that are looked up in a registry (a released or forged handle is never dereferenced).
+#include "Pellanor.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "CountryDetect.h"
+#include "base/Globals.h"
+#include "analysis/KeyWordFinder.h"
+#include "base/Log.h"
+#include "processor/MainSystem.h"
+#include "dict/PDAT.h"
+#include "analysis/PellanData.h"
+#include "lexicon/LexiconTables.h"
+#include "base/ReadFile.h"
+#include "core/TAVRO.h"
+#include "TaskStart.h"
+#include "TextCut.h"
+#include "lexicon/Unigram.h"
+#include "lexicon/UserDictAccess.h"
+
+static_assert(sizeof(DOC_PARSER_HANDLE) == sizeof(void*), "a handle must hold an address");
+
+namespace {
+
+// Index of the list that holds the text without markup: already in the caller's encoding.
+constexpr int kTextList = 11;
+// A list keeps at most this many bytes after conversion.
+constexpr size_t kListBytes = 599;
+
+// The live documents.
+std::mutex g_handleMutex;
+std::set<CKeyWordFinder*> g_liveHandles;
+
+CKeyWordFinder* AsFinder(DOC_PARSER_HANDLE handle) { return reinterpret_cast<CKeyWordFinder*>(handle); }
+
+bool IsLive(CKeyWordFinder* pFinder) { return pFinder != nullptr && g_liveHandles.count(pFinder) != 0; }
+
+// Brings the GBK lists of a document into the caller's encoding, cut on a character boundary.
+void ConvertLists(_tPellanData& data) {
+  if (g_nEncodeType == 0) return;
+  for (int k = 0; k < static_cast<int>(data.entity_count); ++k) {
+    char* sList = data.GetElement(k);
+    if (k == kTextList || sList == nullptr || *sList == '\0') continue;
+    const std::string sOut = GbkToCaller(sList);
+    const size_t nKeep = CharacterPrefix(sOut.data(), sOut.size(), std::min(kListBytes, data.Capacity(k) - 1));
+    std::memcpy(sList, sOut.data(), nKeep);
+    sList[nKeep] = '\0';
+  }
+}
+
+// One "word score" line: the first token and the integer after it (0 when there is none).
+bool ParseSentimentLine(const std::string& sLine, std::string& sWord, int& nScore) {
+  std::istringstream in(sLine);
+  if (!(in >> sWord)) return false;
+  long nValue = 0;
+  nScore = (in >> nValue) && nValue >= INT_MIN && nValue <= INT_MAX ? static_cast<int>(nValue) : 0;
+  return true;
+}
+
+}  // namespace
+
+int PL_Init(const char* sInitDirPath, int nEncoding, const char* /*sLicenceCode*/) {
+  g_nEncodeType = nEncoding;
+  GetDefaultPath(sInitDirPath);
+  g_sDataPath = g_sDefaultDir + "/Data";
+  if (CountryDetect_Init(g_sDefaultDir.c_str()) != 1) return 0;
+  if (StartTaskLibrary(sInitDirPath, nEncoding) != 1) {
+    CountryDetect_Exit();
+    return 0;
+  }
+  return 1;
+}
+
+void PL_Exit() {
+  CountryDetect_Exit();
+  TAVRO_Exit();
+}
+
+const char* PL_GetLastErrorMsg() { return GetLastErrorMsg(); }
+
+DOC_PARSER_HANDLE PL_ParseDocE(const char* sText, const char* sUserDefPos, bool bSummaryNeeded,
+                               unsigned int nFuncRequired) {
+  if (sText == nullptr) {
+    WriteError("sText is null!");
+    return 0;
+  }
+  try {
+    CKeyWordFinder* pFinder = RunOnWorker<CKeyWordFinder*>(nullptr, [&](CTAVRO& worker) -> CKeyWordFinder* {
+      CMainSystem* pProcessor = worker.GetProcessor();
+      if (pProcessor == nullptr) return nullptr;
+      return pProcessor->ParseDoc(sText, sUserDefPos != nullptr ? sUserDefPos : "", bSummaryNeeded, nFuncRequired);
+    });
+    if (pFinder == nullptr) return 0;
+    if (pFinder->m_pPellanData == nullptr) {
+      delete pFinder;
+      return 0;
+    }
+    if (nFuncRequired != 0) GetCountryProvince(pFinder->m_pPellanData);
+    ConvertLists(*pFinder->m_pPellanData);
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    g_liveHandles.insert(pFinder);
+    return reinterpret_cast<DOC_PARSER_HANDLE>(pFinder);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+const char* PL_GetResult(DOC_PARSER_HANDLE handle, int nPellanType) {
+  std::lock_guard<std::mutex> lock(g_handleMutex);
+  CKeyWordFinder* pFinder = AsFinder(handle);
+  if (!IsLive(pFinder) || pFinder->m_pPellanData == nullptr) return nullptr;
+  return pFinder->m_pPellanData->GetElement(nPellanType);
+}
+
+int PL_GetSentimentScore(DOC_PARSER_HANDLE handle) {
+  std::lock_guard<std::mutex> lock(g_handleMutex);
+  CKeyWordFinder* pFinder = AsFinder(handle);
+  if (!IsLive(pFinder) || pFinder->m_pPellanData == nullptr) return 0;
+  return pFinder->m_pPellanData->sentiment_score;
+}
+
+void PL_ReleaseHandle(DOC_PARSER_HANDLE handle) {
+  CKeyWordFinder* pFinder = AsFinder(handle);
+  {
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    if (g_liveHandles.erase(pFinder) == 0) return;
+  }
+  delete pFinder;
+}
+
+int PL_ComputeSentimentDoc(const char* sText) {
+  const DOC_PARSER_HANDLE h = PL_ParseDocE(sText, "", false, 0x2000);
+  const int nScore = PL_GetSentimentScore(h);
+  PL_ReleaseHandle(h);
+  return nScore;
+}
+
+unsigned int PL_ImportSentimentDict(const char* sFilename) {
+  if (!CoreIsActive()) return 0;
+  try {
+    std::string sName;
+    GetAnsiFilename(sFilename != nullptr ? sFilename : "", sName, false);
+    std::string sContent;
+    if (sFilename == nullptr || !ReadCallerFile(sName.c_str(), sContent)) {
+      WriteError(std::string("Failed Open file ") + (sFilename != nullptr ? sFilename : ""));
+      return 0;
+    }
+    // Words in GBK with the scores of their lines; the scores are kept by word until the ids are
+    // known (a repeated word keeps its smaller non-zero score).
+    auto pDict = std::make_unique<CPDAT>(0);
+    pDict->AddWordInit();
+    std::map<std::string, int> scores;
+    unsigned int nCount = 0;
+    std::istringstream lines(sContent);
+    std::string sLine;
+    while (std::getline(lines, sLine)) {
+      std::string sWord;
+      int nScore = 0;
+      if (!ParseSentimentLine(sLine, sWord, nScore)) continue;
+      const std::string sGbk = CallerToGbk(sWord.c_str());
+      if (sGbk.empty()) continue;
+      pDict->AddWord(sGbk.c_str(), false);
+      ++nCount;
+      auto it = scores.find(sGbk);
+      if (it == scores.end()) {
+        scores.emplace(sGbk, nScore);
+      } else if (nScore != 0 && (it->second == 0 || nScore < it->second)) {
+        it->second = nScore;
+      }
+    }
+    pDict->AddWordComplete();
+    auto pScore = std::make_unique<CUnigram>(pDict->GetLowerBound() + 1);
+    for (const auto& entry : scores) pScore->AddFreq(pDict->Find(entry.first.c_str()), entry.second);
+    const std::string sDict = g_sDataPath + "/sentiment.pdat";
+    const std::string sScore = g_sDataPath + "/sentiment.ung";
+    const bool bDictSaved = pDict->Save(sDict.c_str());
+    if (!bDictSaved || !pScore->Save(sScore.c_str())) {
+      ReportError("Cannot Save user dictionary  " + (bDictSaved ? sScore : sDict));
+      return 0;
+    }
+    WriteLog("Save user dictionary  " + sDict);
+    // The new tables go in between calls: a running extraction keeps the tables it began with.
+    DictTablesChange change;
+    delete g_pSentiDict;
+    delete g_pSentiScore;
+    g_pSentiDict = pDict.release();
+    g_pSentiScore = pScore.release();
+    return nCount;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+unsigned int PL_ImportUserDict(const char* sFilename, bool bOverwite) { return TAVRO_ImportUserDict(sFilename, bOverwite); }
+unsigned int PL_ImportKeyBlackList(const char* sFilename, const char* sPOSBlacklist) {
+  return TAVRO_ImportKeyBlackList(sFilename, sPOSBlacklist);
+}
+int PL_AddUserWord(const char* sWord) { return TAVRO_AddUserWord(sWord); }
+int PL_CleanUserWord() { return TAVRO_CleanUserWord(); }
+int PL_SaveTheUsrDic() { return TAVRO_SaveTheUsrDic(); }
+int PL_DelUsrWord(const char* sWord) { return TAVRO_DelUsrWord(sWord); }
