@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "CodeConvert.h"
-#include "Globals.h"
-#include "MainSystem.h"
-#include "ProcessorGlobals.h"
-#include "ProcessorTables.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "processor/MainSystem.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ProcessorTables.h"
 
 namespace {
 

@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "CodeConvert.h"
-#include "IDMaps.h"
-#include "PDAT.h"
+#include "base/CodeConvert.h"
+#include "dict/IDMaps.h"
+#include "dict/PDAT.h"
 #include "ToolUtil.h"
-#include "Unigram.h"
-#include "WordList.h"
+#include "lexicon/Unigram.h"
+#include "dict/WordList.h"
 
 namespace {
 
