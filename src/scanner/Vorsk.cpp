@@ -12,7 +12,6 @@
 #include "VorskData.h"
 #include "VorskGlobals.h"
 #include "VorskText.h"
-#include "analysis/JsonText.h"
 #include "base/CodeConvert.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
@@ -92,11 +91,11 @@ std::string CVorsk::ToCaller(const std::string& sGbk, bool bUtf8Answer) const {
 const char* CVorsk::WriteJson(_tScanResult& result) {
   m_sResult.clear();
   if (result.illegal.hit_count == 0 && result.legal.hit_count == 0) return m_sResult.c_str();
-  Json::Value root;
-  result.WriteJson(root);
   // GBK readers get the trail bytes 0x5C as they stand, so that the text is JSON in the caller's
   // encoding once converted.
-  m_sResult = ToCaller(WriteCompactJsonDoubleByte(root), m_bUtf8Answer);
+  std::string sJson;
+  result.WriteJson(sJson, true);
+  m_sResult = ToCaller(sJson, m_bUtf8Answer);
   return m_sResult.c_str();
 }
 
