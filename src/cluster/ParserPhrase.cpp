@@ -95,17 +95,25 @@ void CParserCore::ComputWeight(_st_candicate_item& theUniItem) const {
     weight = static_cast<float>(50.0 * lo + n);
     if (n == 1 || theUniItem.nAfterAV <= 1 || weakEnd) weight = 0;
   }
-  std::string phrase;
+  const std::string phrase = PhraseText(theUniItem);
   int repeats = 0;
   for (int i = 0; i < n; ++i) {
     const int id = theUniItem.pWordListID[i];
-    phrase += wordText(id);
     if (GetWordClass(id) == kClassBoosted) weight *= 30;
     if (i > 0 && theUniItem.pWordListID[i - 1] == id) ++repeats;
   }
   if (repeats > 1) weight = 0;
   if (m_sUserFilterWord.find("\r\n" + phrase + "\r\n") != std::string::npos) weight = 0;
   theUniItem.fWeight = weight;
+}
+
+std::string CParserCore::PhraseText(const _st_candicate_item& item) const {
+  std::string phrase;
+  for (int i = 0; i < item.iGramNum; ++i) {
+    const char* w = m_pWordList != nullptr ? m_pWordList->GetWord(item.pWordListID[i]) : nullptr;
+    if (w != nullptr) phrase += w;
+  }
+  return phrase;
 }
 
 tINDEX_STRUCTURE* CParserCore::COMBINE(const tINDEX_STRUCTURE* pBefore, int nBeforeDF, const tINDEX_STRUCTURE* pAfter,
