@@ -132,8 +132,8 @@ bool CParserCore::fn_bDoParser() {
     return false;
   }
   m_pIndexer->GetIndexer()->Dynamic2Static();
-  const int nAvgDF = ComputAvgDF();
-  const int nLast = m_pDict->GetLowerBound();
+  const std::vector<int> indexed = IndexedIds();
+  const int nAvgDF = ComputAvgDF(indexed);
 
   std::vector<_st_candicate_item> candidates;
   // Grown candidates own their postings; seeds point into the index.
@@ -141,9 +141,9 @@ bool CParserCore::fn_bDoParser() {
     if (item.iGramNum >= 2) std::free(item.svIndex);
     item.svIndex = nullptr;
   };
-  for (int id = 0; id <= nLast; ++id) {
+  for (const int id : indexed) {
     const int df = m_pIndexer->GetDF(id);
-    if (df <= 0 || df < nAvgDF) continue;
+    if (df < nAvgDF) continue;
     const int cls = GetWordClass(id);
     if (cls == kClassStop || cls == kClassNoSeed || cls == kClassNoSeedWeak) continue;
     _st_candicate_item seed;

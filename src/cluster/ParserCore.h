@@ -128,6 +128,10 @@ class CParserCore {
   // ---- phrase discovery steps (need a merged, frozen index) ----
   // The seed threshold: a tenth of the mean posting count of the ids that have postings.
   int ComputAvgDF() const;
+  // The same over the ids that have postings (ascending), as IndexedIds gives them.
+  int ComputAvgDF(const std::vector<int>& vecIndexed) const;
+  // The ids of the frozen index that have postings, ascending.
+  std::vector<int> IndexedIds() const;
   // Accessor variety of a candidate and its chosen right neighbours; false when refused.
   bool ComputAV(_st_candicate_item& theUniItem, int nAvgDF) const;
   void ComputWeight(_st_candicate_item& theUniItem) const;
