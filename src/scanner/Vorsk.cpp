@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -89,7 +90,7 @@ class ListIndex {
   bool Add(const std::string& sText) { return Add(std::string(sText)); }
 
  private:
-  static constexpr size_t kLinear = 16;
+  static constexpr size_t kLinear = 4;
   // A table a quarter full for the texts listed (rebuilt at half); a text listed twice keeps its
   // first place.
   void Rehash() {
@@ -290,11 +291,17 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   // each class stands in each side's list: repeated hits need no search through the record's lists.
   std::vector<bool> firstOfKey(vecHits.size(), true);
   if (nScanMode != 1) {
-    std::vector<std::pair<int, size_t>> byKey(vecHits.size());
-    for (size_t k = 0; k < vecHits.size(); ++k) byKey[k] = {vecHits[k].nHandle, k};
-    std::sort(byKey.begin(), byKey.end());
-    for (size_t k = 1; k < byKey.size(); ++k) {
-      if (byKey[k].first == byKey[k - 1].first) firstOfKey[byKey[k].second] = false;
+    // The ids seen so far in an open-addressing table at most half full.
+    constexpr long long kFree = std::numeric_limits<long long>::min();
+    size_t nSlots = 16;
+    while (nSlots < 2 * vecHits.size()) nSlots *= 2;
+    std::vector<long long> seen(nSlots, kFree);
+    for (size_t k = 0; k < vecHits.size(); ++k) {
+      const long long nKey = vecHits[k].nHandle;
+      size_t i = (static_cast<size_t>(nKey) * 0x9E3779B97F4A7C15ull >> 32) & (nSlots - 1);
+      while (seen[i] != kFree && seen[i] != nKey) i = (i + 1) & (nSlots - 1);
+      if (seen[i] == nKey) firstOfKey[k] = false;
+      seen[i] = nKey;
     }
   }
   std::array<int, 256> classAt[2];
@@ -353,9 +360,12 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
         const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
         const std::string sName = sClass != nullptr ? sClass : "";
-        side.AddClass(sName, 1);
-        for (size_t c = 0; c < side.vecClass.size(); ++c) {
-          if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+        if (side.AddClass(sName, 1)) {
+          at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
+        } else {
+          for (size_t c = 0; c < side.vecClass.size(); ++c) {
+            if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+          }
         }
       } else {
         side.vecClass[static_cast<size_t>(at)].freq += 1;
