@@ -776,6 +776,21 @@ int Roles(const Options& o) {
     }
     for (const std::string& w : vecGiven) roleCount.insert({{w, GG}, 1});
   }
+  // Two-character words of a surname and a given-name character (王国 of 王国栋, 张俊 of 张俊以)
+  // may be a surname with the first given-name character. (Measured on 21-27 January with tables
+  // of 1-20: person F 0.8577 to 0.8583, OOV recall 0.7713 to 0.7718; requiring 3 or 10 records of
+  // each role: 0.8581, 0.8580.)
+  {
+    auto has = [&](const std::string& w, int r) { return roleCount.count({w, r}) > 0; };
+    std::vector<std::string> vecSG;
+    for (const auto& kv : roleCount) {
+      const std::string& w = kv.first.first;
+      if (kv.first.second == O && IsTwoChineseChars(w) && has(w.substr(0, 2), S) && has(w.substr(2, 2), G1)) {
+        vecSG.push_back(w);
+      }
+    }
+    for (const std::string& w : vecSG) roleCount.insert({{w, SG}, 1});
+  }
   // GB2312 characters the corpus never showed as words of their own (瀛 of 关治瀛) are mostly rare
   // name characters: one record each of the given-name roles and of the ordinary role, so that the
   // role tagger decides by the context. (Measured as above: person F 0.7955 to 0.810, word F1 0.9588
