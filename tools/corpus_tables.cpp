@@ -339,6 +339,12 @@ std::string TagName(const std::string& sCorpusTag, const std::string& sWord, con
 // 21-27 January with tables of 1-20: word F1 0.9564 with every word, 0.9589 from 4, 0.9588 from 5,
 // 0.9583 from 10, 0.9562 from 30; on 1-7 with 8-27: 0.9656 to 0.9666 from 5.)
 const long kMinShortListCount = 5;
+// Nouns of the word list made of corpus words (航天飞机, 复合材料, 百货大楼) join when the list
+// counts them at least this often; other such compounds stay out. (Measured on 21-27 January with
+// tables of 1-20: word F1 0.9668 to 0.9671, OOV recall 0.7718 to 0.7759, tagging 0.9451 either
+// way; from 10: 0.9672, 0.7777, tagging 0.9450; from 100: 0.9670, 0.7737. Compounds of every tag
+// from 30: OOV recall 0.7823 but tagging 0.9449 (民族自治 is nz in the list, l in the corpus).)
+const long kMinCompoundNounCount = 30;
 
 // The word without its place-type suffix (市, 县, 自治区...); false when it has none.
 bool PlaceStem(const std::string& sWord, std::string& sStem) {
@@ -449,7 +455,8 @@ int Counts(const Options& o) {
   }
   // Extra vocabulary: words and counts of another word list join the dictionary and the unigram.
   // Only words the corpus's standard would keep whole are taken: not person names, and not
-  // compounds that split into corpus words of two or more characters each (中国人民 = 中国 人民).
+  // compounds that split into corpus words of two or more characters each (中国人民 = 中国 人民),
+  // except frequent nouns.
   if (!o.extra.empty() || !o.places.empty()) {
     std::set<std::string> setCorpusWords = setWords;
     auto isCompound = [&](const std::string& w) {
@@ -533,7 +540,8 @@ int Counts(const Options& o) {
           std::string sStem;
           f[2] = f[0].size() >= 6 && PlaceStem(f[0], sStem) ? "ns" : "n";
         }
-        if (setWords.count(f[0]) || isCompound(f[0])) continue;
+        if (setWords.count(f[0])) continue;
+        if (isCompound(f[0]) && !(f[2] == "n" && atol(f[1].c_str()) >= kMinCompoundNounCount)) continue;
         if (bKnownName) f[2] = "nr";
         auto itSplit = splitSeen.find(f[0]);
         if (itSplit != splitSeen.end()) {
