@@ -16,16 +16,18 @@
 
 namespace {
 
-// A private start folder (with its Data folder) for the tables, removed at exit.
+// A private start folder (with its Data folder) for the tables, removed at exit. The name is
+// never destroyed, so the exit handler can still read it.
 const std::string& Folder() {
-  static const std::string sDir = [] {
+  static const std::string* const pDir = [] {
     std::string tmpl = std::filesystem::temp_directory_path().string() + "/location_import_fuzz-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) abort();
     std::filesystem::create_directory(tmpl + "/Data");
-    atexit([] { std::filesystem::remove_all(Folder()); });
-    return tmpl;
+    return new std::string(tmpl);
   }();
-  return sDir;
+  static const bool bCleanup = atexit([] { std::filesystem::remove_all(Folder()); }) == 0;
+  (void)bCleanup;
+  return *pDir;
 }
 
 int LevelOf(const placelist::PlaceList& list, const std::string& sName) {
