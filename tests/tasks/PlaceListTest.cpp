@@ -2,6 +2,7 @@
 // containers without lines of their own, comments, Windows line ends, and lines that are refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,21 @@ TEST(PlaceList, LineWithoutLevelIsRefused) {
   std::string sError;
   EXPECT_FALSE(placelist::Parse("中国\t1\n火星\n", list, sError));
   EXPECT_NE(sError.find("火星"), std::string::npos) << sError;
+}
+
+// Names the dictionary's lookup would not find as they stand are refused by name, and no table
+// is written.
+TEST(PlaceList, NamesTheDictionaryCannotHoldAreRefused) {
+  for (const char* sName : {"甲\r乙", "甲  乙", "\"甲乙\""}) {
+    SCOPED_TRACE(sName);
+    placelist::PlaceList list;
+    std::string sError;
+    ASSERT_TRUE(placelist::Parse(std::string("中国\t1\n") + sName + "\t0\t中国\n", list, sError)) << sError;
+    std::filesystem::create_directories("refused/Data");
+    EXPECT_FALSE(placelist::SaveTables(list.places, "refused/Data", sError));
+    EXPECT_NE(sError.find(testutil::G(sName)), std::string::npos) << sError;
+    EXPECT_FALSE(std::filesystem::exists("refused/Data/location.pdat"));
+  }
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ bool SaveTables(const std::vector<Place>& places, const std::string& sDataDir, s
   for (const Place& p : places) {
     const int id = dict.Find(p.sName.c_str());
     if (id < 0) {
-      sError = "place not in the dictionary: " + p.sName;
+      // The dictionary reads runs of blanks, control characters and enclosing quotes its own way.
+      sError = "a place name the dictionary cannot hold: " + p.sName;
       return false;
     }
     if (p.nLevel > 0) levels.AddFreq(id, p.nLevel);
