@@ -20,14 +20,17 @@ export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 test -f "$prefix/share/lexical-suite/Data/Configure.xml"
 test -f "$prefix/share/lexical-suite/Data/CoreDict.pdat"
 
-# A client built here must load the installed library, never one of the build tree.
+# A client built here must load the installed library, never one of the build tree. (ldd's output
+# is read whole first: a `grep -q` that stops early would break ldd's pipe and, under pipefail, fail
+# the check.)
 loads_installed() {
-  local client=$1 lib=$2
-  if ldd "$client" | grep -q "$PWD/$build"; then
+  local client=$1 lib=$2 libs
+  libs=$(ldd "$client")
+  if grep -q "$PWD/$build" <<<"$libs"; then
     echo "$(basename "$client") loads a library of the build tree"
     return 1
   fi
-  ldd "$client" | grep -q "$prefix/lib/lib$lib.so" || { echo "$(basename "$client") does not load the installed lib$lib"; return 1; }
+  grep -q "$prefix/lib/lib$lib.so" <<<"$libs" || { echo "$(basename "$client") does not load the installed lib$lib"; return 1; }
 }
 
 shopt -s nullglob
