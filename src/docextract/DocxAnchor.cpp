@@ -51,11 +51,12 @@ size_t CDocxParser::GetParaStart(const std::string& sText, size_t nLoc, int& nTy
     nCandidate = nTable;
     nType = 1;
   }
-  const size_t nHead = sText.find("<h", nLoc);
-  if (nHead != npos && nHead + 2 < sText.size() && sText[nHead + 2] >= '1' && sText[nHead + 2] <= '9' &&
-      nHead < nCandidate) {
-    nType = atoi(sText.c_str() + nHead + 2) + 1;
-    return nHead;
+  // The first heading start before the candidate: an "<hr" or "<head" does not hide a later "<h2".
+  for (size_t nHead = sText.find("<h", nLoc); nHead != npos && nHead < nCandidate; nHead = sText.find("<h", nHead + 2)) {
+    if (nHead + 2 < sText.size() && sText[nHead + 2] >= '1' && sText[nHead + 2] <= '9') {
+      nType = atoi(sText.c_str() + nHead + 2) + 1;
+      return nHead;
+    }
   }
   return nCandidate;
 }
