@@ -112,9 +112,9 @@ size_t ParaInput(const CXmlScan& xml, size_t nStart, _tParagraph& para) {
   if (xml.Item("numPtr", nStart, nEnd, sValue) && ReadInt(sValue, n)) para.numPtr = n;
   if (xml.Item("level", nStart, nEnd, sValue) && ReadInt(sValue, n)) para.level = n;
   xml.Item("text", nStart, nEnd, sValue);
-  para.text = XmlTextBack(sValue);
+  para.text = sValue;
   xml.Item("segment_text", nStart, nEnd, sValue);
-  para.segment_txt = XmlTextBack(sValue);
+  para.segment_txt = sValue;
   return nEnd;
 }
 

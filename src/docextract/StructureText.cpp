@@ -7,7 +7,7 @@ namespace {
 
 // Whether the text from i is the rest of a character or entity reference after its "&"
 // ("name;", "#123;", "#x1F;").
-bool IsReferenceBody(const std::string& s, size_t i) {
+static bool IsReferenceBody(const std::string& s, size_t i) {
   if (i < s.size() && s[i] == '#') {
     ++i;
     const bool bHex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
@@ -43,23 +43,6 @@ std::string XmlText(const std::string& sText) {
     } else {
       out += c;
     }
-  }
-  return out;
-}
-
-std::string XmlTextBack(const std::string& sText) {
-  std::string out;
-  out.reserve(sText.size());
-  for (size_t i = 0; i < sText.size(); ++i) {
-    // "&amp;" came from a lone "&" exactly when the "&" it stands for begins no reference.
-    if (sText.compare(i, 5, "&amp;") == 0) {
-      if (!IsReferenceBody(sText, i + 5)) {
-        out += '&';
-        i += 4;
-        continue;
-      }
-    }
-    out += sText[i];
   }
   return out;
 }

@@ -1,14 +1,13 @@
 // Text of the structure documents' XML elements. Paragraph texts are the raw XML text of a DOCX
 // (character references kept), so they are written with "<" and ">" as "&lt;" and "&gt;" and an
 // "&" escaped only where it does not already begin a reference; that keeps DOCX texts as they are
-// and makes texts of other imports (a raw "AT&T") well-formed too. XmlTextBack undoes exactly the
-// "&" escapes (it leaves "&lt;" and "&gt;", as the reader of structure documents always did).
-// Names, paths and ids are plain values: every "&", "<" and ">" is escaped and decoded.
+// and makes texts of other imports (a raw "AT&T") well-formed too. The reader takes texts back as
+// they stand. Names, paths and ids are plain values: every "&", "<" and ">" is escaped, and
+// decoded when read back.
 #pragma once
 
 #include <string>
 
 std::string XmlText(const std::string& sText);
-std::string XmlTextBack(const std::string& sText);
 std::string XmlValue(const std::string& sValue);
 std::string XmlValueBack(const std::string& sValue);
