@@ -40,6 +40,8 @@ std::string XmlText(const std::string& sText) {
       out += "&gt;";
     } else if (c == '&' && !IsReference(sText, i)) {
       out += "&amp;";
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      out += ' ';  // no XML 1.0 document may hold other control characters
     } else {
       out += c;
     }
@@ -56,6 +58,8 @@ std::string XmlValue(const std::string& sValue) {
       out += "&lt;";
     } else if (c == '>') {
       out += "&gt;";
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      out += ' ';
     } else {
       out += c;
     }
