@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <json/value.h>
@@ -45,14 +46,6 @@ void Announce(const std::string& sText) {
   SetLastErrorMessage(sText);
   printf("%s\r\n", sText.c_str());
   WriteLog(sText);
-}
-
-// A link named "in.<ext>" to the file inside the work folder: converters see a plain name (never
-// one that looks like an option) and write their outputs beside it.
-std::string LinkInto(const CWorkFolder& work, const std::string& sFile, const std::string& sExt) {
-  const std::string sLink = work.Path() + "/in." + sExt;
-  if (symlink(sFile.c_str(), sLink.c_str()) != 0) return "";
-  return sLink;
 }
 
 // Text for HTML element content.
@@ -118,7 +111,7 @@ const char* CDocxParser::Doc2Docx(const char* sFilenameO) {
     return nullptr;
   }
   m_pWork = std::make_shared<CWorkFolder>("doc2docx");
-  const std::string sLink = m_pWork->IsValid() ? LinkInto(*m_pWork, sFile, sExt) : "";
+  const std::string sLink = m_pWork->IsValid() ? m_pWork->Link(sFile, sExt) : "";
   if (sLink.empty()) {
     ReportError("Cannot make a work folder for " + sFile);
     return nullptr;
@@ -238,36 +231,40 @@ int CDocxParser::ImportFile(const char* sFilenameO, const char* sURLPrefix, int 
   std::string sFile = sOrig;
   std::string sKind = sExt;
   auto work = std::make_shared<CWorkFolder>("import");
-  auto link = [&](const std::string& sLinkExt) { return work->IsValid() ? LinkInto(*work, sOrig, sLinkExt) : ""; };
+  // Runs one converter on a link to the file inside the work folder, between the progress
+  // messages; true when it succeeded, else "Cannot open file" with the reason is the last error.
+  auto convert = [&](const std::string& sLinkExt, const std::string& sStart, const std::string& sEnd,
+                     const std::function<std::vector<std::string>(const std::string&)>& argvFor) {
+    const std::string sLink = work->IsValid() ? work->Link(sOrig, sLinkExt) : "";
+    const std::vector<std::string> argv = argvFor(sLink);
+    std::string sLine;
+    for (const std::string& a : argv) sLine += (sLine.empty() ? "" : " ") + a;
+    Announce(sStart + (sStart.find("latex") != std::string::npos ? sLine : sOrig));
+    const int nRun = sLink.empty() ? -3 : RunImportConverter(argv, work->Path(), sOrig);
+    const std::string sError = sLink.empty() ? "no work folder" : GetLastErrorMessage();
+    Announce(sEnd + sOrig);
+    if (nRun != 0) ReportError("Cannot open file " + sOrig + ": " + sError);
+    return nRun == 0;
+  };
 
   if (IsOneOf(sExt, {"pdf", "jpg", "tif", "png", "bmp", "ps"})) {
-    const std::string sLink = link(sExt);
-    Announce("Start doc format conversion for file " + sOrig);
-    const int nRun = sLink.empty() ? -3
-                                   : RunImportConverter({ConverterFolder("pdf2docx") + "/pdf2docx", "1", sLink, work->Path()},
-                                                        work->Path(), sOrig);
-    const std::string sError = GetLastErrorMessage();
-    Announce("Ending doc format conversion to txt for file " + sOrig);
-    if (nRun != 0) {
-      ReportError("Cannot open file " + sOrig + (sLink.empty() ? ": no work folder" : ": " + sError));
+    if (!convert(sExt, "Start doc format conversion for file ", "Ending doc format conversion to txt for file ",
+                 [&](const std::string& sLink) {
+                   return std::vector<std::string>{ConverterFolder("pdf2docx") + "/pdf2docx", "1", sLink, work->Path()};
+                 })) {
       return -1;
     }
     sFile = work->Path() + "/in.docx";
     sKind = "docx";
   } else if (strcasecmp(sExt.c_str(), "tex") == 0) {
-    const std::string sLink = link("tex");
-    const std::vector<std::string> argv = {ConverterFolder("Scrivel/latex") + "/pandoc", "-s", sLink, "-o", sLink + ".docx"};
-    std::string sLine;
-    for (const std::string& a : argv) sLine += (sLine.empty() ? "" : " ") + a;
-    Announce("Start latex2docx conversion for file " + sLine);
-    const int nRun = sLink.empty() ? -3 : RunImportConverter(argv, work->Path(), sOrig);
-    const std::string sError = GetLastErrorMessage();
-    Announce("Ending latex2docx conversion to txt for file " + sOrig);
-    if (nRun != 0) {
-      ReportError("Cannot open file " + sOrig + (sLink.empty() ? ": no work folder" : ": " + sError));
+    if (!convert("tex", "Start latex2docx conversion for file ", "Ending latex2docx conversion to txt for file ",
+                 [&](const std::string& sLink) {
+                   return std::vector<std::string>{ConverterFolder("Scrivel/latex") + "/pandoc", "-s", sLink, "-o",
+                                                   sLink + ".docx"};
+                 })) {
       return -1;
     }
-    sFile = sLink + ".docx";
+    sFile = work->Path() + "/in.tex.docx";
     sKind = "docx";
   }
 
@@ -293,15 +290,10 @@ int CDocxParser::ImportFile(const char* sFilenameO, const char* sURLPrefix, int 
 
   std::string sTextFile = sOrig;
   if (HasPrefix(sExt, "xls") || HasPrefix(sExt, "ppt")) {
-    const std::string sLink = link(sExt);
-    Announce("Start doc format conversion for file " + sOrig);
-    const int nRun = sLink.empty() ? -3
-                                   : RunImportConverter({ConverterFolder("Scrivel") + "/09Scrivel", "-f", sLink, work->Path()},
-                                                        work->Path(), sOrig);
-    const std::string sError = GetLastErrorMessage();
-    Announce("Ending doc format conversion to txt for file " + sOrig);
-    if (nRun != 0) {
-      ReportError("Cannot open file " + sOrig + (sLink.empty() ? ": no work folder" : ": " + sError));
+    if (!convert(sExt, "Start doc format conversion for file ", "Ending doc format conversion to txt for file ",
+                 [&](const std::string& sLink) {
+                   return std::vector<std::string>{ConverterFolder("Scrivel") + "/09Scrivel", "-f", sLink, work->Path()};
+                 })) {
       return -3;
     }
     sTextFile = work->Path() + "/in.txt";
@@ -340,7 +332,7 @@ int CDocxParser::ReuildHtml(const char* sURLPrefix) {
   if (sDocx.empty() || stat(sDocx.c_str(), &st) != 0) sDocx = OutputFolder() + "/" + m_sFilename + ".docx";
   Announce("Start generate html from docx file " + m_sFilename);
   CWorkFolder work("rebuild");
-  const std::string sLink = work.IsValid() ? LinkInto(work, AbsolutePath(sDocx), "docx") : "";
+  const std::string sLink = work.IsValid() ? work.Link(AbsolutePath(sDocx), "docx") : "";
   int nRun = -3;
   if (sLink.empty()) {
     ReportError("Cannot make a work folder for " + sDocx);

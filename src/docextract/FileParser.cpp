@@ -150,19 +150,11 @@ int RunConverter(const std::vector<std::string>& argv, const std::string& sFile)
   return 0;
 }
 
-// A link named "in.<ext>" to the file inside the work folder: converters see a plain name (never
-// one that looks like an option) and write their output beside it, in the work folder.
-std::string LinkInto(const CWorkFolder& work, const std::string& sFile, const std::string& sExt) {
-  const std::string sLink = work.Path() + "/in." + sExt;
-  if (symlink(sFile.c_str(), sLink.c_str()) != 0) return "";
-  return sLink;
-}
-
 }  // namespace
 
 int CFileParser::ParseConverted(const std::string& sFile, const std::string& sExt, int nFormat, _tFileInfo& fileInfo) {
   CWorkFolder work("conv");
-  const std::string sLink = work.IsValid() ? LinkInto(work, sFile, sExt) : "";
+  const std::string sLink = work.Link(sFile, sExt);
   if (sLink.empty()) {
     ReportError("Cannot make a work folder for " + sFile);
     return -3;
@@ -188,7 +180,7 @@ int CFileParser::ParseConverted(const std::string& sFile, const std::string& sEx
 
 int CFileParser::ParseLatex(const std::string& sFile, _tFileInfo& fileInfo) {
   CWorkFolder work("tex");
-  const std::string sLink = work.IsValid() ? LinkInto(work, sFile, "tex") : "";
+  const std::string sLink = work.Link(sFile, "tex");
   if (sLink.empty()) {
     ReportError("Cannot make a work folder for " + sFile);
     return -3;

@@ -11,16 +11,10 @@
 #include <string>
 
 #include "DocxParser.h"
-
-namespace {
-std::string g_sFolder;
-}
+#include "ExtractorFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = "/tmp/html_pages_fuzz-XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) abort();
-  g_sFolder = tmpl;
-  if (freopen("/dev/null", "w", stdout) == nullptr) abort();
+  fuzzextract::Initialize("html_pages_fuzz");
   return 0;
 }
 
@@ -70,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     parser.PageFurtherSegment(sBig);
   } else {
-    parser.m_sPath = g_sFolder + "/doc_unzip";
+    parser.m_sPath = fuzzextract::Folder() + "/doc_unzip";
     parser.m_sFilename = "doc";
-    parser.m_sHtmlSource = g_sFolder + "/in.htm";
+    parser.m_sHtmlSource = fuzzextract::Folder() + "/in.htm";
     FILE* fp = fopen(parser.m_sHtmlSource.c_str(), "wb");
     if (fp == nullptr) return 0;
     fwrite(sHtml.data(), 1, sHtml.size(), fp);

@@ -10,22 +10,16 @@
 #include <string>
 
 #include "DocxParser.h"
-
-namespace {
-std::string g_sFolder;
-}
+#include "ExtractorFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string tmpl = "/tmp/import_text_fuzz-XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) abort();
-  g_sFolder = tmpl;
-  if (freopen("/dev/null", "w", stdout) == nullptr) abort();
+  fuzzextract::Initialize("import_text_fuzz");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const std::string sFile = g_sFolder + "/in.txt";
+  const std::string sFile = fuzzextract::Folder() + "/in.txt";
   FILE* fp = fopen(sFile.c_str(), "wb");
   if (fp == nullptr) return 0;
   fwrite(data + 1, 1, size - 1, fp);
@@ -44,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parser.LocateChapterID(static_cast<unsigned>(size));
   g_bOCR = false;
   unlink(sFile.c_str());
-  unlink((g_sFolder + "/in_0.htm").c_str());
-  unlink((g_sFolder + "/in_Content.xml").c_str());
+  unlink((fuzzextract::Folder() + "/in_0.htm").c_str());
+  unlink((fuzzextract::Folder() + "/in_Content.xml").c_str());
   return 0;
 }
