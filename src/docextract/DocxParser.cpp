@@ -77,6 +77,7 @@ void CDocxParser::Reset() {
 int CDocxParser::ReadDocx(const char* sFilenameO) {
   Reset();
   m_bPackageOpen = false;
+  m_sHtmlSource.clear();
   std::string sFolder, sExt;
   GetPathFile(sFilenameO, sFolder, m_sFilename, sExt);
   m_sPath = sFolder + "/" + m_sFilename + "_unzip";
