@@ -61,25 +61,19 @@ int RunConverterProgram(const std::vector<std::string>& argv, const std::string&
     return kRunNotStarted;
   }
 
+  // The program is waited for without reaping it (WNOWAIT): while it is a zombie its process group
+  // id cannot be taken by another process, so what it left running in its group can be ended
+  // before it is reaped.
   const double fDeadline = Now() + (nTimeoutSeconds > 0 ? nTimeoutSeconds : 0);
-  int status = 0;
-  int nResult = kRunNotStarted;
+  bool bTimedOut = false;
   for (;;) {
-    const pid_t rc = waitpid(pid, &status, nTimeoutSeconds > 0 ? WNOHANG : 0);
-    if (rc == pid) {
-      if (WIFEXITED(status)) nResult = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status)) nResult = 128 + WTERMSIG(status);
-      break;
-    }
-    if (rc < 0 && errno != EINTR) {
-      WriteError(std::string("waitpid failed: ") + std::strerror(errno) + ": " + sShown);
-      break;
-    }
-    if (rc == 0 && Now() >= fDeadline) {
-      kill(-pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      nResult = kRunTimedOut;
+    siginfo_t info;
+    info.si_pid = 0;
+    const int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (nTimeoutSeconds > 0 ? WNOHANG : 0));
+    if (rc == 0 && info.si_pid == pid) break;
+    if (rc < 0 && errno != EINTR) break;
+    if (rc == 0 && nTimeoutSeconds > 0 && Now() >= fDeadline) {
+      bTimedOut = true;
       break;
     }
     if (rc == 0) {
@@ -87,8 +81,22 @@ int RunConverterProgram(const std::vector<std::string>& argv, const std::string&
       nanosleep(&pause, nullptr);
     }
   }
-  // Whatever the program left running in its group ends with it.
   kill(-pid, SIGKILL);
+  int status = 0;
+  int nResult = kRunNotStarted;
+  pid_t rc;
+  do {
+    rc = waitpid(pid, &status, 0);
+  } while (rc < 0 && errno == EINTR);
+  if (bTimedOut) {
+    nResult = kRunTimedOut;
+  } else if (rc == pid && WIFEXITED(status)) {
+    nResult = WEXITSTATUS(status);
+  } else if (rc == pid && WIFSIGNALED(status)) {
+    nResult = 128 + WTERMSIG(status);
+  } else {
+    WriteError(std::string("waitpid failed: ") + std::strerror(errno) + ": " + sShown);
+  }
   if (nResult == kRunTimedOut) {
     WriteError(sShown + " ran longer than " + std::to_string(nTimeoutSeconds) + " s and was stopped");
   } else if (nResult != 0) {

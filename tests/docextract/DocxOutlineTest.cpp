@@ -32,7 +32,10 @@ TEST(DocxOutline, HeadingLevelsStartAtOne) {
     CDocxParser parser;
     unsigned id = 16;
     // A leading heading ends the title page, so level-0 paragraphs stay 0.
-    for (int level : c.levels) parser.m_vecParagraph.push_back(MakePara(id += 16, "t" + std::to_string(id), level));
+    for (int level : c.levels) {
+      id += 16;
+      parser.m_vecParagraph.push_back(MakePara(id, "t" + std::to_string(id), level));
+    }
     parser.BuildContent();
     std::vector<int> got;
     for (const auto& para : parser.m_vecParagraph) got.push_back(para.level);
