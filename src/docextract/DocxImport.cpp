@@ -20,6 +20,7 @@
 #include "ConverterRun.h"
 #include "DocText.h"
 #include "DocxParser.h"
+#include "StructureText.h"
 #include "WorkFolder.h"
 #include "base/CodeConvert.h"
 #include "base/Globals.h"
@@ -46,18 +47,6 @@ void Announce(const std::string& sText) {
   SetLastErrorMessage(sText);
   printf("%s\r\n", sText.c_str());
   WriteLog(sText);
-}
-
-// Text for HTML element content.
-std::string HtmlText(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
-  }
-  return out;
 }
 
 // A JSON string literal of the value (quotes, backslashes and control bytes escaped).
@@ -206,12 +195,12 @@ int CDocxParser::ImportTextAs(const std::string& sFile, const std::string& sOutF
     // Texts are written as element text: a line of the file never becomes markup.
     if (para.level >= 1 && para.level <= 3) {
       snprintf(sBuf, sizeof(sBuf), "<h%d   name=\"%08X\" ><a name=\"%08X\"></a>", para.level, para.id, para.id);
-      m_sHtmlText += sBuf + HtmlText(para.text);
+      m_sHtmlText += sBuf + XmlValue(para.text);
       snprintf(sBuf, sizeof(sBuf), "</h%d>\r\n", para.level);
       m_sHtmlText += sBuf;
     } else {
       snprintf(sBuf, sizeof(sBuf), "<p   name=\"%08X\" ><a name=\"%08X\"></a>", para.id, para.id);
-      m_sHtmlText += sBuf + HtmlText(para.text) + "</p>\r\n";
+      m_sHtmlText += sBuf + XmlValue(para.text) + "</p>\r\n";
     }
   }
   m_sHtmlText += "</body>\r\n</html>\r\n";
