@@ -67,6 +67,8 @@ class Sentiment {
   int m_encode = 0;
 
  private:
+  // A caller's text in the encoding of the segmenter's answers.
+  std::string AnswerText(const std::string& s) const;
   Segmenter m_segment;
 };
 

@@ -90,9 +90,20 @@ std::string Sentiment::GetSentenceResult(const std::string& sSentence) const {
   return SaveDocument(doc);
 }
 
-std::string Sentiment::GetMultiObjectResult(const std::string& sTitle, const std::string& sContent,
-                                            std::vector<std::string>& sObjects, int& nHitCount) const {
+// With detection (-1) the segmenter answers in UTF-8 whatever the caller's text: the title, the
+// content and the object words are brought into UTF-8 first, so that the sentences are cut at
+// UTF-8 delimiters and the objects found compare with the list.
+std::string Sentiment::AnswerText(const std::string& s) const {
+  return m_encode == -1 && CoreIsActive() ? GbkToCaller(CallerToGbk(s.c_str())) : s;
+}
+
+std::string Sentiment::GetMultiObjectResult(const std::string& sTitleO, const std::string& sContentO,
+                                            std::vector<std::string>& sObjectsO, int& nHitCount) const {
   nHitCount = 0;
+  const std::string sTitle = AnswerText(sTitleO);
+  const std::string sContent = AnswerText(sContentO);
+  std::vector<std::string> sObjects;
+  for (const std::string& sObject : sObjectsO) sObjects.push_back(AnswerText(sObject));
   std::map<std::string, ProcSentResult> titleOf;
   std::map<std::string, std::vector<ProcSentResult>> sentencesOf;
   {
