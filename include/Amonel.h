@@ -64,8 +64,15 @@ AMONEL_API int AM_SentiDictIO(const char* sPositiveFile, const char* sNegativeFi
  * values as <pos value="2">好</pos>, <neg value="-1.5">差</neg>, negators as <neg_word>,
  * objects as <object>). "" when neither the title nor the content names the object. */
 AMONEL_API const char* AM_GetOneObjectResult(const char* sTitle, const char* sContent, const char* sObject);
-/* The same for the objects of a rule document (XML file, root QVSentiment-Config; see README),
- * whose negation, sentence-removal and word-removal words hold for this call only: one <result>
+/* The same for the objects of a rule document, an XML file in the start encoding:
+ *   <QVSentiment-Config>
+ *     <eventcategory><category id="1"><brandword>手机|电脑</brandword></category>...</eventcategory>
+ *     <wordset><set tag="neg">不|没有</set></wordset>
+ *     <remove><remove tag="sentence"><removeSentence>广告</removeSentence></remove>
+ *             <remove tag="word"><removeWord>的</removeWord></remove></remove>
+ *   </QVSentiment-Config>
+ * (words separated by "|"; words holding blanks are left out), whose negation, sentence-removal
+ * and word-removal words hold for this call only: one <result>
  * per object named, objects in byte order. "" when nothing was hit or the rule document cannot be
  * read (the reason in the last-error text). The user dictionary is left as it was and saved. */
 AMONEL_API const char* AM_GetMultiObjectResult(const char* sTitleO, const char* sContentO, const char* sObjectRuleFileO);
