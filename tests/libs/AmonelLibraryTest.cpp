@@ -105,6 +105,26 @@ TEST_F(AmonelLibrary, EveryCallInEveryEncoding) {
   }
 }
 
+// The same sentences give the same answers in GBK, UTF-8 and BIG5 (characters all three hold).
+TEST_F(AmonelLibrary, SameAnswersInGbkUtf8AndBig5) {
+  const struct { int encode; const char* iconvName; } cases[] = {{0, "CP936"}, {1, "UTF-8"}, {2, "BIG5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.iconvName);
+    const auto in = [&c](const std::string& s) { return testutil::Iconv(s, "UTF-8", c.iconvName); };
+    ASSERT_EQ(1, api_->Init(libtest::StartDir().c_str(), c.encode, nullptr)) << api_->GetLastErrMsg();
+    ASSERT_TRUE(testutil::WriteFile("lexicon.txt", in("滿意 3\n失望 -3\n不 Neg\n")));
+    ASSERT_EQ(3, api_->ImportUserDict("lexicon.txt", 1));
+    const std::string doc = api_->GetSentencePoint(in("我很滿意，但是不失望。").c_str());
+    EXPECT_NE(std::string::npos, doc.find("<polarity>6.00</polarity>")) << doc;
+    EXPECT_NE(std::string::npos, doc.find(in("<neg_word>不</neg_word><pos value=\"3\">失望</pos>"))) << doc;
+    EXPECT_DOUBLE_EQ(1.0 / 3, api_->GetSentimentPoint(in("滿意！滿意！失望").c_str()));
+    const std::string one = api_->GetOneObjectResult("", in("手機滿意。電腦失望。手機失望").c_str(), in("手機").c_str());
+    EXPECT_NE(std::string::npos, one.find("<polarity>0.00</polarity>\n\t\t<positivepoint>3.00</positivepoint>")) << one;
+    EXPECT_NE(std::string::npos, one.find(in("<object>手機</object><neg value=\"-3\">失望</neg>\n]]>"))) << one;
+    EXPECT_EQ(1, api_->Exit());
+  }
+}
+
 TEST_F(AmonelLibrary, LifecycleAndCallsOutsideIt) {
   EXPECT_STREQ("", api_->GetSentencePoint("好"));
   EXPECT_NE(std::string::npos, std::string(api_->GetLastErrMsg()).find("not started"));
