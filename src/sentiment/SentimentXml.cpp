@@ -173,7 +173,9 @@ std::string Sentiment::GetMultiObjectResult(const std::string& sTitle, const std
     // The dictionary is as before the call again; it is saved as the rule call always has.
     if (lent.Restore() != 0) WriteError("The user dictionary could not be restored after a rule document");
   }
-  TAVRO_SaveTheUsrDic();
+  // A dictionary with no word cannot be saved; that is no failure of this call.
+  const std::string sError = GetLastErrorMessage();
+  if (TAVRO_SaveTheUsrDic() != 1) SetLastErrorMessage(sError);
   return nHitCount > 0 ? sResult : std::string();
 }
 
