@@ -307,6 +307,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   std::array<int, 256> classAt[2];
   classAt[0].fill(-1);
   classAt[1].fill(-1);
+  const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
   ListIndex rules(result.vecRule), details(result.vecDetail);
   ListIndex keys[2] = {ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)};
   std::vector<int> vecCounted;  // the hit table's ids, counted at once after the pass
@@ -360,7 +361,12 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
         const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
         const std::string sName = sClass != nullptr ? sClass : "";
-        if (side.AddClass(sName, 1)) {
+        if (bFreshClasses[nSide] && sClass != nullptr) {
+          // The side listed no class before this scan and this one has not been seen in it (class
+          // names are distinct): it is new.
+          side.vecClass.emplace_back(sName);
+          at = static_cast<int>(side.vecClass.size() - 1);
+        } else if (side.AddClass(sName, 1)) {
           at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
         } else {
           for (size_t c = 0; c < side.vecClass.size(); ++c) {
