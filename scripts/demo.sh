@@ -4,7 +4,8 @@
 # keyword, new-word and summary libraries on a sample news text (UTF-8), then the classifier
 # library trained on labelled sample texts and classifying three more, then the rule classifier
 # with a small rule file of its own on the sample texts, the similarity library on two news texts,
-# the emotion-count library on a short story and the document-extraction library on the news text.
+# the emotion-count library on a short story, the document-extraction library on the news text, and
+# the keyword-scan library on the news text and a small folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -40,3 +41,9 @@ echo "== pellanor_demo data/sentiment/sentiment_words.txt examples/sample_news.t
 start=$(scratch_start)
 ./build/examples/pellanor_demo "$start" data/sentiment/sentiment_words.txt examples/sample_news.txt 1
 rm -rf "$start"
+echo "== vorsk_demo examples/vorsk_keywords.txt examples/sample_news.txt examples/vorsk_folder"
+start=$(scratch_start)
+results=$(mktemp -d)
+./build/examples/vorsk_demo "$start" examples/vorsk_keywords.txt examples/sample_news.txt examples/vorsk_folder \
+  "$results" 1 | tr '\r' '\n' | grep -v -e '^Processing ' -e '^BrowseDir ' -e '^Sort ending '
+rm -rf "$start" "$results"
