@@ -172,7 +172,7 @@ TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
 
   const std::string exported = fs::absolute("export.txt").string();
   EXPECT_EQ(api_->ExportDict(exported.c_str(), 0), 6);
-  EXPECT_EQ(testutil::Slurp(exported).compare(0, 19, "Word\tClass\tWeight\n"), 0);
+  EXPECT_EQ(testutil::Slurp(exported).compare(0, 18, "Word\tClass\tWeight\n"), 0);
   const std::string deletions = fs::absolute("delete.txt").string();
   ASSERT_TRUE(testutil::WriteFile(deletions, c.nEncode == 1 ? std::string("经济\n") : G("经济\n")));
   EXPECT_EQ(api_->DeleteUserDict(deletions.c_str(), 0), 1);
@@ -406,16 +406,17 @@ TEST_F(VorskLibrary, MergeRemovesOnlyItsOwnResultFiles) {
   EXPECT_EQ(api_->MergeResult(dir.c_str()), 0);
   EXPECT_EQ(ResultTable(dir.string()).size(), 104u) << "the header alone";
 
-  // A result file the caller wrote (not the library): read, never removed; its BOM skipped.
-  const std::string file = fs::absolute("q.txt").string();
-  ASSERT_TRUE(testutil::WriteFile(file, "经济 \"报告\" 一行。\n"));
+  // A result file of a single-file scan (no directory scan wrote it): read, never removed; its BOM
+  // skipped. Its file name holds double quotes.
+  const std::string file = fs::absolute("q\"1\".txt").string();
+  ASSERT_TRUE(testutil::WriteFile(file, "经济报告一行。\n"));
   ASSERT_EQ(api_->ScanLine(file.c_str(), (dir / "sub" / "own.vk").c_str(), 0, 0, 0), 0);
   const std::string good = testutil::Slurp((dir / "sub" / "own.vk").string());
   ASSERT_EQ(good.compare(0, 3, "\xEF\xBB\xBF"), 0);
   ASSERT_TRUE(testutil::WriteFile((dir / "bad.vk").string(), "{not json\n"));
   EXPECT_EQ(api_->MergeResult(dir.c_str()), 1);
   const std::string table = ResultTable(dir.string());
-  EXPECT_NE(table.find(G("\"\"报告\"\"")), std::string::npos) << "quotes inside a field are doubled: " << table;
+  EXPECT_NE(table.find("q\"\"1\"\".txt\""), std::string::npos) << "quotes inside a field are doubled: " << table;
   EXPECT_TRUE(fs::exists(dir / "sub" / "own.vk"));
   EXPECT_TRUE(fs::exists(dir / "bad.vk"));
   EXPECT_EQ(api_->MergeResult(dir.c_str()), 1) << "the same records again, not twice";
