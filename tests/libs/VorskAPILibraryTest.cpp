@@ -61,11 +61,13 @@ struct VorskApi {
 
 std::string Std(const char* s) { return s != nullptr ? s : "(null)"; }
 
-// The keyword list (UTF-8): keyword, class, weight, pinyin flag; a rule; a legal (negative) class.
+// The keyword list (UTF-8): keyword, class, weight, pinyin flag; a rule; a keyword with a second,
+// legal (negative) class: a keyword counts when its first class weighs more than 0.
 const char kKeywords[] =
     "经济 经济类 5 1\n"
     "报告 文件 3 0\n"
     "教育 社会 2 0\n"
+    "粮食 农业 2 0\n"
     "粮食 民生 -2 0\n"
     "幻灯片 文件 2 0\n"
     "苹果 水果 3 0\n"
@@ -94,7 +96,7 @@ class VorskLibrary : public ::testing::Test {
     ASSERT_EQ(api_->Init(start_.c_str(), nEncode, ""), 1) << Std(api_->GetLastErrorMsg());
     const std::string list = fs::absolute("keywords.txt").string();
     ASSERT_TRUE(testutil::WriteFile(list, bUtf8List ? std::string(kKeywords) : G(kKeywords)));
-    ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 7) << Std(api_->GetLastErrorMsg());
+    ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 8) << Std(api_->GetLastErrorMsg());
   }
   std::unique_ptr<libtest::CSharedLib> lib_;
   std::unique_ptr<VorskApi> api_;
@@ -130,7 +132,7 @@ TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
   EXPECT_TRUE(libtest::IsValidAnswer(detail, c)) << detail;
   const Json::Value record = ParseJson(detail);
   ASSERT_TRUE(record.isObject()) << detail;
-  EXPECT_EQ(Keys(record["illegal"]), (std::set<std::string>{A("经济"), A("报告"), A("教育")})) << detail;
+  EXPECT_EQ(Keys(record["illegal"]), (std::set<std::string>{A("经济"), A("报告"), A("教育"), A("粮食")})) << detail;
   EXPECT_EQ(Keys(record["legal"]), (std::set<std::string>{A("粮食")})) << detail;
   EXPECT_LT(record["legal"]["scan_val"].asDouble(), 0);
   // A keyword of 2 characters (4 bytes) of weight 5: 5 x 4 / 6 for its first hit.
@@ -150,7 +152,7 @@ TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
   ASSERT_EQ(api_->ScanLine(file.c_str(), vk.c_str(), 0, 0, 0), 0) << Std(api_->GetLastErrorMsg());
   std::string units = testutil::Slurp(vk);
   const bool bBom = units.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  EXPECT_EQ(bBom, c.nEncode == 1);
+  EXPECT_EQ(bBom, c.bUtf8Answer) << "a byte-order mark for UTF-8 answers";
   if (bBom) units.erase(0, 3);
   const Json::Value unit = ParseJson(units.substr(0, units.find('\n')));
   EXPECT_EQ(unit["line_id"].asInt(), 2) << units;
@@ -171,7 +173,7 @@ TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
   EXPECT_EQ(api_->ScanAddStat(fs::absolute("second.xls").c_str(), second), 1);
 
   const std::string exported = fs::absolute("export.txt").string();
-  EXPECT_EQ(api_->ExportDict(exported.c_str(), 0), 6);
+  EXPECT_EQ(api_->ExportDict(exported.c_str(), 0), 7);
   EXPECT_EQ(testutil::Slurp(exported).compare(0, 18, "Word\tClass\tWeight\n"), 0);
   const std::string deletions = fs::absolute("delete.txt").string();
   ASSERT_TRUE(testutil::WriteFile(deletions, c.nEncode == 1 ? std::string("经济\n") : G("经济\n")));
@@ -288,7 +290,8 @@ std::string MakeTree(const std::string& name, bool bBigFile) {
   }
   if (bBigFile) {
     std::string text;
-    for (int line = 0; line < 1500; ++line) text += "第" + std::to_string(line) + "行：经济报告说教育很重要。\n";
+    // The extractor takes the first 9216 bytes of a file: about 600 hit lines, over 64 KB of results.
+    for (int line = 0; line < 1000; ++line) text += "经济报告。\n";
     testutil::WriteFile((root / "big.txt").string(), text);
   }
   return root.string();
@@ -365,7 +368,7 @@ TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    struct rlimit limit = {128 * 1024, 128 * 1024};
+    struct rlimit limit = {64 * 1024, 64 * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -393,6 +396,7 @@ TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   EXPECT_EQ(ResultTable(out), ResultTable(reference));
   // The resumed scan scanned only the files the killed one had not finished.
   EXPECT_EQ(FinishedLines(progress), static_cast<size_t>(found) - finished);
+  std::printf("%zu of %d files finished before the kill\n", finished, found);
   EXPECT_EQ(FinishedInLogs(start_), 0u) << "the logs of a finished scan are removed";
   EXPECT_EQ(api_->ScanDir("", nullptr, nullptr, 4, 0, 0), 0) << "nothing left to resume";
 }
