@@ -1,19 +1,24 @@
 // The keyword-scan library's directory scan (VK_ScanDir, per-line result files, merge included):
 // files per second on 1, 4 and 8 worker threads, in one run. The library is loaded from the build's
-// libs folder with dlopen, as clients load it, started on a private copy of build/Data with a keyword
-// list of words from the news fixtures; the tree holds every paragraph of the tests' news fixtures as
-// a text file of its own, in nested folders, plus the document-extraction fixtures (DOCX, ODT,
-// PDF, Word 97, spreadsheet, slides).
+// libs folder with dlopen, as clients load it, and started in UTF-8 on a private copy of build/Data
+// with a keyword list of the 1,000 most frequent nouns of the 1998 corpus month (20 classes). The
+// tree: 400 text files of 6 corpus paragraphs each (UTF-8), 40 to a folder, plus the
+// document-extraction fixtures (DOCX, ODT, PDF, Word 97, spreadsheet, slides).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchUtil.h"
+#include "ZipPackage.h"
+#include "base/CodeConvert.h"
 
 namespace {
 
@@ -45,34 +50,48 @@ const Setup& Prepare() {
     fs::create_directories(data);
     for (const auto& entry : fs::directory_iterator(benchutil::BuildDir() + "/Data"))
       fs::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
-    // The tree: one file per paragraph of the news fixtures, 20 to a folder.
-    s.tree = root + "/tree";
-    int n = 0;
-    for (const char* name : {"news-grain", "news-spring", "news-tibet"}) {
-      const std::string text =
-          benchutil::Slurp(std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/analysis/" + name + ".txt");
-      size_t pos = 0;
-      while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
-        if (eol == std::string::npos) eol = text.size();
-        const std::string para = text.substr(pos, eol - pos);
-        pos = eol + 1;
-        if (para.size() < 20) continue;
-        const std::string dir = s.tree + "/d" + std::to_string(n / 20);
-        fs::create_directories(dir);
-        if (FILE* fp = std::fopen((dir + "/p" + std::to_string(n++) + ".txt").c_str(), "wb")) {
-          std::fwrite(para.data(), 1, para.size(), fp);
-          std::fclose(fp);
+    // The corpus paragraphs as plain UTF-8 text, and the counts of their nouns.
+    CZipPackage pack;
+    std::string corpus;
+    if (!pack.Open(std::string(SHARED_DATA_DIR) + "/pfr1998/199801.zip") || !pack.ReadPart("199801.txt", corpus)) {
+      s.error = "the 1998 corpus is missing";
+      return s;
+    }
+    std::vector<std::string> paragraphs;
+    std::map<std::string, int> nouns;
+    std::istringstream in(corpus);
+    for (std::string line; paragraphs.size() < 2400 && std::getline(in, line);) {
+      std::string plain;
+      std::istringstream words(line);
+      bool first = true;
+      for (std::string w; words >> w;) {
+        if (first) {  // the date-and-number mark that opens every line
+          first = false;
+          continue;
         }
+        const size_t slash = w.rfind('/');
+        const std::string tag = slash == std::string::npos ? "" : w.substr(slash + 1);
+        if (slash != std::string::npos) w.erase(slash);
+        if (!w.empty() && w[0] == '[') w.erase(0, 1);
+        if (tag == "n" && w.size() >= 4) ++nouns[w];
+        plain += w;
+      }
+      std::string utf8;
+      if (plain.size() > 20 && ConvertCodeSet(plain, "GB18030", "UTF-8", utf8)) paragraphs.push_back(utf8);
+    }
+    s.tree = root + "/tree";
+    for (size_t i = 0; i + 6 <= paragraphs.size(); i += 6) {
+      const size_t n = i / 6;
+      const std::string dir = s.tree + "/d" + std::to_string(n / 40);
+      fs::create_directories(dir);
+      if (FILE* fp = std::fopen((dir + "/p" + std::to_string(n) + ".txt").c_str(), "wb")) {
+        for (size_t k = i; k < i + 6; ++k) std::fprintf(fp, "%s\n", paragraphs[k].c_str());
+        std::fclose(fp);
       }
     }
     fs::create_directories(s.tree + "/docs");
     for (const auto& entry : fs::directory_iterator(std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/docextract")) {
       if (entry.is_regular_file() && entry.path().extension() != ".sh") fs::copy(entry.path(), s.tree + "/docs");
-    }
-    if (n < 20) {
-      s.error = "the news fixtures are missing";
-      return s;
     }
     void* lib = dlopen((benchutil::BuildDir() + "/libs/libVorskAPI.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) {
@@ -86,11 +105,16 @@ const Setup& Prepare() {
       return s;
     }
     const std::string list = root + "/keywords.txt";
+    std::vector<std::pair<int, std::string>> ranked;
+    for (const auto& noun : nouns) ranked.emplace_back(-noun.second, noun.first);
+    std::sort(ranked.begin(), ranked.end());
+    ranked.resize(std::min<size_t>(ranked.size(), 1000));
     if (FILE* fp = std::fopen(list.c_str(), "wb")) {
-      const char* words[] = {"经济 经济 3", "发展 经济 2", "政府 政治 2", "粮食 农业 3", "农民 农业 2",
-                             "改革 政治 2", "人民 社会 1", "国家 政治 1", "企业 经济 2", "市场 经济 2",
-                             "西藏 地区 3", "春节 节日 2", "群众 社会 1", "建设 经济 1", "收购 农业 2"};
-      for (const char* w : words) std::fprintf(fp, "%s 0\n", w);
+      for (size_t i = 0; i < ranked.size(); ++i) {
+        std::string utf8;
+        ConvertCodeSet(ranked[i].second, "GB18030", "UTF-8", utf8);
+        std::fprintf(fp, "%s c%zu %zu 0\n", utf8.c_str(), i % 20, 1 + i % 5);
+      }
       std::fclose(fp);
     }
     if (import(list.c_str(), true, false, 0) <= 0) {
