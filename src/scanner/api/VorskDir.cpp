@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "VorskAPI.h"
+#include "BatchFiles.h"
 #include "base/CodeConvert.h"
 #include "base/Globals.h"
 #include "base/Log.h"
@@ -108,24 +109,6 @@ bool MakeFolders(const std::string& sPath) {
   return stat(sPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The name of a file's result below the result folder: its path below the input folder with '%'
-// and '/' escaped, so that files of one name in different folders never share a result file.
-std::string EscapedName(const std::string& sFile, const std::string& sRoot) {
-  std::string sRel = sFile.compare(0, sRoot.size(), sRoot) == 0 ? sFile.substr(sRoot.size()) : sFile;
-  while (!sRel.empty() && sRel[0] == '/') sRel.erase(0, 1);
-  std::string out;
-  for (char c : sRel) {
-    if (c == '%') {
-      out += "%25";
-    } else if (c == '/') {
-      out += "%2F";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // The whole content of a file as bytes (NUL bytes kept); false when it cannot be read.
 bool ReadBytes(const std::string& sFile, std::string& sBytes) {
   sBytes.clear();
@@ -144,42 +127,7 @@ bool WriteBytes(const std::string& sFile, const std::string& sBytes) {
   return writer.Open(sFile.c_str()) && writer.WriteBytes(sBytes.data(), sBytes.size()) && writer.Commit();
 }
 
-// Restores a scrambled result file: a leading byte-order mark stays as it is, then the bytes are
-// unscrambled one by one and the key starts again after every unit, that is after each restored
-// "\n\n" (a compact JSON line holds no raw line feed, so the first "\n\n" ends a unit).
-std::string DescrambleResultText(const std::string& sScrambled) {
-  const std::string key = GetResultFileKey();
-  std::string out;
-  out.reserve(sScrambled.size());
-  size_t i = 0;
-  if (sScrambled.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    out.append(sScrambled, 0, 3);
-    i = 3;
-  }
-  size_t k = 0;  // position in the key, within the current unit
-  for (; i < sScrambled.size(); ++i) {
-    const char c = static_cast<char>(sScrambled[i] ^ key[k % key.size()]);
-    out.push_back(c);
-    ++k;
-    if (c == '\n' && k >= 2 && out[out.size() - 2] == '\n') k = 0;
-  }
-  return out;
-}
-
 // ---- progress logs ----
-
-// The batch a log describes, and the files it lists as finished.
-struct BatchLog {
-  std::string sBatch;
-  std::string sInput;
-  std::string sOutput;
-  std::string sFilter;
-  int bEncript = 0;
-  int nScanMode = 0;
-  std::set<std::string> setFinished;
-  std::vector<std::string> vecResults;  // result files the batch wrote
-  std::vector<std::string> vecLogs;     // its log files
-};
 
 // "<time>: <json>\n"
 std::string LogLine(const Json::Value& root) { return Now("%Y-%m-%d %H:%M:%S") + ": " + WriteCompactJson(root); }
@@ -232,30 +180,7 @@ bool ReadBatch(const std::string& sBatch, const std::vector<std::string>& vecLog
   bool bHeader = false;
   for (const std::string& log : vecLogs) {
     std::string sText;
-    if (!ReadBytes(log, sText)) continue;
-    size_t pos = 0;
-    while (pos < sText.size()) {
-      size_t end = sText.find('\n', pos);
-      if (end == std::string::npos) end = sText.size();
-      const std::string line = sText.substr(pos, end - pos);
-      pos = end + 1;
-      // The JSON follows the time "YYYY-mm-dd HH:MM:SS" and ": ".
-      if (line.size() < 22 || line.compare(19, 2, ": ") != 0) continue;
-      Json::Value root;
-      if (!ParseJsonText(line.substr(21), root) || !root.isObject()) continue;
-      if (root.isMember("batch")) {
-        batch.sInput = root.get("input", "").asString();
-        batch.sOutput = root.get("output", "").asString();
-        batch.sFilter = root.get("filter", "").asString();
-        batch.bEncript = root.get("encript", 0).asInt();
-        batch.nScanMode = root.get("scan_mode", 0).asInt();
-        bHeader = !batch.sInput.empty() && !batch.sOutput.empty();
-      } else if (root.isMember("filename")) {
-        batch.setFinished.insert(root["filename"].asString());
-        const std::string sResult = root.get("result", "").asString();
-        if (!sResult.empty()) batch.vecResults.push_back(sResult);
-      }
-    }
+    if (ReadBytes(log, sText) && ParseBatchLog(sText, batch)) bHeader = true;
   }
   return bHeader;
 }
@@ -373,72 +298,13 @@ bool RunThreads(int n, std::atomic<bool>& stop, Body body, const char* sFormat) 
 
 // ---- merge ----
 
-// The text in GBK for the table.
-std::string ToGbk(const std::string& s) {
-  std::string gbk;
-  UTF8ToANSI(s.c_str(), gbk);
-  return gbk;
-}
-
-void SideToGbk(_tScanResultBasic& side) {
-  for (auto& c : side.vecClass) c.word = ToGbk(c.word);
-  for (auto& k : side.vecKey) k = ToGbk(k);
-}
-
-// Appends the records of one result file, their texts in GBK; false when the file could not be
-// read or a line of it was no record. A file of UTF-8 records starts with the byte-order mark (and
-// the library's answers are UTF-8 for encodings 1, 4, 5 and -1).
+// Appends the records of one result file; false when it could not be read or a line was no record.
 bool ReadResult(const std::string& sFile, std::vector<_tScanResult>& records) {
   std::string sText;
   if (!ReadBytes(sFile, sText) || sText.empty()) return false;
-  bool bUtf8 = IsUtf8Encoding(g_nVorskEncodeType) || g_nVorskEncodeType == kEncodeDetect;
-  if (sText.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    sText.erase(0, 3);
-    bUtf8 = true;
-  }
-  bool bClean = true;
-  size_t pos = 0;
-  while (pos < sText.size()) {
-    size_t end = sText.find('\n', pos);
-    if (end == std::string::npos) end = sText.size();
-    std::string line = sText.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    _tScanResult record;
-    if (!record.ReadJson(line.c_str())) {
-      bClean = false;
-      continue;
-    }
-    if (record.filename.empty()) continue;
-    if (bUtf8) {
-      record.filename = ToGbk(record.filename);
-      SideToGbk(record.illegal);
-      SideToGbk(record.legal);
-      for (auto& d : record.vecDetail) d = ToGbk(d);
-    }
-    records.push_back(std::move(record));
-  }
-  return bClean;
-}
-
-// A quoted field, inner quotes doubled.
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) {
-    if (!out.empty() && !item.empty()) out += "#";
-    out += item;
-  }
-  return out;
+  // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
+  const bool bUtf8 = IsUtf8Encoding(g_nVorskEncodeType) || g_nVorskEncodeType == kEncodeDetect;
+  return ParseResultText(sText, bUtf8, records);
 }
 
 int MergeDir(const std::string& sPath) {
@@ -463,17 +329,11 @@ int MergeDir(const std::string& sPath) {
   });
   CTableWriter writer;
   if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
-  writer.Printf("\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\tLegal_Class\tLegal_Keys\tDetail\r\n");
+  writer.Printf("%s", kResultTableHeader);
   size_t rank = 0;
   for (const _tScanResult& r : records) {
-    std::string sIllegal;
-    std::string sLegal;
-    r.illegal.GetClassStr(sIllegal);
-    r.legal.GetClassStr(sLegal);
-    writer.Printf("%zu\t%.2f\t%s\t%.2f\t%s\t%s\t%.2f\t%s\t%s\t%s\n", ++rank, r.score, Quoted(r.filename).c_str(),
-                  r.illegal.scan_val, Quoted(sIllegal).c_str(), Quoted(Joined(r.illegal.vecKey)).c_str(),
-                  r.legal.scan_val, Quoted(sLegal).c_str(), Quoted(Joined(r.legal.vecKey)).c_str(),
-                  Quoted(Joined(r.vecDetail)).c_str());
+    const std::string row = ResultRow(++rank, r);
+    writer.WriteBytes(row.data(), row.size());
   }
   if (!writer.Commit()) return -1;
   // Only now that the table is in place: remove the result files read whole that this library wrote.
@@ -620,7 +480,7 @@ int VK_Decrypt(const char* sInputDirPath, const char* sResultPath) {
       }
       if (job == nullptr) return;
       std::string sBytes;
-      if (ReadBytes(job->sFile, sBytes) && !WriteBytes(job->sDsn, DescrambleResultText(sBytes))) {
+      if (ReadBytes(job->sFile, sBytes) && !WriteBytes(job->sDsn, DescrambleResultText(sBytes, GetResultFileKey()))) {
         ReportError("Cannot write file " + job->sDsn);
       }
       std::lock_guard<std::mutex> lock(g_mutexVK);
