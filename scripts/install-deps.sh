@@ -18,6 +18,7 @@ packages=(
   libarchive-dev libgmime-3.0-dev
   python3 antiword poppler-utils catdoc pandoc
   libsvm-dev libsvm-tools
+  libvectorscan-dev
 )
 
 missing=()

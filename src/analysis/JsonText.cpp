@@ -8,10 +8,11 @@ std::string WriteJson(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
-std::string WriteJsonDoubleByte(const Json::Value& value) {
-  // The writer copies bytes from 0x80 up unchanged and changes only ASCII bytes (escapes start
-  // with '\\'), so a lead byte is followed by its trail as it stands, or by "\\\\" for a trail 0x5C.
-  const std::string json = WriteJson(value);
+namespace {
+
+// The writer copies bytes from 0x80 up unchanged and changes only ASCII bytes (escapes start
+// with '\\'), so a lead byte is followed by its trail as it stands, or by "\\\\" for a trail 0x5C.
+std::string DoubleByteText(const std::string& json) {
   std::string out;
   out.reserve(json.size());
   auto isTrail = [](unsigned char c) { return c >= 0x40 && c != 0x7F && c != 0xFF; };
@@ -37,4 +38,15 @@ std::string WriteJsonDoubleByte(const Json::Value& value) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string WriteJsonDoubleByte(const Json::Value& value) { return DoubleByteText(WriteJson(value)); }
+
+std::string WriteCompactJsonDoubleByte(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return DoubleByteText(Json::writeString(builder, value) + "\n");
 }

@@ -15,5 +15,7 @@ std::string WriteJson(const Json::Value& value);
 // character and is not escaped (an escaped one would swallow the next byte once the text is
 // decoded), and a byte of 0x80 and up that starts no whole character becomes '?'.
 std::string WriteJsonDoubleByte(const Json::Value& value);
+// The same on one line (no blanks between members) followed by a line feed.
+std::string WriteCompactJsonDoubleByte(const Json::Value& value);
 // The task code's name for the same writer.
 inline std::string WriteJson2Str(const Json::Value& value) { return WriteJson(value); }
