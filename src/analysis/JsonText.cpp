@@ -2,6 +2,8 @@
 
 #include <json/writer.h>
 
+#include "encoding/CodeTable.h"
+
 std::string WriteJson(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["emitUTF8"] = true;
@@ -10,9 +12,13 @@ std::string WriteJson(const Json::Value& value) {
 
 namespace {
 
-// The writer copies bytes from 0x80 up unchanged and changes only ASCII bytes (escapes start
-// with '\\'), so a lead byte is followed by its trail as it stands, or by "\\\\" for a trail 0x5C.
-std::string DoubleByteText(const std::string& json) {
+// The double-byte filter over a written JSON text; `isChar` says whether a lead byte and its
+// trail 0x5C make a character that survives a conversion of the answer (when not, the lead byte
+// becomes '?' and the backslash stays escaped, so the converted answer does not read it as an
+// escape). The writer copies bytes from 0x80 up unchanged and changes only ASCII bytes (escapes
+// start with '\\'), so a lead byte is followed by its trail as it stands, or by "\\\\" for a trail 0x5C.
+template <class IsChar>
+std::string DoubleByteText(const std::string& json, IsChar isChar) {
   std::string out;
   out.reserve(json.size());
   auto isTrail = [](unsigned char c) { return c >= 0x40 && c != 0x7F && c != 0xFF; };
@@ -30,8 +36,12 @@ std::string DoubleByteText(const std::string& json) {
       out += json[i + 1];
       ++i;
     } else if (i + 2 < json.size() && json[i + 2] == '\\') {
-      out += json[i];
-      out += '\\';
+      if (isChar(c)) {
+        out += json[i];
+        out += '\\';
+      } else {
+        out += "?\\\\";
+      }
       i += 2;  // the trail and the escape the writer put before it
     } else {
       out += '?';  // the lead byte stood before an escaped control byte or quote
@@ -40,13 +50,20 @@ std::string DoubleByteText(const std::string& json) {
   return out;
 }
 
+bool AnyLead(unsigned char) { return true; }
+
 }  // namespace
 
-std::string WriteJsonDoubleByte(const Json::Value& value) { return DoubleByteText(WriteJson(value)); }
+std::string WriteJsonDoubleByte(const Json::Value& value) { return DoubleByteText(WriteJson(value), AnyLead); }
 
 std::string WriteCompactJsonDoubleByte(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
-  return DoubleByteText(Json::writeString(builder, value) + "\n");
+  return DoubleByteText(Json::writeString(builder, value) + "\n", AnyLead);
+}
+
+std::string WriteJsonGbk(const Json::Value& value) {
+  const uint16_t* decode = GBKDecodeTable();
+  return DoubleByteText(WriteJson(value), [decode](unsigned char lead) { return decode[lead << 8 | 0x5C] != 0; });
 }

@@ -17,5 +17,9 @@ std::string WriteJson(const Json::Value& value);
 std::string WriteJsonDoubleByte(const Json::Value& value);
 // The same on one line (no blanks between members) followed by a line feed.
 std::string WriteCompactJsonDoubleByte(const Json::Value& value);
+// The same for GBK text that may be converted to the caller's encoding afterwards: a lead byte
+// whose pair with a trail 0x5C is no GBK character becomes '?' and the backslash stays escaped
+// (a conversion would decode the pair as a bad byte and a bare backslash).
+std::string WriteJsonGbk(const Json::Value& value);
 // The task code's name for the same writer.
 inline std::string WriteJson2Str(const Json::Value& value) { return WriteJson(value); }
