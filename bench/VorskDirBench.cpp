@@ -61,21 +61,9 @@ const Setup& Prepare() {
     std::map<std::string, int> nouns;
     std::istringstream in(corpus);
     for (std::string line; paragraphs.size() < 2400 && std::getline(in, line);) {
-      std::string plain;
-      std::istringstream words(line);
-      bool first = true;
-      for (std::string w; words >> w;) {
-        if (first) {  // the date-and-number mark that opens every line
-          first = false;
-          continue;
-        }
-        const size_t slash = w.rfind('/');
-        const std::string tag = slash == std::string::npos ? "" : w.substr(slash + 1);
-        if (slash != std::string::npos) w.erase(slash);
-        if (!w.empty() && w[0] == '[') w.erase(0, 1);
+      const std::string plain = benchutil::CorpusPlainLine(line, [&](const std::string& w, const std::string& tag) {
         if (tag == "n" && w.size() >= 4) ++nouns[w];
-        plain += w;
-      }
+      });
       std::string utf8;
       if (plain.size() > 20 && ConvertCodeSet(plain, "GB18030", "UTF-8", utf8)) paragraphs.push_back(utf8);
     }
