@@ -104,7 +104,7 @@ VORSK_API int VK_StatResultFilter(const char* sInputFilename, const char* sResul
 VORSK_API int VK_ScanResultFilter(const char* sInputFilename, const char* sResultFilename, float fThreshold);
 
 /* Scans every file below sInputDirPath (sFilter: ";"-separated extensions, null or "" for every
- * format the extractor reads) on nThreadCount worker threads (1..64), each with an instance of its
+ * format the extractor reads) on nThreadCount worker threads (more than 64 count as 64), each with an instance of its
  * own on filter 0, into sResultPath, then merges sResultPath (VK_MergeResult).
  *   scan_mode 0: a per-line result file per input file, named after its path below the input
  *                folder ("sub%2Fa.txt.vk" for sub/a.txt; '%' and '/' escaped), scrambled when
@@ -114,8 +114,10 @@ VORSK_API int VK_ScanResultFilter(const char* sInputFilename, const char* sResul
  * finished file. A null or empty sInputDirPath resumes the most recent interrupted scan: the same
  * input folder, result folder, filter and modes, skipping every file already finished, so no file
  * is counted twice; the logs of a scan that ends are removed. Answers the number of files found
- * (0 when none, or nothing to resume), -1 when nThreadCount is not positive or a thread cannot be
- * started (the threads already started are stopped and joined first). */
+ * (0 when none, or nothing to resume), -1 when the library is not started, nThreadCount is not
+ * positive, the result folder cannot be made, or a thread cannot be started (the threads already
+ * started are stopped and joined first). The library's instance 0 sums the statistics of every
+ * thread of every directory scan since VK_Init (KeyStat.xls). */
 VORSK_API int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount,
                          int bEncript, int scan_mode);
 /* Writes sPath/KeyStat.xls (instance 0's statistics; left out when instance 0 was deleted) and
