@@ -12,13 +12,14 @@ std::string WriteJson(const Json::Value& value) {
 
 namespace {
 
-// The double-byte filter over a written JSON text; `isChar` says whether a lead byte and its
-// trail 0x5C make a character that survives a conversion of the answer (when not, the lead byte
-// becomes '?' and the backslash stays escaped, so the converted answer does not read it as an
-// escape). The writer copies bytes from 0x80 up unchanged and changes only ASCII bytes (escapes
-// start with '\\'), so a lead byte is followed by its trail as it stands, or by "\\\\" for a trail 0x5C.
+// The double-byte writer; `isChar` says whether a lead byte and its trail 0x5C make a character
+// that survives a conversion of the answer (when not, the lead byte becomes '?' and the backslash
+// stays escaped, so the converted answer does not read it as an escape).
 template <class IsChar>
-std::string DoubleByteText(const std::string& json, IsChar isChar) {
+std::string DoubleByteJson(const Json::Value& value, IsChar isChar) {
+  // The writer copies bytes from 0x80 up unchanged and changes only ASCII bytes (escapes start
+  // with '\\'), so a lead byte is followed by its trail as it stands, or by "\\\\" for a trail 0x5C.
+  const std::string json = WriteJson(value);
   std::string out;
   out.reserve(json.size());
   auto isTrail = [](unsigned char c) { return c >= 0x40 && c != 0x7F && c != 0xFF; };
@@ -50,20 +51,13 @@ std::string DoubleByteText(const std::string& json, IsChar isChar) {
   return out;
 }
 
-bool AnyLead(unsigned char) { return true; }
-
 }  // namespace
 
-std::string WriteJsonDoubleByte(const Json::Value& value) { return DoubleByteText(WriteJson(value), AnyLead); }
-
-std::string WriteCompactJsonDoubleByte(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return DoubleByteText(Json::writeString(builder, value) + "\n", AnyLead);
+std::string WriteJsonDoubleByte(const Json::Value& value) {
+  return DoubleByteJson(value, [](unsigned char) { return true; });
 }
 
 std::string WriteJsonGbk(const Json::Value& value) {
   const uint16_t* decode = GBKDecodeTable();
-  return DoubleByteText(WriteJson(value), [decode](unsigned char lead) { return decode[lead << 8 | 0x5C] != 0; });
+  return DoubleByteJson(value, [decode](unsigned char lead) { return decode[lead << 8 | 0x5C] != 0; });
 }

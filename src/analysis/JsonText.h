@@ -15,8 +15,6 @@ std::string WriteJson(const Json::Value& value);
 // character and is not escaped (an escaped one would swallow the next byte once the text is
 // decoded), and a byte of 0x80 and up that starts no whole character becomes '?'.
 std::string WriteJsonDoubleByte(const Json::Value& value);
-// The same on one line (no blanks between members) followed by a line feed.
-std::string WriteCompactJsonDoubleByte(const Json::Value& value);
 // The same for GBK text that may be converted to the caller's encoding afterwards: a lead byte
 // whose pair with a trail 0x5C is no GBK character becomes '?' and the backslash stays escaped
 // (a conversion would decode the pair as a bad byte and a bare backslash).

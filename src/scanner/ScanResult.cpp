@@ -1,6 +1,9 @@
 #include "ScanResult.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <json/reader.h>
@@ -72,6 +75,131 @@ void WriteStrings(const std::vector<std::string>& vec, Json::Value& out) {
   out = Json::Value(Json::arrayValue);
   for (const std::string& s : vec) out.append(s);
 }
+
+// The writer of the JSON line, byte for byte as jsoncpp's compact writer with raw UTF-8 writes it
+// (members by name, doubles with 17 significant digits). With bDoubleByte the strings are written
+// for readers of a double-byte text: a trail byte 0x5C stays as it is, and a byte from 0x80 up that
+// starts no whole character becomes '?'.
+class JsonLine {
+ public:
+  JsonLine(std::string& out, bool bDoubleByte) : m_out(out), m_bDoubleByte(bDoubleByte) {}
+  void Key(const char* sName) {
+    Separator();
+    m_out += '"';
+    m_out += sName;
+    m_out += "\":";
+    m_bAfterKey = true;
+  }
+  void Open(char c) {
+    Separator();
+    m_out += c;
+    m_bFirst = true;
+  }
+  void Close(char c) {
+    m_out += c;
+    m_bFirst = false;
+  }
+  void Int(long long n) {
+    Separator();
+    m_out += std::to_string(n);
+  }
+  void Null() {
+    Separator();
+    m_out += "null";
+  }
+  void Double(double d) {
+    Separator();
+    if (std::isnan(d)) {
+      m_out += "null";
+    } else if (std::isinf(d)) {
+      m_out += d < 0 ? "-1e+9999" : "1e+9999";
+    } else {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.17g", d);
+      m_out += buf;
+      if (std::strpbrk(buf, ".e") == nullptr) m_out += ".0";
+    }
+  }
+  void String(const std::string& s) {
+    Separator();
+    m_out += '"';
+    for (size_t i = 0; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x80 && m_bDoubleByte) {
+        const unsigned char t = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
+          m_out += '?';
+        } else {
+          m_out += s[i];
+          m_out += s[++i];
+        }
+        continue;
+      }
+      switch (c) {
+        case '"': m_out += "\\\""; break;
+        case '\\': m_out += "\\\\"; break;
+        case '\b': m_out += "\\b"; break;
+        case '\f': m_out += "\\f"; break;
+        case '\n': m_out += "\\n"; break;
+        case '\r': m_out += "\\r"; break;
+        case '\t': m_out += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            m_out += buf;
+          } else {
+            m_out += static_cast<char>(c);
+          }
+      }
+    }
+    m_out += '"';
+  }
+  void Strings(const std::vector<std::string>& vec) {
+    Open('[');
+    for (const std::string& s : vec) String(s);
+    Close(']');
+  }
+  void Side(const _tScanResultBasic& side) {
+    Open('{');
+    if (!side.vecClass.empty()) {
+      Key("classes");
+      Open('[');
+      for (const _stTermFreq& entry : side.vecClass) {
+        Open('{');
+        Key("freq");
+        Int(entry.freq);
+        Key("word");
+        String(entry.word);
+        Close('}');
+      }
+      Close(']');
+    }
+    Key("hit_count");
+    Int(side.hit_count);
+    if (!side.vecKey.empty()) {
+      Key("keys");
+      Strings(side.vecKey);
+    }
+    Key("scan_val");
+    Double(side.scan_val);
+    Close('}');
+  }
+
+ private:
+  void Separator() {
+    if (m_bAfterKey) {
+      m_bAfterKey = false;
+      return;
+    }
+    if (!m_bFirst) m_out += ',';
+    m_bFirst = false;
+  }
+  std::string& m_out;
+  bool m_bDoubleByte;
+  bool m_bFirst = true;
+  bool m_bAfterKey = false;
+};
 
 }  // namespace
 
@@ -211,10 +339,35 @@ void _tScanResult::WriteJson(Json::Value& root) {
   root["score"] = score;
 }
 
-const char* _tScanResult::WriteJson(std::string& out) {
-  Json::Value root;
-  WriteJson(root);
-  out = ScanResultJsonLine(root);
+const char* _tScanResult::WriteJson(std::string& out, bool bDoubleByte) {
+  score = illegal.scan_val + 2 * legal.scan_val;
+  out.clear();
+  JsonLine json(out, bDoubleByte);
+  json.Open('{');
+  if (!vecDetail.empty()) {
+    json.Key("Details");
+    json.Strings(vecDetail);
+  }
+  json.Key("Rules");
+  if (vecRule.empty()) {
+    json.Null();
+  } else {
+    json.Strings(vecRule);
+  }
+  json.Key("filename");
+  json.String(filename);
+  json.Key("illegal");
+  json.Side(illegal);
+  json.Key("legal");
+  json.Side(legal);
+  json.Key("line_id");
+  json.Int(line_id);
+  json.Key("org_file");
+  json.String(org_file);
+  json.Key("score");
+  json.Double(score);
+  json.Close('}');
+  out += '\n';
   return out.c_str();
 }
 

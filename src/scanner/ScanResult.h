@@ -61,8 +61,10 @@ struct _tScanResult {
   // Highest score first; equal scores: the greater illegal scan value first.
   bool operator<(const _tScanResult& other) const;
 
-  // Sets score and writes the JSON line into out; answers its text.
-  const char* WriteJson(std::string& out);
+  // Sets score and writes the JSON line into out (the layout above, byte for byte what jsoncpp's
+  // compact writer gives); answers its text. With bDoubleByte the line is JSON for readers of GBK
+  // text: a trail byte 0x5C is not escaped, and a byte that starts no whole character becomes '?'.
+  const char* WriteJson(std::string& out, bool bDoubleByte = false);
   void WriteJson(Json::Value& root);
   // Fills a fresh record from a JSON text. Text that is no valid JSON leaves the record empty,
   // sets the last-error text "Read Record Infor Error!" and logs it with the text's length (not

@@ -8,11 +8,12 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "VorskData.h"
 #include "VorskGlobals.h"
 #include "VorskText.h"
-#include "analysis/JsonText.h"
 #include "base/CodeConvert.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
@@ -57,7 +58,8 @@ CVorsk::CVorsk(CVorskData* pVorskData)
     : m_pVorskData(pVorskData),
       m_lStart(std::chrono::steady_clock::now()),
       m_lEnd(m_lStart),
-      m_pFileParser(new CFileParser(true, 9216)) {
+      m_pFileParser(new CFileParser(true, 9216)),
+      m_pText(new ScanText) {
   ResizeHitTable();
 }
 
@@ -92,11 +94,14 @@ std::string CVorsk::ToCaller(const std::string& sGbk, bool bUtf8Answer) const {
 const char* CVorsk::WriteJson(_tScanResult& result) {
   m_sResult.clear();
   if (result.illegal.hit_count == 0 && result.legal.hit_count == 0) return m_sResult.c_str();
-  Json::Value root;
-  result.WriteJson(root);
   // GBK readers get the trail bytes 0x5C as they stand, so that the text is JSON in the caller's
   // encoding once converted.
-  m_sResult = ToCaller(WriteCompactJsonDoubleByte(root), m_bUtf8Answer);
+  result.WriteJson(m_sJson, true);
+  if (g_pVorskCodeTranslator == nullptr && !m_bUtf8Answer) {
+    m_sResult.swap(m_sJson);  // GBK callers: no conversion, no copy
+  } else {
+    m_sResult = ToCaller(m_sJson, m_bUtf8Answer);
+  }
   return m_sResult.c_str();
 }
 
@@ -155,7 +160,7 @@ const char* CVorsk::ScanDetailText(const char* sContent, bool bCallerEncoding, s
     return m_sResult.c_str();
   }
   ResizeHitTable();
-  ScanText text;
+  ScanText& text = *m_pText;
   // Modes 0 and 3 take the caller's encoding; 1 and 2 take GBK as it is.
   PrepareScanText(sText, bCallerEncoding, text);
   m_bUtf8Answer = text.bUtf8Answer;
@@ -220,6 +225,11 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const bool bLong = sText.size() > 1024;
   const bool bShort = sText.size() <= 260;
   bool bSimpleHit = false;
+  bool bWholeAdded = false;
+  // Keyword ids whose rule text and key this scan has added, and where each class stands in each
+  // side's list: repeated hits of a text need no search through the record's lists.
+  std::unordered_set<int> seenKeys;
+  std::vector<int> classAt[2] = {std::vector<int>(256, -1), std::vector<int>(256, -1)};
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
     int nRecords = 0;
@@ -235,7 +245,8 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
         sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
       }
     }
-    const double fFactor = result.AddRule(sRule) ? 1.0 : 0.1;
+    const bool bFirstInScan = nScanMode == 1 || seenKeys.insert(hit.nHandle).second;
+    const double fFactor = bFirstInScan && result.AddRule(sRule) ? 1.0 : 0.1;
     CountHit(hit.nHandle);
     m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
 
@@ -244,7 +255,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     std::string sDetail;
     size_t nEnd = hitEnd;
     if (bShort) {
-      sDetail = sText;
+      // The whole text, once.
+      if (!bWholeAdded) sDetail = sText;
+      bWholeAdded = true;
     } else {
       size_t nStart = 0;
       HitWindow(sText, vecHits, k, nStart, nEnd);
@@ -256,8 +269,18 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       _tScanResultBasic& side = record.freq >= 0 ? result.illegal : result.legal;
       const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
       side.hit_count += 1;
-      side.AddClass(sClass != nullptr ? sClass : "", 1);
-      side.AddKey(sKeyword);
+      const int nSide = record.freq >= 0 ? 0 : 1;
+      int& at = classAt[nSide][record.POS_id];
+      if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
+        const std::string sName = sClass != nullptr ? sClass : "";
+        side.AddClass(sName, 1);
+        for (size_t c = 0; c < side.vecClass.size(); ++c) {
+          if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+        }
+      } else {
+        side.vecClass[static_cast<size_t>(at)].freq += 1;
+      }
+      if (bFirstInScan) side.AddKey(sKeyword);
       side.scan_val += fFactor * record.freq * (static_cast<double>(sKeyword.size()) / 6.0);
     }
     if (bLong) {

@@ -138,6 +138,8 @@ class CVorsk {
   std::unique_ptr<CFileParser> m_pFileParser;
   std::string m_sResult;
   std::string m_sGlobalResult;
+  std::string m_sJson;  // the JSON line before conversion
   std::vector<_tScanHit> m_vecHits;
+  std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
 };

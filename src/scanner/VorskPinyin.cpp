@@ -29,15 +29,8 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 const char* CVorsk::ScanDetailPinyin(const char* sContent, _tScanResult& result, int nScanMode) {
-  m_vecHits.clear();
-  m_sResult.clear();
-  if (m_pVorskData == nullptr) return m_sResult.c_str();
-  std::shared_lock<std::shared_mutex> dictLock(m_pVorskData->GetLock());
-  ResizeHitTable();
-  ScanText text;
-  PrepareScanText(sContent, false, text);
   result.reset();
-  return ScanPinyinText(text, result, nScanMode);
+  return ScanPinyin(sContent, result, nScanMode);
 }
 
 const char* CVorsk::ScanPinyin(const char* sContent, _tScanResult& result, int nScanMode) {

@@ -120,7 +120,8 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
   const std::string sSrc = sText != nullptr ? sText : "";
   std::string& sGbk = text.sGbk;
   sGbk.clear();
-  std::vector<int> vecStart, vecEnd;
+  std::vector<int>& vecStart = text.vecGbkStart;
+  std::vector<int>& vecEnd = text.vecGbkEnd;
   text.bUtf8Answer = false;
   bool bAligned = false;
   if (bCallerEncoding && g_pVorskCodeTranslator != nullptr) {
@@ -154,7 +155,7 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
       i += n;
     }
   }
-  std::vector<int> vecUnit;
+  std::vector<int>& vecUnit = text.vecUnit;
   WordStandard(sGbk, text.sNorm, vecUnit);
   text.vecStart.resize(text.sNorm.size());
   text.vecEnd.resize(text.sNorm.size());

@@ -16,6 +16,8 @@ struct ScanText {
   std::vector<int> vecStart;  // per byte of sNorm: caller offset of the character it came from
   std::vector<int> vecEnd;    // per byte of sNorm: caller offset after that character
   bool bUtf8Answer = false;  // answers go out in UTF-8 (detected encoding)
+  // Working space of PrepareScanText, kept between texts.
+  std::vector<int> vecGbkStart, vecGbkEnd, vecUnit;
 
   // This text (sNorm set) is a rewriting of src.sNorm by units (pairs: rewritten, source): its
   // bytes take the caller places of the source units they came from.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
 #include <json/reader.h>
 
@@ -60,6 +61,37 @@ TEST(ScanResult, JsonLineLayout) {
   ASSERT_TRUE(reader->parse(line.data(), line.data() + line.size(), &root, &errors));
   EXPECT_DOUBLE_EQ(root["score"].asDouble(), 10.0 / 3 - 0.5);
   EXPECT_EQ(root["illegal"]["classes"][0]["freq"].asInt(), 2);
+}
+
+// The line is what jsoncpp's own compact writer makes of the same record, for random records.
+TEST(ScanResult, JsonLineEqualsJsoncppWriter) {
+  std::mt19937 rng(7);
+  const std::string bytes[] = {"a", "\"", "\\", "\n", "\x01", "\x7f", "/", G("苹"), "\t", "x y"};
+  auto text = [&] {
+    std::string s;
+    for (int n = static_cast<int>(rng() % 5); n > 0; --n) s += bytes[rng() % 10];
+    return s;
+  };
+  const double values[] = {0, -0.25, 1e-7, 10.0 / 3, 1e21, 123456789012.0, -7};
+  for (int round = 0; round < 200; ++round) {
+    _tScanResult r;
+    r.filename = text();
+    r.org_file = text();
+    r.line_id = static_cast<int>(rng() % 100) - 5;
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.AddRule(text());
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.vecDetail.push_back(text());
+    for (_tScanResultBasic* side : {&r.illegal, &r.legal}) {
+      side->scan_val = values[rng() % 7];
+      side->hit_count = static_cast<int>(rng() % 9);
+      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddClass(text(), static_cast<int>(rng() % 5));
+      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddKey(text());
+    }
+    std::string line;
+    r.WriteJson(line);
+    Json::Value root;
+    r.WriteJson(root);
+    ASSERT_EQ(line, ScanResultJsonLine(root));
+  }
 }
 
 TEST(ScanResult, ReadBackGivesTheSameRecord) {
