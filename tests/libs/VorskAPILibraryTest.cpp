@@ -146,8 +146,9 @@ TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
   const std::string file = fs::absolute("news.txt").string();
   ASSERT_TRUE(testutil::WriteFile(file, "第一行没有词。\n\n" + libtest::NewsUtf8() + "\n最后一行。\n"));
   EXPECT_NE(Std(api_->ScanFile(file.c_str(), 0)).find(A("经济类")), std::string::npos);
-  const Json::Value fileRecord = ParseJson(Std(api_->ScanFileDetail(file.c_str(), 0)));
-  EXPECT_TRUE(Keys(fileRecord["illegal"]).count(A("经济")) == 1);
+  const std::string fileDetail = Std(api_->ScanFileDetail(file.c_str(), 0));
+  EXPECT_TRUE(libtest::IsValidAnswer(fileDetail, c)) << fileDetail;
+  EXPECT_EQ(Keys(ParseJson(fileDetail)["illegal"]).count(A("经济")), 1u) << fileDetail;
   const std::string vk = fs::absolute("news.vk").string();
   ASSERT_EQ(api_->ScanLine(file.c_str(), vk.c_str(), 0, 0, 0), 0) << Std(api_->GetLastErrorMsg());
   std::string units = testutil::Slurp(vk);
