@@ -18,10 +18,10 @@ int IntMember(const Json::Value& root, const char* sName) {
   return v.isInt() ? v.asInt() : 0;
 }
 
+// UTF-8 text in GBK; a text that is no UTF-8 (or holds what GBK cannot) is kept as it stands.
 std::string ToGbk(const std::string& s) {
   std::string gbk;
-  UTF8ToANSI(s.c_str(), gbk);
-  return gbk;
+  return UTF8ToANSI(s.c_str(), gbk) == 1 ? gbk : s;
 }
 
 void SideToGbk(_tScanResultBasic& side) {
@@ -71,12 +71,14 @@ bool ParseBatchLog(const std::string& sText, BatchLog& batch) {
     Json::Value root;
     if (!ParseJsonText(line.substr(21), root) || !root.isObject()) continue;
     if (root.isMember("batch")) {
+      // A header without both folders is passed over.
+      if (StringMember(root, "input").empty() || StringMember(root, "output").empty()) continue;
       batch.sInput = StringMember(root, "input");
       batch.sOutput = StringMember(root, "output");
       batch.sFilter = StringMember(root, "filter");
       batch.bEncript = IntMember(root, "encript");
       batch.nScanMode = IntMember(root, "scan_mode");
-      bHeader = !batch.sInput.empty() && !batch.sOutput.empty();
+      bHeader = true;
     } else {
       const std::string sFile = StringMember(root, "filename");
       if (sFile.empty()) continue;

@@ -24,7 +24,8 @@ struct BatchLog {
 // Adds what one log text says to batch: lines "YYYY-mm-dd HH:MM:SS: <json>", a header object
 // {"batch","input","output","filter","encript","scan_mode"} and one {"filename",...,"result"} per
 // finished file. Lines cut short, lines that are no such JSON object and members of the wrong type
-// are passed over. True when the text held a header with input and result folders.
+// are passed over, and so is a header without input and result folders. True when the text held a
+// header.
 bool ParseBatchLog(const std::string& sText, BatchLog& batch);
 
 // The name of a file's result below the result folder: its path below sRoot with '%' and '/'
@@ -38,8 +39,9 @@ std::string EscapedName(const std::string& sFile, const std::string& sRoot);
 std::string DescrambleResultText(const std::string& sScrambled, const std::string& sKey);
 
 // Appends the records of a result file's text, their texts in GBK: a file that starts with the
-// byte-order mark, or any file when bUtf8 is set, holds UTF-8 records. Empty lines are skipped and
-// records without a file name passed over. False when a line was no record.
+// byte-order mark, or any file when bUtf8 is set, holds UTF-8 records (a text that is no UTF-8 is
+// kept as it stands). Empty lines are skipped and records without a file name passed over. False
+// when a line was no record.
 bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& records);
 
 // The header of Result.xls (104 bytes) and one row of it: rank, score, file name, the illegal value,
