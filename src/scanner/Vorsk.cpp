@@ -14,6 +14,7 @@
 #include "VorskData.h"
 #include "VorskGlobals.h"
 #include "VorskText.h"
+#include "base/CallerEncoding.h"
 #include "base/CodeConvert.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
@@ -97,8 +98,7 @@ const char* CVorsk::WriteJson(_tScanResult& result) {
   // GBK readers get the trail bytes 0x5C as they stand, so that the text is JSON in the caller's
   // encoding once converted.
   result.WriteJson(m_sJson, true);
-  // Detection (-1) answers UTF-8 also for texts that were not the caller's (file items).
-  if (g_pVorskCodeTranslator == nullptr && !m_bUtf8Answer && g_nVorskEncodeType != -1) {
+  if (g_pVorskCodeTranslator == nullptr && !m_bUtf8Answer && g_nVorskEncodeType != kEncodeDetect) {
     m_sResult.swap(m_sJson);  // GBK callers: no conversion, no copy
   } else {
     m_sResult = ToCaller(m_sJson, m_bUtf8Answer);
