@@ -51,32 +51,34 @@ void ProcessorError(const std::string& sText) {
 
 }  // namespace
 
-CMainSystem::CMainSystem() {
-  if (g_pCharset == nullptr || g_pCoreDict == nullptr) {
+CMainSystem::CMainSystem() : CMainSystem(LexiconTableSet::Current()) {}
+
+CMainSystem::CMainSystem(const LexiconTableSet& tables) {
+  if (tables.pCharset == nullptr || tables.pCoreDict == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
   }
-  m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict);
+  m_pPreProcess = new (std::nothrow) CPreProcess(tables.pCharset, tables.pCoreDict);
   if (m_pPreProcess == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
   }
-  if (g_pUnigram == nullptr || g_pBiDict == nullptr) {
+  if (tables.pUnigram == nullptr || tables.pBiDict == nullptr) {
     ProcessorError("Cannot build object  CSegment");
     return;
   }
-  m_pSegmenter = new (std::nothrow) CSegment(g_pCoreDict, g_pUnigram, g_pBiDict);
+  m_pSegmenter = new (std::nothrow) CSegment(tables.pCoreDict, tables.pUnigram, tables.pBiDict);
   if (m_pSegmenter == nullptr) {
     ProcessorError("Cannot build object  CSegment");
     return;
   }
-  const double dItems = g_pUnigram->GetItemCount();
-  if (g_bPOSTagger && g_pCorePOS != nullptr && g_pPOSContext != nullptr) {
-    m_pTagger = new (std::nothrow) CHMMTagger(g_pCorePOS, g_pPOSContext, dItems, TAG_DEFAULT);
+  const double dItems = tables.pUnigram->GetItemCount();
+  if (g_bPOSTagger && tables.pCorePOS != nullptr && tables.pPOSContext != nullptr) {
+    m_pTagger = new (std::nothrow) CHMMTagger(tables.pCorePOS, tables.pPOSContext, dItems, TAG_DEFAULT);
     if (m_pTagger == nullptr) return;
   }
-  if (g_bNERPerson && g_pPersonRole != nullptr && g_pPersonContext != nullptr) {
-    m_pPERTagger = new (std::nothrow) CHMMTagger(g_pPersonRole, g_pPersonContext, dItems, kPersonRoleOther);
+  if (g_bNERPerson && tables.pPersonRole != nullptr && tables.pPersonContext != nullptr) {
+    m_pPERTagger = new (std::nothrow) CHMMTagger(tables.pPersonRole, tables.pPersonContext, dItems, kPersonRoleOther);
     if (m_pPERTagger == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();

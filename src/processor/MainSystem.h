@@ -23,10 +23,14 @@ class CWordList;
 class CPDAT;
 class CPOS;
 struct _tWordAV;
+struct LexiconTableSet;
 
 class CMainSystem {
  public:
+  // A processor over the tables in use.
   CMainSystem();
+  // A processor over the given tables (the core hands down the record it loaded).
+  explicit CMainSystem(const LexiconTableSet& tables);
   virtual ~CMainSystem();
   CMainSystem(const CMainSystem&) = delete;
   CMainSystem& operator=(const CMainSystem&) = delete;
