@@ -43,7 +43,7 @@ extern CIDMaps* g_pEnglishIrre2Reg;
 extern CPDAT* g_pEngNEDict;
 extern CPOS* g_pEngNEPOS;
 // Code translator between GBK and the callers' encoding (encodings 1 to 4); null for the others.
-// Without one, the UTF-8 and BIG5 encodings are converted through iconv.
+// Without one, the text of every encoding but -1 is GBK as it stands (processor/CallerText.h).
 extern CCodeTran* g_pCodeTranslator;
 extern bool g_bFinerSegCombined;       // long words are also given as finer sub-words
 // Person names completed by the output stage (two characters and one) are added to the user
