@@ -2,13 +2,21 @@
 
 #include <json/writer.h>
 
+#include "encoding/CodeTable.h"
+
 std::string WriteJson(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["emitUTF8"] = true;
   return Json::writeString(builder, value);
 }
 
-std::string WriteJsonDoubleByte(const Json::Value& value) {
+namespace {
+
+// The double-byte writer; `isChar` says whether a lead byte and its trail 0x5C make a character
+// that survives a conversion of the answer (when not, the lead byte becomes '?' and the backslash
+// stays escaped, so the converted answer does not read it as an escape).
+template <class IsChar>
+std::string DoubleByteJson(const Json::Value& value, IsChar isChar) {
   // The writer copies bytes from 0x80 up unchanged and changes only ASCII bytes (escapes start
   // with '\\'), so a lead byte is followed by its trail as it stands, or by "\\\\" for a trail 0x5C.
   const std::string json = WriteJson(value);
@@ -29,12 +37,27 @@ std::string WriteJsonDoubleByte(const Json::Value& value) {
       out += json[i + 1];
       ++i;
     } else if (i + 2 < json.size() && json[i + 2] == '\\') {
-      out += json[i];
-      out += '\\';
+      if (isChar(c)) {
+        out += json[i];
+        out += '\\';
+      } else {
+        out += "?\\\\";
+      }
       i += 2;  // the trail and the escape the writer put before it
     } else {
       out += '?';  // the lead byte stood before an escaped control byte or quote
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string WriteJsonDoubleByte(const Json::Value& value) {
+  return DoubleByteJson(value, [](unsigned char) { return true; });
+}
+
+std::string WriteJsonGbk(const Json::Value& value) {
+  const uint16_t* decode = GBKDecodeTable();
+  return DoubleByteJson(value, [decode](unsigned char lead) { return decode[lead << 8 | 0x5C] != 0; });
 }

@@ -15,5 +15,9 @@ std::string WriteJson(const Json::Value& value);
 // character and is not escaped (an escaped one would swallow the next byte once the text is
 // decoded), and a byte of 0x80 and up that starts no whole character becomes '?'.
 std::string WriteJsonDoubleByte(const Json::Value& value);
+// The same for GBK text that may be converted to the caller's encoding afterwards: a lead byte
+// whose pair with a trail 0x5C is no GBK character becomes '?' and the backslash stays escaped
+// (a conversion would decode the pair as a bad byte and a bare backslash).
+std::string WriteJsonGbk(const Json::Value& value);
 // The task code's name for the same writer.
 inline std::string WriteJson2Str(const Json::Value& value) { return WriteJson(value); }

@@ -89,7 +89,7 @@ const char* CKeyWordFinder::GenerateResultString(int nMaxLim, std::vector<_tWord
   m_sText.clear();
   // The words are GBK: the JSON must read as JSON once decoded from GBK (or from the caller's
   // encoding it is converted to).
-  if (nOutFormat == kJson) m_sLine = WriteJsonDoubleByte(json);
+  if (nOutFormat == kJson) m_sLine = WriteJsonGbk(json);
   return m_sLine.c_str();
 }
 
