@@ -124,7 +124,9 @@ const char* PooledText(const std::string& s);
 // touched atomically (these two, and the start and stop under g_mutex).
 bool CoreIsActive();
 // The tables the core loaded at its start, which it hands to every processor it builds (their
-// views, LexiconTables.h, are the tables in use). Empty while the core is stopped.
+// views, LexiconTables.h, are the tables in use). Empty while the core is stopped. The dictionaries
+// that change while the core runs (user, field, blacklist, sentiment) are read through their views:
+// the record takes them back only at the stop.
 const LexiconTableSet& CoreTables();
 
 // ---- The worker pool ----
