@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BrowseDir.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "DocxParser.h"
 #include "FileParser.h"
 #include "base/Globals.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "dict/IDMaps.h"
 #include "dict/PDAT.h"
 #include "ToolUtil.h"

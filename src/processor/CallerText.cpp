@@ -4,8 +4,8 @@
 
 #include "base/CallerEncoding.h"
 #include "base/Globals.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "lexicon/LexiconTables.h"
 
 bool CallerTextToGbk(const char* sText, std::string& sGbk) {

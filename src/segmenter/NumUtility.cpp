@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/FreqStat.h"
 #include "base/StringSplit.h"
 #include "segmenter/NumberString.h"

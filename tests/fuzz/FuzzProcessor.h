@@ -7,7 +7,7 @@
 
 #include "base/CallerEncoding.h"
 #include "base/Globals.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 #include "processor/MainSystem.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/ProcessorTables.h"

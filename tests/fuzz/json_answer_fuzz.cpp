@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "FuzzProcessor.h"
 
 namespace {

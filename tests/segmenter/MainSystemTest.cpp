@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dict/PDAT.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 #include "lexicon/Bigram.h"
 #include "ProcessorTestUtil.h"
 #include "lexicon/TagIds.h"
