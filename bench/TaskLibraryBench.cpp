@@ -1,4 +1,4 @@
-// The task libraries' main calls (similarity, emotion counts, document extraction) beside the core's plain segmentation, in one run: MB/s of GBK
+// The task libraries' main calls (similarity, emotion counts, document extraction, clustering) beside the core's plain segmentation, in one run: MB/s of GBK
 // news text. The libraries are loaded from the build's libs folder with dlopen, as clients load
 // them, each with its own core started on build/Data; the plain segmentation is the processor's
 // record segmentation on the same text.
@@ -189,6 +189,40 @@ void BM_PellanorParseDoc(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PellanorParseDoc)->Unit(benchmark::kMillisecond);
+
+// AGGL_AddContent of every document, then AGGL_GetLatestResultE and AGGL_CleanData: one clustering
+// of the fixture paragraphs per iteration.
+void BM_ClusterDocuments(benchmark::State& state) {
+  using Init = bool (*)(const char*, const char*, int);
+  using Add = bool (*)(const char*, const char*);
+  using Result = const char* (*)();
+  using Clean = void (*)();
+  static void* lib = [] {
+    void* h = Library("QVCluster");
+    if (h != nullptr && (StartRoot() == nullptr || !reinterpret_cast<Init>(dlsym(h, "AGGL_Init"))(StartRoot(), nullptr, 0)))
+      h = nullptr;
+    return h;
+  }();
+  if (lib == nullptr) {
+    state.SkipWithError("libQVCluster.so is not built or does not start");
+    return;
+  }
+  const auto add = reinterpret_cast<Add>(dlsym(lib, "AGGL_AddContent"));
+  const auto result = reinterpret_cast<Result>(dlsym(lib, "AGGL_GetLatestResultE"));
+  const auto clean = reinterpret_cast<Clean>(dlsym(lib, "AGGL_CleanData"));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    int n = 0;
+    for (const std::string& d : Documents()) {
+      add(d.c_str(), std::to_string(n++).c_str());
+      bytes += d.size();
+    }
+    benchmark::DoNotOptimize(result());
+    clean();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ClusterDocuments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

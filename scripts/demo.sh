@@ -4,6 +4,7 @@
 # keyword, new-word and summary libraries on a sample news text (UTF-8), then the classifier
 # library trained on labelled sample texts and classifying three more, then the rule classifier
 # with a small rule file of its own on the sample texts, the similarity library on two news texts,
+# the clustering library on twelve short documents on three topics,
 # the emotion-count library on a short story and the document-extraction library on the news text.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +33,8 @@ scratch_start() {
   ln -s "$PWD"/build/Data/* "$start/Data/"
   echo "$start"
 }
+echo "== cluster_demo examples/cluster_texts.txt"
+./build/examples/cluster_demo build examples/cluster_texts.txt 1 | tr '\r' '\n' | grep -v '^[0-9]*$'
 echo "== emotion_demo data/emotion/emotion_words.txt examples/sample_emotions.txt"
 start=$(scratch_start)
 ./build/examples/emotion_demo "$start" data/emotion/emotion_words.txt examples/sample_emotions.txt 1

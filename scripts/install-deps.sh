@@ -16,8 +16,9 @@ packages=(
   python3-jieba
   nodejs hyperfine
   libarchive-dev libgmime-3.0-dev
-  python3 antiword poppler-utils catdoc pandoc
+  python3 antiword poppler-utils catdoc pandoc libxml2-utils
   libsvm-dev libsvm-tools
+  libvectorscan-dev
 )
 
 missing=()

@@ -112,10 +112,17 @@ bool CParserCore::fn_bAddContent(const char* sTextO, const char* sSignature, boo
     ++g_nOffset;
   }
   if (sSignature[0] != 0) g_vstDocOffset.push_back({sSignature, g_nOffset - 1});
+  // A long corpus is parsed at once: its clusters stay and the next text starts a new corpus.
+  if (g_nOffset > m_nIntermediateParseSize) fn_bDoParser();
   return true;
 }
 
 void CParserCore::fn_vResetResult() {
+  m_vstRemainItem.clear();
+  DropCorpus();
+}
+
+void CParserCore::DropCorpus() {
   m_pIndexer.reset();
   std::free(g_pWordIDList);
   g_pWordIDList = nullptr;

@@ -58,6 +58,41 @@ struct _st_sort_item {
   float fWeight = 0;
 };
 
+// One document of a cluster: the phrase occurrences credited to it and (document storage mode)
+// the document's word ids.
+struct _st_Doc {
+  int32_t iDf = 0;
+  std::vector<int32_t> viWordID;
+};
+
+// One cluster: its phrase (GBK), weight and documents by signature (byte order).
+struct _st_remain_item {
+  std::string sWord;
+  float fWeight = 0;
+  std::map<std::string, _st_Doc> mDocDf;
+};
+
+// A document of a cluster with its count, for sorting.
+struct _st_DocDf {
+  std::string sSignature;
+  int32_t iDf = 0;
+};
+
+// A cluster text ready for output: its index among the texts and its number of documents.
+struct _st_ClusOutput {
+  int32_t iPosition = 0;
+  int32_t iDocNum = 0;
+};
+
+// Document order: the larger count first; equal counts put numeric signatures (a non-zero leading
+// integer of a signature that is all number) first, larger value first, and everything else after
+// them in byte order, so the order is a strict weak ordering.
+struct CDocLess {
+  bool operator()(const _st_DocDf& a, const _st_DocDf& b) const;
+};
+// The number a signature stands for in the document order; 0 when it is not a number.
+long long SignatureNumber(const std::string& sSignature);
+
 class CParserCore {
  public:
   // Heavier first; equal weights: the later candidate first. Weights are compared exactly, so the
@@ -73,6 +108,8 @@ class CParserCore {
   static constexpr int kInitialCorpusSize = 10000;
   static constexpr int kCorpusGrowth = 50000;
   static constexpr int kControlSize = 800000;
+  static constexpr int kIntermediateParseSize = 50000000;
+  static constexpr int kMaxStoredWords = 10002;
 
   CParserCore();
   ~CParserCore();
@@ -91,6 +128,10 @@ class CParserCore {
   // ---- phrase discovery steps (need a merged, frozen index) ----
   // The seed threshold: a tenth of the mean posting count of the ids that have postings.
   int ComputAvgDF() const;
+  // The same over the ids that have postings (ascending), as IndexedIds gives them.
+  int ComputAvgDF(const std::vector<int>& vecIndexed) const;
+  // The ids of the frozen index that have postings, ascending.
+  std::vector<int> IndexedIds() const;
   // Accessor variety of a candidate and its chosen right neighbours; false when refused.
   bool ComputAV(_st_candicate_item& theUniItem, int nAvgDF) const;
   void ComputWeight(_st_candicate_item& theUniItem) const;
@@ -98,6 +139,26 @@ class CParserCore {
   // before-posting, at most nNewDF of them (malloc'd; null when none). nNewDF becomes the count.
   static tINDEX_STRUCTURE* COMBINE(const tINDEX_STRUCTURE* pBefore, int nBeforeDF, const tINDEX_STRUCTURE* pAfter,
                                    int nAfterDF, int& nNewDF);
+
+  // Finds the phrases of the corpus and turns them into clusters, which join those of earlier
+  // parses; the corpus, index and documents are dropped. False with "no content being added!"
+  // when there is no corpus (the clusters stay).
+  bool fn_bDoParser();
+  // Turns a candidate into a cluster; msiWordMap maps the phrases of earlier parses' clusters to
+  // their index.
+  void CombineMiddleResult(const _st_candicate_item& theCandicateItem, const std::map<std::string, int>& msiWordMap);
+  // Keeps the heaviest m_nClusBound clusters, each with its first m_nDocBound documents.
+  void CutRedundantItem();
+  // The first recorded document from iBeginPos on whose last position is >= iOffset.
+  bool fn_bBinaryFindDoc(int iOffset, int& iBeginPos, _st_DocOffset& theDoc) const;
+
+  const std::vector<_st_remain_item>& GetClusters() const { return m_vstRemainItem; }
+  void SetClusBound(int nBound) { m_nClusBound = nBound; }
+  void SetDocBound(int nBound) { m_nDocBound = nBound; }
+  int GetClusBound() const { return m_nClusBound; }
+  int GetDocBound() const { return m_nDocBound; }
+  // The corpus size past which adding a text parses at once (tests lower it).
+  void SetIntermediateParseSize(int nSize) { m_nIntermediateParseSize = nSize; }
 
   // The library's code translator (not owned); null means texts are GBK.
   void SetCodeTranslator(const CCodeTran* pCodeTran) { m_pCodeTran = pCodeTran; }
@@ -119,6 +180,10 @@ class CParserCore {
 
  private:
   bool InitFail(const std::string& sPath);
+  std::string PhraseText(const _st_candicate_item& item) const;
+  void DropCorpus();
+
+  std::vector<_st_remain_item> m_vstRemainItem;
 
   std::string m_sErrorLog;
   std::unique_ptr<CWordList> m_pWordList;
@@ -139,4 +204,5 @@ class CParserCore {
   std::map<std::string, int> g_mDocRemove;
   std::string m_sUserFilterWord;
   const CCodeTran* m_pCodeTran = nullptr;
+  int m_nIntermediateParseSize = kIntermediateParseSize;
 };

@@ -2,26 +2,41 @@
 // phrase's occurrences.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "dict/PDAT.h"
 #include "ParserCore.h"
 #include "dict/WordList.h"
 
-int CParserCore::ComputAvgDF() const {
-  long long total = 0;
-  long long count = 0;
-  if (m_pIndexer != nullptr && m_pDict != nullptr) {
-    for (int id = 0; id <= m_pDict->GetLowerBound(); ++id) {
-      const int df = m_pIndexer->GetDF(id);
-      if (df > 0) {
-        total += df;
-        ++count;
-      }
+std::vector<int> CParserCore::IndexedIds() const {
+  std::vector<int> ids;
+  if (m_pIndexer == nullptr || m_pDict == nullptr || g_pWordIDList == nullptr) return ids;
+  // Only ids of the corpus can have postings: marking them spares a pass over the whole id space.
+  const int nLast = m_pDict->GetLowerBound();
+  std::vector<uint64_t> seen(static_cast<size_t>(nLast) / 64 + 1);
+  for (int p = 0; p < g_nOffset; ++p) {
+    const int id = g_pWordIDList[p];
+    if (id >= 0 && id <= nLast) seen[static_cast<size_t>(id) / 64] |= uint64_t{1} << (id % 64);
+  }
+  for (size_t w = 0; w < seen.size(); ++w) {
+    for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1) {
+      const int id = static_cast<int>(w * 64) + __builtin_ctzll(bits);
+      if (m_pIndexer->GetDF(id) > 0) ids.push_back(id);
     }
   }
+  return ids;
+}
+
+int CParserCore::ComputAvgDF() const { return ComputAvgDF(IndexedIds()); }
+
+int CParserCore::ComputAvgDF(const std::vector<int>& vecIndexed) const {
+  long long total = 0;
+  for (const int id : vecIndexed) total += m_pIndexer->GetDF(id);
+  const long long count = static_cast<long long>(vecIndexed.size());
   long long avg = count > 0 ? total / count : 800000;
   avg /= 10;
   const int least = IsSmallCorpus() ? 1 : 2;
@@ -95,17 +110,25 @@ void CParserCore::ComputWeight(_st_candicate_item& theUniItem) const {
     weight = static_cast<float>(50.0 * lo + n);
     if (n == 1 || theUniItem.nAfterAV <= 1 || weakEnd) weight = 0;
   }
-  std::string phrase;
+  const std::string phrase = PhraseText(theUniItem);
   int repeats = 0;
   for (int i = 0; i < n; ++i) {
     const int id = theUniItem.pWordListID[i];
-    phrase += wordText(id);
     if (GetWordClass(id) == kClassBoosted) weight *= 30;
     if (i > 0 && theUniItem.pWordListID[i - 1] == id) ++repeats;
   }
   if (repeats > 1) weight = 0;
   if (m_sUserFilterWord.find("\r\n" + phrase + "\r\n") != std::string::npos) weight = 0;
   theUniItem.fWeight = weight;
+}
+
+std::string CParserCore::PhraseText(const _st_candicate_item& item) const {
+  std::string phrase;
+  for (int i = 0; i < item.iGramNum; ++i) {
+    const char* w = m_pWordList != nullptr ? m_pWordList->GetWord(item.pWordListID[i]) : nullptr;
+    if (w != nullptr) phrase += w;
+  }
+  return phrase;
 }
 
 tINDEX_STRUCTURE* CParserCore::COMBINE(const tINDEX_STRUCTURE* pBefore, int nBeforeDF, const tINDEX_STRUCTURE* pAfter,

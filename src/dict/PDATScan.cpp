@@ -455,8 +455,10 @@ const char* CPDAT::MMScanPosition(const char* sLine, std::vector<_stTermPosition
       if (w.pendHandle >= 0) {
         record(true);
         pos = afterHit();
-      } else if (id >= 0 && w.pendLen > 0) {
-        pos = w.start + w.pendLen;  // after the first-character unit
+      } else if ((id >= 0 || overlapping) && w.pendLen > 0) {
+        // After the first-character unit. In scan mode 1 also when the character has no id: a
+        // shorter word may start inside the walk that it ended.
+        pos = w.start + w.pendLen;
       }
       w.Reset(pos);
       continue;

@@ -1,5 +1,7 @@
 #include "StrTran.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -289,26 +291,30 @@ const char* CStrTran::CodeTrans(const char* sLine, std::string& sResult, const C
   return sResult.c_str();
 }
 
+bool GetMappedSpan(const std::vector<_TermPositionPair>& vecPairs, const _stTermPosition& hit, size_t nSrcLen,
+                   _stTermPosition& span) {
+  // The units stand in ascending order of their rewritten offsets.
+  auto it = std::lower_bound(vecPairs.begin(), vecPairs.end(), hit.iStartPos,
+                             [](const _TermPositionPair& p, int pos) { return p.first.iStartPos < pos; });
+  if (it == vecPairs.end() || it->first.iStartPos != hit.iStartPos) return false;
+  const long long srcStart = it->second.iStartPos;
+  const long long hitEnd = static_cast<long long>(hit.iStartPos) + hit.nWordLen;
+  while (it != vecPairs.end() && static_cast<long long>(it->first.iStartPos) + it->first.nWordLen < hitEnd) ++it;
+  if (it == vecPairs.end() || static_cast<long long>(it->first.iStartPos) + it->first.nWordLen != hitEnd) return false;
+  const long long srcEnd = static_cast<long long>(it->second.iStartPos) + it->second.nWordLen;
+  if (srcStart < 0 || srcEnd < srcStart || srcEnd > static_cast<long long>(nSrcLen)) return false;
+  span = hit;
+  span.iStartPos = static_cast<int>(srcStart);
+  span.nWordLen = static_cast<int>(srcEnd - srcStart);
+  return true;
+}
+
 const char* GetMappedStr(const std::vector<_TermPositionPair>& vecPairs, const _stTermPosition& hit,
                          const char* sSource, std::string& sOut) {
   sOut.clear();
   if (sSource == nullptr) return nullptr;
-  size_t i = 0;
-  while (i < vecPairs.size() && vecPairs[i].first.iStartPos < hit.iStartPos) ++i;
-  if (i == vecPairs.size() || vecPairs[i].first.iStartPos != hit.iStartPos) return nullptr;
-  const long long srcStart = vecPairs[i].second.iStartPos;
-  const long long hitEnd = static_cast<long long>(hit.iStartPos) + hit.nWordLen;
-  while (i < vecPairs.size() &&
-         static_cast<long long>(vecPairs[i].first.iStartPos) + vecPairs[i].first.nWordLen < hitEnd) {
-    ++i;
-  }
-  if (i == vecPairs.size() ||
-      static_cast<long long>(vecPairs[i].first.iStartPos) + vecPairs[i].first.nWordLen != hitEnd) {
-    return nullptr;
-  }
-  const long long srcEnd = static_cast<long long>(vecPairs[i].second.iStartPos) + vecPairs[i].second.nWordLen;
-  const long long srcLen = static_cast<long long>(std::strlen(sSource));
-  if (srcStart < 0 || srcEnd < srcStart || srcEnd > srcLen) return nullptr;
-  sOut.assign(sSource + srcStart, static_cast<size_t>(srcEnd - srcStart));
+  _stTermPosition span;
+  if (!GetMappedSpan(vecPairs, hit, std::strlen(sSource), span)) return nullptr;
+  sOut.assign(sSource + span.iStartPos, static_cast<size_t>(span.nWordLen));
   return sOut.c_str();
 }

@@ -106,5 +106,9 @@ class CStrTran {
 // and end on a unit's rewritten end; the answer is the source from the first unit's source offset
 // to the last unit's source end, copied into sOut. Null (sOut empty) otherwise, or when the pairs
 // point outside the source.
+// The same as a span of the source (offset and length, handle and weight of the hit); false when
+// the hit does not fall on unit bounds or the pairs point past nSrcLen bytes.
+bool GetMappedSpan(const std::vector<_TermPositionPair>& vecPairs, const _stTermPosition& hit, size_t nSrcLen,
+                   _stTermPosition& span);
 const char* GetMappedStr(const std::vector<_TermPositionPair>& vecPairs, const _stTermPosition& hit,
                          const char* sSource, std::string& sOut);

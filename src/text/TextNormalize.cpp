@@ -54,36 +54,65 @@ bool WriteCodeList(const char* sFileName, int nFirstLead) {
 
 }  // namespace
 
+namespace {
+
+// One unit of WordStandard: the bytes it writes at out (0, 1 or 2) for the unit at in, whose
+// length goes to *pUnitLen.
+inline size_t StandardUnit(const char* in, char* out, size_t* pUnitLen) {
+  const unsigned char c = U(in[0]);
+  const bool bTwoByte = (c & 0x80) && in[1];
+  if (!bTwoByte) {
+    *pUnitLen = 1;
+    // Single bytes: letters and digits, a few marks, line ends and a blank before a word stay.
+    if (AsciiLetter(c) || AsciiDigit(c) || strchr("+-{};\r\n", c) ||
+        (c == ' ' && (AsciiLetter(U(in[1])) || AsciiDigit(U(in[1]))))) {
+      *out = Lower(c);
+      return 1;
+    }
+    return 0;
+  }
+  *pUnitLen = 2;
+  const unsigned char t = U(in[1]);
+  char folded = FullWidthDigit(c, t);
+  if (!folded && (folded = FullWidthLetter(c, t)) != 0) folded = Lower(U(folded));
+  if (!folded && c == 0xA3 && t > 0xBA) folded = ';';
+  if (!folded && c == 0xA3 && t == 0xAB) folded = '+';
+  if (folded) {
+    *out = folded;
+    return 1;
+  }
+  out[0] = in[0];
+  out[1] = in[1];
+  return 2;
+}
+
+}  // namespace
+
 char* WordStandard(char* sWord) {
   if (!sWord) return sWord;
   char* out = sWord;
-  for (const char* in = sWord; *in;) {
-    const unsigned char c = U(in[0]);
-    const bool bTwoByte = (c & 0x80) && in[1];
-    if (!bTwoByte) {
-      // Single bytes: letters and digits, a few marks, line ends and a blank before a word stay.
-      if (AsciiLetter(c) || AsciiDigit(c) || strchr("+-{};\r\n", c) ||
-          (c == ' ' && (AsciiLetter(U(in[1])) || AsciiDigit(U(in[1]))))) {
-        *out++ = Lower(c);
-      }
-      ++in;
-      continue;
-    }
-    const unsigned char t = U(in[1]);
-    char folded = FullWidthDigit(c, t);
-    if (!folded && (folded = FullWidthLetter(c, t)) != 0) folded = Lower(U(folded));
-    if (!folded && c == 0xA3 && t > 0xBA) folded = ';';
-    if (!folded && c == 0xA3 && t == 0xAB) folded = '+';
-    if (folded) {
-      *out++ = folded;
-    } else {
-      *out++ = in[0];
-      *out++ = in[1];
-    }
-    in += 2;
+  size_t nUnit = 0;
+  // The output never runs ahead of the input, so one unit's bytes are read before they are written.
+  for (const char* in = sWord; *in; in += nUnit) {
+    char unit[2];
+    const size_t n = StandardUnit(in, unit, &nUnit);
+    for (size_t k = 0; k < n; ++k) *out++ = unit[k];
   }
   *out = 0;
   return sWord;
+}
+
+void WordStandard(const std::string& sIn, std::string& sOut, std::vector<int>& vecSrcOffset) {
+  sOut.clear();
+  vecSrcOffset.clear();
+  const char* s = sIn.c_str();
+  size_t nUnit = 0;
+  for (size_t i = 0; s[i]; i += nUnit) {
+    char unit[2];
+    const size_t n = StandardUnit(s + i, unit, &nUnit);
+    sOut.append(unit, n);
+    vecSrcOffset.insert(vecSrcOffset.end(), n, static_cast<int>(i));
+  }
 }
 
 bool QuanJiao2BanJiao(char* sLine) {

@@ -4,12 +4,16 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Rewrites a word in its standard form, in place: ASCII and full-width letters and digits become
 // lower-case ASCII, "＋" becomes '+', other full-width symbols of the A3 row from A3BB on become
 // ';', other two-byte characters stay; of the single bytes only letters, digits, "+-{};", CR, LF
 // and a blank before a letter or digit stay. Returns sWord.
 char* WordStandard(char* sWord);
+// The same into sOut, with the offset in sIn of the unit each output byte came from (a unit is a
+// byte, or two when the first has the high bit set and a second follows).
+void WordStandard(const std::string& sIn, std::string& sOut, std::vector<int>& vecSrcOffset);
 // Full-width digits, letters and punctuation to their ASCII forms, in place. Returns whether
 // anything changed. The full-width space and '！' stay.
 bool QuanJiao2BanJiao(char* sLine);

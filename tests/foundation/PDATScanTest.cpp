@@ -200,7 +200,9 @@ std::string RefPositions(const Reference& ref, const std::string& text, int scan
     size_t next = k + 1;
     if (hit && scanMode != 1) next = run.ends.back().first + 1;
     if (hit) record(k, run.ends.back(), run.term != Reference::kStop);
-    if (!hit && run.term == Reference::kNoId) next = run.at + 1;
+    // A character of no word ends the walk and is skipped with it, except in scan mode 1, where
+    // the next walk starts one character after this one's start.
+    if (!hit && run.term == Reference::kNoId && scanMode != 1) next = run.at + 1;
     k = next;
   }
   return out;

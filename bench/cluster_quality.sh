@@ -1,0 +1,37 @@
+#!/bin/bash
+# Quality and scale of the clustering library on the 1998 corpus (bench/cluster_eval): purity and
+# the share of articles placed for articles of four topics chosen by keyword, then the time and
+# peak memory to cluster 1,000, 10,000 and 50,000 paragraphs, each size in a process of its own.
+#
+#   bench/cluster_quality.sh [--build DIR] [--shared DIR] [--sizes "1000 10000 50000"]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+shared=$root/../shared/data
+sizes="1000 10000 50000"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --shared) shared=$2; shift 2 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--shared DIR] [--sizes LIST]" >&2; exit 2 ;;
+  esac
+done
+zip=$shared/pfr1998/199801.zip
+if [ ! -f "$zip" ]; then
+  echo "cluster_quality: corpus missing ($zip): skipped"
+  exit 0
+fi
+eval_bin=$build/bench/cluster_eval
+[ -x "$eval_bin" ] || { echo "cluster_quality: $eval_bin missing (build with benchmarks)" >&2; exit 2; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+(cd "$tmp" && cmake -E tar xf "$zip")
+# The library prints a progress number and a carriage return per cluster: dropped here.
+quiet() { tr '\r' '\n' | grep -v '^[0-9]*$' || true; }
+echo "== purity"
+(cd "$tmp" && "$eval_bin" purity "$build" 199801.txt | quiet)
+echo "== scale"
+for n in $sizes; do
+  (cd "$tmp" && "$eval_bin" scale "$build" 199801.txt "$n" 2>/dev/null | quiet)
+done

@@ -1,0 +1,199 @@
+// The clustering library's exports: two engines (the caller's documents, and the sub-phrases of
+// one cluster at a time), the output limits and the caller's encoding.
+#include "QVCluster.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ClusterResult.h"
+#include "ParserCore.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/TableIO.h"
+#include "encoding/TableTranslator.h"
+
+namespace {
+
+constexpr size_t kMaxTextBytes = 10000;
+constexpr int kDefaultBound = 2000;
+
+CParserCore theParserCore;
+CParserCore theSecondParserCore;
+std::string sOutputResult;
+std::string sErrorLog;
+int nClusParameter = kDefaultBound;
+int nDocParameter = kDefaultBound;
+std::unique_ptr<CCodeTran> g_pCodeTranslator;
+
+void SetError(const std::string& sText) {
+  sErrorLog = sText;
+  WriteError(sText);
+}
+
+bool IsUtf8Encoding() {
+  const int e = g_pCodeTranslator ? g_pCodeTranslator->GetEncodeType() : 0;
+  return e == 1 || e == 4 || e == 5;
+}
+
+// The first bytes of a text, at most kMaxTextBytes, ending on a whole character of the caller's
+// encoding (UTF-8, or a double-byte encoding whose lead bytes are 0x81 and above).
+size_t CutLength(const char* sText, size_t nLen) {
+  if (nLen <= kMaxTextBytes) return nLen;
+  if (IsUtf8Encoding()) {
+    size_t cut = kMaxTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(sText[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+  }
+  size_t i = 0;
+  while (i < kMaxTextBytes) {
+    const size_t step = static_cast<unsigned char>(sText[i]) >= 0x81 ? 2 : 1;
+    if (i + step > kMaxTextBytes) break;
+    i += step;
+  }
+  return i;
+}
+
+std::string Result() {
+  theParserCore.fn_bDoParser();
+  return BuildClusterResult(theParserCore, theSecondParserCore, nClusParameter, nDocParameter,
+                            g_pCodeTranslator.get());
+}
+
+// The first bytes of a file (one more than a text may use, so that the cut sees a whole
+// character); false when it cannot be opened.
+bool ReadHead(const std::string& sName, std::string& sContent) {
+  FILE* fp = std::fopen(sName.c_str(), "rb");
+  if (fp == nullptr) return false;
+  sContent.assign(kMaxTextBytes + 4, '\0');
+  const size_t n = std::fread(&sContent[0], 1, sContent.size(), fp);
+  std::fclose(fp);
+  sContent.resize(n);
+  // The text ends at its first NUL, as a text handed to AGGL_AddContent does.
+  sContent.resize(std::char_traits<char>::length(sContent.c_str()));
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* /*sUnused*/, int encode) {
+  AGGL_Exit();
+  std::string dir;
+  if (sInitDirPath != nullptr && sInitDirPath[0] != 0) {
+    dir = sInitDirPath;
+  } else {
+    char cwd[4096];
+    dir = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  }
+  dir += "/Data";
+  sErrorLog.clear();
+  for (CParserCore* core : {&theParserCore, &theSecondParserCore}) {
+    if (!core->fn_bInit(dir.c_str(), nullptr)) {
+      WriteError(core->GetErrorLog());
+      AGGL_Exit();
+      return false;
+    }
+  }
+  g_nEncodeType = 0;
+  if (encode >= 1 && encode <= 5) {
+    std::unique_ptr<CCodeTran> tran(new CCodeTran(dir.c_str(), encode));
+    if (tran->GetStatus() != 1) {
+      AGGL_Exit();
+      return false;
+    }
+    g_pCodeTranslator = std::move(tran);
+    g_nEncodeType = encode;
+  }
+  theParserCore.SetCodeTranslator(g_pCodeTranslator.get());
+  theSecondParserCore.SetCodeTranslator(g_pCodeTranslator.get());
+  theParserCore.SetStoreDocContent(true);
+  return true;
+}
+
+QVCLUSTER_API bool AGGL_SetParameter(int nMaxClus, int nMaxDoc) {
+  if (nMaxClus <= 0) {
+    SetError("parameter nMaxClus is not big than zero!");
+    return false;
+  }
+  if (nMaxDoc <= 0) {
+    SetError("parameter nMaxDoc is not big than zero!");
+    return false;
+  }
+  nClusParameter = nMaxClus;
+  nDocParameter = nMaxDoc;
+  if (nMaxClus > kDefaultBound) theParserCore.SetClusBound(nMaxClus);
+  if (nMaxDoc > kDefaultBound) theParserCore.SetDocBound(nMaxDoc);
+  return true;
+}
+
+QVCLUSTER_API bool AGGL_AddContent(const char* sText, const char* sSignature) {
+  if (sText == nullptr) {
+    SetError("sText is null!");
+    return false;
+  }
+  const std::string text(sText, CutLength(sText, std::char_traits<char>::length(sText)));
+  if (!theParserCore.fn_bAddContent(text.c_str(), sSignature, false)) {
+    WriteError(theParserCore.GetErrorLog());
+    return false;
+  }
+  return true;
+}
+
+QVCLUSTER_API bool AGGL_AddFile(const char* sFileName, const char* sSignature) {
+  if (sFileName == nullptr) return false;
+  std::string content;
+  std::string name = sFileName;
+  bool read = ReadHead(name, content);
+  if (!read && g_pCodeTranslator) {
+    std::string gbk;
+    name = g_pCodeTranslator->CodeToGBK(sFileName, gbk);
+    read = ReadHead(name, content);
+  }
+  if (!read) {
+    SetError("file " + name + " open failed!");
+    return false;
+  }
+  return AGGL_AddContent(content.c_str(), sSignature);
+}
+
+QVCLUSTER_API bool AGGL_GetLatestResult(const char* sXmlFileName) {
+  theParserCore.fn_bDoParser();
+  if (sXmlFileName == nullptr || sXmlFileName[0] == 0) {
+    SetError("result filename if empty!");
+    return false;
+  }
+  sOutputResult = BuildClusterResult(theParserCore, theSecondParserCore, nClusParameter, nDocParameter,
+                                     g_pCodeTranslator.get());
+  CTableWriter writer;
+  if (!writer.Open(sXmlFileName, false) || !writer.WriteBytes(sOutputResult.data(), sOutputResult.size()) ||
+      !writer.Commit()) {
+    SetError(std::string("result file ") + sXmlFileName + " open failed!");
+    return false;
+  }
+  return true;
+}
+
+QVCLUSTER_API const char* AGGL_GetLatestResultE(void) {
+  sOutputResult = Result();
+  return sOutputResult.c_str();
+}
+
+QVCLUSTER_API void AGGL_CleanData(void) { theParserCore.fn_vResetResult(); }
+
+QVCLUSTER_API void AGGL_Exit(void) {
+  theParserCore.fn_vExit();
+  theSecondParserCore.fn_vExit();
+  theParserCore.SetCodeTranslator(nullptr);
+  theSecondParserCore.SetCodeTranslator(nullptr);
+  theParserCore.SetStoreDocContent(false);
+  g_pCodeTranslator.reset();
+  g_nEncodeType = 0;
+}
+
+QVCLUSTER_API const char* AGGL_GetLastErrMsg(void) { return sErrorLog.c_str(); }
+
+}  // extern "C"

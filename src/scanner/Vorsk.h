@@ -1,0 +1,145 @@
+// One scanning instance of the keyword scanner: scans texts, files and the lines of files against
+// one compiled keyword dictionary (CVorskData) into scan records (_tScanResult), and keeps the
+// counters and the per-keyword hit table of its statistics report.
+//
+// A text arrives in the library's encoding (g_nVorskEncodeType: 0 GBK as it is, 1..5 through the
+// library's code translator, -1 detected per text) and the answers leave in it (UTF-8 for -1).
+// Inside, everything is GBK. The steps of a detailed scan:
+//   direct pass    longest keyword at every start position (CPDAT::MMScanPosition, scan mode 1)
+//                  over the normalised text (WordStandard); single-character hits are dropped;
+//   glyph pass     (no direct hit) variant and traditional characters rewritten by the glyph map
+//                  g_pXingZiTran and the text scanned again; a hit is a "[形变]" rule;
+//   pinyin pass    (still no hit) the text transcribed into pinyin and scanned against the pinyin
+//                  spellings of the keywords; a hit is a "[音变]" rule;
+//   word check     with the core started, a hit counts only when the segmenter, given the hit
+//                  keywords as user words, makes a word of exactly that span (checked at each hit's
+//                  own offset). The keywords are added under the core's user-dictionary lock and the
+//                  user dictionary is put back exactly as it was; one scan at a time in the library
+//                  runs this section. Without a started core the check is left out;
+//   scoring        class weights x keyword length / 6 per hit (a tenth for a repeated rule text);
+//                  without a simple hit the complex rules decide.
+// Scan modes: 0 all passes; 1 (internal: glyph-rewritten text) direct + pinyin; 2 direct only; 3
+// glyph + pinyin only; any other value as 2.
+//
+// An instance serves one thread at a time; many instances may scan at once. Scans hold the
+// dictionary's lock shared.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ScanResult.h"
+#include "StrTran.h"
+
+class CVorskData;
+struct ScanText;
+class CUnigram;
+class CFileParser;
+struct _tFileInfo;
+
+// One hit of the last text scan that counted: the keyword, its place in the caller's text as given
+// (bytes) and in the normalised GBK text the engine scanned.
+struct _tScanHit {
+  int nKeyID = -1;
+  std::string sKeyword;  // GBK
+  size_t nOffset = 0;    // in the caller's text
+  size_t nLength = 0;
+  int nGbkOffset = 0;    // in the normalised GBK text
+  int nGbkLength = 0;
+  int nPass = 0;         // 0 direct, 1 glyph variant, 2 pinyin
+};
+
+class CVorsk {
+ public:
+  // Counters 0, the clock started, the hit table sized for the dictionary, the file extractor
+  // (temporary files removed, texts cut to 9216 bytes) created. The dictionary is not owned.
+  explicit CVorsk(CVorskData* pVorskData);
+  ~CVorsk();
+  CVorsk(const CVorsk&) = delete;
+  CVorsk& operator=(const CVorsk&) = delete;
+
+  // ---- text scans ----
+  // The detailed scan: the record's JSON in the caller's encoding, or "" when nothing counts. The
+  // record is added to, not cleared. The answer stays valid until the next call on the instance.
+  const char* ScanDetail(const char* sContent, _tScanResult& result, int nScanMode);
+  // The same for a glyph-rewritten text (mode 1): sOrgStr is the source text and mapShape2Org the
+  // units' places in both.
+  const char* ScanDetail(const char* sContent, std::string& sOrgStr, std::vector<_TermPositionPair>& mapShape2Org,
+                         _tScanResult& result, int nScanMode);
+  // ScanDetail in mode 0, answering the illegal side's classes as "name/count#..." ("" for none).
+  const char* Scan(const char* sContent, _tScanResult& result);
+  // The record's JSON in the caller's encoding when either side has a hit; else "".
+  const char* WriteJson(_tScanResult& result);
+  // The pinyin pass: ScanDetailPinyin resets the record first; both answer the JSON or "".
+  const char* ScanDetailPinyin(const char* sContent, _tScanResult& result, int nScanMode);
+  const char* ScanPinyin(const char* sContent, _tScanResult& result, int nScanMode);
+
+  // ---- file scans (texts and names from the extractor, UTF-8) ----
+  // Scans the name, text and embedded items of a file; the answers joined by line feeds.
+  const char* ScanFile(const char* sFilename);
+  void ScanFile(_tFileInfo& item);
+  const char* ScanFileDetail(const char* sFilename);
+  void ScanFileDetail(_tFileInfo& item);
+  // Scans a file line by line into a ".vk" result file (written through a temporary file renamed
+  // over it). 0, or -1 with "Cannot read file " + name when the file (with its embedded items)
+  // has no text or the result file cannot be written.
+  int ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode);
+  // The lines of one item and its embedded items into fp; always 1.
+  int ScanLine(_tFileInfo& item, FILE* fp, bool bEncript, int nScanMode);
+
+  // ---- statistics ----
+  // Writes the statistics report (GBK). False with "Error open  " + name when it cannot be written.
+  bool FreqStat(const char* sFilename);
+  // Adds the other instance's hit table and counters to this one; true. Adding an instance to
+  // itself changes nothing.
+  bool AddFreqStatfromInstance(CVorsk* pOther);
+
+  // The counting hits of the last text scan, in text order (for callers that mark them).
+  const std::vector<_tScanHit>& GetHits() const { return m_vecHits; }
+  size_t GetLineCount() const { return m_nLineCount; }
+  size_t GetFileCount() const { return m_nFileCount; }
+  size_t GetHitCount() const { return m_nHitCount; }
+  size_t GetScanSize() const { return m_nScanSize; }
+  // Hits counted for a keyword id (0 for ids outside the table).
+  int GetKeyFreq(int nKeyID) const;
+  CVorskData* GetVorskData() const { return m_pVorskData; }
+
+ private:
+  const char* ScanDetailText(const char* sContent, bool bCallerEncoding, std::string& sOrgStr,
+                             std::vector<_TermPositionPair>& mapShape2Org, _tScanResult& result, int nScanMode);
+  // A text of the extractor (UTF-8) through the detailed scan; the answer in the caller's encoding.
+  const char* ScanItemText(const std::string& sUtf8, _tScanResult& result, int nScanMode);
+  // The illegal side's classes as "name/count#..." in the caller's encoding (into m_sResult).
+  const char* IllegalClasses(const _tScanResult& result);
+  bool ItemHasText(const _tFileInfo& item) const;
+  const char* ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
+                      const std::vector<_TermPositionPair>* pShape2Org);
+  const char* ScanPinyinText(const ScanText& text, _tScanResult& result, int nScanMode);
+  void KeepSegmenterWords(const std::string& sText, std::vector<_stTermPosition>& vecHits);
+  void CountHit(int nKeyID);
+  void ResizeHitTable();
+  std::string ToCaller(const std::string& sGbk, bool bUtf8Answer) const;
+
+  CVorskData* m_pVorskData;
+  size_t m_nLineCount = 0;
+  size_t m_nFileCount = 0;
+  size_t m_nHitCount = 0;
+  size_t m_nScanSize = 0;
+  std::unique_ptr<CUnigram> m_pKeyFreq;
+  unsigned m_nKeyFreqGeneration = 0;
+  mutable std::mutex m_mutex;
+  std::chrono::steady_clock::time_point m_lStart;
+  std::chrono::steady_clock::time_point m_lEnd;
+  std::unique_ptr<CFileParser> m_pFileParser;
+  std::string m_sResult;
+  std::string m_sGlobalResult;
+  std::string m_sJson;  // the JSON line before conversion
+  std::vector<_tScanHit> m_vecHits;
+  std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
+  bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
+};

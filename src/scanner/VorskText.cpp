@@ -1,0 +1,200 @@
+#include "VorskText.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Vorsk.h"
+#include "VorskGlobals.h"
+#include "base/CallerEncoding.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
+#include "encoding/Utf8.h"
+#include "text/TextNormalize.h"
+
+namespace {
+
+bool WellFormedUtf8(const char* s, size_t n) {
+  bool bHigh = false;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    bHigh = true;
+    const size_t len = Utf8SequenceLength(c);
+    if (len == 1 || i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if (!IsUtf8Continuation(static_cast<unsigned char>(s[i + k]))) return false;
+    }
+    i += len;
+  }
+  return bHigh;
+}
+
+// Places of the bytes of a converted text in its source: every source character became one GBK
+// character, except runs that could not be converted, which became "^^", one blank per character
+// and "^^". A UTF-8 byte-order mark of the source was dropped.
+void AlignConverted(const std::string& sSrc, bool bSrcUtf8, const std::string& sGbk, std::vector<int>& vecStart,
+                    std::vector<int>& vecEnd) {
+  const int nSrc = static_cast<int>(sSrc.size());
+  vecStart.assign(sGbk.size(), nSrc);
+  vecEnd.assign(sGbk.size(), nSrc);
+  size_t s = 0, g = 0;
+  if (bSrcUtf8 && sSrc.compare(0, 3, "\xEF\xBB\xBF") == 0) s = 3;
+  auto srcLen = [&](size_t at) -> size_t {
+    const unsigned char c = static_cast<unsigned char>(sSrc[at]);
+    size_t n = c < 0x80 ? 1 : bSrcUtf8 ? Utf8SequenceLength(c) : 2;
+    return std::min(n, sSrc.size() - at);
+  };
+  auto set = [&](size_t at, size_t from, size_t to) {
+    vecStart[at] = static_cast<int>(from);
+    vecEnd[at] = static_cast<int>(to);
+  };
+  while (g < sGbk.size() && s < sSrc.size()) {
+    const unsigned char sc = static_cast<unsigned char>(sSrc[s]);
+    if (sc >= 0x80 && sGbk.compare(g, 2, "^^") == 0) {
+      const size_t runStart = s;
+      set(g, s, s);
+      set(g + 1, s, s);
+      g += 2;
+      while (g < sGbk.size() && sGbk[g] == ' ' && s < sSrc.size() && static_cast<unsigned char>(sSrc[s]) >= 0x80) {
+        set(g, s, s + srcLen(s));
+        s += srcLen(s);
+        ++g;
+      }
+      if (sGbk.compare(g, 2, "^^") == 0) {
+        set(g, runStart, s);
+        set(g + 1, runStart, s);
+        g += 2;
+      }
+      continue;
+    }
+    const size_t gl = static_cast<unsigned char>(sGbk[g]) >= 0x80 && g + 1 < sGbk.size() ? 2 : 1;
+    const size_t sl = srcLen(s);
+    for (size_t k = 0; k < gl; ++k) set(g + k, s, s + sl);
+    g += gl;
+    s += sl;
+  }
+}
+
+}  // namespace
+
+void ScanText::Compose(const ScanText& src, const std::vector<_TermPositionPair>& vecPairs) {
+  const int nEnd = src.vecEnd.empty() ? 0 : src.vecEnd.back();
+  vecStart.assign(sNorm.size(), nEnd);
+  vecEnd.assign(sNorm.size(), nEnd);
+  bUtf8Answer = src.bUtf8Answer;
+  for (const _TermPositionPair& pair : vecPairs) {
+    const long long ss = pair.second.iStartPos, sl = pair.second.nWordLen;
+    if (ss < 0 || sl <= 0 || ss + sl > static_cast<long long>(src.vecStart.size())) continue;
+    const int from = src.vecStart[static_cast<size_t>(ss)];
+    const int to = src.vecEnd[static_cast<size_t>(ss + sl - 1)];
+    for (long long j = pair.first.iStartPos; j >= 0 && j < pair.first.iStartPos + pair.first.nWordLen &&
+                                             j < static_cast<long long>(sNorm.size());
+         ++j) {
+      vecStart[static_cast<size_t>(j)] = from;
+      vecEnd[static_cast<size_t>(j)] = to;
+    }
+  }
+}
+
+_tScanHit ScanText::HitAt(const _stTermPosition& hit, const std::string& sKeyword, int nPass) const {
+  _tScanHit out;
+  out.nKeyID = hit.nHandle;
+  out.sKeyword = sKeyword;
+  out.nGbkOffset = hit.iStartPos;
+  out.nGbkLength = hit.nWordLen;
+  out.nPass = nPass;
+  if (hit.iStartPos >= 0 && hit.nWordLen > 0 &&
+      static_cast<size_t>(hit.iStartPos) + static_cast<size_t>(hit.nWordLen) <= vecStart.size()) {
+    const int from = vecStart[static_cast<size_t>(hit.iStartPos)];
+    const int to = vecEnd[static_cast<size_t>(hit.iStartPos + hit.nWordLen - 1)];
+    out.nOffset = static_cast<size_t>(from);
+    out.nLength = static_cast<size_t>(std::max(to - from, 0));
+  }
+  return out;
+}
+
+void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
+  const std::string sSrc = sText != nullptr ? sText : "";
+  std::string& sGbk = text.sGbk;
+  sGbk.clear();
+  std::vector<int>& vecStart = text.vecGbkStart;
+  std::vector<int>& vecEnd = text.vecGbkEnd;
+  text.bUtf8Answer = false;
+  bool bAligned = false;
+  if (bCallerEncoding && g_pVorskCodeTranslator != nullptr) {
+    g_pVorskCodeTranslator->CodeToGBK(sSrc.c_str(), sGbk);
+    AlignConverted(sSrc, IsUtf8Encoding(g_pVorskCodeTranslator->GetEncodeType()), sGbk, vecStart, vecEnd);
+    bAligned = true;
+  } else if (bCallerEncoding && g_nVorskEncodeType == kEncodeDetect) {
+    text.bUtf8Answer = true;
+    const int nType = CodeTrans_CodeDetect(sSrc.data(), sSrc.size());
+    const bool bUtf8 = nType == kCodeTypeUTF8 || (nType == kCodeTypeNone && WellFormedUtf8(sSrc.data(), sSrc.size()));
+    if (bUtf8 || nType == kCodeTypeBig5) {
+      sGbk.assign(2 * sSrc.size() + 1, '\0');
+      size_t nWritten = sGbk.size() - 1;
+      CodeTrans_ToAnsi(bUtf8 ? kCodeTypeUTF8 : kCodeTypeBig5, sSrc.data(), sSrc.size(), &sGbk[0], nWritten);
+      sGbk.resize(std::min(nWritten, sGbk.size()));
+      sGbk.resize(std::strlen(sGbk.c_str()));
+      AlignConverted(sSrc, bUtf8, sGbk, vecStart, vecEnd);
+      bAligned = true;
+    }
+  }
+  if (!bAligned) {
+    sGbk = sSrc;
+    vecStart.resize(sGbk.size());
+    vecEnd.resize(sGbk.size());
+    for (size_t i = 0; i < sGbk.size();) {
+      const size_t n = static_cast<unsigned char>(sGbk[i]) >= 0x80 && i + 1 < sGbk.size() ? 2 : 1;
+      for (size_t k = 0; k < n; ++k) {
+        vecStart[i + k] = static_cast<int>(i);
+        vecEnd[i + k] = static_cast<int>(i + n);
+      }
+      i += n;
+    }
+  }
+  std::vector<int>& vecUnit = text.vecUnit;
+  WordStandard(sGbk, text.sNorm, vecUnit);
+  text.vecStart.resize(text.sNorm.size());
+  text.vecEnd.resize(text.sNorm.size());
+  for (size_t j = 0; j < vecUnit.size(); ++j) {
+    const size_t i = static_cast<size_t>(vecUnit[j]);
+    const size_t n = static_cast<unsigned char>(sGbk[i]) >= 0x80 && i + 1 < sGbk.size() ? 2 : 1;
+    text.vecStart[j] = vecStart[i];
+    text.vecEnd[j] = vecEnd[i + n - 1];
+  }
+}
+
+std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer) {
+  std::string sOut;
+  if (g_pVorskCodeTranslator != nullptr) {
+    g_pVorskCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
+  } else if (bUtf8Answer || g_nVorskEncodeType == kEncodeDetect) {
+    sOut.assign(4 * sGbk.size() + 1, '\0');
+    size_t nWritten = sOut.size() - 1;
+    CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
+    sOut.resize(std::min(nWritten, sOut.size()));
+  } else {
+    sOut = sGbk;
+  }
+  return sOut;
+}
+
+std::string CallerTextToGbk(const char* sText) {
+  const std::string sSrc = sText != nullptr ? sText : "";
+  std::string sGbk;
+  if (g_pVorskCodeTranslator != nullptr) {
+    g_pVorskCodeTranslator->CodeToGBK(sSrc.c_str(), sGbk);
+    return sGbk;
+  }
+  if (g_nVorskEncodeType == kEncodeDetect) {
+    sGbk.assign(2 * sSrc.size() + 1, '\0');
+    size_t nWritten = sGbk.size() - 1;
+    CodeTrans_ToAnsi(kCodeTypeNone, sSrc.data(), sSrc.size(), &sGbk[0], nWritten);
+    sGbk.resize(std::min(nWritten, sGbk.size()));
+    return sGbk;
+  }
+  return sSrc;
+}

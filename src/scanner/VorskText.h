@@ -1,0 +1,35 @@
+// A text as the scan engine sees it: the caller's bytes converted to GBK and normalised
+// (WordStandard), with the place in the caller's text of every byte the engine scans, so that a
+// hit found in the normalised text can be named by the caller's own offsets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "StrTran.h"
+
+struct _tScanHit;
+
+struct ScanText {
+  std::string sGbk;           // the caller's text in GBK, before normalising
+  std::string sNorm;          // the normalised GBK text the engine scans
+  std::vector<int> vecStart;  // per byte of sNorm: caller offset of the character it came from
+  std::vector<int> vecEnd;    // per byte of sNorm: caller offset after that character
+  bool bUtf8Answer = false;  // answers go out in UTF-8 (detected encoding)
+  // Working space of PrepareScanText, kept between texts.
+  std::vector<int> vecGbkStart, vecGbkEnd, vecUnit;
+
+  // This text (sNorm set) is a rewriting of src.sNorm by units (pairs: rewritten, source): its
+  // bytes take the caller places of the source units they came from.
+  void Compose(const ScanText& src, const std::vector<_TermPositionPair>& vecPairs);
+  // A hit of sNorm as caller offsets.
+  _tScanHit HitAt(const _stTermPosition& hit, const std::string& sKeyword, int nPass) const;
+};
+
+// Converts and normalises a caller's text. With bCallerEncoding the text is in the library's
+// encoding (g_nVorskEncodeType), else GBK already.
+void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text);
+// A GBK text in the caller's encoding (UTF-8 when bUtf8Answer and no translator exists).
+std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer);
+// A text of the caller's encoding in GBK (the detected encoding for -1), no places kept.
+std::string CallerTextToGbk(const char* sText);

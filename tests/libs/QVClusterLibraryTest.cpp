@@ -1,0 +1,207 @@
+// The clustering library as a client sees it: loaded with dlopen, started on the build's data in
+// GBK and UTF-8, sample documents on three topics clustered, the file and string results, the
+// limits, the messages, clean-up and restart.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LibHarness.h"
+#include "QVCluster.h"
+#include "TestUtil.h"
+
+namespace {
+
+struct ClusterApi {
+  explicit ClusterApi(const libtest::CSharedLib& lib)
+      : Init(lib.Fn<decltype(&AGGL_Init)>("AGGL_Init")),
+        SetParameter(lib.Fn<decltype(&AGGL_SetParameter)>("AGGL_SetParameter")),
+        AddContent(lib.Fn<decltype(&AGGL_AddContent)>("AGGL_AddContent")),
+        AddFile(lib.Fn<decltype(&AGGL_AddFile)>("AGGL_AddFile")),
+        GetLatestResult(lib.Fn<decltype(&AGGL_GetLatestResult)>("AGGL_GetLatestResult")),
+        GetLatestResultE(lib.Fn<decltype(&AGGL_GetLatestResultE)>("AGGL_GetLatestResultE")),
+        CleanData(lib.Fn<decltype(&AGGL_CleanData)>("AGGL_CleanData")),
+        Exit(lib.Fn<decltype(&AGGL_Exit)>("AGGL_Exit")),
+        GetLastErrMsg(lib.Fn<decltype(&AGGL_GetLastErrMsg)>("AGGL_GetLastErrMsg")) {}
+  bool Complete() const {
+    return Init && SetParameter && AddContent && AddFile && GetLatestResult && GetLatestResultE && CleanData && Exit &&
+           GetLastErrMsg;
+  }
+  decltype(&AGGL_Init) Init;
+  decltype(&AGGL_SetParameter) SetParameter;
+  decltype(&AGGL_AddContent) AddContent;
+  decltype(&AGGL_AddFile) AddFile;
+  decltype(&AGGL_GetLatestResult) GetLatestResult;
+  decltype(&AGGL_GetLatestResultE) GetLatestResultE;
+  decltype(&AGGL_CleanData) CleanData;
+  decltype(&AGGL_Exit) Exit;
+  decltype(&AGGL_GetLastErrMsg) GetLastErrMsg;
+};
+
+// The example client's sample documents: (signature, UTF-8 text).
+std::vector<std::pair<std::string, std::string>> SampleDocuments() {
+  std::ifstream in(std::string(TEST_FIXTURES_DIR) + "/../../examples/cluster_texts.txt");
+  std::vector<std::pair<std::string, std::string>> docs;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    docs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return docs;
+}
+
+struct Cluster {
+  std::string sFeature;
+  std::set<std::string> docs;
+};
+
+// The clus elements of a result, in order.
+std::vector<Cluster> Clusters(const std::string& xml) {
+  std::vector<Cluster> out;
+  const std::regex clus("<clus id=\"\\d+\">\\n\\t<feature>([^<]*)</feature>\\n\\t<docs num=\"\\d+\">((?:\\n\\t\\t<doc>[^<]*</doc>)*)");
+  const std::regex doc("<doc>([^<]*)</doc>");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), clus); it != std::sregex_iterator(); ++it) {
+    Cluster c;
+    c.sFeature = (*it)[1];
+    const std::string docs = (*it)[2];
+    for (auto d = std::sregex_iterator(docs.begin(), docs.end(), doc); d != std::sregex_iterator(); ++d) {
+      c.docs.insert((*d)[1]);
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+int ClusNum(const std::string& xml) {
+  std::smatch m;
+  return std::regex_search(xml, m, std::regex("<clusnum>(\\d+)</clusnum>")) ? std::stoi(m[1]) : -1;
+}
+
+class QVClusterLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = libtest::Files("QVCluster");
+    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVCluster.so is not built";
+    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
+    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
+    api_ = std::make_unique<ClusterApi>(*lib_);
+    ASSERT_TRUE(api_->Complete());
+  }
+  void TearDown() override {
+    if (api_ && api_->Complete()) api_->Exit();
+  }
+  libtest::LibraryFiles files_;
+  std::unique_ptr<libtest::CSharedLib> lib_;
+  std::unique_ptr<ClusterApi> api_;
+};
+
+struct EncodingRun {
+  int nEncode;
+  const char* sDeclared;
+  bool bUtf8;
+};
+
+// Each topic's documents end up together: every cluster whose feature names a topic's phrase holds
+// only that topic's documents, and each topic has such a cluster.
+TEST_F(QVClusterLibrary, ClustersTheSampleTopicsInGbkAndUtf8) {
+  const auto docs = SampleDocuments();
+  ASSERT_EQ(docs.size(), 12u);
+  const std::vector<std::pair<std::string, std::set<std::string>>> topics = {
+      {"天气预报", {"1", "2", "3", "4"}}, {"足球比赛", {"5", "6", "7", "8"}}, {"人民代表大会", {"9", "10", "11", "12"}}};
+  for (const EncodingRun run : {EncodingRun{0, "GBK", false}, EncodingRun{6, "GBK", false}, EncodingRun{1, "utf-8", true}}) {
+    SCOPED_TRACE(run.nEncode);
+    ASSERT_TRUE(api_->Init(libtest::StartDir().c_str(), nullptr, run.nEncode));
+    auto enc = [&](const std::string& utf8) { return run.bUtf8 ? utf8 : testutil::G(utf8); };
+    for (const auto& [sig, text] : docs) ASSERT_TRUE(api_->AddContent(enc(text).c_str(), sig.c_str()));
+    const std::string xml = api_->GetLatestResultE();
+    EXPECT_EQ(xml.rfind(std::string("<?xml version=\"1.0\" encoding=\"") + run.sDeclared + "\"", 0), 0u) << xml;
+    const std::vector<Cluster> clusters = Clusters(xml);
+    ASSERT_FALSE(clusters.empty()) << xml;
+    EXPECT_GE(ClusNum(xml), static_cast<int>(clusters.size()));
+    for (const auto& [phrase, members] : topics) {
+      bool found = false;
+      for (const Cluster& c : clusters) {
+        if (c.sFeature.find(enc(phrase)) == std::string::npos) continue;
+        found = true;
+        for (const std::string& d : c.docs) EXPECT_TRUE(members.count(d)) << phrase << " holds " << d;
+      }
+      EXPECT_TRUE(found) << phrase << "\n" << xml;
+    }
+    // Without new documents the second result describes the same clusters; the file holds the
+    // same document.
+    ASSERT_TRUE(api_->GetLatestResult("result.xml"));
+    EXPECT_EQ(testutil::Slurp("result.xml"), xml);
+    api_->Exit();
+  }
+}
+
+TEST_F(QVClusterLibrary, LimitsFilesMessagesAndCleanUp) {
+  const std::string start = libtest::StartDir();
+  EXPECT_FALSE(api_->Init((start + "/missing").c_str(), nullptr, 0));
+  EXPECT_STREQ(api_->GetLastErrMsg(), "");
+  EXPECT_FALSE(api_->AddContent(testutil::G("天气").c_str(), "1")) << "a failed start leaves it unstarted";
+
+  ASSERT_TRUE(api_->Init(start.c_str(), nullptr, 0));
+  EXPECT_EQ(ClusNum(api_->GetLatestResultE()), 0) << "nothing added: head and tail only";
+
+  struct Bad {
+    int nClus, nDoc;
+    const char* sMessage;
+  };
+  for (const Bad& b : {Bad{0, 10, "parameter nMaxClus is not big than zero!"},
+                       Bad{10, 0, "parameter nMaxDoc is not big than zero!"}}) {
+    EXPECT_FALSE(api_->SetParameter(b.nClus, b.nDoc));
+    EXPECT_STREQ(api_->GetLastErrMsg(), b.sMessage);
+  }
+  EXPECT_FALSE(api_->AddContent(nullptr, "1"));
+  EXPECT_STREQ(api_->GetLastErrMsg(), "sText is null!");
+  EXPECT_FALSE(api_->AddContent("x", nullptr));
+  EXPECT_STREQ(api_->GetLastErrMsg(), "sText is null!") << "an engine failure leaves the message";
+  EXPECT_FALSE(api_->AddFile("no-such-file.txt", "1"));
+  EXPECT_STREQ(api_->GetLastErrMsg(), "file no-such-file.txt open failed!");
+
+  // Documents from files (a UTF-8 name given as is), then a result into a file name that is empty:
+  // the documents are parsed all the same, and the next result shows their clusters.
+  const auto docs = SampleDocuments();
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const std::string name = "文档" + std::to_string(i) + ".txt";
+    ASSERT_TRUE(testutil::WriteFile(name, testutil::G(docs[i].second)));
+    ASSERT_TRUE(api_->AddFile(name.c_str(), docs[i].first.c_str())) << api_->GetLastErrMsg();
+  }
+  EXPECT_FALSE(api_->GetLatestResult(""));
+  EXPECT_STREQ(api_->GetLastErrMsg(), "result filename if empty!");
+  EXPECT_FALSE(api_->GetLatestResult("no-such-dir/result.xml"));
+  EXPECT_STREQ(api_->GetLastErrMsg(), "result file no-such-dir/result.xml open failed!");
+  const std::string full = api_->GetLatestResultE();
+  const std::vector<Cluster> all = Clusters(full);
+  ASSERT_GE(all.size(), 2u) << full;
+
+  ASSERT_TRUE(api_->SetParameter(1, 2));
+  const std::string limited = api_->GetLatestResultE();
+  EXPECT_EQ(ClusNum(limited), 1);
+  const std::vector<Cluster> one = Clusters(limited);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_LE(one[0].docs.size(), 2u);
+  ASSERT_TRUE(api_->SetParameter(2000, 2000));
+
+  // A text over 10000 bytes is used up to a whole character at most 10000 bytes in.
+  std::string longText;
+  while (longText.size() < 10001) longText += testutil::G("足球比赛");
+  longText = "x" + longText;  // 10001 bytes of characters cut in the middle of one
+  EXPECT_TRUE(api_->AddContent(longText.c_str(), "long"));
+
+  api_->CleanData();
+  EXPECT_EQ(ClusNum(api_->GetLatestResultE()), 0) << "clean-up drops documents and clusters";
+  api_->Exit();
+  EXPECT_FALSE(api_->AddContent("x", "1"));
+  ASSERT_TRUE(api_->Init(start.c_str(), nullptr, 0)) << "a stopped library starts again";
+}
+
+}  // namespace

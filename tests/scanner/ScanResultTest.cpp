@@ -1,0 +1,206 @@
+// Scan records, their JSON line, and the result and statistics filters.
+#include "ScanResult.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include <json/reader.h>
+
+#include "ScanFilter.h"
+#include "ScannerTestUtil.h"
+#include "base/Globals.h"
+
+using scannertest::TempDir;
+using testutil::G;
+
+namespace {
+
+_tScanResult Fixture() {
+  _tScanResult r;
+  r.org_file = "a.zip";
+  r.filename = "b.txt";
+  r.line_id = 2;
+  r.illegal.scan_val = 10.0 / 3;
+  r.illegal.hit_count = 2;
+  r.illegal.AddClass(G("水果"), 1);
+  r.illegal.AddClass(G("水果"), 1);
+  r.illegal.AddKey(G("苹果"));
+  r.legal.scan_val = -0.25;
+  r.legal.hit_count = 1;
+  r.legal.AddClass("ok", 1);
+  r.AddRule(G("苹果"));
+  std::string detail = "x\ty\r\nz";
+  r.AddDetail(detail);
+  return r;
+}
+
+TEST(ScanResult, JsonLineLayout) {
+  _tScanResult empty;
+  std::string line;
+  // No rule: "Rules":null; no detail, class or key: those members are left out.
+  // Members in ascending byte order (capitals first); no rule: "Rules":null.
+  EXPECT_EQ(std::string(empty.WriteJson(line)),
+            "{\"Rules\":null,\"filename\":\"\",\"illegal\":{\"hit_count\":0,\"scan_val\":0.0},"
+            "\"legal\":{\"hit_count\":0,\"scan_val\":0.0},\"line_id\":0,\"org_file\":\"\",\"score\":0.0}\n");
+  EXPECT_EQ(line.find("Details"), std::string::npos);
+  EXPECT_EQ(line.find("classes"), std::string::npos);
+  EXPECT_EQ(line.back(), '\n');
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+
+  _tScanResult r = Fixture();
+  r.WriteJson(line);
+  EXPECT_EQ(line.rfind("{\"Details\":[\"x y  z\"],\"Rules\":[\"" + G("苹果") + "\"],\"filename\":\"b.txt\",", 0), 0u);
+  // The line is JSON for an outside reader; the score is illegal + 2 x legal.
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  ASSERT_TRUE(reader->parse(line.data(), line.data() + line.size(), &root, &errors));
+  EXPECT_DOUBLE_EQ(root["score"].asDouble(), 10.0 / 3 - 0.5);
+  EXPECT_EQ(root["illegal"]["classes"][0]["freq"].asInt(), 2);
+}
+
+// The line is what jsoncpp's own compact writer makes of the same record, for random records.
+TEST(ScanResult, JsonLineEqualsJsoncppWriter) {
+  std::mt19937 rng(7);
+  const std::string bytes[] = {"a", "\"", "\\", "\n", "\x01", "\x7f", "/", G("苹"), "\t", "x y"};
+  auto text = [&] {
+    std::string s;
+    for (int n = static_cast<int>(rng() % 5); n > 0; --n) s += bytes[rng() % 10];
+    return s;
+  };
+  const double values[] = {0, -0.25, 1e-7, 10.0 / 3, 1e21, 123456789012.0, -7};
+  for (int round = 0; round < 200; ++round) {
+    _tScanResult r;
+    r.filename = text();
+    r.org_file = text();
+    r.line_id = static_cast<int>(rng() % 100) - 5;
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.AddRule(text());
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.vecDetail.push_back(text());
+    for (_tScanResultBasic* side : {&r.illegal, &r.legal}) {
+      side->scan_val = values[rng() % 7];
+      side->hit_count = static_cast<int>(rng() % 9);
+      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddClass(text(), static_cast<int>(rng() % 5));
+      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddKey(text());
+    }
+    std::string line;
+    r.WriteJson(line);
+    Json::Value root;
+    r.WriteJson(root);
+    ASSERT_EQ(line, ScanResultJsonLine(root));
+  }
+}
+
+TEST(ScanResult, ReadBackGivesTheSameRecord) {
+  _tScanResult r = Fixture();
+  std::string line;
+  r.WriteJson(line);
+  _tScanResult back;
+  ASSERT_TRUE(back.ReadJson(line.c_str()));
+  std::string again;
+  back.WriteJson(again);
+  EXPECT_EQ(again, line);
+  EXPECT_EQ(back.illegal.scan_val, r.illegal.scan_val);  // fractions kept exactly
+  EXPECT_EQ(back.vecDetail, r.vecDetail);
+
+  _tScanResult bad;
+  bad.filename = "kept?";
+  EXPECT_FALSE(bad.ReadJson("{\"Rules\":"));
+  EXPECT_EQ(GetLastErrorMessage(), "Read Record Infor Error!");
+  EXPECT_TRUE(bad.filename.empty());
+}
+
+TEST(ScanResult, ClassStringsOrderAndLists) {
+  _tScanResultBasic side;
+  std::string s;
+  EXPECT_STREQ(side.GetClassStr(s), "");
+  side.AddClass("A", 2);
+  EXPECT_STREQ(side.GetClassStr(s), "A/2");
+  EXPECT_FALSE(side.AddClass("A", 0));
+  EXPECT_TRUE(side.AddClass("B", 1));
+  side.AddClass("C", 3);
+  // Every class keeps its count, the last one too.
+  EXPECT_STREQ(side.GetClassStr(s), "A/2#B/1#C/3");
+  EXPECT_TRUE(side.AddKey("k"));
+  EXPECT_FALSE(side.AddKey("k"));
+
+  _tScanResult a, b, c;
+  a.score = 2;
+  b.score = 1;
+  c.score = 1;
+  c.illegal.scan_val = 5;
+  std::vector<_tScanResult> v = {b, a, c};
+  std::stable_sort(v.begin(), v.end());
+  EXPECT_EQ(v[0].score, 2);
+  EXPECT_EQ(v[1].illegal.scan_val, 5);
+
+  _tScanResult r;
+  EXPECT_FALSE(r.AddRule(""));
+  EXPECT_TRUE(r.AddRule("x"));
+  EXPECT_FALSE(r.AddRule("x"));
+  std::string empty;
+  r.AddDetail(empty);
+  EXPECT_TRUE(r.vecDetail.empty());
+  r.filename = "f";
+  r.reset();
+  EXPECT_EQ(r.filename, "f");
+  EXPECT_TRUE(r.vecRule.empty());
+}
+
+class ScanFilterTest : public ::testing::Test {
+ protected:
+  std::string Report(const std::string& rows) {
+    testutil::WriteFile(dir / "stat.xls", G("测试时间:\tnow\n\n规则编号\t关键词\t类别\t权重\t命中次数\n" + rows));
+    return dir / "stat.xls";
+  }
+  TempDir dir;
+};
+
+TEST_F(ScanFilterTest, StatisticsRowsByThresholdAndClass) {
+  const std::string in = Report("1\t苹果\t水果\t3\t5\n2\t香蕉\t水果\t3\t9\n3\t火车\t交通\t-2\t1\n4\t足球\t运动\t7\t2\n5\t残");
+  const std::string out = dir / "out.txt";
+  EXPECT_EQ(StatAnalysis(in.c_str(), out.c_str(), 0), 3);
+  const std::string text = testutil::Iconv(testutil::Slurp(out), "CP936", "UTF-8");
+  EXPECT_EQ(text,
+            "规则编号\t关键词\t类别\t权重\t命中次数\n"
+            "2\t香蕉\t水果\t3.00\t9\n1\t苹果\t水果\t3.00\t5\n4\t足球\t运动\t7.00\t2\n");
+  EXPECT_EQ(StatAnalysis(in.c_str(), out.c_str(), 2.5f), 3);
+  EXPECT_EQ(StatAnalysis(in.c_str(), out.c_str(), 5), 1);
+
+  testutil::WriteFile(dir / "none.txt", "no header\n");
+  EXPECT_EQ(StatAnalysis((dir / "none.txt").c_str(), out.c_str(), 0), 0);
+  EXPECT_EQ(GetLastErrorMessage(), "Cannot find valid data in " + (dir / "none.txt"));
+  EXPECT_EQ(StatAnalysis((dir / "missing").c_str(), out.c_str(), 0), 0);
+  EXPECT_EQ(GetLastErrorMessage(), "Failed open file " + (dir / "missing"));
+  // A file that ends right at the header word.
+  testutil::WriteFile(dir / "cut.txt", G("命中次数"));
+  EXPECT_EQ(StatAnalysis((dir / "cut.txt").c_str(), out.c_str(), 0), 0);
+  EXPECT_EQ(StatAnalysis(in.c_str(), (dir / "no/dir/out").c_str(), 0), 0);
+}
+
+TEST_F(ScanFilterTest, ResultRecordsByScore) {
+  const std::string in = dir / "res.txt";
+  testutil::WriteFile(in,
+                      "\xEF\xBB\xBF###,a.txt,3,2.5,kw,B,line one\r\n"
+                      "###,b.txt,1,9,kw,A,line two\n"
+                      "###,c.txt,1,9,kw,A\n"
+                      "###,d.txt,7,0.5,k2,A,last line  \t\n");
+  const std::string out = dir / "out.txt";
+  EXPECT_EQ(ResultAnalysis(in.c_str(), out.c_str(), 1), 2);
+  const std::string text = testutil::Slurp(out);
+  EXPECT_EQ(text, "\xEF\xBB\xBF###,b.txt,1,9.00,kw,A,line two\n###,a.txt,3,2.50,kw,B,line one\n");
+  EXPECT_EQ(ResultAnalysis(in.c_str(), out.c_str(), 0), 3);
+  // Filtering its own output again gives the same bytes.
+  const std::string first = testutil::Slurp(out);
+  const std::string out2 = dir / "out2.txt";
+  EXPECT_EQ(ResultAnalysis(out.c_str(), out2.c_str(), 0), 3);
+  EXPECT_EQ(testutil::Slurp(out2), first);
+
+  testutil::WriteFile(dir / "end.txt", "###");
+  EXPECT_EQ(ResultAnalysis((dir / "end.txt").c_str(), out.c_str(), 0), 0);
+}
+
+}  // namespace

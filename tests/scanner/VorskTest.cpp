@@ -1,0 +1,395 @@
+// The scan engine: scan modes on a table of texts, offsets of hits in the caller's text, scoring,
+// the word check against the segmenter, file scans and the statistics report.
+#include "Vorsk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "Pinyin.h"
+#include "ScanFilter.h"
+#include "ScannerTestUtil.h"
+#include "VorskData.h"
+#include "VorskGlobals.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "dict/RKTEncript.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
+#include "lexicon/UserDictAccess.h"
+
+using scannertest::TempDir;
+using testutil::G;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DataDir() { return std::string(PROJECT_BUILD_DIR) + "/Data"; }
+std::string U(const std::string& gbk) { return testutil::Iconv(gbk, "CP936", "UTF-8"); }
+
+const char kKeywords[] =
+    "苹果 水果 3 1\n"
+    "火车 交通 5 1\n"
+    "中国 国家 6 1\n"
+    "足球 运动 7 1\n"
+    "晴天 天气 -3\n"
+    "东西 杂项 5\n"
+    "东西 好物 -2\n"
+    "篮球 运动 -1\n"
+    "比赛 运动 -1\n"
+    "篮球+比赛 运动 4\n";
+
+// A keyword dictionary over the built pinyin tables and glyph map, in a folder of its own.
+class VorskTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pinyin = new CPinyin(DataDir().c_str());
+    ASSERT_EQ(s_pinyin->Load(), 1) << "build the data_directory target";
+    s_glyph = new CStrTran((DataDir() + "/").c_str(), "Xing", "Zi", "");
+    ASSERT_TRUE(s_glyph->Load());
+  }
+  static void TearDownTestSuite() {
+    delete s_pinyin;
+    delete s_glyph;
+    s_pinyin = nullptr;
+    s_glyph = nullptr;
+  }
+  void SetUp() override {
+    g_pPinyin = s_pinyin;
+    g_pXingZiTran = s_glyph;
+    g_nVorskEncodeType = 0;
+    g_pVorskCodeTranslator = nullptr;
+    data = std::make_unique<CVorskData>(dir.Path().c_str(), 1);
+    Import(kKeywords);
+    vorsk = std::make_unique<CVorsk>(data.get());
+  }
+  void TearDown() override {
+    vorsk.reset();
+    data.reset();
+    g_pPinyin = nullptr;
+    g_pXingZiTran = nullptr;
+    g_nVorskEncodeType = 0;
+    g_pVorskCodeTranslator = nullptr;
+  }
+  void Import(const std::string& utf8) {
+    testutil::WriteFile(dir / "list.txt", G(utf8));
+    ASSERT_GT(data->ImportUserDict((dir / "list.txt").c_str(), true, true), 0);
+  }
+  // The detailed scan of a UTF-8 test text given in GBK; the record comes back in `result`.
+  std::string ScanGbk(const std::string& utf8, int mode, _tScanResult& result) {
+    return vorsk->ScanDetail(G(utf8).c_str(), result, mode);
+  }
+  std::vector<std::string> Rules(const _tScanResult& r) {
+    std::vector<std::string> out;
+    for (const std::string& s : r.vecRule) out.push_back(U(s));
+    return out;
+  }
+
+  static CPinyin* s_pinyin;
+  static CStrTran* s_glyph;
+  TempDir dir;
+  std::unique_ptr<CVorskData> data;
+  std::unique_ptr<CVorsk> vorsk;
+};
+CPinyin* VorskTest::s_pinyin = nullptr;
+CStrTran* VorskTest::s_glyph = nullptr;
+
+// Each pass on a text of its own, in each scan mode: the rules the record names ("" entries: no
+// answer). Without a started core the word check is left out.
+TEST_F(VorskTest, ModesOnATableOfTexts) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int mode;
+    std::vector<std::string> rules;
+    double illegal;
+  };
+  const Case cases[] = {
+      {"direct", "我爱吃苹果。", 2, {"苹果"}, 3 * 4 / 6.0},
+      {"direct in mode 0", "我爱吃苹果。", 0, {"苹果"}, 2.0},
+      {"direct not in mode 3", "我爱吃苹果。", 3, {}, 0},
+      {"variant glyph, mode 0", "我爱吃蘋果。", 0, {"[形变]苹果-->蘋果"}, 2 * 2.0},
+      {"traditional form, mode 0", "坐火車去北京", 0, {"[形变]火车-->火車"}, 2 * 5 * 4 / 6.0},
+      {"traditional form, mode 3", "坐火車去北京", 3, {"[形变]火车-->火車"}, 2 * 5 * 4 / 6.0},
+      {"no glyph pass in mode 2", "坐火車去北京", 2, {}, 0},
+      {"homophone", "我爱钟国", 0, {"[音变]中国-->钟国"}, 1.5 * 6 * 4 / 6.0 * 8 / 9.0},
+      {"pinyin letters", "我爱zhongguo啊", 0, {"[音变]中国-->zhongguo"}, 1.5 * 6 * 4 / 6.0 * 8 / 9.0},
+      {"initials alone", "他说 zg 很好", 0, {"[音变]中国-->zg"}, 1.5 * 6 * 4 / 6.0 * 2 / 9.0},
+      {"initials inside a word", "他说zgx很好", 0, {}, 0},
+      {"no pinyin pass in mode 2", "我爱钟国", 2, {}, 0},
+      {"pinyin in mode 1", "我爱钟国", 1, {"[音变]中国-->钟国"}, 1.5 * 6 * 4 / 6.0 * 8 / 9.0},
+      {"complex rule", "篮球比赛开始了", 2, {}, 4},
+      {"single character only", "中", 2, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    _tScanResult result;
+    const std::string answer = ScanGbk(c.text, c.mode, result);
+    EXPECT_EQ(Rules(result), c.rules);
+    EXPECT_NEAR(result.illegal.scan_val, c.illegal, 1e-9);
+    EXPECT_EQ(answer.empty(), c.illegal == 0 && c.rules.empty());
+  }
+}
+
+TEST_F(VorskTest, ScoringSidesAndRepeats) {
+  _tScanResult result;
+  // Three hits of one rule text: 5 x 4/6 once and a tenth of it twice; both sides of 东西.
+  ScanGbk("东西，东西，东西", 2, result);
+  EXPECT_NEAR(result.illegal.scan_val, 5 * 4 / 6.0 * 1.2, 1e-9);
+  EXPECT_NEAR(result.legal.scan_val, -2 * 4 / 6.0 * 1.2, 1e-9);
+  EXPECT_EQ(result.illegal.hit_count, 3);
+  EXPECT_EQ(result.legal.hit_count, 3);
+  ASSERT_EQ(result.illegal.vecClass.size(), 1u);
+  EXPECT_EQ(U(result.illegal.vecClass[0].word), "杂项");
+  EXPECT_EQ(result.illegal.vecClass[0].freq, 3);
+  EXPECT_EQ(U(result.legal.vecClass[0].word), "好物");
+  EXPECT_EQ(vorsk->GetKeyFreq(data->KeyDict()->Find(G("东西").c_str())), 3);
+  EXPECT_EQ(vorsk->GetLineCount(), 1u);
+
+  // The answer is the record's JSON; the class string of Scan ends every class with "#".
+  _tScanResult second;
+  EXPECT_EQ(U(vorsk->Scan(G("火车和足球").c_str(), second)), "交通/1#运动/1#");
+}
+
+TEST_F(VorskTest, DetailWindowsBySize) {
+  const std::string hit = G("足球");
+  struct Case {
+    size_t size;
+    bool whole;
+    bool tags;
+  };
+  for (const Case& c : {Case{260, true, false}, Case{261, false, false}, Case{1024, false, false},
+                        Case{1025, false, true}}) {
+    SCOPED_TRACE(c.size);
+    // Filler before and after the keyword, sentences ended every 40 bytes.
+    std::string text;
+    while (text.size() + hit.size() < c.size / 2) text += text.size() % 10 == 8 ? G("。") : G("天");
+    text += hit;
+    while (text.size() < c.size) text += text.size() % 10 == 9 ? ";" : "a";
+    _tScanResult result;
+    vorsk->ScanDetail(text.c_str(), result, 2);
+    ASSERT_EQ(result.vecDetail.size(), 1u);
+    const std::string& detail = result.vecDetail[0];
+    if (c.whole) {
+      EXPECT_EQ(detail, text);
+    } else {
+      EXPECT_LT(detail.size(), text.size());
+    }
+    EXPECT_EQ(detail.find("<class name=") != std::string::npos, c.tags);
+    EXPECT_EQ(detail.find(hit) != std::string::npos, c.whole || c.tags);
+  }
+}
+
+// Offsets of the hits name the keyword's place in the caller's own text, whatever the library's
+// encoding: GBK as given, UTF-8 through the code translator, and detection.
+TEST_F(VorskTest, HitOffsetsMapToTheCallersText) {
+  ASSERT_EQ(CodeTrans_Initialize((DataDir() + "/CodeTrans.model").c_str()), 0);
+  CCodeTran utf8(DataDir().c_str(), 1);
+  ASSERT_EQ(utf8.GetStatus(), 1);
+  // Blanks, punctuation and full-width letters before the hits are dropped or folded by the
+  // normalisation, so the engine's offsets differ from the caller's.
+  const std::string text = "，。 今天 ＡＢ 坐火車去，看 足球 和 苹果！ 钟国";
+  const std::vector<std::string> surfaces = {"火車", "足球", "苹果"};
+  struct Setup {
+    const char* what;
+    int encoding;
+    const CCodeTran* translator;
+    bool utf8Input;
+  };
+  for (const Setup& s : {Setup{"GBK", 0, nullptr, false}, Setup{"UTF-8", 1, &utf8, true},
+                         Setup{"detected UTF-8", -1, nullptr, true}, Setup{"detected GBK", -1, nullptr, false}}) {
+    SCOPED_TRACE(s.what);
+    g_nVorskEncodeType = s.encoding;
+    g_pVorskCodeTranslator = s.translator;
+    const std::string input = s.utf8Input ? text : G(text);
+    for (const std::string& surface : surfaces) {
+      // One hit per scan: the keyword's own text, the others cut away.
+      const size_t at = text.find(surface);
+      const std::string piece = text.substr(0, at + surface.size());
+      const std::string callerPiece = s.utf8Input ? piece : G(piece);
+      _tScanResult result;
+      vorsk->ScanDetail(callerPiece.c_str(), result, 0);
+      ASSERT_FALSE(vorsk->GetHits().empty()) << surface;
+      const _tScanHit& hit = vorsk->GetHits().back();
+      const std::string expected = s.utf8Input ? surface : G(surface);
+      EXPECT_EQ(callerPiece.substr(hit.nOffset, hit.nLength), expected);
+    }
+    // The homophone hit of the pinyin pass names its characters too.
+    _tScanResult result;
+    const std::string tail = s.utf8Input ? text.substr(text.find("钟国") - 4) : G(text.substr(text.find("钟国") - 4));
+    vorsk->ScanDetail(tail.c_str(), result, 0);
+    ASSERT_EQ(vorsk->GetHits().size(), 1u);
+    EXPECT_EQ(vorsk->GetHits()[0].nPass, 2);
+    EXPECT_EQ(tail.substr(vorsk->GetHits()[0].nOffset, vorsk->GetHits()[0].nLength), s.utf8Input ? "钟国" : G("钟国"));
+    // The answer leaves in the caller's encoding (UTF-8 for detection).
+    const std::string answer = vorsk->WriteJson(result);
+    if (s.encoding != 0) {
+      EXPECT_NE(answer.find("中国"), std::string::npos);
+    } else {
+      EXPECT_NE(answer.find(G("中国")), std::string::npos);
+    }
+  }
+  CodeTrans_Destroy();
+}
+
+// Every hit of the direct pass is the longest keyword at its start, at every start a keyword has:
+// random texts and keyword lists (fixed seed) against a naive scan of the same list.
+TEST_F(VorskTest, DirectPassEqualsNaiveLongestMatch) {
+  const std::vector<std::string> alphabet = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛", "，"};
+  std::mt19937 rng(20261217);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> keywords;
+    std::string list;
+    const int nKeys = 1 + static_cast<int>(rng() % 12);
+    for (int k = 0; k < nKeys; ++k) {
+      std::string w;
+      const int len = 2 + static_cast<int>(rng() % 3);
+      // Keywords draw on the first six characters only: the others end every walk.
+      for (int c = 0; c < len; ++c) w += alphabet[rng() % 6];
+      if (std::find(keywords.begin(), keywords.end(), w) != keywords.end()) continue;
+      keywords.push_back(w);
+      list += w + " c 1\n";
+    }
+    Import(list);
+    std::string text;
+    const int nChars = static_cast<int>(rng() % 60);
+    for (int c = 0; c < nChars; ++c) text += alphabet[rng() % alphabet.size()];
+    const std::string gbk = G(text);
+
+    std::vector<std::pair<size_t, size_t>> expected;
+    std::vector<std::string> gbkKeys;
+    for (const std::string& w : keywords) gbkKeys.push_back(G(w));
+    for (size_t i = 0; i < gbk.size(); i += 2) {
+      size_t best = 0;
+      for (const std::string& w : gbkKeys) {
+        if (w.size() > best && gbk.compare(i, w.size(), w) == 0) best = w.size();
+      }
+      if (best > 0) expected.emplace_back(i, best);
+    }
+    _tScanResult result;
+    vorsk->ScanDetail(gbk.c_str(), result, 2);
+    std::vector<std::pair<size_t, size_t>> found;
+    for (const _tScanHit& hit : vorsk->GetHits()) {
+      found.emplace_back(hit.nOffset, hit.nLength);
+      EXPECT_EQ(gbk.substr(hit.nOffset, hit.nLength), hit.sKeyword);
+    }
+    EXPECT_EQ(found, expected) << U(gbk) << "\n" << list;
+  }
+}
+
+TEST_F(VorskTest, EmptyDictionaryAndEnglishText) {
+  CVorskData empty((dir / "none").c_str(), 3);
+  CVorsk nothing(&empty);
+  _tScanResult result;
+  EXPECT_STREQ(nothing.ScanDetail(G("苹果").c_str(), result, 2), "");
+  EXPECT_EQ(GetLastErrorMessage(), "Keyword Dictionary is Empty!");
+  // English text is not scanned, not even for English keywords.
+  Import("football sport 5\n苹果 水果 3\n");
+  EXPECT_STREQ(vorsk->ScanDetail("we like football very much", result, 2), "");
+  EXPECT_STRNE(vorsk->ScanDetail(G("我们 like football").c_str(), result, 2), "");
+}
+
+TEST_F(VorskTest, PinyinPassDropsDeletedKeywords) {
+  _tScanResult result;
+  ASSERT_STRNE(ScanGbk("我爱钟国", 0, result).c_str(), "");
+  testutil::WriteFile(dir / "del.txt", G("中国\n"));
+  ASSERT_EQ(data->DeleteUserDict((dir / "del.txt").c_str()), 1);
+  _tScanResult after;
+  EXPECT_EQ(ScanGbk("我爱钟国", 0, after), "");
+  EXPECT_TRUE(after.vecRule.empty());
+}
+
+// ---- file scans ----
+
+TEST_F(VorskTest, PerLineScanWritesOneUnitPerHitLine) {
+  // Extracted text is UTF-8 and is scanned so with the library in GBK.
+  testutil::WriteFile(dir / "in.txt", "今天天气不错\n\n   我们去踢足球\n好东西\n什么也没有\n");
+  const std::string out = dir / "in.vk";
+  ASSERT_EQ(vorsk->ScanLine((dir / "in.txt").c_str(), out.c_str(), false, 0), 0);
+  const std::string units = testutil::Slurp(out);
+  // Line 2 hits (illegal), line 3 is legal only, lines 1 and 4 hit nothing.
+  std::vector<_tScanResult> records;
+  for (size_t pos = 0; pos < units.size();) {
+    const size_t end = units.find("\n\n", pos);
+    ASSERT_NE(end, std::string::npos);
+    _tScanResult r;
+    ASSERT_TRUE(r.ReadJson(units.substr(pos, end - pos + 1).c_str()));
+    records.push_back(r);
+    pos = end + 2;
+  }
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].line_id, 2);
+  EXPECT_EQ(records[1].line_id, 3);
+  EXPECT_LT(records[1].legal.scan_val, 0);
+  EXPECT_EQ(vorsk->GetHitCount(), 2u);
+  EXPECT_EQ(vorsk->GetLineCount(), 4u);
+
+  // Scrambled: every unit XORed from key byte 0.
+  const std::string scrambled = dir / "in2.vk";
+  ASSERT_EQ(vorsk->ScanLine((dir / "in.txt").c_str(), scrambled.c_str(), true, 0), 0);
+  std::string bytes = testutil::Slurp(scrambled);
+  ASSERT_EQ(bytes.size(), units.size());
+  const size_t first = units.find("\n\n") + 2;
+  std::string unit1 = bytes.substr(0, first), unit2 = bytes.substr(first);
+  CRKTEncript key(GetResultFileKey());
+  key.Encrypt(unit1);
+  key.Encrypt(unit2);
+  EXPECT_EQ(unit1 + unit2, units);
+
+  // UTF-8 callers get the byte-order mark first.
+  g_nVorskEncodeType = 1;
+  ASSERT_EQ(vorsk->ScanLine((dir / "in.txt").c_str(), out.c_str(), false, 0), 0);
+  EXPECT_EQ(testutil::Slurp(out).compare(0, 3, "\xEF\xBB\xBF"), 0);
+  g_nVorskEncodeType = 0;
+
+  EXPECT_EQ(vorsk->ScanLine((dir / "missing.txt").c_str(), out.c_str(), false, 0), -1);
+  EXPECT_EQ(GetLastErrorMessage(), "Cannot read file " + (dir / "missing.txt"));
+}
+
+TEST_F(VorskTest, FileScansAnswerPerItem) {
+  testutil::WriteFile(dir / "火车.txt", "今天去踢足球\n");
+  EXPECT_EQ(U(vorsk->ScanFile((dir / "火车.txt").c_str())), "交通/1#\n交通/1#运动/1#");
+  const std::string detail = vorsk->ScanFileDetail((dir / "火车.txt").c_str());
+  EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n'), 3);
+  EXPECT_EQ(vorsk->GetFileCount(), 2u);
+}
+
+TEST_F(VorskTest, StatisticsReportReadByTheFilter) {
+  _tScanResult result;
+  ScanGbk("火车，火车，足球", 2, result);
+  ScanGbk("苹果", 2, result);
+  const std::string report = dir / "KeyStat.xls";
+  ASSERT_TRUE(vorsk->FreqStat(report.c_str()));
+  const std::string text = U(testutil::Slurp(report));
+  EXPECT_NE(text.find("规则编号\t关键词\t类别\t权重\t命中次数\n"), std::string::npos);
+  EXPECT_NE(text.find("\t火车\t交通\t5\t2\n"), std::string::npos);
+  // Keywords by hits: 火车 (2) first.
+  EXPECT_LT(text.find("火车\t交通"), text.find("足球\t运动"));
+  EXPECT_EQ(StatAnalysis(report.c_str(), (dir / "filtered.txt").c_str(), 4.0f), 2);
+  const std::string filtered = U(testutil::Slurp(dir / "filtered.txt"));
+  EXPECT_EQ(filtered.rfind("规则编号\t关键词\t类别\t权重\t命中次数\n", 0), 0u);
+  // Grouped by class (交通 before 运动 in GBK order), weights with two decimals.
+  EXPECT_LT(filtered.find("\t火车\t交通\t5.00\t2\n"), filtered.find("\t足球\t运动\t7.00\t1\n"));
+
+  // An instance that scanned nothing reports zeros, not nan or inf.
+  CVorsk idle(data.get());
+  ASSERT_TRUE(idle.FreqStat(report.c_str()));
+  const std::string idleText = testutil::Slurp(report);
+  EXPECT_EQ(idleText.find("nan"), std::string::npos);
+  EXPECT_EQ(idleText.find("inf"), std::string::npos);
+  EXPECT_FALSE(idle.FreqStat((dir / "no/such/dir/x").c_str()));
+  EXPECT_EQ(GetLastErrorMessage(), "Error open  " + (dir / "no/such/dir/x"));
+
+  // Adding an instance: its counts join; adding one to itself changes nothing.
+  idle.AddFreqStatfromInstance(vorsk.get());
+  idle.AddFreqStatfromInstance(&idle);
+  EXPECT_EQ(idle.GetLineCount(), 2u);
+  EXPECT_EQ(idle.GetKeyFreq(data->KeyDict()->Find(G("火车").c_str())), 2);
+}
+
+}  // namespace

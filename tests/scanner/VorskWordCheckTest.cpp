@@ -1,0 +1,115 @@
+// The word check of the scan engine against a started core: a hit counts only where the segmenter
+// makes a word of exactly its span, and the user dictionary comes back as it was.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "ScannerTestUtil.h"
+#include "Vorsk.h"
+#include "VorskData.h"
+#include "VorskGlobals.h"
+#include "base/Globals.h"
+#include "core/TAVRO.h"
+#include "lexicon/UserDictAccess.h"
+
+using scannertest::TempDir;
+using testutil::G;
+
+namespace {
+
+class VorskWordCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, TAVRO_Init(PROJECT_BUILD_DIR, 0)) << GetLastErrorMessage();
+    data = std::make_unique<CVorskData>(dir.Path().c_str(), 1);
+    testutil::WriteFile(dir / "list.txt", G("国人 人群 5\n大学 教育 4\n学生 教育 3\n北京 城市 2\n研究 学术 6\n"));
+    ASSERT_GT(data->ImportUserDict((dir / "list.txt").c_str(), false, true), 0);
+  }
+  void TearDown() override {
+    data.reset();
+    TAVRO_Exit();
+  }
+  // The keywords that count, in text order, as "keyword@offset".
+  std::string Hits(const std::string& utf8) {
+    CVorsk vorsk(data.get());
+    _tScanResult result;
+    vorsk.ScanDetail(G(utf8).c_str(), result, 2);
+    std::string out;
+    for (const _tScanHit& hit : vorsk.GetHits()) {
+      out += testutil::Iconv(hit.sKeyword, "CP936", "UTF-8") + "@" + std::to_string(hit.nOffset) + " ";
+    }
+    return out;
+  }
+
+  TempDir dir;
+  std::unique_ptr<CVorskData> data;
+};
+
+// Keywords inside longer words are dropped, each hit checked at its own place (a keyword whose
+// first occurrence is inside a longer word keeps its later stand-alone hits), a keyword at the
+// start of the text counts.
+TEST_F(VorskWordCheckTest, HitsAreCheckedAtTheirOwnPlaces) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"中国人民很好", ""},
+      {"国人很好", "国人@0 "},
+      {"北京大学的学生", "学生@10 "},
+      {"大学生在北京研究", "北京@8 研究@12 "},
+      {"他是大学生，学生们在北京大学学习", "学生@12 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hits(c.first), c.second) << c.first;
+}
+
+// The keywords go into the user dictionary for the check and out again; the caller's own user
+// words stay as they were: present with their tags, deleted ones deleted.
+TEST_F(VorskWordCheckTest, UserDictionaryIsPutBack) {
+  ASSERT_EQ(TAVRO_AddUserWord(G("大学 vx").c_str()), 1);
+  ASSERT_EQ(TAVRO_AddUserWord(G("学生 n").c_str()), 1);
+  ASSERT_GE(TAVRO_DelUsrWord(G("学生").c_str()), 0);
+  EXPECT_EQ(Hits("国人很好，学生和北京"), "国人@0 学生@10 北京@16 ");
+  auto tagOf = [](const std::string& word) {
+    int handle = -1;
+    char tag[40] = "";
+    const int n = UserDictMaxWord(word.c_str(), &handle, tag, sizeof tag);
+    return n == static_cast<int>(word.size()) ? std::string(tag) : std::string("absent");
+  };
+  EXPECT_EQ(tagOf(G("大学")), "vx");
+  EXPECT_EQ(tagOf(G("学生")), "absent");
+  EXPECT_EQ(tagOf(G("国人")), "absent");
+  EXPECT_EQ(tagOf(G("北京")), "absent");
+}
+
+// Instances on many threads check their hits one section at a time and find what a single
+// thread finds.
+class VorskConcurrency : public VorskWordCheckTest {};
+
+TEST_F(VorskConcurrency, ScansOnManyThreadsMatchSequential) {
+  const std::vector<std::string> texts = {"国人很好", "北京大学的学生", "大学生在北京研究", "他是大学生，学生们在北京大学学习"};
+  std::vector<std::string> expected;
+  for (const std::string& t : texts) expected.push_back(Hits(t));
+  std::vector<std::vector<std::string>> got(4);
+  std::vector<std::thread> threads;
+  for (size_t n = 0; n < got.size(); ++n) {
+    threads.emplace_back([&, n] {
+      CVorsk vorsk(data.get());
+      for (int round = 0; round < 5; ++round) {
+        for (const std::string& t : texts) {
+          _tScanResult result;
+          vorsk.ScanDetail(G(t).c_str(), result, 2);
+          std::string out;
+          for (const _tScanHit& hit : vorsk.GetHits()) {
+            out += testutil::Iconv(hit.sKeyword, "CP936", "UTF-8") + "@" + std::to_string(hit.nOffset) + " ";
+          }
+          got[n].push_back(out);
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const auto& results : got) {
+    ASSERT_EQ(results.size(), 5 * texts.size());
+    for (size_t k = 0; k < results.size(); ++k) EXPECT_EQ(results[k], expected[k % texts.size()]);
+  }
+}
+
+}  // namespace
