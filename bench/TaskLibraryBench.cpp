@@ -1,10 +1,12 @@
-// The task libraries' main calls (similarity, emotion counts, document extraction, clustering) beside the core's plain segmentation, in one run: MB/s of GBK
+// The task libraries' main calls (similarity, emotion counts, document extraction, clustering,
+// sentiment) beside the core's plain segmentation, in one run: MB/s of GBK
 // news text. The libraries are loaded from the build's libs folder with dlopen, as clients load
 // them, each with its own core started on build/Data; the plain segmentation is the processor's
 // record segmentation on the same text.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -223,6 +225,79 @@ void BM_ClusterDocuments(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ClusterDocuments)->Unit(benchmark::kMillisecond);
+
+// The sentiment library with the seed lexicon imported (GBK), or null.
+void* Amonel() {
+  using Init = int (*)(const char*, int, const char*);
+  using Import = int (*)(const char*, int);
+  static void* lib = [] {
+    const char* root = StartRoot();
+    if (root == nullptr) return static_cast<void*>(nullptr);
+    void* h = Library("Amonel");
+    if (h == nullptr || reinterpret_cast<Init>(dlsym(h, "AM_Init"))(root, 0, nullptr) != 1)
+      return static_cast<void*>(nullptr);
+    const std::string list = std::string(root) + "/sentiment_lexicon.txt";
+    std::string gbk;
+    UTF8ToANSI(benchutil::Slurp(benchutil::BuildDir() + "/Data/SentimentLexicon.txt").c_str(), gbk);
+    if (FILE* fp = std::fopen(list.c_str(), "wb")) {
+      std::fwrite(gbk.data(), 1, gbk.size(), fp);
+      std::fclose(fp);
+      reinterpret_cast<Import>(dlsym(h, "AM_ImportUserDict"))(list.c_str(), 1);
+    }
+    return h;
+  }();
+  return lib;
+}
+
+// AM_GetSentimentPoint of every sentence (cut after each full stop): sentences per second.
+void BM_AmonelSentimentPoint(benchmark::State& state) {
+  using Point = double (*)(const char*);
+  void* lib = Amonel();
+  if (lib == nullptr) {
+    state.SkipWithError("libAmonel.so is not built or does not start");
+    return;
+  }
+  const auto point = reinterpret_cast<Point>(dlsym(lib, "AM_GetSentimentPoint"));
+  static const std::vector<std::string> sentences = [] {
+    std::vector<std::string> out;
+    const std::string stop = "\xA1\xA3";  // the GBK full stop
+    for (const std::string& d : Documents()) {
+      for (size_t pos = 0; pos < d.size();) {
+        size_t end = pos;
+        while (end < d.size() && d.compare(end, 2, stop) != 0) end += static_cast<unsigned char>(d[end]) >= 0x81 ? 2 : 1;
+        end = std::min(end + 2, d.size());
+        out.push_back(d.substr(pos, end - pos));
+        pos = end;
+      }
+    }
+    return out;
+  }();
+  size_t bytes = 0, count = 0;
+  for (auto _ : state) {
+    for (const std::string& s : sentences) benchmark::DoNotOptimize(point(s.c_str()));
+    count += sentences.size();
+    for (const std::string& s : sentences) bytes += s.size();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(count));
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_AmonelSentimentPoint)->Unit(benchmark::kMillisecond);
+
+// AM_GetSentencePoint of each document: scoring, marking up and the XML result document.
+void BM_AmonelSentencePoint(benchmark::State& state) {
+  using Result = const char* (*)(const char*);
+  void* lib = Amonel();
+  if (lib == nullptr) {
+    state.SkipWithError("libAmonel.so is not built or does not start");
+    return;
+  }
+  const auto result = reinterpret_cast<Result>(dlsym(lib, "AM_GetSentencePoint"));
+  OverDocuments(state, [&](const std::string& d, const std::string&) {
+    benchmark::DoNotOptimize(result(d.c_str()));
+    return d.size();
+  });
+}
+BENCHMARK(BM_AmonelSentencePoint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,13 +23,10 @@ while [ $# -gt 0 ]; do
 done
 py=/usr/bin/python3
 "$py" -c 'import jieba.analyse' 2>/dev/null || { echo "python3-jieba missing (apt-get install python3-jieba)" >&2; exit 2; }
-zip=$shared/pfr1998/199801.zip
-[ -f "$zip" ] || { echo "corpus missing ($zip)" >&2; exit 2; }
+. "$root/bench/jieba_common.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/corpus"
-(cd "$tmp/corpus" && cmake -E tar xf "$zip")
-"$build/tools/corpus_tables" gold --days 28-31 "$tmp/corpus/199801.txt" "$tmp/test.txt" "$tmp/gold.txt" >/dev/null
+corpus_days 28-31 "$tmp/test.txt"
 # The first paragraphs of at least minchars characters: news text, not headlines or bylines.
 "$py" - "$tmp/test.txt" "$tmp/sample.txt" "$count" "$minchars" <<'PY'
 import sys

@@ -10,76 +10,9 @@
 # installed (npm, pinned version) into DIR/bench-node on the first run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
-runs=5
-text=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    -*) echo "usage: $0 [TEXT] [--build DIR] [--shared DIR] [--runs N]" >&2; exit 2 ;;
-    *) text=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); shift ;;
-  esac
-done
-for tool in node npm hyperfine; do
-  command -v "$tool" >/dev/null || { echo "$tool missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
-done
-seg_eval=$build/bench/seg_eval
-[ -x "$seg_eval" ] || { echo "$seg_eval missing (build with benchmarks)" >&2; exit 2; }
-node_dir=$build/bench-node
-if [ ! -d "$node_dir/node_modules/@node-rs/jieba" ]; then
-  mkdir -p "$node_dir"
-  npm install --prefix "$node_dir" --no-audit --no-fund --silent @node-rs/jieba@2.0.3 >&2
-fi
+. "$root/bench/jieba_common.sh"
+jieba_args "$@"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-if [ -z "$text" ]; then
-  zip=$shared/pfr1998/199801.zip
-  [ -f "$zip" ] || { echo "corpus missing ($zip); give a TEXT" >&2; exit 2; }
-  mkdir -p "$tmp/corpus"
-  (cd "$tmp/corpus" && cmake -E tar xf "$zip")
-  "$build/tools/corpus_tables" gold --days 1-31 "$tmp/corpus/199801.txt" "$tmp/text.txt" "$tmp/gold.txt" >/dev/null
-  rm -rf "$tmp/corpus" "$tmp/gold.txt"
-  text=$tmp/text.txt
-fi
-cat >"$tmp/jieba.js" <<'JS'
-// node jieba.js MODE IN OUT: MODE "cut" (words) or "tag" (word/tag), HMM on, line by line.
-const fs = require('fs');
-const { Jieba } = require('@node-rs/jieba');
-const { dict } = require('@node-rs/jieba/dict');
-const [mode, inFile, outFile] = process.argv.slice(2);
-const jieba = Jieba.withDict(dict);
-const out = [];
-for (const line of fs.readFileSync(inFile, 'utf8').split('\n')) {
-  if (mode === 'tag') {
-    out.push(jieba.tag(line, true).filter((t) => t.word.trim() !== '').map((t) => t.word + '/' + t.tag).join('  '));
-  } else {
-    out.push(jieba.cut(line, true).filter((w) => w.trim() !== '').join('  '));
-  }
-}
-fs.writeFileSync(outFile, out.join('\n'));
-JS
-export NODE_PATH=$node_dir/node_modules
-mb=$(awk -v b="$(wc -c <"$text")" 'BEGIN { printf "%.3f", b / 1e6 }')
-hyperfine --runs "$runs" --warmup 1 --export-json "$tmp/times.json" --style none \
-  -n ours-words "$seg_eval --data $build/Data $text $tmp/a" \
-  -n jieba-words "node $tmp/jieba.js cut $text $tmp/b" \
-  -n ours-tagged "$seg_eval --data $build/Data --pos $text $tmp/c" \
-  -n jieba-tagged "node $tmp/jieba.js tag $text $tmp/d" >/dev/null
-rate() { sed -n 's/.*: \([0-9.]*\) MB\/s$/\1/p'; }
-inproc_words=$("$seg_eval" --data "$build/Data" "$text" "$tmp/a" 2>&1 | rate)
-inproc_tagged=$("$seg_eval" --data "$build/Data" --pos "$text" "$tmp/c" 2>&1 | rate)
-python3 - "$tmp/times.json" "$mb" "$inproc_words" "$inproc_tagged" <<'PY'
-import json, sys
-res = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-mb = float(sys.argv[2])
-inproc = {"words": sys.argv[3], "tagged": sys.argv[4]}
-print("text: %.2f MB; whole process, mean of %d runs (MB/s):" % (mb, len(res["ours-words"]["times"])))
-for kind in ("words", "tagged"):
-    ours = mb / res["ours-" + kind]["mean"]
-    jieba = mb / res["jieba-" + kind]["mean"]
-    print("%-7s seg_eval %6.2f MB/s (%.2f s; in-process %s MB/s), jieba %6.2f MB/s (%.2f s), ratio %.2f"
-          % (kind + ":", ours, res["ours-" + kind]["mean"], inproc[kind], jieba, res["jieba-" + kind]["mean"], ours / jieba))
-PY
+jieba_setup
+jieba_side_by_side

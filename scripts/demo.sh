@@ -4,8 +4,9 @@
 # keyword, new-word and summary libraries on a sample news text (UTF-8), then the classifier
 # library trained on labelled sample texts and classifying three more, then the rule classifier
 # with a small rule file of its own on the sample texts, the similarity library on two news texts,
-# the clustering library on twelve short documents on three topics,
-# the emotion-count library on a short story and the document-extraction library on the news text.
+# the clustering library on twelve short documents on three topics, the emotion-count library on
+# a short story, the document-extraction library on the news text and the sentiment library on a
+# few reviews with a rule document.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -42,4 +43,9 @@ rm -rf "$start"
 echo "== pellanor_demo data/sentiment/sentiment_words.txt examples/sample_news.txt"
 start=$(scratch_start)
 ./build/examples/pellanor_demo "$start" data/sentiment/sentiment_words.txt examples/sample_news.txt 1
+rm -rf "$start"
+echo "== amonel_demo build/Data/SentimentLexicon.txt examples/sample_reviews.txt examples/sample_sentiment_rules.xml"
+start=$(scratch_start)
+./build/examples/amonel_demo "$start" build/Data/SentimentLexicon.txt examples/sample_reviews.txt \
+  examples/sample_sentiment_rules.xml 1
 rm -rf "$start"

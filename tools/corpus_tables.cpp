@@ -39,6 +39,7 @@
 #include "lexicon/LexText.h"
 #include "lexicon/POSmap.h"
 #include "segmenter/SegPipeline.h"
+#include "text/CharClass.h"
 
 namespace {
 
@@ -338,6 +339,20 @@ std::string TagName(const std::string& sCorpusTag, const std::string& sWord, con
 // 21-27 January with tables of 1-20: word F1 0.9564 with every word, 0.9589 from 4, 0.9588 from 5,
 // 0.9583 from 10, 0.9562 from 30; on 1-7 with 8-27: 0.9656 to 0.9666 from 5.)
 const long kMinShortListCount = 5;
+// Nouns of the word list made of corpus words (航天飞机, 复合材料, 百货大楼) join when the list
+// counts them at least this often; other such compounds stay out. (Measured on 21-27 January with
+// tables of 1-20: word F1 0.9668 to 0.9671, OOV recall 0.7718 to 0.7759, tagging 0.9451 either
+// way; from 10: 0.9672, 0.7777, tagging 0.9450; from 100: 0.9670, 0.7737. Compounds of every tag
+// from 30: OOV recall 0.7823 but tagging 0.9449 (民族自治 is nz in the list, l in the corpus).)
+const long kMinCompoundNounCount = 30;
+
+// The word without its place-type suffix (市, 县, 自治区...); false when it has none.
+bool PlaceStem(const std::string& sWord, std::string& sStem) {
+  std::vector<char> sRet(sWord.size() + 1), sSuffix(sWord.size() + 1);
+  PostfixSplit(sWord.c_str(), sRet.data(), sSuffix.data());
+  sStem = sRet.data();
+  return sSuffix[0] != 0;
+}
 
 // A text of exactly two double-byte characters.
 bool IsTwoChineseChars(const std::string& s) {
@@ -440,7 +455,8 @@ int Counts(const Options& o) {
   }
   // Extra vocabulary: words and counts of another word list join the dictionary and the unigram.
   // Only words the corpus's standard would keep whole are taken: not person names, and not
-  // compounds that split into corpus words of two or more characters each (中国人民 = 中国 人民).
+  // compounds that split into corpus words of two or more characters each (中国人民 = 中国 人民),
+  // except frequent nouns.
   if (!o.extra.empty() || !o.places.empty()) {
     std::set<std::string> setCorpusWords = setWords;
     auto isCompound = [&](const std::string& w) {
@@ -468,6 +484,24 @@ int Counts(const Options& o) {
         if (t.tag == "nr") setNames.insert(t.word);
       }
     }
+    // The word list tags as person names many words that are none (桂花, 巧克力, 玉溪): a list
+    // "name" of two or three characters is taken for one only when it starts with a surname of the
+    // corpus's names (or is all transliteration characters, which the name recogniser handles);
+    // the others join as ordinary words. Longer list "names" stay out. (Measured on 21-27 January
+    // with tables of 1-20: word F1 0.9657 to 0.9668, OOV recall 0.7545 to 0.7713, person F 0.8548
+    // to 0.8577; taking only surnames seen 2 or more times: person F 0.853; adding the
+    // transliterations as person words: person precision 0.848 to 0.842.)
+    std::unordered_set<std::string> setSurnames;
+    for (const Paragraph& para : vecParas) {
+      const std::vector<int> vecMarks = MarkNames(para.tokens);
+      for (size_t t = 0; t < para.tokens.size(); t++) {
+        if (vecMarks[t] == NAME_FIRST) setSurnames.insert(para.tokens[t].word);
+      }
+    }
+    auto listNameStaysOut = [&](const std::string& w) {
+      if (w.size() > 6 || IsAllForeign(w.c_str())) return true;
+      return setSurnames.count(w.substr(0, 2)) > 0 || (w.size() == 6 && setSurnames.count(w.substr(0, 4)) > 0);
+    };
     for (const Paragraph& para : vecParas) {
       for (size_t a = 0; a < para.tokens.size(); a++) {
         std::string s = para.tokens[a].word;
@@ -479,16 +513,35 @@ int Counts(const Options& o) {
     }
     // The word list's two-character words that it counts rarely are mostly phrases the corpus
     // writes in two tokens (录/v 下/v, 舞/v 龙/n); the place list has no counts and no minimum.
-    for (const auto& list : {std::make_pair(o.extra, kMinShortListCount), std::make_pair(o.places, 0L)}) {
+    for (const auto& list : {std::make_pair(o.places, 0L), std::make_pair(o.extra, kMinShortListCount)}) {
       if (list.first.empty()) continue;
       size_t nAdded = 0, nSplit = 0;
-      for (const std::string& sLine : ReadUtf8Lines(list.first)) {
+      std::vector<std::string> vecLines = ReadUtf8Lines(list.first);
+      if (list.first == o.places) {
+        // A place name without its type suffix (玉溪市 -> 玉溪, 灵寿县 -> 灵寿) is the name as
+        // running text uses it. (Measured as above: OOV recall +0.004, word F1 +0.0003.)
+        const size_t nNames = vecLines.size();
+        for (size_t k = 0; k < nNames; k++) {
+          std::vector<std::string> f = SplitFields(vecLines[k]);
+          std::string sStem;
+          if (f.size() >= 3 && PlaceStem(f[0], sStem) && sStem.size() >= 4) {
+            vecLines.push_back(sStem + " " + f[1] + " " + f[2]);
+          }
+        }
+      }
+      for (const std::string& sLine : vecLines) {
         std::vector<std::string> f = SplitFields(sLine);
         if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4) continue;
         if (IsTwoChineseChars(f[0]) && atol(f[1].c_str()) < list.second) continue;
         const bool bKnownName = setNames.count(f[0]) > 0;
-        if ((f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") && !bKnownName) continue;
-        if (setWords.count(f[0]) || isCompound(f[0])) continue;
+        if ((f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") && !bKnownName) {
+          if (listNameStaysOut(f[0])) continue;
+          // Three characters ending in a place suffix (大涧村, 塔尔寺) are mostly places.
+          std::string sStem;
+          f[2] = f[0].size() >= 6 && PlaceStem(f[0], sStem) ? "ns" : "n";
+        }
+        if (setWords.count(f[0])) continue;
+        if (isCompound(f[0]) && !(f[2] == "n" && atol(f[1].c_str()) >= kMinCompoundNounCount)) continue;
         if (bKnownName) f[2] = "nr";
         auto itSplit = splitSeen.find(f[0]);
         if (itSplit != splitSeen.end()) {
@@ -730,6 +783,21 @@ int Roles(const Options& o) {
       }
     }
     for (const std::string& w : vecGiven) roleCount.insert({{w, GG}, 1});
+  }
+  // Two-character words of a surname and a given-name character (王国 of 王国栋, 张俊 of 张俊以)
+  // may be a surname with the first given-name character. (Measured on 21-27 January with tables
+  // of 1-20: person F 0.8577 to 0.8583, OOV recall 0.7713 to 0.7718; requiring 3 or 10 records of
+  // each role: 0.8581, 0.8580.)
+  {
+    auto has = [&](const std::string& w, int r) { return roleCount.count({w, r}) > 0; };
+    std::vector<std::string> vecSG;
+    for (const auto& kv : roleCount) {
+      const std::string& w = kv.first.first;
+      if (kv.first.second == O && IsTwoChineseChars(w) && has(w.substr(0, 2), S) && has(w.substr(2, 2), G1)) {
+        vecSG.push_back(w);
+      }
+    }
+    for (const std::string& w : vecSG) roleCount.insert({{w, SG}, 1});
   }
   // GB2312 characters the corpus never showed as words of their own (瀛 of 关治瀛) are mostly rare
   // name characters: one record each of the given-name roles and of the ordinary role, so that the

@@ -9,10 +9,7 @@
 //   location_build import <place list> <data dir>
 //     Turns a place list into the four tables (GBK) in the data directory.
 //
-// Place list: one place a line, "name<TAB>level<TAB>container<TAB>container...", UTF-8; level 1
-// country, 2 province, 0 any other place; containers are named by their own lines' names. A name
-// listed again adds its containers to the first line's place (its level stays). Empty lines and
-// lines starting with "#" are skipped.
+// The place list's format and its import: location/PlaceList.h.
 #include <json/json.h>
 
 #include <algorithm>
@@ -27,40 +24,13 @@
 #include <vector>
 
 #include "base/IconvConvert.h"
-#include "dict/IDMaps.h"
-#include "dict/PDAT.h"
+#include "PlaceList.h"
 #include "ToolUtil.h"
-#include "lexicon/Unigram.h"
-#include "dict/WordList.h"
 
 namespace {
 
-struct Place {
-  std::string sName;
-  int nLevel = 0;
-  std::vector<std::string> containers;
-};
-
-// The places in the order of their first line, and the index of each name.
-struct PlaceList {
-  std::vector<Place> places;
-  std::map<std::string, size_t> index;
-  // Adds a place, or the containers of one already listed.
-  void Add(const std::string& sName, int nLevel, const std::vector<std::string>& containers) {
-    if (sName.empty()) return;
-    auto it = index.find(sName);
-    if (it == index.end()) {
-      index.emplace(sName, places.size());
-      places.push_back(Place{sName, nLevel, {}});
-      it = index.find(sName);
-    }
-    Place& p = places[it->second];
-    for (const std::string& c : containers)
-      if (!c.empty() && c != sName && std::find(p.containers.begin(), p.containers.end(), c) == p.containers.end())
-        p.containers.push_back(c);
-  }
-  bool Has(const std::string& sName) const { return index.count(sName) != 0; }
-};
+using placelist::Place;
+using placelist::PlaceList;
 
 std::string Slurp(const std::string& sFile) {
   std::ifstream in(sFile, std::ios::binary);
@@ -247,54 +217,14 @@ int WriteList(const std::string& sIsoDir, const std::string& sLocaleDir, const s
 }
 
 int Import(const std::string& sList, const std::string& sDataDir) {
-  std::vector<std::string> lines;
-  if (!tool::ReadLines(sList, lines)) return tool::Fail("cannot read " + sList);
+  std::ifstream in(sList, std::ios::binary);
+  if (!in) return tool::Fail("cannot read " + sList);
+  std::ostringstream text;
+  text << in.rdbuf();
   PlaceList list;
-  for (const std::string& line : lines) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::istringstream f(line);
-    std::string field;
-    while (std::getline(f, field, '\t')) fields.push_back(field);
-    if (fields.size() < 2) return tool::Fail("not a place line in " + sList + ": " + line);
-    std::string gbk;
-    UTF8ToANSI(fields[0].c_str(), gbk);
-    std::vector<std::string> containers;
-    for (size_t k = 2; k < fields.size(); ++k) {
-      std::string c;
-      UTF8ToANSI(fields[k].c_str(), c);
-      containers.push_back(c);
-    }
-    list.Add(gbk, std::atoi(fields[1].c_str()), containers);
-  }
-  // Containers that have no line of their own are places without a level.
-  for (size_t k = 0; k < list.places.size(); ++k) {
-    const std::vector<std::string> containers = list.places[k].containers;
-    for (const std::string& c : containers) list.Add(c, 0, {});
-  }
-
-  CPDAT dict(0);
-  dict.AddWordInit();
-  for (const Place& p : list.places) dict.AddWord(p.sName.c_str(), false);
-  dict.AddWordComplete();
-  CWordList words(false, &dict);
-  words.AddWordInit();
-  for (const Place& p : list.places) words.AddWord(p.sName.c_str());
-  words.AddWordComplete();
-  CIDMaps maps;
-  maps.MapInit();
-  CUnigram levels(dict.GetLowerBound() + 1);
-  for (const Place& p : list.places) {
-    const int id = dict.Find(p.sName.c_str());
-    if (id < 0) return tool::Fail("place not in the dictionary: " + p.sName);
-    if (p.nLevel > 0) levels.AddFreq(id, p.nLevel);
-    for (const std::string& c : p.containers) maps.MapAdd(id, dict.Find(c.c_str()));
-  }
-  maps.MapComplete();
-  const std::string d = sDataDir + "/";
-  if (!dict.Save((d + "location.pdat").c_str()) || !words.Save((d + "location.wordlist").c_str()) ||
-      !maps.Save((d + "location.map").c_str()) || !levels.Save((d + "location.ung").c_str()))
-    return tool::Fail("cannot write the location tables in " + sDataDir);
+  std::string sError;
+  if (!placelist::Parse(text.str(), list, sError)) return tool::Fail(sList + ": " + sError);
+  if (!placelist::SaveTables(list.places, sDataDir, sError)) return tool::Fail(sError);
   std::printf("location tables: %zu places\n", list.places.size());
   return 0;
 }

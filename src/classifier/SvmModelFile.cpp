@@ -145,16 +145,14 @@ bool ReadModel(CTableReader& reader, svm_model& model) {
 }  // namespace
 
 int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
-  if (model == nullptr) {
-    WriteError("model is empty in svm_save_model");
-    return -2;
-  }
+  ModelCounts counts;
+  if (const int nFail = CountsToSave(model, counts)) return nFail;
   const svm_parameter& param = model->param;
-  const int k = model->nr_class;
-  const int l = model->l;
+  const int k = counts.k;
+  const int l = counts.l;
+  const size_t pairs = counts.pairs;
   const int d = model->dimension;
-  if (k < 0 || l < 0 || d < 0) return -1;
-  const size_t pairs = static_cast<size_t>(k) * (k > 0 ? k - 1 : 0) / 2;
+  if (d < 0) return -1;
   CBytes out;
   out.Put<int32_t>(param.svm_type);
   out.Put<int32_t>(param.kernel_type);
@@ -189,6 +187,18 @@ int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
     }
   }
   return WriteModelFile(model_file_name, out.Text());
+}
+
+int CountsToSave(const svm_model* model, ModelCounts& counts) {
+  if (model == nullptr) {
+    WriteError("model is empty in svm_save_model");
+    return -2;
+  }
+  counts.k = model->nr_class;
+  counts.l = model->l;
+  if (counts.k < 0 || counts.l < 0) return -1;
+  counts.pairs = static_cast<size_t>(counts.k) * static_cast<size_t>(counts.k > 0 ? counts.k - 1 : 0) / 2;
+  return 0;
 }
 
 int WriteModelFile(const char* model_file_name, const std::string& bytes) {

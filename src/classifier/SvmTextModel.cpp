@@ -233,17 +233,13 @@ bool ReadVectors(const std::vector<std::string>& lines, size_t next, svm_model& 
 }  // namespace
 
 int svm_save_model(const char* model_file_name, const svm_model* model) {
-  if (model == nullptr) {
-    WriteError("model is empty in svm_save_model");
-    return -2;
-  }
+  ModelCounts counts;
+  if (const int nFail = CountsToSave(model, counts)) return nFail;
   const svm_parameter& param = model->param;
-  const int k = model->nr_class;
-  const int l = model->l;
-  if (svm_type_name(param.svm_type) == nullptr || kernel_type_name(param.kernel_type) == nullptr || k < 0 || l < 0) {
-    return -1;
-  }
-  const size_t pairs = static_cast<size_t>(k) * (k > 0 ? k - 1 : 0) / 2;
+  const int k = counts.k;
+  const int l = counts.l;
+  const size_t pairs = counts.pairs;
+  if (svm_type_name(param.svm_type) == nullptr || kernel_type_name(param.kernel_type) == nullptr) return -1;
   std::string out;
   Append(out, "svm_type %s\n", svm_type_name(param.svm_type));
   Append(out, "kernel_type %s\n", kernel_type_name(param.kernel_type));

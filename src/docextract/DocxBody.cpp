@@ -77,6 +77,12 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
   printf("\r\n");
   std::string().swap(sDocument);
   SwapText(sDocument);
+  if (g_bOCR) RebuildParagraph();
+  if (bHtmlNeeded) {
+    GenerateDocHtm(m_sURLPrefix.c_str());
+    BuildContent();
+    if (m_vecDocStruct.empty() && (nDocType == 3 || nDocType == 4)) ParseSection();
+  }
   return 1;
 }
 

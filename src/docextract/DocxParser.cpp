@@ -65,6 +65,9 @@ bool CDocxParser::ReadPartText(const std::string& sPart, std::string& sText, con
 
 void CDocxParser::Reset() {
   m_mapId2Res.clear();
+  m_vecContentStruct.clear();
+  m_vecDocStruct.clear();
+  m_mapParaId2Index.clear();
   m_vecFigure.clear();
   m_vecParagraph.clear();
   m_vecTable.clear();
@@ -74,6 +77,7 @@ void CDocxParser::Reset() {
 int CDocxParser::ReadDocx(const char* sFilenameO) {
   Reset();
   m_bPackageOpen = false;
+  m_sHtmlSource.clear();
   std::string sFolder, sExt;
   GetPathFile(sFilenameO, sFolder, m_sFilename, sExt);
   m_sPath = sFolder + "/" + m_sFilename + "_unzip";

@@ -17,6 +17,9 @@
 #include "base/SystemRun.h"
 #include "text/TextFilter.h"
 #include "WorkFolder.h"
+#include "DocText.h"
+
+using namespace doctext;
 
 namespace {
 
@@ -32,82 +35,6 @@ const struct {
     {"doc", 18}, {"wps", 19},  {"tex", 20},   {"eml", 100}, {"zip", 1000}, {"tar", 1001},
     {"gz", 1001}, {"rar", 1002}, {"7z", 1003}, {"bz2", 1004},
 };
-
-bool IsValidUtf8(const std::string& s) {
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    const unsigned char c = s[i];
-    size_t len;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-// The bytes of a text file as UTF-8: byte-order marks first (UTF-8, UTF-16 either order), then
-// well-formed UTF-8 as it stands, then the detector of the encoding model when it is loaded,
-// and GBK otherwise.
-std::string ToUtf8(const std::string& sBytes) {
-  std::string sOut;
-  if (sBytes.size() >= 3 && sBytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return sBytes.substr(3);
-  if (sBytes.size() >= 2 && (sBytes.compare(0, 2, "\xFF\xFE") == 0 || sBytes.compare(0, 2, "\xFE\xFF") == 0)) {
-    const bool bLittle = sBytes[0] == '\xFF';
-    ConvertCodeSet(sBytes.substr(2, (sBytes.size() - 2) & ~size_t(1)), bLittle ? "UTF-16LE" : "UTF-16BE", "UTF-8", sOut);
-    return sOut;
-  }
-  if (IsValidUtf8(sBytes) && sBytes.find('\0') == std::string::npos) return sBytes;
-  if (g_mapGBKToUnicode != nullptr) {
-    std::vector<char> buf(3 * sBytes.size() + 1);
-    size_t nLen = 0;
-    CodeTrans_ToUtf8(kCodeTypeNone, sBytes.data(), sBytes.size(), buf.data(), nLen);
-    sOut.assign(buf.data(), nLen);
-    if (!sOut.empty()) return sOut;
-  }
-  ConvertCodeSet(sBytes, "GB18030", "UTF-8", sOut);
-  return sOut;
-}
-
-// The whole file, every byte kept; "" when it cannot be read.
-std::string ReadBytes(const std::string& sFile) {
-  char* pBuffer = nullptr;
-  const size_t nRead = ReadFile(sFile.c_str(), &pBuffer, 0, 0, true);
-  std::string sBytes;
-  if (pBuffer != nullptr) {
-    sBytes.assign(pBuffer, nRead);
-    delete[] pBuffer;
-  }
-  return sBytes;
-}
-
-std::string ToUtf8Name(const std::string& sAnsi) {
-  std::string sOut;
-  if (IsValidUtf8(sAnsi)) return sAnsi;
-  ANSIToUTF8(sAnsi.c_str(), sOut);
-  return sOut;
-}
-
-std::string AbsolutePath(const std::string& sName) {
-  if (!sName.empty() && sName[0] == '/') return sName;
-  std::vector<char> cwd(4096);
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) return sName;
-  return std::string(cwd.data()) + "/" + sName;
-}
 
 }  // namespace
 
@@ -223,19 +150,11 @@ int RunConverter(const std::vector<std::string>& argv, const std::string& sFile)
   return 0;
 }
 
-// A link named "in.<ext>" to the file inside the work folder: converters see a plain name (never
-// one that looks like an option) and write their output beside it, in the work folder.
-std::string LinkInto(const CWorkFolder& work, const std::string& sFile, const std::string& sExt) {
-  const std::string sLink = work.Path() + "/in." + sExt;
-  if (symlink(sFile.c_str(), sLink.c_str()) != 0) return "";
-  return sLink;
-}
-
 }  // namespace
 
 int CFileParser::ParseConverted(const std::string& sFile, const std::string& sExt, int nFormat, _tFileInfo& fileInfo) {
   CWorkFolder work("conv");
-  const std::string sLink = work.IsValid() ? LinkInto(work, sFile, sExt) : "";
+  const std::string sLink = work.Link(sFile, sExt);
   if (sLink.empty()) {
     ReportError("Cannot make a work folder for " + sFile);
     return -3;
@@ -261,7 +180,7 @@ int CFileParser::ParseConverted(const std::string& sFile, const std::string& sEx
 
 int CFileParser::ParseLatex(const std::string& sFile, _tFileInfo& fileInfo) {
   CWorkFolder work("tex");
-  const std::string sLink = work.IsValid() ? LinkInto(work, sFile, "tex") : "";
+  const std::string sLink = work.Link(sFile, "tex");
   if (sLink.empty()) {
     ReportError("Cannot make a work folder for " + sFile);
     return -3;

@@ -1,5 +1,7 @@
 #include "WorkFolder.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -22,4 +24,11 @@ CWorkFolder::CWorkFolder(const char* sTag) {
 
 CWorkFolder::~CWorkFolder() {
   if (!m_sPath.empty() && !m_bKeep) gfn_bCleanDirectory(m_sPath.c_str(), "*.*");
+}
+
+std::string CWorkFolder::Link(const std::string& sFile, const std::string& sExt) const {
+  if (m_sPath.empty()) return "";
+  const std::string sLink = m_sPath + "/in." + sExt;
+  if (symlink(sFile.c_str(), sLink.c_str()) != 0) return "";
+  return sLink;
 }

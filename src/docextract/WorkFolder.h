@@ -15,6 +15,9 @@ class CWorkFolder {
   bool IsValid() const { return !m_sPath.empty(); }
   // Absolute path without a trailing "/"; empty when the folder could not be made.
   const std::string& Path() const { return m_sPath; }
+  // A link named "in.<sExt>" to sFile inside the folder: converters see a plain name (never one
+  // that looks like an option) and write their outputs beside it. "" when it cannot be made.
+  std::string Link(const std::string& sFile, const std::string& sExt) const;
   // The folder stays on disk after the object ends.
   void Keep() { m_bKeep = true; }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "SentimentConfig.h"
+
 struct ProcSentResult {
   std::string str;               // marked-up sentence, "" when not wanted
   double posPoint = 0;           // sum of the values > 0
@@ -39,6 +41,20 @@ class Sentiment {
   std::vector<std::string> CutContentToSentences(const std::string& sContent) const;
   ProcSentResult ProcessSentence(const std::string& sentence, bool bContainAllSentence) const;
 
+  // Result documents (XML, root "QVSentiment-Result", declared in the caller's encoding):
+  // one sentence scored whole; the results of object words over a title and a content, with
+  // nHitCount the number of clue sections written; the same for the objects and word lists of a
+  // rule document ("" when nothing was hit or the rule document cannot be read). The object and
+  // word lists are lent to the user dictionary for the call and leave it as it was.
+  std::string GetSentenceResult(const std::string& sSentence) const;
+  std::string GetMultiObjectResult(const std::string& sTitle, const std::string& sContent,
+                                   std::vector<std::string>& sObjects, int& nHitCount) const;
+  std::string GetMultiObjectResult(const std::string& sTitle, const std::string& sContent,
+                                   std::string& sObjectRuleFile) const;
+  // Reads a rule document (root "QVSentiment-Config"); an empty Config when it cannot be loaded,
+  // with the reason in the last-error text.
+  Config ReadConfig(const std::string& sObjectRuleFile) const;
+
   // Replaces the core's segmentation (tests score injected segmenter output this way).
   void SetSegmenter(Segmenter segmenter) { m_segment = std::move(segmenter); }
 
@@ -51,6 +67,8 @@ class Sentiment {
   int m_encode = 0;
 
  private:
+  // A caller's text in the encoding of the segmenter's answers.
+  std::string AnswerText(const std::string& s) const;
   Segmenter m_segment;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -155,12 +156,24 @@ TEST_P(OrdaneLibrary, TrainLoadClassifyEveryExport) {
 INSTANTIATE_TEST_SUITE_P(Encodings, OrdaneLibrary, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "GBK" : "UTF8"; });
 
-TEST(OrdaneLibraryHandles, BadHandlesTable) {
-  const libtest::LibraryFiles files = libtest::Files("Ordane");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const OrdaneApi api(lib);
+// The library loaded and its exports found; each test starts it itself.
+class OrdaneClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const libtest::LibraryFiles files = libtest::Files("Ordane");
+    ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
+    lib_ = std::make_unique<libtest::CSharedLib>(files.sLibrary);
+    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
+    api_ = std::make_unique<OrdaneApi>(*lib_);
+  }
+  std::unique_ptr<libtest::CSharedLib> lib_;
+  std::unique_ptr<OrdaneApi> api_;
+};
+class OrdaneLibraryHandles : public OrdaneClient {};
+class OrdaneLibraryConcurrency : public OrdaneClient {};
+
+TEST_F(OrdaneLibraryHandles, BadHandlesTable) {
+  const OrdaneApi& api = *api_;
 
   api.Exit();
   EXPECT_EQ(Std(api.GetLastErrorMsg()), "Not Init, no operation!");
@@ -211,12 +224,8 @@ TEST(OrdaneLibraryHandles, BadHandlesTable) {
 
 // Instances created from many threads get distinct handles, each naming its own files, while
 // other threads classify on an instance of their own.
-TEST(OrdaneLibraryConcurrency, CreationFromManyThreads) {
-  const libtest::LibraryFiles files = libtest::Files("Ordane");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const OrdaneApi api(lib);
+TEST_F(OrdaneLibraryConcurrency, CreationFromManyThreads) {
+  const OrdaneApi& api = *api_;
   const std::string dir = OrdaneStartDir();
   ASSERT_EQ(api.Init(dir.c_str(), 1, 0, nullptr), 1);
   constexpr int kThreads = 8;
@@ -250,12 +259,8 @@ TEST(OrdaneLibraryConcurrency, CreationFromManyThreads) {
 
 // Eight instances loaded from the same training classify at once on eight threads; every answer
 // equals the one-thread answer of the same text.
-TEST(OrdaneLibraryConcurrency, ClassifyOnManyInstances) {
-  const libtest::LibraryFiles files = libtest::Files("Ordane");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const OrdaneApi api(lib);
+TEST_F(OrdaneLibraryConcurrency, ClassifyOnManyInstances) {
+  const OrdaneApi& api = *api_;
   const std::string dir = OrdaneStartDir();
   ASSERT_EQ(api.Init(dir.c_str(), 1, 0, nullptr), 1);
   auto text6 = [](const std::string& s) { return s + s + s + s + s + s; };

@@ -93,7 +93,8 @@ TEST_F(ParisolLibrary, ModelsOnTextPairs) {
     } else {
       EXPECT_NEAR(sim, c.dExpected, 1e-9);
     }
-    EXPECT_EQ(api_->ComputeSim(c.sText2.c_str(), c.sText1.c_str(), c.nModel), sim) << "not symmetric";
+    // Symmetric up to rounding: the two orders sum the products of the shared terms in different orders.
+    EXPECT_NEAR(api_->ComputeSim(c.sText2.c_str(), c.sText1.c_str(), c.nModel), sim, 1e-12) << "not symmetric";
   }
   EXPECT_EQ(api_->ComputeSim(nullptr, news.c_str(), 1), 0);
   EXPECT_TRUE(api_->Exit());

@@ -13,47 +13,27 @@
 #include <vector>
 
 #include "CountryDetect.h"
-#include "dict/IDMaps.h"
-#include "dict/PDAT.h"
 #include "analysis/PellanData.h"
+#include "dict/PDAT.h"
+#include "PlaceList.h"
 #include "TestUtil.h"
-#include "lexicon/Unigram.h"
-#include "dict/WordList.h"
 
 namespace {
 
 using testutil::G;
 
-struct Place {
-  std::string sName;  // UTF-8
-  int nLevel;         // 1 country, 2 province, 0 other
-  std::vector<std::string> containers;
-};
+using placelist::Place;  // names in UTF-8 in the tests, GBK in the tables
 
 // Writes the four location files of the places into <dir>/Data.
 void WriteTables(const std::string& dir, const std::vector<Place>& places) {
-  const std::string data = dir + "/Data/";
-  std::filesystem::create_directories(data);
-  CPDAT dict(0);
-  dict.AddWordInit();
-  for (const Place& p : places) dict.AddWord(G(p.sName).c_str(), false);
-  dict.AddWordComplete();
-  ASSERT_TRUE(dict.Save((data + "location.pdat").c_str()));
-  CWordList words(false, &dict);
-  words.AddWordInit();
-  for (const Place& p : places) words.AddWord(G(p.sName).c_str());
-  words.AddWordComplete();
-  ASSERT_TRUE(words.Save((data + "location.wordlist").c_str()));
-  CIDMaps maps;
-  maps.MapInit();
-  for (const Place& p : places)
-    for (const std::string& c : p.containers) maps.MapAdd(dict.Find(G(p.sName).c_str()), dict.Find(G(c).c_str()));
-  maps.MapComplete();
-  ASSERT_TRUE(maps.Save((data + "location.map").c_str()));
-  CUnigram levels(dict.GetLowerBound() + 1);
-  for (const Place& p : places)
-    if (p.nLevel > 0) levels.AddFreq(dict.Find(G(p.sName).c_str()), p.nLevel);
-  ASSERT_TRUE(levels.Save((data + "location.ung").c_str()));
+  std::vector<Place> gbk;
+  for (const Place& p : places) {
+    gbk.push_back(Place{G(p.sName), p.nLevel, {}});
+    for (const std::string& c : p.containers) gbk.back().containers.push_back(G(c));
+  }
+  std::filesystem::create_directories(dir + "/Data");
+  std::string sError;
+  ASSERT_TRUE(placelist::SaveTables(gbk, dir + "/Data", sError)) << sError;
 }
 
 const std::vector<Place>& FixturePlaces() {
@@ -167,6 +147,7 @@ TEST_F(CountryDetectTest, DocumentListsAreJoinedAndStayBelow600Bytes) {
   const std::string list7 = big.GetElement(7);
   EXPECT_LT(list7.size(), 600u);
   EXPECT_GT(list7.size(), 500u);
+  EXPECT_NE(list7.back(), '#') << "a name left out takes its separator with it";
   EXPECT_EQ(G(Joined(provinces)).substr(0, list7.size()), list7);
 }
 

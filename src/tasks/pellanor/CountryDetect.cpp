@@ -47,15 +47,15 @@ bool LoadTable(T*& p, const std::string& sPath, bool bLastError, Args... args) {
   return false;
 }
 
-// Appends the names to a "#"-joined list while it stays below the limit.
+// Appends the names to a "#"-joined list while it stays below the limit. A name that does not fit
+// is left out together with its "#", so the list never ends with one.
 void AppendNames(char* sList, const std::vector<std::string>& names) {
   size_t nLen = std::strlen(sList);
-  for (size_t k = 0; k < names.size(); ++k) {
-    const std::string& name = names[k];
+  for (const std::string& name : names) {
     if (nLen + name.size() + 1 >= kListLimit) continue;
+    if (nLen > 0) sList[nLen++] = '#';
     std::memcpy(sList + nLen, name.data(), name.size());
     nLen += name.size();
-    if (k + 1 < names.size()) sList[nLen++] = '#';
     sList[nLen] = '\0';
   }
 }

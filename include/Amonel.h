@@ -1,0 +1,96 @@
+/* Amonel: sentiment of Chinese texts, sentence by sentence and per object word (brands,
+ * products), from a lexicon of sentiment words.
+ *
+ * Calling order: AM_Init; AM_ImportUserDict or AM_SentiDictIO with a lexicon; any number of the
+ * result calls; AM_Exit. Every call other than AM_Init and AM_Exit answers ""/0 (or null for
+ * AM_ProcesDir) with the last-error text "The library is not started" outside AM_Init..AM_Exit.
+ *
+ * Lexicon: a text file in the start encoding of "word tag" lines ("[word with blanks] tag" for a
+ * word holding blanks): a number as tag is the word's sentiment value ("好评 2", "差评 -1.5"), "Neg"
+ * marks a negator (it turns the sign of the next value), "Object" an object word, "RemSent" a word
+ * that drops its sentence from the marked-up output. The build's data folder holds a seed lexicon,
+ * Data/SentimentLexicon.txt (UTF-8). Imported words outlive a restart when Data/Configure.xml has
+ * <FieldDict>on</FieldDict>.
+ *
+ * Encodings: texts, contents, titles and object words are in the start encoding (0 GBK, 1 UTF-8,
+ * 2 BIG5, 3 GBK with traditional characters, 4 and 5 UTF-8 through the code tables, -1 detected
+ * per text, answered in UTF-8). Result documents are XML in that encoding and declare it
+ * (encoding "utf-8", "big5" or "gbk").
+ *
+ * Results: a returned string belongs to the library and stays valid for at least 10000 further
+ * results or until AM_Exit; never free it.
+ *
+ * Threads: AM_GetSentencePoint and AM_GetSentimentPoint may be called from many threads at once.
+ * The object calls, AM_ProcesDir and the imports change the shared user dictionary around their
+ * work and must run alone; AM_Init and AM_Exit must not overlap any other call.
+ */
+#ifndef AMONEL_H
+#define AMONEL_H
+
+#if defined(_WIN32)
+#define AMONEL_API __declspec(dllexport)
+#else
+#define AMONEL_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#else
+#include <stdbool.h>
+#endif
+
+/* Starts the library on sDataPath + "/Data" (null or "": the current directory). The third
+ * argument is not read. 1 started; 0 when the core does not start (the last-error text ends with
+ * " TAVRO Segment init failed! In Data Path=" and the folder) or, for encodings 1 to 5, when the
+ * code tables cannot be loaded. A second AM_Init stops the library first and starts it again. */
+AMONEL_API int AM_Init(const char* sDataPath, int encode, const char* sLicenceCode);
+/* Stops the library; every string it returned dies. Always 1 (also when it was not started). */
+AMONEL_API int AM_Exit(void);
+/* The text of the last failure (UTF-8 when started with encode 1). Never null. */
+AMONEL_API const char* AM_GetLastErrMsg(void);
+
+/* Imports a lexicon file into the field dictionary (saved in the data folder); with bSaveDict
+ * non-zero the words of earlier imports are dropped, else the file's words join them. The number
+ * of lines taken; 0 when the file cannot be read. */
+AMONEL_API int AM_ImportUserDict(const char* sFilePath, int bSaveDict);
+/* With bInputOutput true: imports the positive lexicon in place of earlier imports, then adds the
+ * negative lexicon to it; the sum of both counts. With false: nothing happens, 0. */
+AMONEL_API int AM_SentiDictIO(const char* sPositiveFile, const char* sNegativeFile, bool bInputOutput);
+
+/* The result document of one object word over a title and a content (cut into sentences at
+ * 。！？；… . ! ? ;): root QVSentiment-Result, one <result> with <object>, <polarity>,
+ * <positivepoint>, <negativepoint> (2 decimals) and <sentenceclue> holding <titlesentenceclue>
+ * and/or <contentsentenceclue> (CDATA: the marked-up sentences that name the object, one a line;
+ * values as <pos value="2">好</pos>, <neg value="-1.5">差</neg>, negators as <neg_word>,
+ * objects as <object>). "" when neither the title nor the content names the object. */
+AMONEL_API const char* AM_GetOneObjectResult(const char* sTitle, const char* sContent, const char* sObject);
+/* The same for the objects of a rule document, an XML file in the start encoding:
+ *   <QVSentiment-Config>
+ *     <eventcategory><category id="1"><brandword>手机|电脑</brandword></category>...</eventcategory>
+ *     <wordset><set tag="neg">不|没有</set></wordset>
+ *     <remove><remove tag="sentence"><removeSentence>广告</removeSentence></remove>
+ *             <remove tag="word"><removeWord>的</removeWord></remove></remove>
+ *   </QVSentiment-Config>
+ * (words separated by "|"; words holding blanks are left out), whose negation, sentence-removal
+ * and word-removal words hold for this call only: one <result>
+ * per object named, objects in byte order. "" when nothing was hit or the rule document cannot be
+ * read (the reason in the last-error text). The user dictionary is left as it was and saved. */
+AMONEL_API const char* AM_GetMultiObjectResult(const char* sTitleO, const char* sContentO, const char* sObjectRuleFileO);
+/* The result document of one text scored as a single sentence: <polarity>, <positivepoint>,
+ * <negativepoint>, <contentsentenceclue> (the whole marked-up text). */
+AMONEL_API const char* AM_GetSentencePoint(const char* sSentenceO);
+/* (positive + negative) / (positive - negative) of a text scored as one sentence: from -1 to 1;
+ * NaN for a text without a non-zero sentiment value (test with isnan); 0 when not started. */
+AMONEL_API double AM_GetSentimentPoint(const char* sSentenceO);
+/* Scores every "*.txt" file below sPath as one text and writes sPath + "/SentimentRankResult.xls":
+ * comma-separated values in UTF-8 with a byte-order mark, a summary line (files, negative files
+ * and share, positive files and share), a heading line and one line per file with text, from the
+ * most negative score up (file name, score, positive, negative, the marked-up text). Progress goes
+ * to the standard output. The report's path; null when it cannot be written. */
+AMONEL_API const char* AM_ProcesDir(const char* sPath);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* AMONEL_H */
