@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -30,6 +31,31 @@ inline std::string Slurp(const std::string& file) {
   while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
   std::fclose(fp);
   return s;
+}
+
+// A line of the 1998 corpus ("<id> word/tag word/tag ...", GBK) as plain text without the marks;
+// onWord(word, tag) sees every word.
+template <typename OnWord>
+std::string CorpusPlainLine(const std::string& line, OnWord onWord) {
+  std::string plain;
+  std::istringstream words(line);
+  bool first = true;
+  for (std::string w; words >> w;) {
+    if (first) {  // the date-and-number mark that opens every line
+      first = false;
+      continue;
+    }
+    const size_t slash = w.rfind('/');
+    const std::string tag = slash == std::string::npos ? std::string() : w.substr(slash + 1);
+    if (slash != std::string::npos) w.erase(slash);
+    if (!w.empty() && w[0] == '[') w.erase(0, 1);
+    onWord(w, tag);
+    plain += w;
+  }
+  return plain;
+}
+inline std::string CorpusPlainLine(const std::string& line) {
+  return CorpusPlainLine(line, [](const std::string&, const std::string&) {});
 }
 
 // Sends the standard output to /dev/null while it lives (the map build prints progress lines).

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "BrowseDir.h"
 #include "base/IconvConvert.h"
 #include "DocxParser.h"
@@ -66,19 +67,7 @@ std::vector<std::string> CorpusLines(size_t n) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; lines.size() < n && std::getline(in, line);) {
-    std::string plain;
-    std::istringstream words(line);
-    bool first = true;
-    for (std::string w; words >> w;) {
-      if (first) {  // the date-and-number mark that opens every line
-        first = false;
-        continue;
-      }
-      const size_t slash = w.rfind('/');
-      if (slash != std::string::npos) w.erase(slash);
-      if (!w.empty() && w[0] == '[') w.erase(0, 1);
-      plain += w;
-    }
+    const std::string plain = benchutil::CorpusPlainLine(line);
     std::string utf8;
     if (!plain.empty() && ConvertCodeSet(plain, "GB18030", "UTF-8", utf8)) lines.push_back(utf8);
   }

@@ -5,8 +5,8 @@
 # library trained on labelled sample texts and classifying three more, then the rule classifier
 # with a small rule file of its own on the sample texts, the similarity library on two news texts,
 # the clustering library on twelve short documents on three topics, the emotion-count library on
-# a short story, the document-extraction library on the news text and the sentiment library on a
-# few reviews with a rule document.
+# a short story, the document-extraction library on the news text, the sentiment library on a
+# few reviews with a rule document, and the keyword-scan library on the news text and a small folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -49,3 +49,9 @@ start=$(scratch_start)
 ./build/examples/amonel_demo "$start" build/Data/SentimentLexicon.txt examples/sample_reviews.txt \
   examples/sample_sentiment_rules.xml 1
 rm -rf "$start"
+echo "== vorsk_demo examples/vorsk_keywords.txt examples/sample_news.txt examples/vorsk_folder"
+start=$(scratch_start)
+results=$(mktemp -d)
+./build/examples/vorsk_demo "$start" examples/vorsk_keywords.txt examples/sample_news.txt examples/vorsk_folder \
+  "$results" 1 | tr '\r' '\n' | grep -v -e '^Processing ' -e '^BrowseDir ' -e '^Sort ending '
+rm -rf "$start" "$results"

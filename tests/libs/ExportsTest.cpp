@@ -35,7 +35,7 @@ TEST_P(LibraryExports, ResolvesEveryExportAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(TaskLibraries, LibraryExports,
                          ::testing::Values("Kelmar", "Lumbro", "QVSummary", "Ordane", "QVClassifier", "Parisol",
-                                           "QVSentimentAnalysis", "Pellanor", "QVCluster", "Amonel"),
+                                           "QVSentimentAnalysis", "Pellanor", "QVCluster", "Amonel", "VorskAPI"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "BatchFiles.h"
+
+#include <cstdio>
+
+#include "base/CodeConvert.h"
+#include "FileInfo.h"
+#include "ScanResult.h"
+
+namespace {
+
+std::string StringMember(const Json::Value& root, const char* sName) {
+  const Json::Value& v = root[sName];
+  return v.isString() ? v.asString() : std::string();
+}
+
+int IntMember(const Json::Value& root, const char* sName) {
+  const Json::Value& v = root[sName];
+  return v.isInt() ? v.asInt() : 0;
+}
+
+// UTF-8 text in GBK; a text that is no UTF-8 (or holds what GBK cannot) is kept as it stands.
+std::string ToGbk(const std::string& s) {
+  std::string gbk;
+  return UTF8ToANSI(s.c_str(), gbk) == 1 ? gbk : s;
+}
+
+void SideToGbk(_tScanResultBasic& side) {
+  for (auto& c : side.vecClass) c.word = ToGbk(c.word);
+  for (auto& k : side.vecKey) k = ToGbk(k);
+}
+
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty() && !item.empty()) out += "#";
+    out += item;
+  }
+  return out;
+}
+
+std::string Number(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", value);
+  return buf;
+}
+
+}  // namespace
+
+const char kResultTableHeader[] =
+    "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\tLegal_Class\tLegal_Keys\tDetail\r\n";
+
+bool ParseBatchLog(const std::string& sText, BatchLog& batch) {
+  bool bHeader = false;
+  size_t pos = 0;
+  while (pos < sText.size()) {
+    size_t end = sText.find('\n', pos);
+    if (end == std::string::npos) end = sText.size();
+    const std::string line = sText.substr(pos, end - pos);
+    pos = end + 1;
+    // The JSON follows the time "YYYY-mm-dd HH:MM:SS" and ": ".
+    if (line.size() < 22 || line.compare(19, 2, ": ") != 0) continue;
+    Json::Value root;
+    if (!ParseJsonText(line.substr(21), root) || !root.isObject()) continue;
+    if (root.isMember("batch")) {
+      // A header without both folders is passed over.
+      if (StringMember(root, "input").empty() || StringMember(root, "output").empty()) continue;
+      batch.sInput = StringMember(root, "input");
+      batch.sOutput = StringMember(root, "output");
+      batch.sFilter = StringMember(root, "filter");
+      batch.bEncript = IntMember(root, "encript");
+      batch.nScanMode = IntMember(root, "scan_mode");
+      bHeader = true;
+    } else {
+      const std::string sFile = StringMember(root, "filename");
+      if (sFile.empty()) continue;
+      batch.setFinished.insert(sFile);
+      const std::string sResult = StringMember(root, "result");
+      if (!sResult.empty()) batch.vecResults.push_back(sResult);
+    }
+  }
+  return bHeader;
+}
+
+std::string EscapedName(const std::string& sFile, const std::string& sRoot) {
+  std::string sRel = sFile.compare(0, sRoot.size(), sRoot) == 0 ? sFile.substr(sRoot.size()) : sFile;
+  while (!sRel.empty() && sRel[0] == '/') sRel.erase(0, 1);
+  std::string out;
+  for (char c : sRel) {
+    if (c == '%') {
+      out += "%25";
+    } else if (c == '/') {
+      out += "%2F";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string DescrambleResultText(const std::string& sScrambled, const std::string& sKey) {
+  std::string out;
+  if (sKey.empty()) return sScrambled;
+  out.reserve(sScrambled.size());
+  size_t i = 0;
+  if (sScrambled.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    out.append(sScrambled, 0, 3);
+    i = 3;
+  }
+  size_t k = 0;  // position in the key, within the current unit
+  for (; i < sScrambled.size(); ++i) {
+    const char c = static_cast<char>(sScrambled[i] ^ sKey[k % sKey.size()]);
+    out.push_back(c);
+    ++k;
+    if (c == '\n' && k >= 2 && out[out.size() - 2] == '\n') k = 0;
+  }
+  return out;
+}
+
+bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& records) {
+  if (sText.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    sText.erase(0, 3);
+    bUtf8 = true;
+  }
+  bool bClean = true;
+  size_t pos = 0;
+  while (pos < sText.size()) {
+    size_t end = sText.find('\n', pos);
+    if (end == std::string::npos) end = sText.size();
+    std::string line = sText.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    _tScanResult record;
+    if (!record.ReadJson(line.c_str())) {
+      bClean = false;
+      continue;
+    }
+    if (record.filename.empty()) continue;
+    if (bUtf8) {
+      record.filename = ToGbk(record.filename);
+      SideToGbk(record.illegal);
+      SideToGbk(record.legal);
+      for (auto& d : record.vecDetail) d = ToGbk(d);
+    }
+    records.push_back(std::move(record));
+  }
+  return bClean;
+}
+
+std::string ResultRow(size_t nRank, const _tScanResult& r) {
+  std::string sIllegal;
+  std::string sLegal;
+  r.illegal.GetClassStr(sIllegal);
+  r.legal.GetClassStr(sLegal);
+  return std::to_string(nRank) + "\t" + Number(r.score) + "\t" + Quoted(r.filename) + "\t" + Number(r.illegal.scan_val) +
+         "\t" + Quoted(sIllegal) + "\t" + Quoted(Joined(r.illegal.vecKey)) + "\t" + Number(r.legal.scan_val) + "\t" +
+         Quoted(sLegal) + "\t" + Quoted(Joined(r.legal.vecKey)) + "\t" + Quoted(Joined(r.vecDetail)) + "\n";
+}

@@ -1,0 +1,51 @@
+// The files of the directory scans that the library reads back: progress logs, result files and
+// scrambled result files, and the names and rows it writes for them. Pure text work, no state.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct _tScanResult;
+
+// The batch a directory scan's progress logs describe, and the files they list as finished.
+struct BatchLog {
+  std::string sBatch;  // the batch name: its start time "%Y%m%d%H%M%S", made unique
+  std::string sInput;
+  std::string sOutput;
+  std::string sFilter;
+  int bEncript = 0;
+  int nScanMode = 0;
+  std::set<std::string> setFinished;    // input files finished
+  std::vector<std::string> vecResults;  // result files the batch wrote
+  std::vector<std::string> vecLogs;     // its log files
+};
+
+// Adds what one log text says to batch: lines "YYYY-mm-dd HH:MM:SS: <json>", a header object
+// {"batch","input","output","filter","encript","scan_mode"} and one {"filename",...,"result"} per
+// finished file. Lines cut short, lines that are no such JSON object and members of the wrong type
+// are passed over, and so is a header without input and result folders. True when the text held a
+// header.
+bool ParseBatchLog(const std::string& sText, BatchLog& batch);
+
+// The name of a file's result below the result folder: its path below sRoot with '%' and '/'
+// escaped ("%25", "%2F"), so that files of one name in different folders never share a result.
+std::string EscapedName(const std::string& sFile, const std::string& sRoot);
+
+// Restores a scrambled result file: a leading byte-order mark stays as it is, then the bytes are
+// unscrambled one by one with sKey (not empty) and the key starts again after every unit, that is
+// after each restored "\n\n" (a compact JSON line holds no raw line feed, so the first "\n\n" ends a
+// unit).
+std::string DescrambleResultText(const std::string& sScrambled, const std::string& sKey);
+
+// Appends the records of a result file's text, their texts in GBK: a file that starts with the
+// byte-order mark, or any file when bUtf8 is set, holds UTF-8 records (a text that is no UTF-8 is
+// kept as it stands). Empty lines are skipped and records without a file name passed over. False
+// when a line was no record.
+bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& records);
+
+// The header of Result.xls (104 bytes) and one row of it: rank, score, file name, the illegal value,
+// classes and keys, the legal ones, the details ("#"-joined); the six texts in double quotes, with
+// inner quotes doubled; a line feed at the end.
+extern const char kResultTableHeader[];
+std::string ResultRow(size_t nRank, const _tScanResult& record);

@@ -1,0 +1,498 @@
+// The batch functions of the keyword-scan library: the directory scan on worker threads with its
+// progress logs and resumption, the merge of result files into the ranked table, and the
+// descrambling of scrambled result files.
+//
+// A batch (scan or descrambling) runs alone: g_mutexBatch is held from its start until its threads
+// are joined and its merge is written. Inside a batch the job list is claimed in order under the
+// library mutex, so every file is scanned by one thread exactly once.
+//
+// Progress logs: every thread of a scan appends to "<init>/<thread>_<batch>.vklog" (batch = the
+// start time "%Y%m%d%H%M%S"), first a line describing the batch (input and result folders, filter,
+// modes), then one line per finished file, written after the file's result file is in place and
+// flushed at once. A scan that ends removes its logs; the logs left are those of interrupted scans,
+// and a resumed scan takes the newest of them, walks the same folder again and skips every file that
+// its logs list as finished.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VorskAPI.h"
+#include "BatchFiles.h"
+#include "base/CodeConvert.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/TableIO.h"
+#include "base/CallerEncoding.h"
+#include "BrowseDir.h"
+#include "FileInfo.h"
+#include "FileParser.h"
+#include "ScanResult.h"
+#include "Vorsk.h"
+#include "VorskGlobals.h"
+#include "VorskLibrary.h"
+
+namespace {
+
+const int kMaxThreads = 64;
+const int kMaxDecryptThreads = 10;
+const char kLogExt[] = ".vklog";
+
+std::mutex g_mutexBatch;  // one batch at a time; VK_MergeResult waits for a running batch
+
+// Result files written by this library's directory scans (real paths): the only files a merge
+// removes. Guarded by g_mutexOwn.
+std::set<std::string> g_setOwnResults;
+std::mutex g_mutexOwn;
+
+std::string RealPath(const std::string& sPath) {
+  char* p = realpath(sPath.c_str(), nullptr);
+  if (p == nullptr) return sPath;
+  std::string s(p);
+  std::free(p);
+  return s;
+}
+
+void RememberOwnResult(const std::string& sPath) {
+  const std::string sReal = RealPath(sPath);
+  std::lock_guard<std::mutex> lock(g_mutexOwn);
+  g_setOwnResults.insert(sReal);
+}
+
+std::string Now(const char* sFormat) {
+  const time_t t = time(nullptr);
+  struct tm tmNow;
+  localtime_r(&t, &tmNow);
+  char buf[64];
+  strftime(buf, sizeof buf, sFormat, &tmNow);
+  return buf;
+}
+
+std::string StripSlash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// An absolute folder name: the name as given when it exists, else its local-code-set form; made
+// absolute against the current directory (which the library never changes).
+std::string FolderName(const char* sPath) {
+  std::string sName;
+  GetAnsiFilename(sPath != nullptr ? sPath : "", sName, false);
+  if (!sName.empty() && sName[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) sName = std::string(cwd) + "/" + sName;
+  }
+  return StripSlash(sName);
+}
+
+bool MakeFolders(const std::string& sPath) {
+  for (size_t i = 1; i <= sPath.size(); ++i) {
+    if (i < sPath.size() && sPath[i] != '/') continue;
+    const std::string part = sPath.substr(0, i);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(sPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The whole content of a file as bytes (NUL bytes kept); false when it cannot be read.
+bool ReadBytes(const std::string& sFile, std::string& sBytes) {
+  sBytes.clear();
+  FILE* fp = std::fopen(sFile.c_str(), "rb");
+  if (fp == nullptr) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) sBytes.append(buf, n);
+  const bool bOk = std::ferror(fp) == 0;
+  std::fclose(fp);
+  return bOk;
+}
+
+bool WriteBytes(const std::string& sFile, const std::string& sBytes) {
+  CTableWriter writer;
+  return writer.Open(sFile.c_str()) && writer.WriteBytes(sBytes.data(), sBytes.size()) && writer.Commit();
+}
+
+// ---- progress logs ----
+
+// "<time>: <json>\n"
+std::string LogLine(const Json::Value& root) { return Now("%Y-%m-%d %H:%M:%S") + ": " + WriteCompactJson(root); }
+
+Json::Value BatchHeader(const BatchLog& batch) {
+  Json::Value root;
+  root["batch"] = batch.sBatch;
+  root["input"] = batch.sInput;
+  root["output"] = batch.sOutput;
+  root["filter"] = batch.sFilter;
+  root["encript"] = batch.bEncript;
+  root["scan_mode"] = batch.nScanMode;
+  return root;
+}
+
+// The batch of a log file name "<thread>_<batch>.vklog"; "" for other names.
+std::string BatchOfLog(const std::string& sName) {
+  const size_t n = sName.size();
+  const size_t ext = sizeof kLogExt - 1;
+  if (n <= ext || sName.compare(n - ext, ext, kLogExt) != 0) return "";
+  const size_t us = sName.find('_');
+  if (us == std::string::npos || us == 0 || us + 1 >= n - ext) return "";
+  for (size_t i = 0; i < us; ++i) {
+    if (sName[i] < '0' || sName[i] > '9') return "";
+  }
+  return sName.substr(us + 1, n - ext - us - 1);
+}
+
+// The log files in the init folder, by batch.
+std::map<std::string, std::vector<std::string>> FindLogs(const std::string& sInitDir) {
+  std::map<std::string, std::vector<std::string>> logs;
+  std::vector<std::string> files;
+  gfn_vScanFiles(sInitDir.c_str(), files, kLogExt);
+  for (const std::string& file : files) {
+    const size_t slash = file.rfind('/');
+    const std::string sName = slash == std::string::npos ? file : file.substr(slash + 1);
+    // Only the init folder itself holds the logs.
+    if (StripSlash(file.substr(0, slash == std::string::npos ? 0 : slash)) != StripSlash(sInitDir)) continue;
+    const std::string sBatch = BatchOfLog(sName);
+    if (!sBatch.empty()) logs[sBatch].push_back(file);
+  }
+  return logs;
+}
+
+// Reads the logs of one batch. A line cut short by a crash is passed over.
+bool ReadBatch(const std::string& sBatch, const std::vector<std::string>& vecLogs, BatchLog& batch) {
+  batch = BatchLog();
+  batch.sBatch = sBatch;
+  batch.vecLogs = vecLogs;
+  bool bHeader = false;
+  for (const std::string& log : vecLogs) {
+    std::string sText;
+    if (ReadBytes(log, sText) && ParseBatchLog(sText, batch)) bHeader = true;
+  }
+  return bHeader;
+}
+
+// ---- the scan threads ----
+
+struct Job {
+  _tFileBasicInfo file;
+  std::string dsnFile;
+  bool bDone = false;  // claimed by a thread
+};
+
+struct ScanBatch {
+  BatchLog log;
+  std::string sInitDir;
+  std::vector<Job> jobs;
+  size_t nNext = 0;              // next job to claim (under g_mutexVK)
+  std::atomic<bool> bStop{false};  // set when a thread could not be started
+  size_t nFinished = 0;          // jobs finished (under g_mutexVK)
+};
+
+void FileScanThread(ScanBatch* pBatch, int nThread) {
+  ScanBatch& batch = *pBatch;
+  const std::string sThread = std::to_string(nThread);
+  {
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    std::printf("Thread %s started!\n", sThread.c_str());
+  }
+  const std::string sLog = batch.sInitDir + "/" + sThread + "_" + batch.log.sBatch + kLogExt;
+  FILE* fpLog = std::fopen(sLog.c_str(), "a");
+  if (fpLog == nullptr) {
+    ReportError("Error write VK log " + sLog);
+  } else {
+    const std::string header = LogLine(BatchHeader(batch.log));
+    std::fwrite(header.data(), 1, header.size(), fpLog);
+    std::fflush(fpLog);
+  }
+  const int handle = VK_NewInstance(0);
+  while (handle >= 0 && !batch.bStop) {
+    Job* job = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_mutexVK);
+      if (batch.nNext < batch.jobs.size()) {
+        job = &batch.jobs[batch.nNext++];
+        job->bDone = true;
+      }
+    }
+    if (job == nullptr) break;
+    const std::string& sFile = job->file.filename;
+    bool bWritten = false;
+    if (batch.log.nScanMode == 0) {
+      bWritten = VK_ScanLine(sFile.c_str(), job->dsnFile.c_str(), handle, batch.log.bEncript, 0) == 0;
+    } else {
+      const char* sAnswer = VK_ScanFileDetail(sFile.c_str(), handle);
+      if (sAnswer != nullptr && sAnswer[0] != 0) {
+        std::string sUnit = ResultFileHasBOM(g_nVorskEncodeType) ? "\xEF\xBB\xBF" : "";
+        sUnit += sAnswer;
+        sUnit += "\n";
+        bWritten = WriteBytes(job->dsnFile, sUnit);
+        if (!bWritten) ReportError("Error write VK result " + job->dsnFile);
+      }
+    }
+    if (bWritten) RememberOwnResult(job->dsnFile);
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    ++batch.nFinished;
+    const size_t nCount = ++g_iProcessCount;
+    // The log line goes first: a file is listed as finished only once its result is in place.
+    if (fpLog != nullptr) {
+      Json::Value root;
+      job->file.WriteJson(root);
+      if (bWritten) root["result"] = job->dsnFile;
+      const std::string line = LogLine(root);
+      std::fwrite(line.data(), 1, line.size(), fpLog);
+      std::fflush(fpLog);
+    }
+    char sLine[64];
+    std::snprintf(sLine, sizeof sLine, "\t%zu/%zu(from thread ", nCount, g_iTotalDocCount);
+    const std::string sMessage = sLine + sThread + ")\t" + sFile + " finished!\n";
+    std::fputs(sMessage.c_str(), stdout);
+    std::fflush(stdout);
+    WriteLog(sMessage);
+  }
+  if (fpLog != nullptr) std::fclose(fpLog);
+  if (handle >= 0) {
+    const std::string sStat = batch.log.sOutput + "/" + sThread + "_" + batch.log.sBatch + "_KeyStat.xls";
+    VK_ScanAddStat(sStat.c_str(), handle);
+    VK_DeleteInstance(handle);
+  }
+  std::lock_guard<std::mutex> lock(g_mutexVK);
+  std::printf("Thread %s end!\n", sThread.c_str());
+}
+
+// Starts n threads on body; when a start fails, stop is raised, the threads already started are
+// joined, and the answer is false.
+template <typename Body>
+bool RunThreads(int n, std::atomic<bool>& stop, Body body, const char* sFormat) {
+  std::vector<std::thread> threads;
+  bool bOk = true;
+  for (int i = 0; i < n; ++i) {
+    try {
+      threads.emplace_back(body, i);
+      std::printf(sFormat, i);
+    } catch (const std::exception& e) {
+      std::printf("can't create thread: %s\n", e.what());
+      stop = true;
+      bOk = false;
+      break;
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  std::printf("Mutilthread Main Exits!\n");
+  std::fflush(stdout);
+  return bOk;
+}
+
+// ---- merge ----
+
+// Appends the records of one result file; false when it could not be read or a line was no record.
+bool ReadResult(const std::string& sFile, std::vector<_tScanResult>& records) {
+  std::string sText;
+  if (!ReadBytes(sFile, sText) || sText.empty()) return false;
+  // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
+  const bool bUtf8 = IsUtf8Encoding(g_nVorskEncodeType) || g_nVorskEncodeType == kEncodeDetect;
+  return ParseResultText(sText, bUtf8, records);
+}
+
+int MergeDir(const std::string& sPath) {
+  WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.FreqStat((sPath + "/KeyStat.xls").c_str()); });
+  std::vector<std::string> files;
+  gfn_vScanFiles(sPath.c_str(), files, ".vk");
+  std::sort(files.begin(), files.end());
+  std::vector<_tScanResult> records;
+  std::vector<std::string> vecRead;
+  for (const std::string& file : files) {
+    std::printf("Starting merge file %s\n", file.c_str());
+    if (ReadResult(file, records)) vecRead.push_back(file);
+    std::printf("Finish merge file %s\n", file.c_str());
+  }
+  // The order of the records: ranked, then by file and line, so that the table does not depend on
+  // which thread wrote which file.
+  std::stable_sort(records.begin(), records.end(), [](const _tScanResult& a, const _tScanResult& b) {
+    if (a < b) return true;
+    if (b < a) return false;
+    if (a.filename != b.filename) return a.filename < b.filename;
+    return a.line_id < b.line_id;
+  });
+  CTableWriter writer;
+  if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
+  writer.Printf("%s", kResultTableHeader);
+  size_t rank = 0;
+  for (const _tScanResult& r : records) {
+    const std::string row = ResultRow(++rank, r);
+    writer.WriteBytes(row.data(), row.size());
+  }
+  if (!writer.Commit()) return -1;
+  // Only now that the table is in place: remove the result files read whole that this library wrote.
+  for (const std::string& file : vecRead) {
+    const std::string sReal = RealPath(file);
+    bool bOwn = false;
+    {
+      std::lock_guard<std::mutex> lock(g_mutexOwn);
+      bOwn = g_setOwnResults.erase(sReal) > 0;
+    }
+    if (bOwn && std::remove(file.c_str()) != 0) std::printf("%s: %s\n", file.c_str(), std::strerror(errno));
+  }
+  return static_cast<int>(records.size());
+}
+
+// A new batch name: the start time, made unique against logs still lying in the init folder.
+std::string NewBatchName(const std::string& sInitDir) {
+  const auto logs = FindLogs(sInitDir);
+  std::string sBatch = Now("%Y%m%d%H%M%S");
+  while (logs.count(sBatch) != 0) sBatch += "a";
+  return sBatch;
+}
+
+void RemoveLogs(const std::string& sInitDir, const std::string& sBatch) {
+  const auto logs = FindLogs(sInitDir);
+  const auto it = logs.find(sBatch);
+  if (it == logs.end()) return;
+  for (const std::string& log : it->second) std::remove(log.c_str());
+}
+
+}  // namespace
+
+int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount, int bEncript,
+               int scan_mode) {
+  if (!IsVorskStarted()) {
+    ReportError("Not Init, no operation!");
+    return -1;
+  }
+  if (nThreadCount <= 0) {
+    ReportError("nThreadCount must be positive, not " + std::to_string(nThreadCount));
+    return -1;
+  }
+  std::lock_guard<std::mutex> batchLock(g_mutexBatch);
+  ScanBatch batch;
+  batch.sInitDir = StripSlash(VorskInitDir());
+  if (sInputDirPath == nullptr || sInputDirPath[0] == 0) {
+    // Resume the newest interrupted scan, with its own folders, filter and modes.
+    const auto logs = FindLogs(batch.sInitDir);
+    if (logs.empty() || !ReadBatch(logs.rbegin()->first, logs.rbegin()->second, batch.log)) {
+      ReportError("No interrupted directory scan to resume in " + batch.sInitDir);
+      return 0;
+    }
+    for (const std::string& sResult : batch.log.vecResults) RememberOwnResult(sResult);
+    std::printf("\xB6\xCF\xB5\xE3\xD0\xF8\xC9\xA8\xA3\xAC%s: %zu\n", batch.log.sBatch.c_str(),
+                batch.log.setFinished.size());
+  } else {
+    batch.log.sInput = FolderName(sInputDirPath);
+    batch.log.sOutput = FolderName(sResultPath);
+    batch.log.sFilter = sFilter != nullptr ? sFilter : "";
+    batch.log.bEncript = bEncript != 0 ? 1 : 0;
+    batch.log.nScanMode = scan_mode;
+    batch.log.sBatch = NewBatchName(batch.sInitDir);
+  }
+  if (batch.log.sOutput.empty() || !MakeFolders(batch.log.sOutput)) {
+    ReportError("Cannot make result folder " + batch.log.sOutput);
+    return -1;
+  }
+  CBrowseDir* pBrowser = VorskBrowser();
+  std::printf("Start Browsing dir %s\n", batch.log.sInput.c_str());
+  if (pBrowser == nullptr || pBrowser->SetInitDir(batch.log.sInput.c_str()) != 1) {
+    ReportError("Cannot open folder " + batch.log.sInput);
+    return 0;
+  }
+  pBrowser->SetMinTimestamp(0);
+  {
+    CFileParser parser(true, 9216);
+    pBrowser->BeginBrowse(batch.log.sFilter.empty() ? parser.GetExtList() : batch.log.sFilter.c_str());
+  }
+  const std::vector<_tFileBasicInfo> found = pBrowser->Files();
+  if (found.empty()) return 0;
+  const std::string sRoot = batch.log.sInput + "/";
+  for (const _tFileBasicInfo& file : found) {
+    if (batch.log.setFinished.count(file.filename) != 0) continue;
+    Job job;
+    job.file = file;
+    job.dsnFile = batch.log.sOutput + "/" + EscapedName(file.filename, sRoot) + ".vk";
+    batch.jobs.push_back(std::move(job));
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    g_iTotalDocCount = batch.jobs.size();
+    g_iProcessCount = 0;
+  }
+  std::printf("%s: Get files %zu, ScanDir started!\n", batch.log.sBatch.c_str(), batch.jobs.size());
+  const int n = static_cast<int>(std::min<size_t>(std::min(nThreadCount, kMaxThreads), std::max<size_t>(batch.jobs.size(), 1)));
+  const bool bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); }, "create thread : %d\n");
+  if (!bStarted) return -1;
+  // Every job was done: the logs are no longer needed for a resumption.
+  if (batch.nFinished == batch.jobs.size()) RemoveLogs(batch.sInitDir, batch.log.sBatch);
+  MergeDir(batch.log.sOutput);
+  return static_cast<int>(found.size());
+}
+
+int VK_MergeResult(const char* sPath) {
+  std::lock_guard<std::mutex> batchLock(g_mutexBatch);
+  const std::string sFolder = FolderName(sPath);
+  if (sFolder.empty()) {
+    ReportError("VK_MergeResult: no folder given");
+    return -1;
+  }
+  return MergeDir(sFolder);
+}
+
+int VK_Decrypt(const char* sInputDirPath, const char* sResultPath) {
+  std::lock_guard<std::mutex> batchLock(g_mutexBatch);
+  const std::string sInput = FolderName(sInputDirPath);
+  const std::string sOutput = FolderName(sResultPath);
+  std::vector<std::string> files;
+  gfn_vScanFiles(sInput.c_str(), files, ".vk");
+  if (sInput.empty() || files.empty()) return 0;
+  if (!MakeFolders(sOutput)) {
+    ReportError("Cannot make result folder " + sOutput);
+    return 0;
+  }
+  struct DecryptJob {
+    std::string sFile;
+    std::string sDsn;
+  };
+  std::vector<DecryptJob> jobs;
+  for (const std::string& file : files) jobs.push_back({file, sOutput + "/" + EscapedName(file, sInput + "/") + ".txt"});
+  {
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    g_iTotalDocCount = jobs.size();
+    g_iProcessCount = 0;
+  }
+  size_t nNext = 0;
+  std::atomic<bool> stop{false};
+  auto body = [&](int) {
+    for (;;) {
+      const DecryptJob* job = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(g_mutexVK);
+        if (!stop && nNext < jobs.size()) job = &jobs[nNext++];
+      }
+      if (job == nullptr) return;
+      std::string sBytes;
+      if (ReadBytes(job->sFile, sBytes) && !WriteBytes(job->sDsn, DescrambleResultText(sBytes, GetResultFileKey()))) {
+        ReportError("Cannot write file " + job->sDsn);
+      }
+      std::lock_guard<std::mutex> lock(g_mutexVK);
+      const size_t nCount = ++g_iProcessCount;
+      char sLine[64];
+      std::snprintf(sLine, sizeof sLine, "\t%zu/%zu\t", nCount, g_iTotalDocCount);
+      const std::string sMessage = sLine + job->sFile + " finished!\n";
+      std::fputs(sMessage.c_str(), stdout);
+      WriteLog(sMessage);
+    }
+  };
+  const int n = static_cast<int>(std::min<size_t>(kMaxDecryptThreads, jobs.size()));
+  if (!RunThreads(n, stop, body, "create thread : %d\n")) return 0;
+  return static_cast<int>(jobs.size());
+}

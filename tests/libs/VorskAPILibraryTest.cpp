@@ -1,0 +1,458 @@
+// The keyword-scan library as a client sees it: loaded with dlopen, started on the build's data in
+// GBK, UTF-8 and with detection, a keyword list imported, every export called on the sample news
+// text; the handle table; directory scans (one thread against eight, a scan killed half-way and
+// resumed), the merge and the descrambling of scrambled result files.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LibHarness.h"
+#include "TestUtil.h"
+#include "VorskAPI.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::G;
+
+struct VorskApi {
+#define VK_FN(name) decltype(&VK_##name) name = lib.Fn<decltype(&VK_##name)>("VK_" #name)
+  explicit VorskApi(const libtest::CSharedLib& l) : lib(l) {}
+  const libtest::CSharedLib& lib;
+  VK_FN(Init);
+  VK_FN(Exit);
+  VK_FN(NewInstance);
+  VK_FN(DeleteInstance);
+  VK_FN(ImportUserDict);
+  VK_FN(DeleteUserDict);
+  VK_FN(ExportDict);
+  VK_FN(Scan);
+  VK_FN(ScanDetail);
+  VK_FN(ScanLine);
+  VK_FN(ScanFile);
+  VK_FN(ScanFileDetail);
+  VK_FN(ScanStat);
+  VK_FN(ScanAddStat);
+  VK_FN(StatResultFilter);
+  VK_FN(ScanResultFilter);
+  VK_FN(ScanDir);
+  VK_FN(MergeResult);
+  VK_FN(Decrypt);
+  VK_FN(GetLastErrorMsg);
+#undef VK_FN
+  bool Complete() const {
+    return Init && Exit && NewInstance && DeleteInstance && ImportUserDict && DeleteUserDict && ExportDict && Scan &&
+           ScanDetail && ScanLine && ScanFile && ScanFileDetail && ScanStat && ScanAddStat && StatResultFilter &&
+           ScanResultFilter && ScanDir && MergeResult && Decrypt && GetLastErrorMsg;
+  }
+};
+
+std::string Std(const char* s) { return s != nullptr ? s : "(null)"; }
+
+// The keyword list (UTF-8): keyword, class, weight, pinyin flag; a rule; a keyword with a second,
+// legal (negative) class: a keyword counts when its first class weighs more than 0.
+const char kKeywords[] =
+    "经济 经济类 5 1\n"
+    "报告 文件 3 0\n"
+    "教育 社会 2 0\n"
+    "粮食 农业 2 0\n"
+    "粮食 民生 -2 0\n"
+    "幻灯片 文件 2 0\n"
+    "苹果 水果 3 0\n"
+    "农民+增收 农村 4\n";
+
+const libtest::LibraryFiles& Library() {
+  static const libtest::LibraryFiles files = libtest::Files("VorskAPI");
+  return files;
+}
+
+class VorskLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Library().sLibrary.empty()) << "libVorskAPI.so is not built";
+    lib_.reset(new libtest::CSharedLib(Library().sLibrary));
+    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
+    api_.reset(new VorskApi(*lib_));
+    ASSERT_TRUE(api_->Complete());
+    start_ = libtest::StartDir();
+  }
+  void TearDown() override {
+    if (api_ && api_->Exit) api_->Exit();
+  }
+  // Starts the library and imports the keyword list (in the encoding's text form) into filter 0.
+  void StartWithKeywords(int nEncode, bool bUtf8List) {
+    ASSERT_EQ(api_->Init(start_.c_str(), nEncode, ""), 1) << Std(api_->GetLastErrorMsg());
+    const std::string list = fs::absolute("keywords.txt").string();
+    ASSERT_TRUE(testutil::WriteFile(list, bUtf8List ? std::string(kKeywords) : G(kKeywords)));
+    ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 8) << Std(api_->GetLastErrorMsg());
+  }
+  std::unique_ptr<libtest::CSharedLib> lib_;
+  std::unique_ptr<VorskApi> api_;
+  std::string start_;
+};
+
+Json::Value ParseJson(const std::string& s) {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  reader->parse(s.data(), s.data() + s.size(), &root, &errors);
+  return root;
+}
+
+std::set<std::string> Keys(const Json::Value& side) {
+  std::set<std::string> keys;
+  for (const Json::Value& k : side["keys"]) keys.insert(k.asString());
+  return keys;
+}
+
+// ---- every export on the sample text, in each encoding ----
+
+class VorskEncodings : public VorskLibrary, public ::testing::WithParamInterface<libtest::EncodingCase> {};
+
+TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
+  const libtest::EncodingCase& c = GetParam();
+  StartWithKeywords(c.nEncode, c.nEncode == 1);
+  const auto A = [&](const char* utf8) { return libtest::InAnswerEncoding(utf8, c); };
+  const std::string news = libtest::InEncoding(libtest::NewsUtf8(), c);
+
+  const std::string detail = Std(api_->ScanDetail(news.c_str(), 0, 0));
+  EXPECT_TRUE(libtest::IsValidAnswer(detail, c)) << detail;
+  const Json::Value record = ParseJson(detail);
+  ASSERT_TRUE(record.isObject()) << detail;
+  EXPECT_EQ(Keys(record["illegal"]), (std::set<std::string>{A("经济"), A("报告"), A("教育"), A("粮食")})) << detail;
+  EXPECT_EQ(Keys(record["legal"]), (std::set<std::string>{A("粮食")})) << detail;
+  EXPECT_LT(record["legal"]["scan_val"].asDouble(), 0);
+  // A keyword of 2 characters (4 bytes) of weight 5: 5 x 4 / 6 for its first hit.
+  EXPECT_GT(record["illegal"]["scan_val"].asDouble(), 5.0 * 4 / 6);
+
+  const std::string classes = Std(api_->Scan(news.c_str(), 0));
+  EXPECT_NE(classes.find(A("经济类") + "/"), std::string::npos) << classes;
+  EXPECT_NE(classes.find(A("文件") + "/"), std::string::npos) << classes;
+  EXPECT_EQ(Std(api_->ScanDetail(libtest::InEncoding("今天天气很好，我们去公园散步。", c).c_str(), 0, 0)), "");
+
+  const std::string file = fs::absolute("news.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(file, "第一行没有词。\n\n" + libtest::NewsUtf8() + "\n最后一行。\n"));
+  EXPECT_NE(Std(api_->ScanFile(file.c_str(), 0)).find(A("经济类")), std::string::npos);
+  const std::string fileDetail = Std(api_->ScanFileDetail(file.c_str(), 0));
+  EXPECT_TRUE(libtest::IsValidAnswer(fileDetail, c)) << fileDetail;
+  EXPECT_EQ(Keys(ParseJson(fileDetail)["illegal"]).count(A("经济")), 1u) << fileDetail;
+  const std::string vk = fs::absolute("news.vk").string();
+  ASSERT_EQ(api_->ScanLine(file.c_str(), vk.c_str(), 0, 0, 0), 0) << Std(api_->GetLastErrorMsg());
+  std::string units = testutil::Slurp(vk);
+  const bool bBom = units.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  EXPECT_EQ(bBom, c.bUtf8Answer) << "a byte-order mark for UTF-8 answers";
+  if (bBom) units.erase(0, 3);
+  const Json::Value unit = ParseJson(units.substr(0, units.find('\n')));
+  EXPECT_EQ(unit["line_id"].asInt(), 2) << units;
+  EXPECT_EQ(units.size() - units.find("\n\n"), 2u) << "one unit: the JSON line and one more line feed";
+
+  const std::string stat = fs::absolute("stat.xls").string();
+  EXPECT_EQ(api_->ScanStat(stat.c_str(), 0), 1);
+  EXPECT_NE(testutil::Slurp(stat).find(G("命中次数")), std::string::npos);
+  const std::string filtered = fs::absolute("stat_filtered.xls").string();
+  EXPECT_GE(api_->StatResultFilter(stat.c_str(), filtered.c_str(), 2.5f), 2);
+  const std::string records = fs::absolute("records.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(records, G("###,a.txt,1,5.00,经济,经济类,第一行\n###,b.txt,2,1.00,报告,文件,第二行\n")));
+  EXPECT_EQ(api_->ScanResultFilter(records.c_str(), fs::absolute("records_filtered.txt").c_str(), 2.0f), 1);
+
+  const int second = api_->NewInstance(0);
+  ASSERT_GT(second, 0);
+  EXPECT_NE(Std(api_->Scan(news.c_str(), second)), "");
+  EXPECT_EQ(api_->ScanAddStat(fs::absolute("second.xls").c_str(), second), 1);
+
+  const std::string exported = fs::absolute("export.txt").string();
+  EXPECT_EQ(api_->ExportDict(exported.c_str(), 0), 7);
+  EXPECT_EQ(testutil::Slurp(exported).compare(0, 18, "Word\tClass\tWeight\n"), 0);
+  const std::string deletions = fs::absolute("delete.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(deletions, c.nEncode == 1 ? std::string("经济\n") : G("经济\n")));
+  EXPECT_EQ(api_->DeleteUserDict(deletions.c_str(), 0), 1);
+  EXPECT_EQ(Keys(ParseJson(Std(api_->ScanDetail(news.c_str(), 2, second)))["illegal"]).count(A("经济")), 0u)
+      << "a deletion through one handle changes the dictionary of every instance on the filter";
+
+  api_->Scan(news.c_str(), 99);
+  EXPECT_TRUE(libtest::IsValidAnswer(Std(api_->GetLastErrorMsg()), c));
+  EXPECT_EQ(Std(api_->GetLastErrorMsg()), "Vorskner not init!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, VorskEncodings, ::testing::ValuesIn(libtest::EncodingCases()),
+                         [](const auto& info) { return std::string(info.param.sName); });
+
+// ---- start, stop and the handle table ----
+
+TEST_F(VorskLibrary, StartStopAndHandles) {
+  api_->Exit();  // harmless before a start
+  EXPECT_EQ(api_->NewInstance(0), -1);
+  EXPECT_EQ(Std(api_->GetLastErrorMsg()), "Not Init, no operation!");
+  EXPECT_EQ(api_->Scan("x", 0), nullptr) << "no handle works before the start";
+  EXPECT_EQ(api_->StatResultFilter("missing.xls", "out.xls", 0), 0) << "the filters need no start";
+
+  ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1) << Std(api_->GetLastErrorMsg());
+  EXPECT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << "a repeated start changes nothing";
+  EXPECT_EQ(api_->NewInstance(-1), -1);
+  EXPECT_EQ(Std(api_->GetLastErrorMsg()), "nFilterIndex is negative!");
+  EXPECT_EQ(api_->NewInstance(3), 1) << "filters 1 and 2 stay unloaded";
+  EXPECT_EQ(api_->NewInstance(1), 2);
+  EXPECT_EQ(api_->NewInstance(0), 3);
+  EXPECT_EQ(api_->DeleteInstance(2), 1);
+  EXPECT_EQ(api_->DeleteInstance(2), 1) << "an empty slot";
+  EXPECT_EQ(api_->DeleteInstance(77), 0);
+  EXPECT_EQ(api_->NewInstance(1), 4) << "handles are never reused";
+  // A filter without files scans nothing until an import through one of its handles.
+  EXPECT_EQ(Std(api_->ScanDetail(G("经济报告").c_str(), 2, 1)), "");
+
+  const std::string gbk = G("经济报告");
+  struct BadHandle {
+    int handle;
+    const char* lastError;
+  };
+  for (const BadHandle& bad : {BadHandle{-1, "Vorskner not init!"}, BadHandle{5, "Vorskner not init!"},
+                               BadHandle{2, "Vorskner not init!"}}) {
+    SCOPED_TRACE(bad.handle);
+    EXPECT_EQ(api_->Scan(gbk.c_str(), bad.handle), nullptr);
+    EXPECT_EQ(api_->ScanDetail(gbk.c_str(), 0, bad.handle), nullptr);
+    EXPECT_EQ(api_->ScanFile("x.txt", bad.handle), nullptr);
+    EXPECT_EQ(api_->ScanFileDetail("x.txt", bad.handle), nullptr);
+    EXPECT_EQ(api_->ScanLine("x.txt", "x.vk", bad.handle, 0, 0), -2) << "told apart from a finished scan (0)";
+    EXPECT_EQ(api_->ScanStat("s.xls", bad.handle), 0);
+    EXPECT_EQ(api_->ScanAddStat("s.xls", bad.handle), 0);
+    EXPECT_EQ(api_->ImportUserDict("k.txt", true, false, bad.handle), 0);
+    EXPECT_EQ(api_->DeleteUserDict("k.txt", bad.handle), 0);
+    EXPECT_EQ(api_->ExportDict("e.txt", bad.handle), 0);
+    EXPECT_EQ(Std(api_->GetLastErrorMsg()), bad.lastError);
+  }
+  api_->Exit();
+  EXPECT_EQ(api_->Scan(gbk.c_str(), 0), nullptr) << "handles die with the stop";
+  api_->Exit();
+}
+
+TEST_F(VorskLibrary, StartNeedsTheDetectionModelButNotTheOptionalTables) {
+  for (const char* optional : {"Xing.pdat", "pinyin.pdat"}) fs::remove(fs::path(start_) / "Data" / optional);
+  ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1) << Std(api_->GetLastErrorMsg());
+  api_->Exit();
+  const std::string other = libtest::StartDir();
+  fs::remove(fs::path(other) / "Data" / "CodeTrans.model");
+  EXPECT_EQ(api_->Init(other.c_str(), 0, ""), 0);
+  EXPECT_EQ(Std(api_->GetLastErrorMsg()), "Failed read " + other + "/Data/CodeTrans.model");
+}
+
+// The count of files and the hit rows of a statistics report.
+std::string ReportRows(const std::string& report) {
+  const size_t header = report.find(G("命中次数") + "\n");
+  return header == std::string::npos ? "" : report.substr(header);
+}
+
+TEST_F(VorskLibrary, AddingInstanceZeroToItselfDoublesNothing) {
+  StartWithKeywords(0, false);
+  const std::string news = G(libtest::NewsUtf8());
+  ASSERT_NE(Std(api_->Scan(news.c_str(), 0)), "");
+  ASSERT_EQ(api_->ScanStat("before.xls", 0), 1);
+  EXPECT_EQ(api_->ScanAddStat("added.xls", 0), 1);
+  ASSERT_EQ(api_->ScanStat("after.xls", 0), 1);
+  EXPECT_EQ(ReportRows(testutil::Slurp("after.xls")), ReportRows(testutil::Slurp("before.xls")));
+  // With instance 0 deleted, another instance still writes its report and adds nothing.
+  const int other = api_->NewInstance(0);
+  ASSERT_EQ(api_->DeleteInstance(0), 1);
+  EXPECT_EQ(api_->ScanAddStat("other.xls", other), 1);
+  EXPECT_TRUE(fs::exists("other.xls"));
+}
+
+// ---- directory scans ----
+
+// A tree of mixed documents (the extraction fixtures), two files of one name in different folders,
+// and texts with several hit lines.
+std::string MakeTree(const std::string& name, bool bBigFile) {
+  const fs::path root = fs::absolute(name);
+  fs::remove_all(root);
+  fs::create_directories(root / "docs");
+  for (const auto& entry : fs::directory_iterator(testutil::Fixture("docextract"))) {
+    if (entry.is_regular_file() && entry.path().extension() != ".sh") fs::copy(entry.path(), root / "docs");
+  }
+  fs::create_directories(root / "a");
+  fs::create_directories(root / "b");
+  testutil::WriteFile((root / "a" / "news.txt").string(), libtest::NewsUtf8() + "\n");
+  testutil::WriteFile((root / "b" / "news.txt").string(), "苹果和梨。\n今天没有新闻。\n幻灯片报告。\n");
+  for (int i = 0; i < 6; ++i) {
+    std::string text;
+    for (int line = 0; line <= i; ++line) text += "第" + std::to_string(line) + "行的经济报告和教育。\n";
+    testutil::WriteFile((root / ("lines" + std::to_string(i) + ".txt")).string(), text);
+  }
+  if (bBigFile) {
+    std::string text;
+    // The extractor takes the first 9216 bytes of a file: about 600 hit lines, over 64 KB of results.
+    for (int line = 0; line < 1000; ++line) text += "经济报告。\n";
+    testutil::WriteFile((root / "big.txt").string(), text);
+  }
+  return root.string();
+}
+
+std::string ResultTable(const std::string& out) { return testutil::Slurp(out + "/Result.xls"); }
+
+size_t RowCount(const std::string& table) {
+  size_t n = 0;
+  for (char c : table) n += c == '\n';
+  return n - 2;  // the header starts with a line feed and ends with one
+}
+
+class VorskAPIConcurrency : public VorskLibrary {};
+
+TEST_F(VorskAPIConcurrency, EightThreadsMergeAsOne) {
+  StartWithKeywords(0, false);
+  const std::string tree = MakeTree("tree", false);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    const std::string one = fs::absolute("one" + std::to_string(mode)).string();
+    const std::string eight = fs::absolute("eight" + std::to_string(mode)).string();
+    const int found = api_->ScanDir(tree.c_str(), one.c_str(), nullptr, 1, 0, mode);
+    ASSERT_GT(found, 10) << Std(api_->GetLastErrorMsg());
+    EXPECT_EQ(api_->ScanDir(tree.c_str(), eight.c_str(), nullptr, 8, 0, mode), found);
+    const std::string table = ResultTable(one);
+    EXPECT_EQ(table.compare(0, 104, "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\t"
+                                    "Legal_Class\tLegal_Keys\tDetail\r\n"),
+              0);
+    // Mode 0: one row per hit line (1+...+6 lines, the news, b/news.txt's two lines, the fixtures').
+    EXPECT_GE(RowCount(table), mode == 0 ? 21u + 1 + 2 : 8u) << table;
+    EXPECT_EQ(ResultTable(eight), table);
+    EXPECT_NE(table.find("/a/news.txt"), std::string::npos);
+    EXPECT_NE(table.find("/b/news.txt"), std::string::npos) << "files of one name in two folders both kept";
+    // The merge removed the result files the scan wrote and kept the tables.
+    for (const std::string& out : {one, eight}) {
+      for (const auto& entry : fs::directory_iterator(out)) EXPECT_NE(entry.path().extension(), ".vk") << entry.path();
+    }
+  }
+  EXPECT_EQ(api_->ScanDir(tree.c_str(), "zero", nullptr, 0, 0, 0), -1);
+  EXPECT_EQ(api_->ScanDir(tree.c_str(), "neg", nullptr, -3, 0, 0), -1);
+  EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 2, 0, 0), 0) << "nothing to resume; never the whole machine";
+}
+
+// The files a scan's progress lines report as finished.
+size_t FinishedLines(const std::string& output) {
+  size_t n = 0;
+  for (size_t at = output.find(" finished!\n"); at != std::string::npos; at = output.find(" finished!\n", at + 1)) ++n;
+  return n;
+}
+
+// Files listed as finished in the progress logs of the start folder.
+size_t FinishedInLogs(const std::string& start) {
+  size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(start)) {
+    if (entry.path().extension() != ".vklog") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) n += line.find("\"filename\"") != std::string::npos;
+  }
+  return n;
+}
+
+TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
+  const std::string tree = MakeTree("tree", true);
+  const std::string out = fs::absolute("resumed").string();
+  {
+    // The list is imported before the child starts, so both processes scan with it.
+    StartWithKeywords(0, false);
+    api_->Exit();
+  }
+  // The child scans until writing the big file's result exceeds its file-size limit, which kills it
+  // there: no clock decides where it stops.
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
+    if (api_->Init(start_.c_str(), 0, "") != 1) _exit(2);
+    api_->ScanDir(tree.c_str(), out.c_str(), nullptr, 1, 0, 0);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  const size_t finished = FinishedInLogs(start_);
+
+  ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1) << Std(api_->GetLastErrorMsg());
+  const std::string reference = fs::absolute("reference").string();
+  const int found = api_->ScanDir(tree.c_str(), reference.c_str(), nullptr, 1, 0, 0);
+  ASSERT_GT(found, 10);
+  api_->Exit();
+
+  ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1);
+  ::testing::internal::CaptureStdout();
+  const int resumed = api_->ScanDir(nullptr, nullptr, nullptr, 4, 0, 0);
+  const std::string progress = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(resumed, found) << Std(api_->GetLastErrorMsg());
+  EXPECT_EQ(ResultTable(out), ResultTable(reference));
+  // The resumed scan scanned only the files the killed one had not finished.
+  EXPECT_EQ(FinishedLines(progress), static_cast<size_t>(found) - finished);
+  std::printf("%zu of %d files finished before the kill\n", finished, found);
+  EXPECT_EQ(FinishedInLogs(start_), 0u) << "the logs of a finished scan are removed";
+  EXPECT_EQ(api_->ScanDir("", nullptr, nullptr, 4, 0, 0), 0) << "nothing left to resume";
+}
+
+// ---- merge and descrambling ----
+
+TEST_F(VorskLibrary, MergeRemovesOnlyItsOwnResultFiles) {
+  StartWithKeywords(1, true);
+  const fs::path dir = fs::absolute("merge");
+  fs::create_directories(dir / "sub");
+  EXPECT_EQ(api_->MergeResult(dir.c_str()), 0);
+  EXPECT_EQ(ResultTable(dir.string()).size(), 104u) << "the header alone";
+
+  // A result file of a single-file scan (no directory scan wrote it): read, never removed; its BOM
+  // skipped. Its file name holds double quotes.
+  const std::string file = fs::absolute("q\"1\".txt").string();
+  ASSERT_TRUE(testutil::WriteFile(file, "经济报告一行。\n"));
+  ASSERT_EQ(api_->ScanLine(file.c_str(), (dir / "sub" / "own.vk").c_str(), 0, 0, 0), 0);
+  const std::string good = testutil::Slurp((dir / "sub" / "own.vk").string());
+  ASSERT_EQ(good.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  ASSERT_TRUE(testutil::WriteFile((dir / "bad.vk").string(), "{not json\n"));
+  EXPECT_EQ(api_->MergeResult(dir.c_str()), 1);
+  const std::string table = ResultTable(dir.string());
+  EXPECT_NE(table.find("q\"\"1\"\".txt\""), std::string::npos) << "quotes inside a field are doubled: " << table;
+  EXPECT_TRUE(fs::exists(dir / "sub" / "own.vk"));
+  EXPECT_TRUE(fs::exists(dir / "bad.vk"));
+  EXPECT_EQ(api_->MergeResult(dir.c_str()), 1) << "the same records again, not twice";
+
+  // A table that cannot be written: -1, and nothing removed.
+  fs::remove(dir / "Result.xls");
+  fs::create_directories(dir / "Result.xls");
+  EXPECT_EQ(api_->MergeResult(dir.c_str()), -1);
+  EXPECT_TRUE(fs::exists(dir / "sub" / "own.vk"));
+}
+
+TEST_F(VorskLibrary, DescramblingRestoresEveryUnit) {
+  for (int nEncode : {0, 1}) {
+    SCOPED_TRACE(nEncode);
+    StartWithKeywords(nEncode, nEncode == 1);
+    const fs::path dir = fs::absolute("scrambled" + std::to_string(nEncode));
+    fs::create_directories(dir / "x");
+    const std::string file = fs::absolute("three.txt").string();
+    ASSERT_TRUE(testutil::WriteFile(file, "经济一行。\n没有。\n报告两行。\n教育三行。\n"));
+    const std::string plain = fs::absolute("plain.vk").string();
+    ASSERT_EQ(api_->ScanLine(file.c_str(), plain.c_str(), 0, 0, 0), 0);
+    ASSERT_EQ(api_->ScanLine(file.c_str(), (dir / "x" / "s.vk").c_str(), 0, 1, 0), 0);
+    ASSERT_EQ(api_->ScanLine(file.c_str(), (dir / "s.vk").c_str(), 0, 1, 0), 0);
+    const std::string expected = testutil::Slurp(plain);
+    ASSERT_NE(testutil::Slurp((dir / "s.vk").string()), expected);
+    const fs::path out = fs::absolute("descrambled" + std::to_string(nEncode));
+    EXPECT_EQ(api_->Decrypt(dir.c_str(), out.c_str()), 2);
+    EXPECT_EQ(testutil::Slurp((out / "s.vk.txt").string()), expected);
+    EXPECT_EQ(testutil::Slurp((out / "x%2Fs.vk.txt").string()), expected) << "no two results share a name";
+    api_->Exit();
+  }
+}
+
+}  // namespace
