@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "FileInfo.h"
 #include "ScanResult.h"
 

@@ -33,7 +33,7 @@
 
 #include "VorskAPI.h"
 #include "BatchFiles.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/TableIO.h"
