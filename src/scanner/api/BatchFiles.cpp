@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/IconvConvert.h"
-#include "FileInfo.h"
+#include "docextract/FileInfo.h"
 #include "ScanResult.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "encoding/TableTranslator.h"
 #include "encoding/EncodingDetector.h"
 #include "text/ItemScrape.h"
-#include "BrowseDir.h"
+#include "docextract/BrowseDir.h"
 #include "Pinyin.h"
 #include "ScanFilter.h"
 #include "ScanResult.h"
