@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "text/CharClass.h"
 #include "text/TextNormalize.h"
 

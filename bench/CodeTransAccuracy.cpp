@@ -22,7 +22,7 @@
 
 #include "../tools/codetrans_corpus.h"
 #include "base/Globals.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 
 #ifdef HAVE_UCHARDET
 #include <uchardet.h>

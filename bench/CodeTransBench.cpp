@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "../tools/codetrans_corpus.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "encoding/UnicodeCoders.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 

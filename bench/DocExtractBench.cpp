@@ -19,7 +19,7 @@
 
 #include "BenchUtil.h"
 #include "BrowseDir.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "DocxParser.h"
 #include "FileParser.h"
 #include "base/Globals.h"

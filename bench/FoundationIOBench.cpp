@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/BufferManager.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/ReadFile.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "core/TAVRO.h"
 
 namespace {

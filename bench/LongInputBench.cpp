@@ -7,7 +7,7 @@
 #include <string>
 
 #include "BenchUtil.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "processor/MainSystem.h"
 #include "core/TAVRO.h"
 

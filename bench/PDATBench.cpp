@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "dict/PDAT.h"
 
 // darts predates C++17 and still spells out "register".

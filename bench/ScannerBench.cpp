@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "Pinyin.h"
 #include "BenchUtil.h"

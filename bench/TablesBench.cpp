@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "BenchUtil.h"
 #include "dict/IDMaps.h"
 #include "dict/Trie.h"

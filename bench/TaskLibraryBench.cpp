@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "processor/MainSystem.h"
 #include "lexicon/LexiconTables.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Hash.h"
 #include "base/Search.h"
 #include "base/StrToken.h"

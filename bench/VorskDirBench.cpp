@@ -18,7 +18,7 @@
 
 #include "BenchUtil.h"
 #include "ZipPackage.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 
 namespace {
 

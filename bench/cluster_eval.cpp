@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "QVCluster.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/KeyWordFinder.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/ProcessorTables.h"

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "Ordane.h"
 #include "core/TAVRO.h"
 #include "VSM.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "lexicon/TagIds.h"

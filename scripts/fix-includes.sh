@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Rewrites includes of the former flat layout (src/foundation, src/segmenter, src/core, each folder
 # on the include path) to the layered layout, where src/ is the include root and a header is named
-# with its folder: "PDAT.h" -> "dict/PDAT.h", "MainSystem.h" -> "processor/MainSystem.h".
+# with its folder: "PDAT.h" -> "dict/PDAT.h", "MainSystem.h" -> "processor/MainSystem.h"; and the
+# encoding files renamed by role: "encoding/CodeTran.h" -> "encoding/TableTranslator.h",
+# "encoding/CodeTrans.h" -> "encoding/EncodingDetector.h", "base/CodeConvert.h" -> "base/IconvConvert.h".
 #
 #   bash fix-includes.sh [FILE|DIR...]    (default: src tests tools bench examples)
 #
@@ -33,7 +35,7 @@ s|#include "FreqStat.h"|#include "base/FreqStat.h"|
 s|#include "ImportText.h"|#include "base/ImportText.h"|
 s|#include "StrToken.h"|#include "base/StrToken.h"|
 s|#include "StringSplit.h"|#include "base/StringSplit.h"|
-s|#include "CodeConvert.h"|#include "base/CodeConvert.h"|
+s|#include "CodeConvert.h"|#include "base/IconvConvert.h"|
 s|#include "PDAT.h"|#include "dict/PDAT.h"|
 s|#include "Trie.h"|#include "dict/Trie.h"|
 s|#include "WordList.h"|#include "dict/WordList.h"|
@@ -41,8 +43,8 @@ s|#include "IDMaps.h"|#include "dict/IDMaps.h"|
 s|#include "RKTEncript.h"|#include "dict/RKTEncript.h"|
 s|#include "ScrambleKey.h"|#include "dict/ScrambleKey.h"|
 s|#include "CodeTable.h"|#include "encoding/CodeTable.h"|
-s|#include "CodeTran.h"|#include "encoding/CodeTran.h"|
-s|#include "CodeTrans.h"|#include "encoding/CodeTrans.h"|
+s|#include "CodeTran.h"|#include "encoding/TableTranslator.h"|
+s|#include "CodeTrans.h"|#include "encoding/EncodingDetector.h"|
 s|#include "UnicodeCoders.h"|#include "encoding/UnicodeCoders.h"|
 s|#include "CharClass.h"|#include "text/CharClass.h"|
 s|#include "GbkSets.h"|#include "text/GbkSets.h"|
@@ -85,6 +87,9 @@ s|#include "TAVRO.h"|#include "core/TAVRO.h"|
 s|#include "UserDict.h"|#include "core/UserDict.h"|
 s|#include "ProcessorGlobals.h"|#include "lexicon/LexiconTables.h"|
 s|#include "SegGlobals.h"|#include "lexicon/LexiconTables.h"|
+s|#include "encoding/CodeTran.h"|#include "encoding/TableTranslator.h"|
+s|#include "encoding/CodeTrans.h"|#include "encoding/EncodingDetector.h"|
+s|#include "base/CodeConvert.h"|#include "base/IconvConvert.h"|
 SED
 find "$@" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) -print0 |
   xargs -0 -r sed -i -f "$script"

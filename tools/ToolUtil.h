@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/TableIO.h"
 #include "dict/PDAT.h"

@@ -1,4 +1,4 @@
-// Builds the code translator's tables (CodeTran.h) from glibc iconv into a data directory:
+// Builds the code translator's tables (encoding/TableTranslator.h) from glibc iconv into a data directory:
 //   GBK   code page 936 ("CP936"), its 21,791 two-byte codes, plus A2E3 for the euro (which code
 //         page 936 writes as the lone byte 0x80 that no GBK walker can step over)
 //   GBKA  the two-byte codes of GB18030 (23,940: GBK with the same characters, the user-defined
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "dict/IDMaps.h"
 #include "dict/PDAT.h"
 #include "dict/WordList.h"

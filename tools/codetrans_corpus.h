@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/ReadFile.h"
 #include "base/SystemRun.h"
 #include "encoding/CodeTable.h"

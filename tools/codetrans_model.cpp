@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "base/Globals.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "codetrans_corpus.h"
 
 using namespace codetrans_corpus;

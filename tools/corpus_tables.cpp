@@ -31,7 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/TableIO.h"
 #include "dict/PDAT.h"

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 
 namespace {
 

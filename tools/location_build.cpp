@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "PlaceList.h"
 #include "ToolUtil.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/BufferManager.h"
 #include "base/CallerEncoding.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 
 std::string g_sDefaultDir;
 std::string g_sDataPath;

@@ -8,7 +8,7 @@
 
 #include "ParserCore.h"
 #include "dict/WordList.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 
 const char* ClusterResultEncoding(const CCodeTran* pCodeTran) {
   if (pCodeTran == nullptr) return "GBK";

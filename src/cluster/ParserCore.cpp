@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 #include "dict/PDAT.h"
 #include "base/ReadFile.h"
 #include "lexicon/Unigram.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "lexicon/LexiconTables.h"
 #include "lexicon/ResultTypes.h"
 #include "lexicon/UserDictAccess.h"
 
@@ -122,6 +123,11 @@ const char* PooledText(const std::string& s);
 // Whether the core is active. g_bActive is read by every call without a lock, so it is only ever
 // touched atomically (these two, and the start and stop under g_mutex).
 bool CoreIsActive();
+// The tables the core loaded at its start, which it hands to every processor it builds (their
+// views, LexiconTables.h, are the tables in use). Empty while the core is stopped. The dictionaries
+// that change while the core runs (user, field, blacklist, sentiment) are read through their views:
+// the record takes them back only at the stop.
+const LexiconTableSet& CoreTables();
 
 // ---- The worker pool ----
 // A worker owns one processor, kept in slot GetHandle() of the processor table g_vecTAVRO. It is

@@ -11,10 +11,9 @@
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "dict/PDAT.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/UserDictAccess.h"
+#include "processor/CallerText.h"
 #include "processor/MainSystem.h"
 #include "segmenter/EnglishParser.h"
 #include "text/CharClass.h"
@@ -45,38 +44,17 @@ const char* Pooled(char* pCopy) {
 
 const char* PooledText(const std::string& s) { return Pooled(CopyText(s.data(), s.size())); }
 
-// The caller's text in GBK: through the code translator, through detection for encoding -1, and
-// as given for every other encoding.
+// The caller's text in GBK, and a GBK text in the caller's encoding, through the processor's edge.
 std::string CallerToGbk(const char* s) {
   if (s == nullptr) return std::string();
   std::string sGbk;
-  if (g_pCodeTranslator != nullptr) {
-    g_pCodeTranslator->CodeToGBK(s, sGbk);
-  } else if (g_nEncodeType == kEncodeDetect) {
-    const size_t n = std::strlen(s);
-    sGbk.assign(2 * n + 1, '\0');
-    size_t nWritten = sGbk.size() - 1;
-    CodeTrans_ToAnsi(kCodeTypeNone, s, n, &sGbk[0], nWritten);
-    sGbk.resize(nWritten < sGbk.size() ? nWritten : 0);
-  } else {
-    sGbk = s;
-  }
+  if (!CallerTextToGbk(s, sGbk)) sGbk = s;
   return sGbk;
 }
 
-// A GBK text in the caller's encoding (UTF-8 for encoding -1).
 std::string GbkToCaller(const std::string& sGbk) {
   std::string sOut;
-  if (g_pCodeTranslator != nullptr) {
-    g_pCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
-  } else if (g_nEncodeType == kEncodeDetect) {
-    sOut.assign(4 * sGbk.size() + 1, '\0');
-    size_t nWritten = sOut.size() - 1;
-    CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
-    sOut.resize(nWritten < sOut.size() ? nWritten : 0);
-  } else {
-    sOut = sGbk;
-  }
+  if (!GbkToCallerText(sGbk, sOut)) sOut = sGbk;
   return sOut;
 }
 

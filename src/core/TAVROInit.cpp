@@ -19,8 +19,8 @@
 #include "dict/ScrambleKey.h"
 #include "dict/Trie.h"
 #include "dict/WordList.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "lexicon/Bigram.h"
 #include "lexicon/Charset.h"
 #include "lexicon/ContextStat.h"
@@ -81,23 +81,25 @@ std::string KeyOr(const char* sConf, const char* sKey, const char* sDefault) {
   return sValue;
 }
 
-// Frees every table of the data-file chain and resets its global; safe on a partial start.
+// The record of the tables the core loaded (owned from the start until the stop), and whether it
+// is installed as the tables in use.
+LexiconTableSet g_coreTables;
+bool g_bCoreTablesInstalled = false;
+
+// Frees every table of the core's record and resets the views; safe on a partial start. Tables a
+// tool or test left in the views before a failed start are freed as well.
 void FreeCoreTables() {
-  FreeProcessorTables();
   {
     UserDictWriteGuard guard;
-    Free(g_pUserDict);
+    if (g_bCoreTablesInstalled) {
+      g_coreTables.TakeChanged();
+      LexiconTableSet().Install();
+      g_bCoreTablesInstalled = false;
+    }
+    g_coreTables.FreeTables();
     g_bUserDictFileRead = false;
   }
-  Free(g_pFieldDict);
-  Free(g_pFieldPOS);
-  Free(g_pGranDict);
-  Free(g_pGranPOS);
-  Free(g_pSentiDict);
-  Free(g_pSentiScore);
-  Free(g_pKeyBlackList);
-  Free(g_pEngNEDict);
-  Free(g_pEngNEPOS);
+  FreeProcessorTables();
   Free(g_pCodeTranslator);
   if (g_bModelLoaded) {
     CodeTrans_Destroy();
@@ -172,45 +174,17 @@ bool ReadSettings(const int encode) {
   }
 
   if (bOk) {
-    const std::string d = g_sDataPath + "/";
-    if (KeyIs(sConf, "UserDict", "on")) {
-      const std::string sPath = d + "UserDict.pdat";
-      UserDictWriteGuard guard;
-      if (LoadTableInto(g_pUserDict, new (std::nothrow) CTrie(), sPath)) {
-        g_bUserDictFileRead = true;
-      } else {
-        Report("Cannot open user dictionary ", sPath, kLogLine, true);
-      }
-    }
-    if (KeyIs(sConf, "FieldDict", "on")) {
-      if (!LoadTableInto(g_pFieldDict, new (std::nothrow) CPDAT(0), d + "FieldDict.pdat")) {
-        Report("Cannot open field dictionary ", d + "FieldDict.pdat", kLogLine, true);
-      }
-      if (g_bPOSTagger && !LoadTableInto(g_pFieldPOS, new (std::nothrow) CWordList(false), d + "FieldDict.pos")) {
-        Report("Cannot open field dictionary POS data ", d + "FieldDict.pos", kLogLine, true);
-      }
-    }
-    if (KeyIs(sConf, "GranularityContorl", "on")) {
-      if (!LoadTableInto(g_pGranDict, new (std::nothrow) CPDAT(0), d + "GranDict.pdat")) {
-        Report("Cannot open Granularity dictionary ", d + "GranDict.pdat", kErrorLine, true);
-      }
-      if (g_bPOSTagger && !LoadTableInto(g_pGranPOS, new (std::nothrow) CPOS(), d + "GranDict.pos")) {
-        Report("Cannot open Granularity dictionary POS data ", d + "GranDict.pos", kErrorLine, true);
-      }
-    }
+    OptionalTablePlan plan;
+    plan.bUserDict = KeyIs(sConf, "UserDict", "on");
+    plan.bFieldDict = KeyIs(sConf, "FieldDict", "on");
+    plan.bGranularity = KeyIs(sConf, "GranularityContorl", "on");
+    plan.bSentiment = KeyIs(sConf, "Sentiment", "on");
+    plan.bTagger = g_bPOSTagger;
+    LoadOptionalTables(g_sDataPath, plan, g_coreTables);
     if (KeyIs(sConf, "POS", "None")) {
       g_nPOSPresent = 0;
     } else if (KeyIs(sConf, "POS", "Upper")) {
       g_nPOSPresent = 1;
-    }
-    if (KeyIs(sConf, "Sentiment", "on")) {
-      if (!LoadTableInto(g_pSentiDict, new (std::nothrow) CPDAT(0), d + "sentiment.pdat")) {
-        Report("Cannot open file ", d + "sentiment.pdat", kErrorLine, true);
-      }
-      if (!LoadTableInto(g_pSentiScore, new (std::nothrow) CUnigram(-1), d + "sentiment.ung")) {
-        Report("Cannot open file ", d + "sentiment.ung", kErrorLine, true);
-        Free(g_pSentiDict);
-      }
     }
     std::string sFiner;
     ReadKey(sConf, "FinerSegCombined", sFiner);
@@ -233,12 +207,19 @@ bool LoadChain() {
   plan.bEnglishRequired = true;
   plan.bReport = true;
   std::string sError;
-  return LoadTables(g_sDataPath, plan, sError);
+  if (!LoadTables(g_sDataPath, plan, g_coreTables, sError)) return false;
+  // The record becomes the tables in use: the views every processor and the analysis read.
+  UserDictWriteGuard guard;
+  g_coreTables.Install();
+  g_bCoreTablesInstalled = true;
+  // The saved user dictionary is in memory: changes keep its words.
+  if (g_coreTables.pUserDict != nullptr) g_bUserDictFileRead = true;
+  return true;
 }
 
 // Steps 17-20: processor 0, the processor table, the string pool, then the active flag.
 bool CreateProcessors() {
-  CMainSystem* pProcessor = new (std::nothrow) CMainSystem();
+  CMainSystem* pProcessor = new (std::nothrow) CMainSystem(g_coreTables);
   auto** vecTable = static_cast<CMainSystem**>(std::calloc(5, sizeof(CMainSystem*)));
   if (g_pBufManager == nullptr) g_pBufManager = new (std::nothrow) CBufferManager();
   if (pProcessor == nullptr || !pProcessor->IsValid() || vecTable == nullptr || g_pBufManager == nullptr) {
@@ -259,6 +240,8 @@ bool CreateProcessors() {
 }
 
 }  // namespace
+
+const LexiconTableSet& CoreTables() { return g_coreTables; }
 
 bool CoreIsActive() { return __atomic_load_n(&g_bActive, __ATOMIC_ACQUIRE); }
 

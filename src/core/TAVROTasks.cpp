@@ -7,12 +7,12 @@
 
 #include "base/BufferManager.h"
 #include "base/CallerEncoding.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/ReadFile.h"
 #include "core/TAVRO.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "lexicon/LexiconTables.h"
 #include "processor/MainSystem.h"
 

@@ -11,7 +11,7 @@
 #include "core/TAVRO.h"
 #include "dict/PDAT.h"
 #include "dict/Trie.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/POS.h"
 #include "lexicon/POSmap.h"

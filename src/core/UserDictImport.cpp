@@ -20,7 +20,7 @@
 #include "core/UserDict.h"
 #include "dict/PDAT.h"
 #include "dict/WordList.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/POS.h"
 #include "lexicon/TagIds.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/Search.h"
 #include "base/StringSplit.h"

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/ReadFile.h"
 #include "base/TableIO.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 
 namespace doctext {
 

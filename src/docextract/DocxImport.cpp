@@ -22,7 +22,7 @@
 #include "DocxParser.h"
 #include "StructureText.h"
 #include "WorkFolder.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/PathUtil.h"

@@ -11,7 +11,7 @@
 #include "DocxParser.h"
 #include "WorkFolder.h"
 #include "ConverterRun.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
 #include "text/LineCut.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/CodeConvert.h"
-#include "encoding/CodeTrans.h"
+#include "base/IconvConvert.h"
+#include "encoding/EncodingDetector.h"
 #include "DocxParser.h"
 #include "base/Globals.h"
 #include "base/Log.h"

@@ -4,7 +4,7 @@
 
 #include "ArchiveReader.h"
 #include "BrowseDir.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "FileParser.h"
 #include "base/Globals.h"
 #include "base/Log.h"

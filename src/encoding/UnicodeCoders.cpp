@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "encoding/CodeTable.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "encoding/Utf8.h"
 
 namespace {

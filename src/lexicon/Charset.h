@@ -20,6 +20,7 @@ enum CharsetClass : int {
   C_BIG_UNIT = 11,
   C_AFTER_BIG_UNIT = 12,
   C_APPROX = 13,
+  C_ORDINARY = 14,  // hanzi, kana and bopomofo: ordinary characters
   C_GIVE_BACK = 15,
   C_HOUR = 16,
   C_PREFIX = 17,

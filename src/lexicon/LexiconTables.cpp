@@ -2,7 +2,18 @@
 
 #include <cstring>
 
+#include "dict/IDMaps.h"
+#include "dict/PDAT.h"
+#include "dict/Trie.h"
+#include "dict/WordList.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/Charset.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/FSA.h"
+#include "lexicon/POS.h"
+#include "lexicon/POSmap.h"
 #include "lexicon/ResultTypes.h"
+#include "lexicon/Unigram.h"
 
 int g_nPosMap = 0;
 CCharset* g_pCharset = nullptr;
@@ -70,6 +81,13 @@ LexiconTableSet LexiconTableSet::Current() {
   t.pEnglishIrre2Reg = g_pEnglishIrre2Reg;
   t.pEngNEDict = g_pEngNEDict;
   t.pEngNEPOS = g_pEngNEPOS;
+  t.pUserDict = g_pUserDict;
+  t.pFieldDict = g_pFieldDict;
+  t.pFieldPOS = g_pFieldPOS;
+  t.pGranDict = g_pGranDict;
+  t.pGranPOS = g_pGranPOS;
+  t.pSentiDict = g_pSentiDict;
+  t.pSentiScore = g_pSentiScore;
   return t;
 }
 
@@ -92,4 +110,66 @@ void LexiconTableSet::Install() const {
   g_pEnglishIrre2Reg = pEnglishIrre2Reg;
   g_pEngNEDict = pEngNEDict;
   g_pEngNEPOS = pEngNEPOS;
+  g_pUserDict = pUserDict;
+  g_pFieldDict = pFieldDict;
+  g_pFieldPOS = pFieldPOS;
+  g_pGranDict = pGranDict;
+  g_pGranPOS = pGranPOS;
+  g_pSentiDict = pSentiDict;
+  g_pSentiScore = pSentiScore;
+}
+
+void LexiconTableSet::TakeChanged() {
+  pUserDict = g_pUserDict;
+  pFieldDict = g_pFieldDict;
+  pFieldPOS = g_pFieldPOS;
+  pKeyBlackList = g_pKeyBlackList;
+  pSentiDict = g_pSentiDict;
+  pSentiScore = g_pSentiScore;
+}
+
+namespace {
+
+template <typename T>
+void Free(T*& p) {
+  delete p;
+  p = nullptr;
+}
+
+}  // namespace
+
+void LexiconTableSet::FreeTables() {
+  FreeChain();
+  Free(pUserDict);
+  Free(pFieldDict);
+  Free(pFieldPOS);
+  Free(pGranDict);
+  Free(pGranPOS);
+  Free(pSentiDict);
+  Free(pSentiScore);
+}
+
+void LexiconTableSet::FreeChain() {
+  Free(pCharset);
+  Free(pCoreDict);
+  Free(pUnigram);
+  Free(pBiDict);
+  Free(pCorePOS);
+  Free(pPOSContext);
+  if (ppPOSmap != nullptr) {
+    for (int k = 0; k < 4; ++k) delete ppPOSmap[k];
+    delete[] ppPOSmap;
+    ppPOSmap = nullptr;
+  }
+  Free(pPersonRole);
+  Free(pPersonContext);
+  Free(pPersonFSA);
+  Free(pKeyBlackList);
+  Free(pEnglishDict);
+  Free(pEnglishUnigram);
+  Free(pEnglishPOS);
+  Free(pEnglishWordList);
+  Free(pEnglishIrre2Reg);
+  Free(pEngNEDict);
+  Free(pEngNEPOS);
 }

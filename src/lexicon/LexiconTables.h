@@ -43,7 +43,7 @@ extern CIDMaps* g_pEnglishIrre2Reg;
 extern CPDAT* g_pEngNEDict;
 extern CPOS* g_pEngNEPOS;
 // Code translator between GBK and the callers' encoding (encodings 1 to 4); null for the others.
-// Without one, the UTF-8 and BIG5 encodings are converted through iconv.
+// Without one, the text of every encoding but -1 is GBK as it stands (processor/CallerText.h).
 extern CCodeTran* g_pCodeTranslator;
 extern bool g_bFinerSegCombined;       // long words are also given as finer sub-words
 // Person names completed by the output stage (two characters and one) are added to the user
@@ -61,9 +61,14 @@ extern bool g_bUserDictFileRead;
 extern CPDAT* g_pFieldDict;    // the field dictionary (priority words when g_bUserDictPrior is on)
 extern CPDAT* g_pEnglishDict;  // English words (a final period of a letter run that ends a word)
 
-// The tables of the data directory (those LoadTables loads) as one record. The globals above are
-// the tables in use; a record holds their pointers, so that code which sets the tables aside and
-// puts them back (tests pointing the globals at tables of their own) does it in one step.
+// The tables of a data directory as one record: what LoadTables loads (the required chain and the
+// optional dictionaries that Configure.xml switches on). The core owns one record for as long as it
+// is started, hands it to the processors it builds and installs it as the globals above, which are
+// views of it: the segmenter's stages and the analysis read the views. A dictionary change of the
+// core (user, field and blacklist dictionaries, the sentiment tables of a task library) replaces a
+// table through its view; TakeChanged brings those back into the record before it is freed.
+// A record copied from the views (Current) owns nothing: tests use it to set tables aside and put
+// them back in one step.
 struct LexiconTableSet {
   CCharset* pCharset = nullptr;
   CPDAT* pCoreDict = nullptr;
@@ -83,9 +88,23 @@ struct LexiconTableSet {
   CIDMaps* pEnglishIrre2Reg = nullptr;
   CPDAT* pEngNEDict = nullptr;
   CPOS* pEngNEPOS = nullptr;
+  // The optional dictionaries.
+  CTrie* pUserDict = nullptr;
+  CPDAT* pFieldDict = nullptr;
+  CWordList* pFieldPOS = nullptr;
+  CPDAT* pGranDict = nullptr;
+  CPOS* pGranPOS = nullptr;
+  CPDAT* pSentiDict = nullptr;
+  CUnigram* pSentiScore = nullptr;
 
   // The pointers of the tables in use.
   static LexiconTableSet Current();
-  // Makes these the tables in use (the record does not own them).
+  // Makes these the tables in use: sets every view (the record keeps them).
   void Install() const;
+  // Takes into the record the tables that dictionary changes put in place of its own.
+  void TakeChanged();
+  // Deletes every table of the record and sets its pointers null (the views are left alone).
+  void FreeTables();
+  // The same for the tables of the required chain and the keyword blacklist only.
+  void FreeChain();
 };

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "dict/IDMaps.h"
 #include "dict/PDAT.h"
+#include "dict/Trie.h"
 #include "dict/WordList.h"
 #include "lexicon/Bigram.h"
 #include "lexicon/Charset.h"
@@ -36,7 +37,8 @@ void Free(T*& p) {
 
 class CLoader {
  public:
-  CLoader(const TableLoadPlan& plan, std::string& sError) : m_plan(plan), m_sError(sError) {}
+  CLoader(const TableLoadPlan& plan, LexiconTableSet& tables, std::string& sError)
+      : m_plan(plan), m_t(tables), m_sError(sError) {}
 
   // A required table: a failure is "Cannot open file " + path, told by its kind.
   template <typename T, typename... Args>
@@ -63,15 +65,15 @@ class CLoader {
 
   // Tag map k, and with bFullTagMaps the check that it names every tag id up to the sentence end.
   bool RequireMap(int k, const std::string& sPath, LineKind kind) {
-    if (!Require(g_ppPOSmap[k], new (std::nothrow) CPOSmap(), sPath, kind)) return false;
-    if (!m_plan.bFullTagMaps || g_ppPOSmap[k]->GetItemCount() > TAG_SENTENCE_END) return true;
+    if (!Require(m_t.ppPOSmap[k], new (std::nothrow) CPOSmap(), sPath, kind)) return false;
+    if (!m_plan.bFullTagMaps || m_t.ppPOSmap[k]->GetItemCount() > TAG_SENTENCE_END) return true;
     Fail("Tag map holds too few tag names ", sPath, kind, true);
     return false;
   }
 
   bool ClassEntries() {
     std::string sMissing;
-    if (FindClassEntries(*g_pCoreDict, sMissing)) return true;
+    if (FindClassEntries(*m_t.pCoreDict, sMissing)) return true;
     m_sError = kDestroyed;
     if (m_plan.bReport) {
       WriteError(kDestroyed);
@@ -89,39 +91,39 @@ class CLoader {
       if (fp == nullptr) return true;
       std::fclose(fp);
     }
-    if (!Require(g_pEnglishDict, new (std::nothrow) CPDAT(0), e + "English.pdat", kErrorLine)) return false;
+    if (!Require(m_t.pEnglishDict, new (std::nothrow) CPDAT(0), e + "English.pdat", kErrorLine)) return false;
     if (m_plan.bEnglishRequired) {
-      if (!Require(g_pEnglishWordList, new (std::nothrow) CWordList(false), e + "English.wordlist", kErrorLine)) {
+      if (!Require(m_t.pEnglishWordList, new (std::nothrow) CWordList(false), e + "English.wordlist", kErrorLine)) {
         return false;
       }
     } else {
-      LoadTableInto(g_pEnglishWordList, new (std::nothrow) CWordList(false), e + "English.wordlist");
+      LoadTableInto(m_t.pEnglishWordList, new (std::nothrow) CWordList(false), e + "English.wordlist");
     }
-    if (!Require(g_pEnglishUnigram, new (std::nothrow) CUnigram(-1), e + "English.ung", kErrorLine)) return false;
-    if (!Require(g_pEnglishPOS, new (std::nothrow) CPOS(), e + "English.pos", kErrorLine)) return false;
+    if (!Require(m_t.pEnglishUnigram, new (std::nothrow) CUnigram(-1), e + "English.ung", kErrorLine)) return false;
+    if (!Require(m_t.pEnglishPOS, new (std::nothrow) CPOS(), e + "English.pos", kErrorLine)) return false;
     if (m_plan.bEnglishRequired) {
-      if (!Require(g_pEnglishIrre2Reg, new (std::nothrow) CIDMaps(), e + "Irrel2regular.map", kErrorLine)) return false;
+      if (!Require(m_t.pEnglishIrre2Reg, new (std::nothrow) CIDMaps(), e + "Irrel2regular.map", kErrorLine)) return false;
     } else {
-      LoadTableInto(g_pEnglishIrre2Reg, new (std::nothrow) CIDMaps(), e + "Irrel2regular.map");
+      LoadTableInto(m_t.pEnglishIrre2Reg, new (std::nothrow) CIDMaps(), e + "Irrel2regular.map");
     }
-    if (!Require(g_pEngNEDict, new (std::nothrow) CPDAT(0), e + "ne.pdat", kErrorLine)) return false;
-    return Require(g_pEngNEPOS, new (std::nothrow) CPOS(), e + "ne.pos", kErrorLine);
+    if (!Require(m_t.pEngNEDict, new (std::nothrow) CPDAT(0), e + "ne.pdat", kErrorLine)) return false;
+    return Require(m_t.pEngNEPOS, new (std::nothrow) CPOS(), e + "ne.pos", kErrorLine);
   }
 
   bool Load(const std::string& sDataPath) {
     const std::string d = sDataPath + "/";
-    if (!Require(g_pCharset, new (std::nothrow) CCharset(), d + "charset.type", kErrorLine)) return false;
-    if (!Require(g_pCoreDict, new (std::nothrow) CPDAT(0), d + "CoreDict.pdat", kErrorLine)) return false;
+    if (!Require(m_t.pCharset, new (std::nothrow) CCharset(), d + "charset.type", kErrorLine)) return false;
+    if (!Require(m_t.pCoreDict, new (std::nothrow) CPDAT(0), d + "CoreDict.pdat", kErrorLine)) return false;
     if (!ClassEntries()) return false;
     if (m_plan.bPath) {
-      if (!Require(g_pUnigram, new (std::nothrow) CUnigram(-1), d + "CoreDict.unig", kTwoErrorLines)) return false;
-      if (!Require(g_pBiDict, new (std::nothrow) CBigram(true, 0), d + "BiWord.big", kErrorLine)) return false;
+      if (!Require(m_t.pUnigram, new (std::nothrow) CUnigram(-1), d + "CoreDict.unig", kTwoErrorLines)) return false;
+      if (!Require(m_t.pBiDict, new (std::nothrow) CBigram(true, 0), d + "BiWord.big", kErrorLine)) return false;
     }
     if (m_plan.bTagger) {
-      if (!Require(g_pCorePOS, new (std::nothrow) CPOS(), d + "CoreDict.pos", kErrorLine)) return false;
-      if (!Require(g_pPOSContext, new (std::nothrow) CContextStat(), d + "TAVRO.ctx", kErrorLine, false)) return false;
-      g_ppPOSmap = new (std::nothrow) CPOSmap*[4]();
-      if (g_ppPOSmap == nullptr) return false;
+      if (!Require(m_t.pCorePOS, new (std::nothrow) CPOS(), d + "CoreDict.pos", kErrorLine)) return false;
+      if (!Require(m_t.pPOSContext, new (std::nothrow) CContextStat(), d + "TAVRO.ctx", kErrorLine, false)) return false;
+      m_t.ppPOSmap = new (std::nothrow) CPOSmap*[4]();
+      if (m_t.ppPOSmap == nullptr) return false;
       const std::string sTagSet = m_plan.sTagSetPath.empty() ? d + "TAVRO.map" : m_plan.sTagSetPath;
       if (!RequireMap(0, sTagSet, kErrorLine)) return false;
       if (!RequireMap(3, d + "PKU_First.map", kTwoErrorLines)) return false;
@@ -129,11 +131,11 @@ class CLoader {
       if (!RequireMap(2, d + "PKU.map", kErrorLine)) return false;
     }
     if (m_plan.bPerson) {
-      if (!Require(g_pPersonRole, new (std::nothrow) CPOS(), d + "nr.role", kErrorLine)) return false;
-      if (!Require(g_pPersonContext, new (std::nothrow) CContextStat(), d + "nr.ctx", kErrorLine, false)) return false;
-      if (!Require(g_pPersonFSA, new (std::nothrow) CFSA(), d + "nr.fsa", kErrorLine)) return false;
+      if (!Require(m_t.pPersonRole, new (std::nothrow) CPOS(), d + "nr.role", kErrorLine)) return false;
+      if (!Require(m_t.pPersonContext, new (std::nothrow) CContextStat(), d + "nr.ctx", kErrorLine, false)) return false;
+      if (!Require(m_t.pPersonFSA, new (std::nothrow) CFSA(), d + "nr.fsa", kErrorLine)) return false;
     }
-    if (m_plan.bKeyBlackList && !LoadTableInto(g_pKeyBlackList, new (std::nothrow) CPDAT(0), d + "KeyBlackList.pdat")) {
+    if (m_plan.bKeyBlackList && !LoadTableInto(m_t.pKeyBlackList, new (std::nothrow) CPDAT(0), d + "KeyBlackList.pdat")) {
       Fail("Cannot open file ", d + "KeyBlackList.pdat", kTwoErrorLines, false);
     }
     return !m_plan.bEnglish || English(d);
@@ -141,6 +143,7 @@ class CLoader {
 
  private:
   const TableLoadPlan& m_plan;
+  LexiconTableSet& m_t;
   std::string& m_sError;
 };
 
@@ -182,9 +185,60 @@ bool LookUpClassEntries(std::string& sError) {
   return false;
 }
 
-bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, std::string& sError) {
-  CLoader loader(plan, sError);
+bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, LexiconTableSet& tables, std::string& sError) {
+  CLoader loader(plan, tables, sError);
   return loader.Load(sDataPath);
+}
+
+bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, std::string& sError) {
+  LexiconTableSet tables = LexiconTableSet::Current();
+  const bool bLoaded = LoadTables(sDataPath, plan, tables, sError);
+  tables.Install();
+  return bLoaded;
+}
+
+void LoadOptionalTables(const std::string& sDataPath, const OptionalTablePlan& plan, LexiconTableSet& tables) {
+  const std::string d = sDataPath + "/";
+  // A dictionary that does not load is reported and left out; the start goes on without it.
+  auto report = [](const char* sPrefix, const std::string& sPath, bool bErrorLine) {
+    const std::string sText = sPrefix + sPath;
+    SetLastErrorMessage(sText);
+    if (bErrorLine) {
+      WriteError(sText);
+    } else {
+      WriteLog(sText);
+    }
+  };
+  if (plan.bUserDict && !LoadTableInto(tables.pUserDict, new (std::nothrow) CTrie(), d + "UserDict.pdat")) {
+    report("Cannot open user dictionary ", d + "UserDict.pdat", false);
+  }
+  if (plan.bFieldDict) {
+    if (!LoadTableInto(tables.pFieldDict, new (std::nothrow) CPDAT(0), d + "FieldDict.pdat")) {
+      report("Cannot open field dictionary ", d + "FieldDict.pdat", false);
+    }
+    if (plan.bTagger && !LoadTableInto(tables.pFieldPOS, new (std::nothrow) CWordList(false), d + "FieldDict.pos")) {
+      report("Cannot open field dictionary POS data ", d + "FieldDict.pos", false);
+    }
+  }
+  if (plan.bGranularity) {
+    if (!LoadTableInto(tables.pGranDict, new (std::nothrow) CPDAT(0), d + "GranDict.pdat")) {
+      report("Cannot open Granularity dictionary ", d + "GranDict.pdat", true);
+    }
+    if (plan.bTagger && !LoadTableInto(tables.pGranPOS, new (std::nothrow) CPOS(), d + "GranDict.pos")) {
+      report("Cannot open Granularity dictionary POS data ", d + "GranDict.pos", true);
+    }
+  }
+  if (plan.bSentiment) {
+    if (!LoadTableInto(tables.pSentiDict, new (std::nothrow) CPDAT(0), d + "sentiment.pdat")) {
+      report("Cannot open file ", d + "sentiment.pdat", true);
+    }
+    // The dictionary without its scores is of no use.
+    if (!LoadTableInto(tables.pSentiScore, new (std::nothrow) CUnigram(-1), d + "sentiment.ung")) {
+      report("Cannot open file ", d + "sentiment.ung", true);
+      delete tables.pSentiDict;
+      tables.pSentiDict = nullptr;
+    }
+  }
 }
 
 bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet) {
@@ -196,26 +250,7 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
 }
 
 void FreeProcessorTables() {
-  Free(g_pCharset);
-  Free(g_pCoreDict);
-  Free(g_pUnigram);
-  Free(g_pBiDict);
-  Free(g_pCorePOS);
-  Free(g_pPOSContext);
-  if (g_ppPOSmap != nullptr) {
-    for (int k = 0; k < 4; ++k) delete g_ppPOSmap[k];
-    delete[] g_ppPOSmap;
-    g_ppPOSmap = nullptr;
-  }
-  Free(g_pPersonRole);
-  Free(g_pPersonContext);
-  Free(g_pPersonFSA);
-  Free(g_pKeyBlackList);
-  Free(g_pEnglishDict);
-  Free(g_pEnglishUnigram);
-  Free(g_pEnglishPOS);
-  Free(g_pEnglishWordList);
-  Free(g_pEnglishIrre2Reg);
-  Free(g_pEngNEDict);
-  Free(g_pEngNEPOS);
+  LexiconTableSet t = LexiconTableSet::Current();
+  t.FreeChain();
+  t.Install();
 }

@@ -1,6 +1,7 @@
 // The one loader of a data directory's tables: the core's start, the tools, the tests, the benches
-// and the fuzz target load the tables that processors read through it, into the process-wide
-// tables of LexiconTables.h, and free them again with FreeProcessorTables.
+// and the fuzz target load the tables that processors read through it. The core loads into the
+// record it owns (LexiconTableSet) and installs it; the others load straight into the tables in use
+// (the views of LexiconTables.h) and free them again with FreeProcessorTables.
 #pragma once
 
 #include <string>
@@ -25,12 +26,31 @@ struct TableLoadPlan {
   bool bReport = false;
 };
 
+// The optional dictionaries that Configure.xml switches on (the core's start).
+struct OptionalTablePlan {
+  bool bUserDict = false;     // UserDict.pdat
+  bool bFieldDict = false;    // FieldDict.pdat, and FieldDict.pos when bTagger
+  bool bGranularity = false;  // GranDict.pdat, and GranDict.pos when bTagger
+  bool bSentiment = false;    // sentiment.pdat with sentiment.ung (neither without the other)
+  bool bTagger = true;
+};
+
+struct LexiconTableSet;
+
 // Loads, in this order: charset.type, CoreDict.pdat and its class entries; CoreDict.unig and
 // BiWord.big when bPath; CoreDict.pos, TAVRO.ctx and the tag maps (0, PKU_First, TAVRO_First, PKU) when
 // bTagger; nr.role, nr.ctx, nr.fsa when bPerson; KeyBlackList.pdat when asked (never fails); the
 // English tables when bEnglish. False at the first failure with its text in sError ("Cannot open file <path>",
-// or the text of a missing class entry); whatever was loaded stays until FreeProcessorTables.
+// or the text of a missing class entry); whatever was loaded stays in tables (until
+// FreeProcessorTables for the tables in use).
+bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, LexiconTableSet& tables, std::string& sError);
+// The same into the tables in use (the views of LexiconTables.h), for the tools, tests and benches.
 bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, std::string& sError);
+// Loads the optional dictionaries of the plan into tables. None of them fails the start: a file
+// that does not load is reported (the last-error text, and a log line for the user and field
+// dictionaries, an error line for the others) and left out; a sentiment dictionary without its
+// score table is dropped.
+void LoadOptionalTables(const std::string& sDataPath, const OptionalTablePlan& plan, LexiconTableSet& tables);
 // The tools' plan: tagger and person tables by g_bPOSTagger and g_bNERPerson, map 0 sTagSet, the
 // English folder optional, nothing reported.
 bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet = "TAVRO.map");
@@ -42,7 +62,8 @@ class CPDAT;
 bool FindClassEntries(const CPDAT& dict, std::string& sMissing);
 // The same, with sError "The Core Dictionary has been destroyed! " on failure.
 bool LookUpClassEntries(std::string& sError);
-// Deletes every table LoadTables loaded and resets its global.
+// Deletes the tables in use that LoadTables loads (not the optional dictionaries) and resets their
+// views.
 void FreeProcessorTables();
 
 // Loads a fresh table (pFresh, may be null) into its global pGlobal: true when it loaded, else the

@@ -1,4 +1,5 @@
 #include "processor/MainSystem.h"
+#include "processor/CallerText.h"
 #include "segmenter/LineRoad.h"
 
 #include <algorithm>
@@ -10,14 +11,11 @@
 #include <utility>
 
 #include "base/CallerEncoding.h"
-#include "base/CodeConvert.h"
 #include "base/FileHelpers.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
 #include "dict/PDAT.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
 #include "lexicon/Bigram.h"
 #include "lexicon/FSA.h"
 #include "lexicon/LexiconTables.h"
@@ -36,13 +34,6 @@ namespace {
 
 const size_t kShortText = 100;  // longer texts are cut into lines
 
-// The caller's code set of an encoding code; null for GBK (no conversion). Encoding -1 answers in
-// UTF-8 and takes UTF-8 or GBK input, whichever the text is.
-const char* CallerCodeSet(int nEncode) {
-  if (nEncode == kEncodeDetect || IsUtf8Encoding(nEncode)) return "UTF-8";
-  return nEncode == kEncodeBIG5 ? "BIG5" : nullptr;
-}
-
 void ProcessorError(const std::string& sText) {
   pthread_mutex_lock(&g_mutex);
   WriteError(sText);
@@ -51,32 +42,34 @@ void ProcessorError(const std::string& sText) {
 
 }  // namespace
 
-CMainSystem::CMainSystem() {
-  if (g_pCharset == nullptr || g_pCoreDict == nullptr) {
+CMainSystem::CMainSystem() : CMainSystem(LexiconTableSet::Current()) {}
+
+CMainSystem::CMainSystem(const LexiconTableSet& tables) {
+  if (tables.pCharset == nullptr || tables.pCoreDict == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
   }
-  m_pPreProcess = new (std::nothrow) CPreProcess(g_pCharset, g_pCoreDict);
+  m_pPreProcess = new (std::nothrow) CPreProcess(tables.pCharset, tables.pCoreDict);
   if (m_pPreProcess == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
   }
-  if (g_pUnigram == nullptr || g_pBiDict == nullptr) {
+  if (tables.pUnigram == nullptr || tables.pBiDict == nullptr) {
     ProcessorError("Cannot build object  CSegment");
     return;
   }
-  m_pSegmenter = new (std::nothrow) CSegment(g_pCoreDict, g_pUnigram, g_pBiDict);
+  m_pSegmenter = new (std::nothrow) CSegment(tables.pCoreDict, tables.pUnigram, tables.pBiDict);
   if (m_pSegmenter == nullptr) {
     ProcessorError("Cannot build object  CSegment");
     return;
   }
-  const double dItems = g_pUnigram->GetItemCount();
-  if (g_bPOSTagger && g_pCorePOS != nullptr && g_pPOSContext != nullptr) {
-    m_pTagger = new (std::nothrow) CHMMTagger(g_pCorePOS, g_pPOSContext, dItems, TAG_DEFAULT);
+  const double dItems = tables.pUnigram->GetItemCount();
+  if (g_bPOSTagger && tables.pCorePOS != nullptr && tables.pPOSContext != nullptr) {
+    m_pTagger = new (std::nothrow) CHMMTagger(tables.pCorePOS, tables.pPOSContext, dItems, TAG_DEFAULT);
     if (m_pTagger == nullptr) return;
   }
-  if (g_bNERPerson && g_pPersonRole != nullptr && g_pPersonContext != nullptr) {
-    m_pPERTagger = new (std::nothrow) CHMMTagger(g_pPersonRole, g_pPersonContext, dItems, kPersonRoleOther);
+  if (g_bNERPerson && tables.pPersonRole != nullptr && tables.pPersonContext != nullptr) {
+    m_pPERTagger = new (std::nothrow) CHMMTagger(tables.pPersonRole, tables.pPersonContext, dItems, kPersonRoleOther);
     if (m_pPERTagger == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();
@@ -96,51 +89,9 @@ CMainSystem::~CMainSystem() {
   delete m_pEnglishParser;
 }
 
-bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const {
-  if (g_nEncodeType == kEncodeDetect) {
-    // Detected per text; the answer is UTF-8.
-    const size_t n = std::strlen(sText);
-    sGbk.assign(2 * n + 1, '\0');
-    size_t nWritten = sGbk.size() - 1;
-    CodeTrans_ToAnsi(kCodeTypeNone, sText, n, &sGbk[0], nWritten);
-    sGbk.resize(nWritten < sGbk.size() ? nWritten : 0);
-    return true;
-  }
-  if (g_pCodeTranslator != nullptr) {
-    g_pCodeTranslator->CodeToGBK(sText, sGbk);
-    return true;
-  }
-  // No translator (tools and tests without its tables): iconv.
-  const char* sCodeSet = CallerCodeSet(g_nEncodeType);
-  if (sCodeSet == nullptr) return false;
-  if (std::strcmp(sCodeSet, "UTF-8") == 0) {
-    // A byte-order mark is no text; characters GBK lacks become a full-width blank, so the rest
-    // of the text is never lost.
-    if (std::strncmp(sText, "\xEF\xBB\xBF", 3) == 0) sText += 3;
-    UTF8ToANSI(sText, sGbk);
-  } else {
-    ConvertCodeSet(sText, sCodeSet, "CP936", sGbk);
-  }
-  return true;
-}
+bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const { return CallerTextToGbk(sText, sGbk); }
 
-bool CMainSystem::FromGbk(const std::string& sGbk, std::string& sOut) const {
-  if (g_nEncodeType == kEncodeDetect) {
-    sOut.assign(4 * sGbk.size() + 1, '\0');
-    size_t nWritten = sOut.size() - 1;
-    CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
-    sOut.resize(nWritten < sOut.size() ? nWritten : 0);
-    return true;
-  }
-  if (g_pCodeTranslator != nullptr) {
-    g_pCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
-    return true;
-  }
-  const char* sCodeSet = CallerCodeSet(g_nEncodeType);
-  if (sCodeSet == nullptr) return false;
-  ConvertCodeSet(sGbk, "CP936", sCodeSet, sOut);
-  return true;
-}
+bool CMainSystem::FromGbk(const std::string& sGbk, std::string& sOut) const { return GbkToCallerText(sGbk, sOut); }
 
 const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUserDict) {
   if (sLineOrig == nullptr || *sLineOrig == 0 || !m_bValid) {
@@ -370,9 +321,8 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
     pthread_mutex_unlock(&g_mutex);
     return 0;
   }
-  const char* sOutCodeSet = CallerCodeSet(g_nEncodeType);
   std::string sResult;
-  if (sOutCodeSet != nullptr && std::strcmp(sOutCodeSet, "UTF-8") == 0) sResult = "\xEF\xBB\xBF";
+  if (g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType)) sResult = "\xEF\xBB\xBF";
   clock_t ticks = 0;
   long nSize = 0;
   int nLines = 0;

@@ -23,10 +23,14 @@ class CWordList;
 class CPDAT;
 class CPOS;
 struct _tWordAV;
+struct LexiconTableSet;
 
 class CMainSystem {
  public:
+  // A processor over the tables in use.
   CMainSystem();
+  // A processor over the given tables (the core hands down the record it loaded).
+  explicit CMainSystem(const LexiconTableSet& tables);
   virtual ~CMainSystem();
   CMainSystem(const CMainSystem&) = delete;
   CMainSystem& operator=(const CMainSystem&) = delete;
@@ -83,6 +87,9 @@ class CMainSystem {
   // The output rules over the words of one line (MainSystemOutput.cpp): appends the line's text
   // to m_sResult and its records to the line records. Returns the line's record count.
   int Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged, bool bUserDict);
+  // The line the output rules walk and the word they build at one position (MainSystemOutput.cpp).
+  struct OutputLine;
+  struct OutputWord;
 
   // Copies the inner words of pWords (all but the first and last) to pWordsDest from position 1,
   // joining runs that a longest entry of pDict covers exactly into one word of type nDictType with
@@ -126,6 +133,11 @@ class CMainSystem {
   CEnglish* m_pEnglishParser = nullptr;
 
  private:
+  // Steps of the output rules (MainSystemOutput.cpp): a field or user dictionary word at word i;
+  // the text and record of the word built; the finer sub-words of a long one.
+  void TakeDictWord(const OutputLine& line, int i, OutputWord& o);
+  size_t WriteWord(const OutputLine& line, word_t& w, OutputWord& o);
+  void AppendFinerWords(const OutputLine& line, const result_t& rec, size_t textStart, int len);
   // Appends one record, growing the array as needed.
   void AddRecord(const result_t& rec) { m_vecResult.push_back(rec); }
   // Text and records of an English line.

@@ -56,7 +56,7 @@ bool EndsWithDot(const char* pLine, const word_t& w) {
 int DottedNameRun(const char* pLine, const word_t* pWords, int i, int nWordCount) {
   auto isText = [&](const word_t& x) {
     return x.end > x.start && static_cast<unsigned char>(pLine[x.start]) >= 0x80 &&
-           (x.type == ATOM_PERSON || x.type == 14 || StartsWithDot(pLine, x));  // 14: ordinary characters
+           (x.type == ATOM_PERSON || x.type == C_ORDINARY || StartsWithDot(pLine, x));
   };
   if (!isText(pWords[i]) || StartsWithDot(pLine, pWords[i])) return 0;
   bool bPerson = pWords[i].type == ATOM_PERSON;
@@ -149,258 +149,355 @@ unsigned char AddressTag(const std::string& s) {
 // Bytes an address may be made of besides letters and digits.
 bool IsAddressByte(char c) { return c != 0 && std::strchr("/\\_.@:-?=&%#~+", c) != nullptr; }
 
+const double kWeightScale = -1000.0;  // a record's weight: this times the log of the word's probability
+// Words longer than this (in bytes) are followed by their finer sub-words, each at most this long.
+const int kFinerWordBytes = 6;
+const char kFinerTag[] = "seg";       // tag text of a finer sub-word
+
+}  // namespace
+
+// The line the output rules walk, and the settings they write it with.
+struct CMainSystem::OutputLine {
+  const char* pLine;
+  word_vector pWords;
+  int nWordCount;
+  int nStartLen;      // offset of the line in the text its records refer to
+  bool bTagged;
+  const CPOSmap* pMap;
+  char cDelim;        // before a tag
+  char cBound;        // after each word
+  bool bDicts;        // the field or user dictionary is consulted
+
+  char FirstByte(int k) const { return pLine[pWords[k].start]; }
+  // Where word k starts; the end of the line past the last word.
+  int StartOf(int k) const { return k < nWordCount ? pWords[k].start : pWords[nWordCount - 1].end; }
+};
+
+// The word the rules are building at one position: how many words it takes, its length and record.
+struct CMainSystem::OutputWord {
+  result_t rec;
+  int step = 1;
+  int len = 0;
+  bool bBlank = false;    // written in square brackets (it holds blanks)
+  bool bDictWord = false;
+  bool bDictTag = false;  // the tag text is the dictionary's
+  char sDictPOS[40] = "";
+};
+
+namespace {
+
+using OutputLine = CMainSystem::OutputLine;
+using OutputWord = CMainSystem::OutputWord;
+
+// 一 followed by a repeated one-character word (一 + 看 + 看): one numeral word.
+bool RepeatAfterOne(const OutputLine& l, int i, OutputWord& o) {
+  word_t* pWords = l.pWords;
+  word_t& w = pWords[i];
+  if (!(gOneID >= 0 && w.handle == gOneID && i + 2 < l.nWordCount &&
+        pWords[i + 1].end - pWords[i + 1].start == 2 && pWords[i + 1].handle == pWords[i + 2].handle)) {
+    return false;
+  }
+  o.step = 3;
+  o.len = pWords[i + 2].end - w.start;
+  w.handle = gUnknown_m_ID;
+  if (l.bTagged) w.POS_id = TAG_NUMERAL;
+  return true;
+}
+
+// '@' and the words after it up to punctuation, a sentence end or a blank.
+bool AtRun(const OutputLine& l, int i, OutputWord& o) {
+  if (l.FirstByte(i) != '@') return false;
+  word_t* pWords = l.pWords;
+  o.step = 1;
+  while (i + o.step < l.nWordCount - 1 && o.step <= kMaxAtRun) {
+    const word_t& n = pWords[i + o.step];
+    const char c = l.pLine[n.start];
+    const bool bEnds = n.type == ATOM_SENT_END || n.type == C_PUNCT || n.type == C_SENT_END || n.type == C_DASH ||
+                      n.type == C_BLANK;
+    if (c != '-' && c != '_' && bEnds) break;
+    ++o.step;
+  }
+  if (o.step > 1) {
+    o.len = pWords[i + o.step].start - pWords[i].start;
+    pWords[i].POS_id = TAG_PERSON;
+  }
+  return true;
+}
+
+// A number run from word i: numbers, signs, brackets, points and blanks, ending on its last number
+// (or closing bracket or percent sign); separators and blanks after it are words of their own. An
+// identity-card number takes its check character X, a letter word of its own.
+void NumberRun(const OutputLine& l, int i, OutputWord& o) {
+  word_t* pWords = l.pWords;
+  const char* pLine = l.pLine;
+  const word_t& w = pWords[i];
+  int keep = 1;
+  int blanksSeen = 0;
+  int blanksKept = 0;
+  while (i + o.step <= l.nWordCount - 1) {
+    const word_t& n = pWords[i + o.step];
+    const char c = pLine[n.start];
+    const bool bNumber = IsNumberWord(n);
+    const int nSign = NumberRunSign(pLine + n.start, n.end - n.start);
+    // A middle dot between digits is a decimal point (２６·４万).
+    const bool bDot = c == '.' || (n.end - n.start == 2 && std::strncmp(pLine + n.start, kMiddleDot, 2) == 0);
+    const bool bTake = bNumber || nSign >= 0 || c == '(' || c == ')' || c == '+' || c == '-' || bDot || c == ' ';
+    if (!bTake) break;
+    if (c == ' ') ++blanksSeen;
+    ++o.step;
+    if (bNumber || c == ')' || nSign == 0 || nSign == 1) {  // a percent or per-mille sign ends it
+      keep = o.step;
+      blanksKept = blanksSeen;
+    }
+  }
+  o.step = keep;
+  o.len = pWords[i + o.step - 1].end - w.start;
+  o.bBlank = blanksKept > 0;  // brackets only for blanks inside the run
+  if (!o.bBlank && i + o.step < l.nWordCount && pWords[i + o.step].start == w.start + o.len) {
+    const word_t& x = pWords[i + o.step];
+    const std::string sX(pLine + x.start, static_cast<size_t>(x.end - x.start));
+    if ((sX == "X" || sX == "\xA3\xD8") &&
+        GetNumType(pLine + w.start, static_cast<unsigned long>(x.end - w.start)) == TAG_ID_CARD) {
+      ++o.step;
+      o.len = x.end - w.start;
+    }
+  }
+}
+
+// A letter or number word: an e-mail address or URL first (letter and digit words and the ASCII
+// bytes addresses are made of, up to the last letter, digit or slash, taken whole when the text is
+// one), else a number run; either way the typed-number tag of what it took.
+bool AddressOrNumber(const OutputLine& l, int i, OutputWord& o) {
+  word_t* pWords = l.pWords;
+  const char* pLine = l.pLine;
+  word_t& w = pWords[i];
+  if (!(w.type == C_LETTER || IsNumberType(w.type))) return false;
+  o.step = 1;
+  int nRun = 1;
+  int nEnd = w.end;
+  while (i + o.step < l.nWordCount) {
+    const word_t& n = pWords[i + o.step];
+    const bool bAlnumWord = n.type == C_LETTER || IsNumberType(n.type);
+    if (!bAlnumWord && !(n.end - n.start == 1 && IsAddressByte(pLine[n.start]))) break;
+    if (n.start != pWords[i + o.step - 1].end) break;
+    ++o.step;
+    const char cLast = pLine[n.end - 1];
+    if (IsAsciiAlnum(cLast) || cLast == '/') {
+      nRun = o.step;
+      nEnd = n.end;
+    }
+  }
+  const unsigned char nAddress = AddressTag(std::string(pLine + w.start, static_cast<size_t>(nEnd - w.start)));
+  if (nAddress != 0) {
+    o.step = nRun;
+    o.len = nEnd - w.start;
+    w.POS_id = nAddress;
+    return true;
+  }
+  o.step = 1;
+  o.len = l.StartOf(i + 1) - w.start;
+  const char c0 = l.FirstByte(i);
+  // A signed ASCII number (+5, -3, =2) stays as the atoms gave it.
+  if (IsNumberWord(w) && (w.type != C_DIGIT || (c0 != '+' && c0 != '-' && c0 != '='))) NumberRun(l, i, o);
+  const int type = GetNumType(pLine + w.start, static_cast<unsigned long>(o.len));
+  if (type > 0) w.POS_id = static_cast<unsigned char>(type);
+  return true;
+}
+
+// "//" and the word after it.
+bool DoubleSlash(const OutputLine& l, int i, OutputWord& o) {
+  if (!(i < l.nWordCount - 2 && l.FirstByte(i) == '/' && l.FirstByte(i + 1) == '/')) return false;
+  o.step = 2;
+  o.len = l.pWords[i + 2].start - l.pWords[i].start;
+  l.pWords[i].POS_id = TAG_DOUBLE_SLASH;
+  return true;
+}
+
+// A foreign name written with middle dots between its parts: one transliterated name.
+bool DottedName(const OutputLine& l, int i, OutputWord& o) {
+  const int nParts = DottedNameRun(l.pLine, l.pWords, i, l.nWordCount);
+  if (nParts <= 1) return false;
+  word_t& w = l.pWords[i];
+  o.step = nParts;
+  o.len = l.pWords[i + o.step - 1].end - w.start;
+  w.type = ATOM_PERSON;
+  w.POS_id = TAG_PERSON_TRANSLIT;
+  w.handle = gUnknown_nr_ID;
+  o.rec.word_type = kWordPerson;
+  return true;
+}
+
+// Two characters of a name and a third: learned as a name. The third is judged by its most
+// frequent tag record, not by the tagger's choice, so that the words are the same whether tags are
+// asked for or not.
+bool LearnedName(const OutputLine& l, int i, OutputWord& o) {
+  word_t* pWords = l.pWords;
+  const word_t& w = pWords[i];
+  if (!(g_bLearnPersonNames && i < l.nWordCount - 1 && w.type == ATOM_PERSON &&
+        (w.POS_id == TAG_PERSON || w.POS_id == TAG_PERSON_TRANSLIT) && w.end - w.start == 4 &&
+        pWords[i + 1].end - pWords[i + 1].start == 2 && IsNameEndWord(pWords[i + 1]))) {
+    return false;
+  }
+  o.step = 2;
+  o.len = pWords[i + 1].end - w.start;
+  std::string sName(l.pLine + w.start, static_cast<size_t>(o.len));
+  sName += " nr";
+  AddUserWordO(sName.c_str());
+  return true;
+}
+
+// The merge rules in the order they are tried: each takes the words it joins from word i into o
+// and says whether it applied.
+using MergeRule = bool (*)(const OutputLine&, int, OutputWord&);
+const MergeRule kMergeRules[] = {RepeatAfterOne, AtRun, AddressOrNumber, DoubleSlash, DottedName, LearnedName};
+
 }  // namespace
 
 int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged,
                         bool bUserDict) {
   if (g_bPOSTagger && (m_nPOSmap < 0 || m_nPOSmap > 3)) return 0;
-  const bool bTagged = g_bPOSTagger && bPOStagged;
-  const CPOSmap* pMap = g_ppPOSmap != nullptr ? g_ppPOSmap[m_nPOSmap] : nullptr;
-  const char cDelim = g_sPOSDelimiter.empty() ? 0 : g_sPOSDelimiter[0];
-  const char cBound = g_sWordBoundary.empty() ? 0 : g_sWordBoundary[0];
-  const bool bDicts = bUserDict && FieldOrUserDictExists();
-  auto firstByte = [&](int k) { return pLine[pWords[k].start]; };
-  auto startOf = [&](int k) { return k < nWordCount ? pWords[k].start : pWords[nWordCount - 1].end; };
-
+  const OutputLine line{pLine,
+                        pWords,
+                        nWordCount,
+                        nStartLen,
+                        g_bPOSTagger && bPOStagged != 0,
+                        g_ppPOSmap != nullptr ? g_ppPOSmap[m_nPOSmap] : nullptr,
+                        g_sPOSDelimiter.empty() ? '\0' : g_sPOSDelimiter[0],
+                        g_sWordBoundary.empty() ? '\0' : g_sWordBoundary[0],
+                        bUserDict && FieldOrUserDictExists()};
   int i = 0;
   while (i < nWordCount) {
     word_t& w = pWords[i];
-    result_t rec;
-    std::memset(&rec, 0, sizeof rec);
-    rec.iPOS = -1;
-    rec.word_ID = w.handle;
+    OutputWord o;
+    std::memset(&o.rec, 0, sizeof o.rec);
+    o.rec.iPOS = -1;
+    o.rec.word_ID = w.handle;
     const double prob = GetUniProb(w.handle);
-    rec.weight = prob > 0 ? static_cast<int>(-1000.0 * std::log(prob)) : 0;
-    rec.word_type = w.type == ATOM_PERSON ? 2 : 0;
-    int step = 1;
-    bool bBlank = false;
-    bool bDictWord = false;
-    bool bDictTag = false;
-    char sDictPOS[40] = "";
-    const int wordLen = w.end - w.start;
-
-    // Field and user dictionaries: a longer entry that ends where a word starts replaces the words.
-    if (bDicts) {
-      // Both dictionaries are read in one reader section: an import may replace the field
-      // dictionary meanwhile, and the tag texts are copies.
-      DictMatch match;
-      DictMaxWords(pLine + w.start, match);
-      const int hField = match.hField;
-      const bool bFieldBlank = match.bFieldBlank;
-      int lField = match.nFieldLen;
-      if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctWord(w))) lField = 0;
-      const int hUser = match.hUser;
-      int lUser = match.nUserLen;
-      if (lUser == wordLen && IsPunctWord(w)) lUser = 0;
-      const bool bField = lField > lUser && lField > 1;
-      const bool bUser = !bField && lUser >= lField && lUser > 1;
-      if (bField || bUser) {
-        const int end = w.start + (bField ? lField : lUser);
-        while (i + step < nWordCount && pWords[i + step].start < end) ++step;
-        if (startOf(i + step) != end) {
-          step = 1;  // the entry ends inside a word (the last one included)
-        } else {
-          bDictWord = true;
-          bBlank = bField && bFieldBlank;
-          w.type = ATOM_PRIORITY_WORD;
-          w.handle = 0;
-          if (bTagged) {
-            w.handle = bField ? hField : hUser;
-            bDictTag = true;
-          }
-          CopyTagName(sDictPOS, bField ? match.sFieldPOS : match.sUserPOS);
-          std::memcpy(rec.sPOS, sDictPOS, sizeof rec.sPOS);
-          rec.iPOS = pMap != nullptr ? pMap->GetID(sDictPOS) : static_cast<int>(TAG_NONE);
-          if (bUser) w.POS_id = static_cast<unsigned char>(rec.iPOS);
-          if (rec.iPOS == TAG_NONE) w.POS_id = TAG_DEFAULT;
-          rec.word_ID = -1;
-          rec.word_type = kWordUserOrField;
-        }
-      }
-    }
-
-    int len = startOf(i + step) - w.start;
-
+    o.rec.weight = prob > 0 ? static_cast<int>(kWeightScale * std::log(prob)) : 0;
+    o.rec.word_type = w.type == ATOM_PERSON ? 2 : 0;
+    if (line.bDicts) TakeDictWord(line, i, o);
+    o.len = line.StartOf(i + o.step) - w.start;
     // Merge rules, first match wins. A dictionary word is kept as the dictionary gave it.
-    if (!bDictWord) {
-      if (gOneID >= 0 && w.handle == gOneID && i + 2 < nWordCount &&
-          pWords[i + 1].end - pWords[i + 1].start == 2 && pWords[i + 1].handle == pWords[i + 2].handle) {
-        step = 3;  // 一 + a repeated one-character word
-        len = pWords[i + 2].end - w.start;
-        w.handle = gUnknown_m_ID;
-        if (bTagged) w.POS_id = TAG_NUMERAL;
-      } else if (firstByte(i) == '@') {
-        step = 1;
-        while (i + step < nWordCount - 1 && step <= kMaxAtRun) {
-          const word_t& n = pWords[i + step];
-          const char c = pLine[n.start];
-          const bool bEnds = n.type == ATOM_SENT_END || n.type == C_PUNCT || n.type == C_SENT_END || n.type == C_DASH ||
-                            n.type == C_BLANK;
-          if (c != '-' && c != '_' && bEnds) break;
-          ++step;
-        }
-        if (step > 1) {
-          len = pWords[i + step].start - w.start;
-          w.POS_id = TAG_PERSON;
-        }
-      } else if (w.type == C_LETTER || IsNumberType(w.type)) {
-        // An e-mail address or URL first: letter and digit words and the ASCII bytes addresses are
-        // made of, up to the last letter, digit or slash, taken whole when the text is one.
-        step = 1;
-        int nRun = 1;
-        int nEnd = w.end;
-        while (i + step < nWordCount) {
-          const word_t& n = pWords[i + step];
-          const bool bAlnumWord = n.type == C_LETTER || IsNumberType(n.type);
-          if (!bAlnumWord && !(n.end - n.start == 1 && IsAddressByte(pLine[n.start]))) break;
-          if (n.start != pWords[i + step - 1].end) break;
-          ++step;
-          const char cLast = pLine[n.end - 1];
-          if (IsAsciiAlnum(cLast) || cLast == '/') {
-            nRun = step;
-            nEnd = n.end;
-          }
-        }
-        const unsigned char nAddress = AddressTag(std::string(pLine + w.start, static_cast<size_t>(nEnd - w.start)));
-        if (nAddress != 0) {
-          step = nRun;
-          len = nEnd - w.start;
-          w.POS_id = nAddress;
-        } else {
-          step = 1;
-          len = startOf(i + 1) - w.start;
-          const char c0 = firstByte(i);
-          if (IsNumberWord(w) && (w.type != 5 || (c0 != '+' && c0 != '-' && c0 != '='))) {
-            // The run ends on its last number (or closing bracket or percent sign): separators and
-            // blanks after it are words of their own.
-            int keep = 1;
-            int blanksSeen = 0;
-            int blanksKept = 0;
-            while (i + step <= nWordCount - 1) {
-              const word_t& n = pWords[i + step];
-              const char c = pLine[n.start];
-              const bool bNumber = IsNumberWord(n);
-              const int nSign = NumberRunSign(pLine + n.start, n.end - n.start);
-              // A middle dot between digits is a decimal point (２６·４万).
-              const bool bDot = c == '.' || (n.end - n.start == 2 && std::strncmp(pLine + n.start, "\xA1\xA4", 2) == 0);
-              const bool bTake = bNumber || nSign >= 0 || c == '(' || c == ')' || c == '+' || c == '-' || bDot || c == ' ';
-              if (!bTake) break;
-              if (c == ' ') ++blanksSeen;
-              ++step;
-              if (bNumber || c == ')' || nSign == 0 || nSign == 1) {  // a percent or per-mille sign ends it
-                keep = step;
-                blanksKept = blanksSeen;
-              }
-            }
-            step = keep;
-            len = pWords[i + step - 1].end - w.start;
-            bBlank = blanksKept > 0;  // brackets only for blanks inside the run
-            // An identity-card number ends in a check character X, a letter word of its own.
-            if (!bBlank && i + step < nWordCount && pWords[i + step].start == w.start + len) {
-              const word_t& x = pWords[i + step];
-              const std::string sX(pLine + x.start, static_cast<size_t>(x.end - x.start));
-              if ((sX == "X" || sX == "\xA3\xD8") &&
-                  GetNumType(pLine + w.start, static_cast<unsigned long>(x.end - w.start)) == TAG_ID_CARD) {
-                ++step;
-                len = x.end - w.start;
-              }
-            }
-          }
-          const int type = GetNumType(pLine + w.start, static_cast<unsigned long>(len));
-          if (type > 0) w.POS_id = static_cast<unsigned char>(type);
-        }
-      } else if (i < nWordCount - 2 && firstByte(i) == '/' && firstByte(i + 1) == '/') {
-        step = 2;
-        len = pWords[i + 2].start - w.start;
-        w.POS_id = TAG_DOUBLE_SLASH;
-      } else if (const int nParts = DottedNameRun(pLine, pWords, i, nWordCount); nParts > 1) {
-        // A foreign name written with middle dots between its parts is one transliterated name.
-        step = nParts;
-        len = pWords[i + step - 1].end - w.start;
-        w.type = ATOM_PERSON;
-        w.POS_id = TAG_PERSON_TRANSLIT;
-        w.handle = gUnknown_nr_ID;
-        rec.word_type = kWordPerson;
-      } else if (g_bLearnPersonNames && i < nWordCount - 1 && w.type == ATOM_PERSON &&
-                 (w.POS_id == TAG_PERSON || w.POS_id == TAG_PERSON_TRANSLIT) && wordLen == 4 &&
-                 pWords[i + 1].end - pWords[i + 1].start == 2 && IsNameEndWord(pWords[i + 1])) {
-        // Two characters of a name and a third: learned as a name. The third is judged by its
-        // most frequent tag record, not by the tagger's choice, so that the words are the same
-        // whether tags are asked for or not.
-        step = 2;
-        len = pWords[i + 1].end - w.start;
-        std::string sName(pLine + w.start, static_cast<size_t>(len));
-        sName += " nr";
-        AddUserWordO(sName.c_str());
+    if (!o.bDictWord) {
+      for (MergeRule rule : kMergeRules) {
+        if (rule(line, i, o)) break;
       }
     }
-
-    // Text.
-    const size_t textStart = m_sResult.size() + (bBlank ? 1 : 0);
-    if (bBlank) m_sResult += '[';
-    m_sResult.append(pLine + w.start, static_cast<size_t>(len));
-    if (bBlank) m_sResult += ']';
-
-    // Record.
-    rec.start = w.start + nStartLen;
-    rec.length = len;
-    if (IsClassHandle(w.handle)) rec.word_ID = -1;
-    if (w.type == C_BLANK || w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END) {
-      rec.word_ID = -1;
-    } else if (bTagged) {
-      if (!bBlank && cDelim != 0) m_sResult += cDelim;
-      if (w.POS_id == TAG_LATIN && m_pEnglishParser != nullptr) {
-        int h = 0;
-        const unsigned char id = m_pEnglishParser->GetWordPos(pLine + w.start, static_cast<unsigned>(len), h);
-        w.POS_id = id == TAG_NONE ? static_cast<unsigned char>(TAG_LATIN) : id;
-      }
-      if (bDictTag) {
-        CopyTagName(rec.sPOS, sDictPOS);
-      } else {
-        CopyTagName(rec.sPOS, pMap != nullptr ? pMap->GetPOS(w.POS_id) : "");
-      }
-      m_sResult += rec.sPOS;
-      if (rec.word_type != kWordUserOrField) rec.iPOS = w.POS_id;
-    } else if (w.type == ATOM_PERSON) {
-      rec.iPOS = w.POS_id;  // the person automaton's tag (Chinese, transliterated, Japanese)
+    const size_t textStart = WriteWord(line, w, o);
+    if (g_bFinerSegCombined && o.len > kFinerWordBytes && g_pCoreDict != nullptr) {
+      AppendFinerWords(line, o.rec, textStart, o.len);
     }
-    if (cBound != 0) m_sResult += cBound;
-    AddRecord(rec);
-
-    // Finer sub-words of a long word, after it.
-    if (g_bFinerSegCombined && len > 6 && g_pCoreDict != nullptr) {
-      const std::string sWord = m_sResult.substr(textStart, static_cast<size_t>(len));
-      g_pCoreDict->MMSegment(sWord.c_str(), nullptr, nullptr, &m_pFinerBuf, &m_nFinerBufSize, false, false, 6, '\t');
-      if (m_pFinerBuf != nullptr && m_pFinerBuf[0] != 0) {
-        int offset = 0;
-        for (const char* p = m_pFinerBuf; *p != 0;) {
-          const char* tab = std::strchr(p, '\t');
-          const size_t n = tab != nullptr ? static_cast<size_t>(tab - p) : std::strlen(p);
-          if (n > 0) {
-            m_sResult.append(p, n);
-            if (bTagged) {
-              if (cDelim != 0) m_sResult += cDelim;
-              m_sResult += "seg";
-            }
-            if (cBound != 0) m_sResult += cBound;
-            result_t sub;
-            std::memset(&sub, 0, sizeof sub);
-            sub.start = rec.start + offset;
-            sub.length = static_cast<int>(n);
-            sub.word_ID = g_pCoreDict->Find(p, static_cast<unsigned>(n));
-            sub.iPOS = -1;
-            CopyTagName(sub.sPOS, "seg");
-            AddRecord(sub);
-            offset += static_cast<int>(n);
-          }
-          if (tab == nullptr) break;
-          p = tab + 1;
-        }
-      }
-    }
-    i += step;
+    i += o.step;
   }
   return static_cast<int>(m_vecResult.size());
+}
+
+// Field and user dictionaries: a longer entry that ends where a word starts replaces the words.
+void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o) {
+  word_t* pWords = line.pWords;
+  word_t& w = pWords[i];
+  const int wordLen = w.end - w.start;
+  // Both dictionaries are read in one reader section: an import may replace the field dictionary
+  // meanwhile, and the tag texts are copies.
+  DictMatch match;
+  DictMaxWords(line.pLine + w.start, match);
+  int lField = match.nFieldLen;
+  if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctWord(w))) lField = 0;
+  int lUser = match.nUserLen;
+  if (lUser == wordLen && IsPunctWord(w)) lUser = 0;
+  const bool bField = lField > lUser && lField > 1;
+  const bool bUser = !bField && lUser >= lField && lUser > 1;
+  if (!bField && !bUser) return;
+  const int end = w.start + (bField ? lField : lUser);
+  while (i + o.step < line.nWordCount && pWords[i + o.step].start < end) ++o.step;
+  if (line.StartOf(i + o.step) != end) {
+    o.step = 1;  // the entry ends inside a word (the last one included)
+    return;
+  }
+  result_t& rec = o.rec;
+  o.bDictWord = true;
+  o.bBlank = bField && match.bFieldBlank;
+  w.type = ATOM_PRIORITY_WORD;
+  w.handle = 0;
+  if (line.bTagged) {
+    w.handle = bField ? match.hField : match.hUser;
+    o.bDictTag = true;
+  }
+  CopyTagName(o.sDictPOS, bField ? match.sFieldPOS : match.sUserPOS);
+  std::memcpy(rec.sPOS, o.sDictPOS, sizeof rec.sPOS);
+  rec.iPOS = line.pMap != nullptr ? line.pMap->GetID(o.sDictPOS) : static_cast<int>(TAG_NONE);
+  if (bUser) w.POS_id = static_cast<unsigned char>(rec.iPOS);
+  if (rec.iPOS == TAG_NONE) w.POS_id = TAG_DEFAULT;
+  rec.word_ID = -1;
+  rec.word_type = kWordUserOrField;
+}
+
+// The word's text (with its tag and the word boundary) and its record; returns where its text
+// starts in m_sResult.
+size_t CMainSystem::WriteWord(const OutputLine& line, word_t& w, OutputWord& o) {
+  result_t& rec = o.rec;
+  const size_t textStart = m_sResult.size() + (o.bBlank ? 1 : 0);
+  if (o.bBlank) m_sResult += '[';
+  m_sResult.append(line.pLine + w.start, static_cast<size_t>(o.len));
+  if (o.bBlank) m_sResult += ']';
+
+  rec.start = w.start + line.nStartLen;
+  rec.length = o.len;
+  if (IsClassHandle(w.handle)) rec.word_ID = -1;
+  if (w.type == C_BLANK || w.type == ATOM_SENT_BEGIN || w.type == ATOM_SENT_END) {
+    rec.word_ID = -1;
+  } else if (line.bTagged) {
+    if (!o.bBlank && line.cDelim != 0) m_sResult += line.cDelim;
+    if (w.POS_id == TAG_LATIN && m_pEnglishParser != nullptr) {
+      int h = 0;
+      const unsigned char id = m_pEnglishParser->GetWordPos(line.pLine + w.start, static_cast<unsigned>(o.len), h);
+      w.POS_id = id == TAG_NONE ? static_cast<unsigned char>(TAG_LATIN) : id;
+    }
+    if (o.bDictTag) {
+      CopyTagName(rec.sPOS, o.sDictPOS);
+    } else {
+      CopyTagName(rec.sPOS, line.pMap != nullptr ? line.pMap->GetPOS(w.POS_id) : "");
+    }
+    m_sResult += rec.sPOS;
+    if (rec.word_type != kWordUserOrField) rec.iPOS = w.POS_id;
+  } else if (w.type == ATOM_PERSON) {
+    rec.iPOS = w.POS_id;  // the person automaton's tag (Chinese, transliterated, Japanese)
+  }
+  if (line.cBound != 0) m_sResult += line.cBound;
+  AddRecord(rec);
+  return textStart;
+}
+
+// The finer sub-words of a long word, after it: text and records (tag "seg").
+void CMainSystem::AppendFinerWords(const OutputLine& line, const result_t& rec, size_t textStart, int len) {
+  const std::string sWord = m_sResult.substr(textStart, static_cast<size_t>(len));
+  g_pCoreDict->MMSegment(sWord.c_str(), nullptr, nullptr, &m_pFinerBuf, &m_nFinerBufSize, false, false,
+                         kFinerWordBytes, '\t');
+  if (m_pFinerBuf == nullptr || m_pFinerBuf[0] == 0) return;
+  int offset = 0;
+  for (const char* p = m_pFinerBuf; *p != 0;) {
+    const char* tab = std::strchr(p, '\t');
+    const size_t n = tab != nullptr ? static_cast<size_t>(tab - p) : std::strlen(p);
+    if (n > 0) {
+      m_sResult.append(p, n);
+      if (line.bTagged) {
+        if (line.cDelim != 0) m_sResult += line.cDelim;
+        m_sResult += kFinerTag;
+      }
+      if (line.cBound != 0) m_sResult += line.cBound;
+      result_t sub;
+      std::memset(&sub, 0, sizeof sub);
+      sub.start = rec.start + offset;
+      sub.length = static_cast<int>(n);
+      sub.word_ID = g_pCoreDict->Find(p, static_cast<unsigned>(n));
+      sub.iPOS = -1;
+      CopyTagName(sub.sPOS, kFinerTag);
+      AddRecord(sub);
+      offset += static_cast<int>(n);
+    }
+    if (tab == nullptr) break;
+    p = tab + 1;
+  }
 }
 
 int CMainSystem::FieldDic(const char* pLine, word_vector pWords, int nWordCount, word_vector pWordsDest,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "encoding/UnicodeCoders.h"
 
 std::string Gbk(const char* sUtf8) {

@@ -18,7 +18,7 @@
 #include "VorskGlobals.h"
 #include "VorskText.h"
 #include "base/CallerEncoding.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "dict/Trie.h"

@@ -10,7 +10,7 @@
 #include "Vorsk.h"
 #include "VorskData.h"
 #include "VorskGlobals.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/TableIO.h"

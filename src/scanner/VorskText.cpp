@@ -6,8 +6,8 @@
 #include "Vorsk.h"
 #include "VorskGlobals.h"
 #include "base/CallerEncoding.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "encoding/Utf8.h"
 #include "text/TextNormalize.h"
 

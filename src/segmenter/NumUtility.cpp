@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/FreqStat.h"
 #include "base/StringSplit.h"
 #include "segmenter/NumberString.h"
@@ -233,23 +233,83 @@ const char* CNumUtility::GenerateNum(int nNum, int format) {
   return m_sResult.c_str();
 }
 
-int CNumUtility::ExtractOrder(const char* sText, SECTION_INFO& section, int type) {
-  section.reset();
-  std::string s;
-  if (m_bUTF8) {
-    UTF8ToANSI(sText, s);
-  } else if (sText) {
-    s = sText;
-  }
-  gfn_bTrimWord(s);
-  section.sample = m_bUTF8 ? ToUtf8(s) : s;
+namespace {
 
-  size_t i = 0;
+const size_t kMaxPrefixBytes = 4;   // a prefix of more bytes ends the search for the number
+const int kTypeFromPrefix = -1;     // ExtractOrder's type: figure or table by the prefix
+const int kLevelParenthesised = -1; // level of a heading numbered in brackets: "(" or "（" before it
+
+// Section types of a heading (a caller may give others).
+enum : int {
+  kSectionOrdinary = 0,
+  kSectionFigure = 1,  // prefix holding 图
+  kSectionTable = 2,   // prefix holding 表
+  kSectionKeepsParen = 3,  // a caller's type whose bracketed headings keep their level
+};
+
+// Formats whose number may run over several characters.
+bool IsMultiCharFormat(int fmt) { return fmt <= kNumFinancial || fmt == kNumRomanUpper || fmt == kNumRomanLower; }
+
+// An ASCII number with separators ("1.2.3", "2-1"): the part before the last separator is the
+// chapter part, the rest the number; the level counts the inner separators.
+void SplitChapter(SECTION_INFO& section, int innerSeps) {
+  section.level += innerSeps;
+  const std::string t = section.text;
+  size_t sepPos = t.rfind('.');
+  size_t sepLen = 1;
+  bool dash = false;
+  const char* const later[3] = {"-", kDash, kDot};
+  for (const char* sep : later) {
+    const size_t p = t.rfind(sep);
+    if (p != std::string::npos && (sepPos == std::string::npos || p > sepPos)) {
+      sepPos = p;
+      sepLen = std::string(sep).size();
+      dash = sep[0] == '-' || sep == kDash;
+    }
+  }
+  if (sepPos != std::string::npos) {
+    if (dash || section.level == 2 || section.section_type == kSectionOrdinary) {
+      section.chapter_id = t.substr(0, sepPos);
+      section.section_sep = t.substr(sepPos, sepLen);
+      section.text = t.substr(sepPos + sepLen);
+    } else if (section.level > 1) {
+      section.chapter_id = t;
+      section.text.clear();
+      section.section_sep.clear();
+    }
+  }
+  if (section.section_type != kSectionOrdinary) {
+    --section.level;
+  } else if (dash && section.level == 1) {
+    section.level = 2;
+  }
+}
+
+// The value of the number text of a several-character format.
+int NumberValue(const std::string& text, int fmt) {
+  if (fmt == kNumAscii) return DecimalValue(text);
+  if (fmt == kNumFullWidth) {
+    // Full-width digits read decimally, as their ASCII forms.
+    std::string ascii;
+    for (size_t k = 1; k < text.size(); k += 2) {
+      ascii += static_cast<char>('0' + (static_cast<unsigned char>(text[k]) - 0xB0));
+    }
+    return DecimalValue(ascii);
+  }
+  if (fmt == kNumChinese || fmt == kNumFinancial) {
+    const size_t v = Str2Integer(text.c_str());
+    return v > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(v);
+  }
+  return RomanValue(text);
+}
+
+}  // namespace
+
+int CNumUtility::ReadPrefix(const std::string& s, size_t& i, SECTION_INFO& section, std::string& ch, int& digit) const {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  int digit = -2;
+  digit = -2;
   int fmt = -1;
-  std::string ch;
-  while (i < s.size() && section.prefix.size() <= 4) {
+  while (i < s.size() && section.prefix.size() <= kMaxPrefixBytes) {
     ch = CharAt(s, i);
     fmt = GetNumFormat(ch.c_str(), digit);
     if (fmt != -1) break;
@@ -262,13 +322,60 @@ int CNumUtility::ExtractOrder(const char* sText, SECTION_INFO& section, int type
     fmt = GetNumFormat(ch.c_str(), digit);
     if (fmt == -1) section.prefix += ch;
   }
+  return fmt;
+}
+
+size_t CNumUtility::ReadNumber(const std::string& s, size_t i, int fmt, SECTION_INFO& section) const {
+  // Separators are taken inside ASCII numbers only, and a separator with no digit after it is left
+  // for the postfix ("1." is number 1 with post '.').
+  const size_t start = i - section.text.size();
+  size_t end = i;         // end of the number in s
+  size_t afterDigit = i;  // end of the last same-format character taken
+  int innerSeps = 0;
+  int pendingSeps = 0;
+  while (end < s.size()) {
+    const std::string c = CharAt(s, end);
+    int d;
+    if (GetNumFormat(c.c_str(), d) == fmt) {
+      end += c.size();
+      afterDigit = end;
+      innerSeps += pendingSeps;
+      pendingSeps = 0;
+    } else if (fmt == kNumAscii && IsNumSeparator(c)) {
+      end += c.size();
+      ++pendingSeps;
+    } else {
+      break;
+    }
+  }
+  section.text = s.substr(start, afterDigit - start);
+  if (fmt == kNumAscii) SplitChapter(section, innerSeps);
+  section.order = NumberValue(section.text, fmt);
+  return afterDigit;
+}
+
+int CNumUtility::ExtractOrder(const char* sText, SECTION_INFO& section, int type) {
+  section.reset();
+  std::string s;
+  if (m_bUTF8) {
+    UTF8ToANSI(sText, s);
+  } else if (sText) {
+    s = sText;
+  }
+  gfn_bTrimWord(s);
+  section.sample = m_bUTF8 ? ToUtf8(s) : s;
+
+  size_t i = 0;
+  std::string ch;
+  int digit = -2;
+  const int fmt = ReadPrefix(s, i, section, ch, digit);
   if (fmt == -1) return -1;
 
-  if (type == -1) {
+  if (type == kTypeFromPrefix) {
     if (HasChar(section.prefix, kTu)) {
-      section.section_type = 1;
+      section.section_type = kSectionFigure;
     } else if (HasChar(section.prefix, kBiao)) {
-      section.section_type = 2;
+      section.section_type = kSectionTable;
     }
   } else {
     section.section_type = type;
@@ -278,78 +385,7 @@ int CNumUtility::ExtractOrder(const char* sText, SECTION_INFO& section, int type
   section.order = digit;
   section.text = ch;
   i += ch.size();
-
-  if (fmt <= kNumFinancial || fmt == kNumRomanUpper || fmt == kNumRomanLower) {
-    // A number of several characters. Separators are taken inside ASCII numbers only, and a
-    // separator with no digit after it is left for the postfix ("1." is number 1 with post '.').
-    size_t end = i;           // end of the number in s
-    size_t afterDigit = i;    // end of the last same-format character taken
-    int innerSeps = 0;
-    int pendingSeps = 0;
-    while (end < s.size()) {
-      const std::string c = CharAt(s, end);
-      int d;
-      if (GetNumFormat(c.c_str(), d) == fmt) {
-        end += c.size();
-        afterDigit = end;
-        innerSeps += pendingSeps;
-        pendingSeps = 0;
-      } else if (fmt == kNumAscii && IsNumSeparator(c)) {
-        end += c.size();
-        ++pendingSeps;
-      } else {
-        break;
-      }
-    }
-    section.text = s.substr(i - ch.size(), afterDigit - (i - ch.size()));
-    i = afterDigit;
-
-    if (fmt == kNumAscii) {
-      section.level += innerSeps;
-      const std::string& t = section.text;
-      size_t sepPos = t.rfind('.');
-      size_t sepLen = 1;
-      bool dash = false;
-      const char* const later[3] = {"-", kDash, kDot};
-      for (const char* sep : later) {
-        const size_t p = t.rfind(sep);
-        if (p != std::string::npos && (sepPos == std::string::npos || p > sepPos)) {
-          sepPos = p;
-          sepLen = std::string(sep).size();
-          dash = sep[0] == '-' || sep == kDash;
-        }
-      }
-      if (sepPos != std::string::npos) {
-        if (dash || section.level == 2 || section.section_type == 0) {
-          section.chapter_id = t.substr(0, sepPos);
-          section.section_sep = t.substr(sepPos, sepLen);
-          section.text = t.substr(sepPos + sepLen);
-        } else if (section.level > 1) {
-          section.chapter_id = t;
-          section.text.clear();
-          section.section_sep.clear();
-        }
-      }
-      if (section.section_type != 0) {
-        --section.level;
-      } else if (dash && section.level == 1) {
-        section.level = 2;
-      }
-      section.order = DecimalValue(section.text);
-    } else if (fmt == kNumFullWidth) {
-      // Full-width digits read decimally, as their ASCII forms.
-      std::string ascii;
-      for (size_t k = 1; k < section.text.size(); k += 2) {
-        ascii += static_cast<char>('0' + (static_cast<unsigned char>(section.text[k]) - 0xB0));
-      }
-      section.order = DecimalValue(ascii);
-    } else if (fmt == kNumChinese || fmt == kNumFinancial) {
-      const size_t v = Str2Integer(section.text.c_str());
-      section.order = v > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(v);
-    } else {
-      section.order = RomanValue(section.text);
-    }
-  }
+  if (IsMultiCharFormat(fmt)) i = ReadNumber(s, i, fmt, section);
 
   if (section.post.empty() && i < s.size()) {
     const std::string c = CharAt(s, i);
@@ -362,8 +398,8 @@ int CNumUtility::ExtractOrder(const char* sText, SECTION_INFO& section, int type
     m_sPrefix = section.prefix;
     m_sPostfix = section.post;
   }
-  if ((section.prefix == "(" || section.prefix == "\xA3\xA8") && section.section_type != 3) {
-    section.level = -1;
+  if ((section.prefix == "(" || section.prefix == "\xA3\xA8") && section.section_type != kSectionKeepsParen) {
+    section.level = kLevelParenthesised;
   }
   if (!section.chapter_id.empty()) {
     int d;

@@ -116,6 +116,13 @@ class CNumUtility {
   std::string m_section_sep; // dominant separator
 
  private:
+  // Steps of ExtractOrder over the trimmed GBK heading s: the prefix up to the first numbering
+  // character (left in ch, its value in digit), from byte i on; returns its format, -1 for none.
+  int ReadPrefix(const std::string& s, size_t& i, SECTION_INFO& section, std::string& ch, int& digit) const;
+  // The rest of a number of a several-character format after its first character (section.text,
+  // ending at byte i): its text, chapter part and value; returns the byte after it.
+  size_t ReadNumber(const std::string& s, size_t i, int fmt, SECTION_INFO& section) const;
+
   // textNew = prefix + chapter + separator (the dominant one when a chapter part has none) +
   // the number + post.
   const char* WriteNumber(SECTION_INFO& section, int nOrder, const std::string& prefix, const std::string& chapter,

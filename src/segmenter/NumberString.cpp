@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Log.h"
 #include "base/StringSplit.h"
 #include "segmenter/CIDChecker.h"

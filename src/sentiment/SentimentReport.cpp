@@ -7,7 +7,7 @@
 
 #include "docextract/BrowseDir.h"
 #include "Sentiment.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
 #include "base/TableIO.h"

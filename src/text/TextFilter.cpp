@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/Globals.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "encoding/UnicodeCoders.h"
 
 namespace {

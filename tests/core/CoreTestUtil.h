@@ -1,6 +1,5 @@
 // Data directories for the core's tests: a copy of the fixture data directory under the current
-// directory, completed with the English word list and irregular-form map (built here with the
-// foundation's importers), and a Configure.xml written from a settings table.
+// directory, with a keyword blacklist and a Configure.xml written from a settings table.
 #pragma once
 
 #include <filesystem>
@@ -11,10 +10,8 @@
 #include <string>
 
 #include "base/Log.h"
-#include "dict/IDMaps.h"
 #include "dict/PDAT.h"
 #include "TestUtil.h"
-#include "dict/WordList.h"
 
 namespace coretest {
 
@@ -47,22 +44,6 @@ inline std::string MakeDataDir(const std::string& sRoot,
   fs::remove_all(root);
   fs::create_directories(root);
   fs::copy(testutil::Fixture("data"), data, fs::copy_options::recursive);
-  const std::string en = (data / "English").string();
-  CPDAT dict(0);
-  dict.Load((en + "/English.pdat").c_str());
-  testutil::WriteFile(en + "/words.txt", "the\nof\nbank\nchina\ngo\nwent\nrun\nrunning\nparis\n");
-  CWordList list(false, &dict);
-  list.Import((en + "/words.txt").c_str(), &dict);
-  list.Save((en + "/English.wordlist").c_str());
-  testutil::WriteFile(en + "/irregular.txt", "went go\nrunning run\n");
-  CIDMaps map;
-  map.Import((en + "/irregular.txt").c_str(), &dict, &dict);
-  map.Save((en + "/Irrel2regular.map").c_str());
-  for (const char* sExtra : {"words.txt", "irregular.txt"}) fs::remove(en + "/" + sExtra);
-  for (const auto& entry : fs::directory_iterator(en)) {
-    // The importers leave normalised copies beside their inputs.
-    if (entry.path().string().find("_export.txt") != std::string::npos) fs::remove(entry.path());
-  }
   // A keyword blacklist, so that a sound start writes no error line.
   testutil::WriteFile(root.string() + "/blacklist.txt", testutil::G("的") + "\n");
   CPDAT blacklist(0);

@@ -7,7 +7,7 @@
 
 #include "analysis/JsonText.h"
 #include "encoding/UnicodeCoders.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "TestUtil.h"
 
 namespace {

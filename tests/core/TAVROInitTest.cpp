@@ -104,6 +104,20 @@ TEST_F(CoreStart, StartsStopsAndStartsAgain) {
   EXPECT_EQ(1, Start(root));
 }
 
+// The fixture data directory as it stands (shipped settings, no keyword blacklist) is one the
+// core starts on.
+TEST_F(CoreStart, StartsOnTheFixtureDataDirectory) {
+  const fs::path root = fs::absolute("fixture");
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy(testutil::Fixture("data"), root / "Data", fs::copy_options::recursive);
+  EXPECT_EQ(1, Start(root.string())) << GetLastErrorMessage();
+  EXPECT_NE(nullptr, g_pEnglishWordList);
+  EXPECT_NE(nullptr, g_pEnglishIrre2Reg);
+  EXPECT_STREQ("go", TAVRO_GetEngWordOrign("went"));
+  EXPECT_STREQ(G("中国 人民 ").c_str(), TAVRO_ParagraphProcess(G("中国人民").c_str(), 0));
+}
+
 // One row per required file: removed or damaged, the start fails with "Cannot open file " and the
 // path (the last-error text and the error line, or the prefix and the path as two error lines),
 // leaves the core stopped, and a later start on a sound directory succeeds.

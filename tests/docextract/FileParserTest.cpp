@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "DocextractTestUtil.h"
 #include "base/Globals.h"
 #include "TestUtil.h"

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "encoding/CodeTable.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "TestUtil.h"
 #include "encoding/UnicodeCoders.h"
 

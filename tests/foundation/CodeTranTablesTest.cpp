@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "encoding/CodeTable.h"
 #include "CodeTranTestUtil.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "encoding/UnicodeCoders.h"
 
 using codetran_test::FirstDiff;

@@ -1,6 +1,6 @@
 // The code translator over the tables of build/Data (tools/codetable_data), checked against iconv
 // for every character of each code set and for random mixed texts.
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "encoding/CodeTable.h"
 #include "CodeTranTestUtil.h"
 #include "dict/IDMaps.h"

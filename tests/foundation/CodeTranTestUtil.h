@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 
 namespace codetran_test {
 

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/CallerEncoding.h"
 #include "base/Globals.h"
+#include "encoding/TableTranslator.h"
 #include "processor/MainSystem.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/ProcessorTables.h"
@@ -35,6 +37,22 @@ inline CMainSystem* Processor() {
     return new CMainSystem();
   }();
   return p;
+}
+
+// Sets the caller's encoding as a start of the core would: encodings 1 to 4 with their code
+// translator (from the same data directory, made once; the process aborts when its tables do not
+// load), the others without one.
+inline void SetEncoding(int nEncode) {
+  g_nEncodeType = nEncode;
+  g_pCodeTranslator = nullptr;
+  if (!IsCoreTranslatorEncoding(nEncode)) return;
+  static CCodeTran* translators[kEncodeUTF8Exchanged + 1] = {};
+  CCodeTran*& p = translators[nEncode];
+  if (p == nullptr) {
+    p = new CCodeTran(DataDir().c_str(), nEncode);
+    if (p->GetStatus() != 1) std::abort();
+  }
+  g_pCodeTranslator = p;
 }
 
 }  // namespace fuzzutil

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "encoding/UnicodeCoders.h"
 #include "text/TextFilter.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 
 namespace {
 

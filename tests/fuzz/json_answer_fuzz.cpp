@@ -1,8 +1,9 @@
 // Arbitrary text through the calls that answer in JSON (keywords, new words, and both batch
 // results) in every caller encoding: every answer must be JSON once read in its encoding. Tables:
-// PROCESSOR_DATA (which must hold CodeTrans.model too), else the build's data directory.
+// PROCESSOR_DATA (which must hold CodeTrans.model and the code tables too), else the build's data directory.
 //
-// Input: byte 0 picks the caller's encoding (GBK, UTF-8, BIG5, detected), the rest is the text.
+// Input: byte 0 picks the caller's encoding (GBK, UTF-8 and BIG5 through their code translators,
+// detected), the rest is the text.
 #include <json/json.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 #include "FuzzProcessor.h"
 
 namespace {
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   CMainSystem* ms = Processor();
   const int encodings[4] = {0, 1, 2, -1};
-  g_nEncodeType = encodings[data[0] & 3];
+  fuzzutil::SetEncoding(encodings[data[0] & 3]);
   const bool bDoubleByte = g_nEncodeType == 0 || g_nEncodeType == 2;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const char* line = text.c_str();  // up to the first NUL, as callers pass it

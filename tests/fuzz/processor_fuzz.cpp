@@ -3,7 +3,7 @@
 // the build's data directory.
 //
 // Input: byte 0 picks the mode (bit 0 tagged, bit 1 user dictionary, bit 2 finer sub-words, bits
-// 3-4 the encoding: GBK, UTF-8, detected), the rest is the text.
+// 3-4 the encoding: GBK, UTF-8 through its code translator, detected), the rest is the text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const char* line = text.c_str();  // up to the first NUL, as callers pass it
   const int encodings[4] = {0, 1, -1, 0};
-  g_nEncodeType = encodings[(mode >> 3) & 3];
+  fuzzutil::SetEncoding(encodings[(mode >> 3) & 3]);
   g_bFinerSegCombined = (mode & 4) != 0;
   const bool bTagged = (mode & 1) != 0;
   const bool bUser = (mode & 2) != 0;

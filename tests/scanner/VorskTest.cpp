@@ -17,8 +17,8 @@
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "dict/RKTEncript.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "lexicon/UserDictAccess.h"
 
 using scannertest::TempDir;

@@ -50,7 +50,7 @@ TEST(FixtureData, CommittedFilesAreWhatTheBuildersMake) {
     EXPECT_EQ(Slurp(entry.path().string()), Slurp(out + "/" + rel)) << rel << " differs: run tests/fixtures/make-data.sh";
     files++;
   }
-  EXPECT_EQ(19u, files);
+  EXPECT_EQ(21u, files);
 }
 
 TEST(FixtureData, TablesHoldTheirSources) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dict/PDAT.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 #include "lexicon/Bigram.h"
 #include "ProcessorTestUtil.h"
 #include "lexicon/TagIds.h"
@@ -186,7 +186,11 @@ TEST_F(Processor, Utf8OffsetsWithTheCodeTranslator) {
 }
 
 TEST_F(Processor, Utf8OffsetsAfterMapping) {
+  // Without a translator the text of encoding 1 is GBK as it stands (CallerEdgeTest).
+  CCodeTran tran(PROJECT_BUILD_DIR "/Data", 1);
+  ASSERT_EQ(tran.GetStatus(), 1) << "no code tables in the build's data directory";
   g_nEncodeType = 1;
+  g_pCodeTranslator = &tran;
   ExpectUtf8Offsets(ms);
   // Finer sub-words are mapped inside their long word.
   g_bFinerSegCombined = true;
@@ -208,6 +212,7 @@ TEST_F(Processor, Utf8OffsetsAfterMapping) {
   // The text result comes back in UTF-8.
   EXPECT_NE(std::string(ms.Process(kMixed, 0)).find("13912345678"), std::string::npos);
   EXPECT_EQ(std::string(ms.Process(kMixed, 0)).find(G("中")), std::string::npos);
+  g_pCodeTranslator = nullptr;
 }
 
 TEST_F(Processor, DetectedEncodingLeavesGbkOffsets) {
@@ -287,9 +292,13 @@ TEST_F(Processor, FileProcessWritesWholeLines) {
   EXPECT_EQ(ms.FileProcess("empty.txt", "out2.txt", 0), 0);  // no bytes, no speed
   EXPECT_EQ(testutil::Slurp("out2.txt"), "");
 
+  CCodeTran tran(PROJECT_BUILD_DIR "/Data", 1);
+  ASSERT_EQ(tran.GetStatus(), 1) << "no code tables in the build's data directory";
   g_nEncodeType = 1;
+  g_pCodeTranslator = &tran;
   ASSERT_TRUE(testutil::WriteFile("u.txt", std::string(kMixed) + "\n"));
   EXPECT_GT(ms.FileProcess("u.txt", "u.out", 0), 0);
+  g_pCodeTranslator = nullptr;
   const std::string u = testutil::Slurp("u.out");
   EXPECT_EQ(u.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(u.find("13912345678"), std::string::npos);

@@ -33,8 +33,18 @@ inline bool LoadFixtureTables() {
     t = LexiconTableSet::Current();
     return ok;
   }();
-  t.Install();
-  g_pFieldDict = nullptr;
+  // The optional dictionaries stay as the tests set them (the user dictionary, tag lists), but for
+  // the field dictionary, which no test leaves in place.
+  LexiconTableSet now = t;
+  const LexiconTableSet inUse = LexiconTableSet::Current();
+  now.pUserDict = inUse.pUserDict;
+  now.pFieldPOS = inUse.pFieldPOS;
+  now.pGranDict = inUse.pGranDict;
+  now.pGranPOS = inUse.pGranPOS;
+  now.pSentiDict = inUse.pSentiDict;
+  now.pSentiScore = inUse.pSentiScore;
+  now.pFieldDict = nullptr;
+  now.Install();
   std::string err;
   return loaded && LookUpClassEntries(err);
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 #include "dict/IDMaps.h"
 #include "dict/PDAT.h"
 #include "dict/WordList.h"

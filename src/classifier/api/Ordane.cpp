@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"

@@ -13,7 +13,7 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/TableIO.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/CodeConvert.h"
-#include "FileInfo.h"
+#include "base/IconvConvert.h"
+#include "docextract/FileInfo.h"
 #include "ScanResult.h"
 
 namespace {

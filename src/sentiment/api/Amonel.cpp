@@ -12,7 +12,7 @@
 #include "SentimentReport.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/CodeConvert.h"
-#include "encoding/CodeTran.h"
-#include "encoding/CodeTrans.h"
+#include "base/IconvConvert.h"
+#include "encoding/TableTranslator.h"
+#include "encoding/EncodingDetector.h"
 #include "base/Globals.h"
 #include "analysis/KeyWordRecords.h"
 #include "base/Log.h"

@@ -19,7 +19,7 @@
 
 #include "ClusterData.h"
 #include "ParserCore.h"
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/CodeConvert.h"
+#include "base/IconvConvert.h"
 
 #include <errno.h>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "encoding/CodeTrans.h"
+#include "encoding/EncodingDetector.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "encoding/CodeTran.h"
+#include "encoding/TableTranslator.h"
 
 #include <cstring>
 #include <new>
