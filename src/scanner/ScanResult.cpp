@@ -1,6 +1,7 @@
 #include "ScanResult.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,7 +102,9 @@ class JsonLine {
   }
   void Int(long long n) {
     Separator();
-    m_out += std::to_string(n);
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
+    m_out.append(buf, r.ptr);
   }
   void Null() {
     Separator();
@@ -114,27 +117,36 @@ class JsonLine {
     } else if (std::isinf(d)) {
       m_out += d < 0 ? "-1e+9999" : "1e+9999";
     } else {
+      // As printf's "%.17g".
       char buf[40];
-      std::snprintf(buf, sizeof buf, "%.17g", d);
-      m_out += buf;
-      if (std::strpbrk(buf, ".e") == nullptr) m_out += ".0";
+      const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 17);
+      m_out.append(buf, r.ptr);
+      if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) m_out += ".0";
     }
   }
   void String(const std::string& s) {
     Separator();
     m_out += '"';
-    for (size_t i = 0; i < s.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(s[i]);
+    // Runs of bytes written as they stand go out in one piece.
+    const char* p = s.data();
+    const size_t n = s.size();
+    size_t run = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(p[i]);
       if (c >= 0x80 && m_bDoubleByte) {
-        const unsigned char t = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        const unsigned char t = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
         if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
+          m_out.append(p + run, i - run);
           m_out += '?';
+          run = i + 1;
         } else {
-          m_out += s[i];
-          m_out += s[++i];
+          ++i;
         }
         continue;
       }
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      m_out.append(p + run, i - run);
+      run = i + 1;
       switch (c) {
         case '"': m_out += "\\\""; break;
         case '\\': m_out += "\\\\"; break;
@@ -143,16 +155,14 @@ class JsonLine {
         case '\n': m_out += "\\n"; break;
         case '\r': m_out += "\\r"; break;
         case '\t': m_out += "\\t"; break;
-        default:
-          if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            m_out += buf;
-          } else {
-            m_out += static_cast<char>(c);
-          }
+        default: {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          m_out += buf;
+        }
       }
     }
+    m_out.append(p + run, n - run);
     m_out += '"';
   }
   void Strings(const std::vector<std::string>& vec) {

@@ -3,13 +3,16 @@
 #include "Vorsk.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "VorskData.h"
 #include "VorskGlobals.h"
@@ -30,28 +33,80 @@ namespace {
 const char kGlyphRule[] = "[\xD0\xCE\xB1\xE4]";  // [形变]
 
 // The detail window of a hit (sentence bounds within 15 bytes, clipped at the neighbouring hits).
-void HitWindow(const std::string& sText, const std::vector<_stTermPosition>& vecHits, size_t k, size_t& nStart,
-               size_t& nEnd) {
+void HitWindow(const std::string& sText, size_t nTextLen, const std::vector<_stTermPosition>& vecHits, size_t k,
+               size_t& nStart, size_t& nEnd) {
   const size_t hitStart = static_cast<size_t>(vecHits[k].iStartPos);
   const size_t hitEnd = hitStart + static_cast<size_t>(vecHits[k].nWordLen);
-  nStart = FindSentenceStart(sText.c_str(), hitStart, 15);
+  nStart = FindSentenceStart(sText.c_str(), nTextLen, hitStart, 15);
   if (k > 0) {
     const size_t prevEnd = static_cast<size_t>(vecHits[k - 1].iStartPos + vecHits[k - 1].nWordLen);
     if (prevEnd > nStart) nStart = hitStart;
   }
   if (nStart > hitStart) nStart = hitStart;
-  nEnd = FindSentenceEnd(sText.c_str(), hitEnd, 15);
+  nEnd = FindSentenceEnd(sText.c_str(), nTextLen, hitEnd, 15);
   if (k + 1 < vecHits.size() && static_cast<size_t>(vecHits[k + 1].iStartPos) < nEnd) nEnd = hitEnd;
   if (nEnd < hitEnd) nEnd = hitEnd;
   if (nEnd > sText.size()) nEnd = sText.size();
 }
 
-std::string ClassTag(const CWordList* pClassList, const POS_info& record) {
+// Appends the opening class tag of a hit's record: <class name="..." weight=n>.
+void AppendClassTag(std::string& sOut, const CWordList* pClassList, const POS_info& record) {
   const char* sName = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
-  char sWeight[32];
-  std::snprintf(sWeight, sizeof sWeight, "%d", record.freq);
-  return std::string("<class name=\"") + (sName != nullptr ? sName : "") + "\" weight=" + sWeight + ">";
+  char sWeight[16];
+  const std::to_chars_result r = std::to_chars(sWeight, sWeight + sizeof sWeight, record.freq);
+  sOut += "<class name=\"";
+  if (sName != nullptr) sOut += sName;
+  sOut += "\" weight=";
+  sOut.append(sWeight, r.ptr);
+  sOut += '>';
 }
+
+// A list of texts without repeats (a record's rules, keys or details) that a scan appends to. A
+// short list is searched; once it grows, its texts are hashed into an open-addressing table, so
+// that a scan with many hits does not search the list for each of them. The list must change only
+// through the index while it lives.
+class ListIndex {
+ public:
+  explicit ListIndex(std::vector<std::string>& vecList) : m_vecList(vecList) {}
+  // Appends the text when it is not listed yet (true); else false. The text is moved from when
+  // appended.
+  bool Add(std::string&& sText) {
+    if (m_vecSlots.empty() && m_vecList.size() >= kLinear) Rehash();
+    if (m_vecSlots.empty()) {
+      if (std::find(m_vecList.begin(), m_vecList.end(), sText) != m_vecList.end()) return false;
+      m_vecList.push_back(std::move(sText));
+      return true;
+    }
+    const size_t nMask = m_vecSlots.size() - 1;
+    size_t i = std::hash<std::string_view>()(sText) & nMask;
+    for (; m_vecSlots[i] != 0; i = (i + 1) & nMask) {
+      if (m_vecList[m_vecSlots[i] - 1] == sText) return false;
+    }
+    m_vecList.push_back(std::move(sText));
+    m_vecSlots[i] = m_vecList.size();
+    if (2 * m_vecList.size() > m_vecSlots.size()) Rehash();
+    return true;
+  }
+  bool Add(const std::string& sText) { return Add(std::string(sText)); }
+
+ private:
+  static constexpr size_t kLinear = 4;
+  // A table a quarter full for the texts listed (rebuilt at half); a text listed twice keeps its
+  // first place.
+  void Rehash() {
+    size_t nSize = 64;
+    while (nSize < 4 * m_vecList.size()) nSize *= 2;
+    m_vecSlots.assign(nSize, 0);
+    const size_t nMask = nSize - 1;
+    for (size_t k = 0; k < m_vecList.size(); ++k) {
+      size_t i = std::hash<std::string_view>()(m_vecList[k]) & nMask;
+      while (m_vecSlots[i] != 0 && m_vecList[m_vecSlots[i] - 1] != m_vecList[k]) i = (i + 1) & nMask;
+      if (m_vecSlots[i] == 0) m_vecSlots[i] = k + 1;
+    }
+  }
+  std::vector<std::string>& m_vecList;
+  std::vector<size_t> m_vecSlots;  // 1 + place in the list, 0 for a free slot
+};
 
 }  // namespace
 
@@ -176,14 +231,18 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const std::string& sText = text.sNorm;
   std::vector<_stTermPosition> vecHits;
   if (nScanMode != 3) {
+    vecHits.reserve(sText.size() / 8 + 8);
     pKeyDict->MMScanPosition(sText.c_str(), vecHits, 1);
-    for (size_t k = vecHits.size(); k-- > 0;) {
-      if (k > 0 && k % 1000 == 0) std::printf("m_pKeyDict->MMScanPosition %d\n", static_cast<int>(k));
-      const _stTermPosition& hit = vecHits[k];
-      if (hit.nWordLen == 2 && static_cast<unsigned char>(sText[static_cast<size_t>(hit.iStartPos)]) >= 0x80) {
-        vecHits.erase(vecHits.begin() + static_cast<long>(k));
-      }
+    for (size_t k = vecHits.size() / 1000 * 1000; k > 0; k -= 1000) {
+      if (k < vecHits.size()) std::printf("m_pKeyDict->MMScanPosition %d\n", static_cast<int>(k));
     }
+    // Single-character hits are dropped.
+    vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
+                                 [&sText](const _stTermPosition& hit) {
+                                   return hit.nWordLen == 2 &&
+                                          static_cast<unsigned char>(sText[static_cast<size_t>(hit.iStartPos)]) >= 0x80;
+                                 }),
+                  vecHits.end());
   }
   if (vecHits.empty()) {
     if ((nScanMode == 0 || nScanMode == 3) && g_pXingZiTran != nullptr) {
@@ -225,12 +284,36 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const CPOS* pKeyPOS = m_pVorskData->KeyPOS();
   const bool bLong = sText.size() > 1024;
   const bool bShort = sText.size() <= 260;
+  const size_t nTextLen = std::strlen(sText.c_str());
   bool bSimpleHit = false;
   bool bWholeAdded = false;
-  // Keyword ids whose rule text and key this scan has added, and where each class stands in each
-  // side's list: repeated hits of a text need no search through the record's lists.
-  std::unordered_set<int> seenKeys;
-  std::vector<int> classAt[2] = {std::vector<int>(256, -1), std::vector<int>(256, -1)};
+  // Which hits are their keyword's first in this scan (only those add rule text and key), and where
+  // each class stands in each side's list: repeated hits need no search through the record's lists.
+  std::vector<bool> firstOfKey(vecHits.size(), true);
+  if (nScanMode != 1) {
+    // The ids seen so far in an open-addressing table at most half full.
+    constexpr long long kFree = std::numeric_limits<long long>::min();
+    size_t nSlots = 16;
+    while (nSlots < 2 * vecHits.size()) nSlots *= 2;
+    std::vector<long long> seen(nSlots, kFree);
+    for (size_t k = 0; k < vecHits.size(); ++k) {
+      const long long nKey = vecHits[k].nHandle;
+      size_t i = (static_cast<size_t>(nKey) * 0x9E3779B97F4A7C15ull >> 32) & (nSlots - 1);
+      while (seen[i] != kFree && seen[i] != nKey) i = (i + 1) & (nSlots - 1);
+      if (seen[i] == nKey) firstOfKey[k] = false;
+      seen[i] = nKey;
+    }
+  }
+  std::array<int, 256> classAt[2];
+  classAt[0].fill(-1);
+  classAt[1].fill(-1);
+  const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
+  ListIndex rules(result.vecRule), details(result.vecDetail);
+  ListIndex keys[2] = {ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)};
+  std::vector<int> vecCounted;  // the hit table's ids, counted at once after the pass
+  vecCounted.reserve(vecHits.size());
+  m_vecHits.reserve(vecHits.size());
+  std::string sDetail;
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
     int nRecords = 0;
@@ -239,21 +322,25 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     bSimpleHit = true;
     const char* sKey = pKeyList != nullptr ? pKeyList->GetWord(hit.nHandle) : nullptr;
     const std::string sKeyword = sKey != nullptr ? sKey : "";
-    std::string sRule = sKeyword;
-    if (nScanMode == 1 && pOrgStr != nullptr && pShape2Org != nullptr) {
-      std::string sMapped;
-      if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
-        sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
+    const bool bFirstInScan = firstOfKey[k];
+    bool bNewRule = false;
+    if (bFirstInScan) {
+      std::string sRule = sKeyword;
+      if (nScanMode == 1 && pOrgStr != nullptr && pShape2Org != nullptr) {
+        std::string sMapped;
+        if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
+          sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
+        }
       }
+      bNewRule = !sRule.empty() && rules.Add(std::move(sRule));
     }
-    const bool bFirstInScan = nScanMode == 1 || seenKeys.insert(hit.nHandle).second;
-    const double fFactor = bFirstInScan && result.AddRule(sRule) ? 1.0 : 0.1;
-    CountHit(hit.nHandle);
+    const double fFactor = bNewRule ? 1.0 : 0.1;
+    vecCounted.push_back(hit.nHandle);
     m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
 
     const size_t hitStart = static_cast<size_t>(hit.iStartPos);
     const size_t hitEnd = hitStart + static_cast<size_t>(hit.nWordLen);
-    std::string sDetail;
+    sDetail.clear();
     size_t nEnd = hitEnd;
     if (bShort) {
       // The whole text, once.
@@ -261,27 +348,35 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       bWholeAdded = true;
     } else {
       size_t nStart = 0;
-      HitWindow(sText, vecHits, k, nStart, nEnd);
+      HitWindow(sText, nTextLen, vecHits, k, nStart, nEnd);
       sDetail.assign(sText, nStart, hitStart - nStart);
     }
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
-      if (bLong && record.freq > 0) sDetail += ClassTag(pClassList, record);
+      if (bLong && record.freq > 0) AppendClassTag(sDetail, pClassList, record);
       _tScanResultBasic& side = record.freq >= 0 ? result.illegal : result.legal;
-      const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
       side.hit_count += 1;
       const int nSide = record.freq >= 0 ? 0 : 1;
       int& at = classAt[nSide][record.POS_id];
       if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
+        const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
         const std::string sName = sClass != nullptr ? sClass : "";
-        side.AddClass(sName, 1);
-        for (size_t c = 0; c < side.vecClass.size(); ++c) {
-          if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+        if (bFreshClasses[nSide] && sClass != nullptr) {
+          // The side listed no class before this scan and this one has not been seen in it (class
+          // names are distinct): it is new.
+          side.vecClass.emplace_back(sName);
+          at = static_cast<int>(side.vecClass.size() - 1);
+        } else if (side.AddClass(sName, 1)) {
+          at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
+        } else {
+          for (size_t c = 0; c < side.vecClass.size(); ++c) {
+            if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+          }
         }
       } else {
         side.vecClass[static_cast<size_t>(at)].freq += 1;
       }
-      if (bFirstInScan) side.AddKey(sKeyword);
+      if (bFirstInScan) keys[nSide].Add(sKeyword);
       side.scan_val += fFactor * record.freq * (static_cast<double>(sKeyword.size()) / 6.0);
     }
     if (bLong) {
@@ -289,7 +384,17 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       for (int r = 0; r < nRecords; ++r) sDetail += "</class>";
       sDetail.append(sText, hitEnd, nEnd - hitEnd);
     }
-    result.AddDetail(sDetail);
+    if (!sDetail.empty()) {
+      // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.
+      std::replace_if(sDetail.begin(), sDetail.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+      details.Add(std::move(sDetail));
+    }
+  }
+  if (!vecCounted.empty()) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const int nKeyID : vecCounted) {
+      if (m_pKeyFreq != nullptr && nKeyID >= 0 && nKeyID < m_pKeyFreq->GetBound()) m_pKeyFreq->AddFreq(nKeyID, 1);
+    }
   }
   if (!bSimpleHit) {
     const CComplexFilter* pRules = m_pVorskData->ComplexFilter();

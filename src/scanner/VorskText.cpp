@@ -117,7 +117,7 @@ _tScanHit ScanText::HitAt(const _stTermPosition& hit, const std::string& sKeywor
 }
 
 void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
-  const std::string sSrc = sText != nullptr ? sText : "";
+  if (sText == nullptr) sText = "";
   std::string& sGbk = text.sGbk;
   sGbk.clear();
   std::vector<int>& vecStart = text.vecGbkStart;
@@ -125,11 +125,13 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
   text.bUtf8Answer = false;
   bool bAligned = false;
   if (bCallerEncoding && g_pVorskCodeTranslator != nullptr) {
+    const std::string sSrc = sText;
     g_pVorskCodeTranslator->CodeToGBK(sSrc.c_str(), sGbk);
     AlignConverted(sSrc, IsUtf8Encoding(g_pVorskCodeTranslator->GetEncodeType()), sGbk, vecStart, vecEnd);
     bAligned = true;
   } else if (bCallerEncoding && g_nVorskEncodeType == kEncodeDetect) {
     text.bUtf8Answer = true;
+    const std::string sSrc = sText;
     const int nType = CodeTrans_CodeDetect(sSrc.data(), sSrc.size());
     const bool bUtf8 = nType == kCodeTypeUTF8 || (nType == kCodeTypeNone && WellFormedUtf8(sSrc.data(), sSrc.size()));
     if (bUtf8 || nType == kCodeTypeBig5) {
@@ -143,7 +145,7 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
     }
   }
   if (!bAligned) {
-    sGbk = sSrc;
+    sGbk.assign(sText);
     vecStart.resize(sGbk.size());
     vecEnd.resize(sGbk.size());
     for (size_t i = 0; i < sGbk.size();) {

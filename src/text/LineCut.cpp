@@ -102,7 +102,13 @@ size_t FindSentenceEnd(const char* sLine, size_t nLocatePos, size_t nLimited) {
   if (sLine == nullptr) {
     return 0;
   }
-  const size_t len = std::strlen(sLine);
+  return FindSentenceEnd(sLine, std::strlen(sLine), nLocatePos, nLimited);
+}
+
+size_t FindSentenceEnd(const char* sLine, size_t len, size_t nLocatePos, size_t nLimited) {
+  if (sLine == nullptr) {
+    return 0;
+  }
   size_t pos = nLocatePos;
   size_t walked = 0;
   char ch[3];
@@ -125,8 +131,14 @@ size_t FindSentenceStart(const char* sLine, size_t nLocatePos, size_t nLimited) 
   if (sLine == nullptr || nLocatePos == 0) {
     return 0;
   }
+  return FindSentenceStart(sLine, std::strlen(sLine), nLocatePos, nLimited);
+}
+
+size_t FindSentenceStart(const char* sLine, size_t len, size_t nLocatePos, size_t nLimited) {
+  if (sLine == nullptr || nLocatePos == 0) {
+    return 0;
+  }
   // A position past the text would read beyond it: the walk starts at the text's end instead.
-  const size_t len = std::strlen(sLine);
   if (nLocatePos > len) {
     nLocatePos = len;
     if (len == 0) {

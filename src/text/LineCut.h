@@ -24,6 +24,10 @@ size_t FindSentenceEnd(const char* sLine, size_t nLocatePos, size_t nLimited);
 // Position just after the last sentence end mark before nLocatePos within nLimited bytes; 0 when
 // there is none. Walks backward pairing each high-bit byte with the byte before it.
 size_t FindSentenceStart(const char* sLine, size_t nLocatePos, size_t nLimited);
+// The same two on a text whose length (up to its first NUL) the caller knows: no walk over the
+// whole text per call.
+size_t FindSentenceEnd(const char* sLine, size_t nLen, size_t nLocatePos, size_t nLimited);
+size_t FindSentenceStart(const char* sLine, size_t nLen, size_t nLocatePos, size_t nLimited);
 
 // End-of-line tests on UTF-8 text: whether a line may be a title (it does not end like a sentence)
 // and whether it ends like a sentence.

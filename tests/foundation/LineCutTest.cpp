@@ -134,6 +134,19 @@ TEST(Sentence, EndAndStart) {
   EXPECT_EQ(FindSentenceEnd(mixed.c_str(), 4, 100), 9u);
 }
 
+TEST(Sentence, KnownLengthFormsAnswerAsTheTextForms) {
+  const std::string texts[] = {G("你好。再见"), "Hi! How are you? Fine", G("问？") + "a" + G("答！"), ""};
+  for (const std::string& t : texts) {
+    for (size_t pos = 0; pos <= t.size() + 2; ++pos) {
+      for (size_t limit : {1u, 2u, 15u, 100u}) {
+        EXPECT_EQ(FindSentenceEnd(t.c_str(), t.size(), pos, limit), FindSentenceEnd(t.c_str(), pos, limit)) << t << pos;
+        EXPECT_EQ(FindSentenceStart(t.c_str(), t.size(), pos, limit), FindSentenceStart(t.c_str(), pos, limit))
+            << t << pos;
+      }
+    }
+  }
+}
+
 TEST(Sentence, TitleAndSentenceEnds) {
   struct Case {
     const char* line;
