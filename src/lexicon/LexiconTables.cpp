@@ -14,6 +14,7 @@
 #include "lexicon/POSmap.h"
 #include "lexicon/ResultTypes.h"
 #include "lexicon/Unigram.h"
+#include "lexicon/UserDictAccess.h"
 
 int g_nPosMap = 0;
 CCharset* g_pCharset = nullptr;
@@ -81,7 +82,11 @@ LexiconTableSet LexiconTableSet::Current() {
   t.pEnglishIrre2Reg = g_pEnglishIrre2Reg;
   t.pEngNEDict = g_pEngNEDict;
   t.pEngNEPOS = g_pEngNEPOS;
-  t.pUserDict = g_pUserDict;
+  {
+    // A user dictionary may be handed over (first word added) while processors are being built.
+    UserDictReadGuard guard;
+    t.pUserDict = g_pUserDict;
+  }
   t.pFieldDict = g_pFieldDict;
   t.pFieldPOS = g_pFieldPOS;
   t.pGranDict = g_pGranDict;
