@@ -101,10 +101,15 @@ bool ReadModel(CTableReader& reader, svm_model& model) {
     if (total != l) return false;
   }
   // Every coefficient row and support vector must be in the file before anything is allocated.
+  // Each vector costs its coefficients plus its record (under 2^36 bytes), so the count of
+  // vectors is checked by division: the product could wrap round. Vectors that take no bytes
+  // (no coefficient rows, no dimensions) would let a few bytes ask for any count.
   const uint64_t rows = k >= 2 ? static_cast<uint64_t>(k - 1) : 0;
   const uint64_t record = param.kernel_type == PRECOMPUTED ? 4 : static_cast<uint64_t>(d) * 16;
-  const uint64_t needed = rows * static_cast<uint64_t>(l) * 8 + static_cast<uint64_t>(l) * record;
-  if (needed != in.Remaining()) return false;
+  const uint64_t perVector = rows * 8 + record;
+  const uint64_t remaining = in.Remaining();
+  if (l > 0 && (perVector == 0 || static_cast<uint64_t>(l) > remaining / perVector)) return false;
+  if (static_cast<uint64_t>(l) * perVector != remaining) return false;
 
   model.sv_coef = static_cast<double**>(std::calloc(rows == 0 ? 1 : rows, sizeof(double*)));
   if (model.sv_coef == nullptr) return false;
@@ -153,6 +158,8 @@ int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
   const size_t pairs = counts.pairs;
   const int d = model->dimension;
   if (d < 0) return -1;
+  // The loader counts vectors by their bytes: vectors of no bytes could not be read back.
+  if (l > 0 && k < 2 && d == 0 && param.kernel_type != PRECOMPUTED) return -1;
   CBytes out;
   out.Put<int32_t>(param.svm_type);
   out.Put<int32_t>(param.kernel_type);

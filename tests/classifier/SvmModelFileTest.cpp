@@ -180,6 +180,10 @@ TEST(SvmModelFile, SaveRefusals) {
   model->dimension = 3;
   EXPECT_EQ(od::svm_save_model_ex("no-such-folder/m.dat", model), -1);
   od::svm_free_and_destroy_model(&model);
+  // One class and no dimensions: its vectors would take no bytes and could not be read back.
+  model = DenseModel(1, 3, 0);
+  EXPECT_EQ(od::svm_save_model_ex("m.dat", model), -1);
+  od::svm_free_and_destroy_model(&model);
 }
 
 std::string Patched(std::string bytes, size_t offset, int32_t value) {
@@ -213,6 +217,23 @@ TEST(SvmModelFile, CorruptFilesRejected) {
       {"node index -1", Patched(good, good.size() - 16, -1)},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(testutil::WriteFile("bad.dat", c.bytes));
+    EXPECT_EQ(od::svm_load_model_ex("bad.dat"), nullptr) << c.name;
+  }
+  // Files whose support vectors would take no bytes, or far more than the file holds.
+  const auto header = [](int32_t type, int32_t kernel, int32_t k, int32_t l, int32_t d) {
+    std::string bytes;
+    for (int32_t v : {type, kernel, k, l, d}) bytes.append(reinterpret_cast<const char*>(&v), 4);
+    return bytes;
+  };
+  const std::string noFlags(16, '\0');  // label, probA, probB and nSV absent
+  const std::vector<Case> sized = {
+      {"no classes, many vectors", header(od::C_SVC, od::LINEAR, 0, 0x25000000, 0) + noFlags},
+      {"one class, many vectors", header(od::C_SVC, od::LINEAR, 1, 0x10000000, 0) + noFlags},
+      {"vectors beyond the file", header(od::ONE_CLASS, od::LINEAR, 2, 0x10000000, 0x7fffffff) + std::string(8, '\0') +
+                            noFlags + std::string(8, '\0')},
+  };
+  for (const Case& c : sized) {
     ASSERT_TRUE(testutil::WriteFile("bad.dat", c.bytes));
     EXPECT_EQ(od::svm_load_model_ex("bad.dat"), nullptr) << c.name;
   }
