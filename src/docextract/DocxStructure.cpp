@@ -34,7 +34,11 @@ std::string Format(const char* sFormat, long long n) {
 
 size_t CDocxParser::DocCharStat() {
   m_nSingleCharCount = m_nMultiCharCount = m_nCharCount = 0;
+  // A table or figure placeholder shows its caption's text, which is counted where the caption
+  // stands; wherever a placeholder level turns up (a header or table cell of a document read
+  // back), its own text is never written, so it is not counted either.
   auto count = [this](const _tParagraph& para) {
+    if (para.level == kLevelTable || para.level == kLevelFigure) return;
     size_t nSingle = 0, nMulti = 0;
     CharStat(para.text.c_str(), nSingle, nMulti, true);
     m_nSingleCharCount += nSingle;
@@ -43,9 +47,7 @@ size_t CDocxParser::DocCharStat() {
   for (int k = 0; k < 2; ++k) {
     for (const _tParagraph& para : m_vecHeadFooter[k]) count(para);
   }
-  for (const _tParagraph& para : m_vecParagraph) {
-    if (para.level != kLevelTable && para.level != kLevelFigure) count(para);
-  }
+  for (const _tParagraph& para : m_vecParagraph) count(para);
   for (const _tTable& table : m_vecTable) {
     for (const auto& row : table.rows) {
       for (const auto& cell : row) {

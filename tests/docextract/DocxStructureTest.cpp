@@ -113,6 +113,13 @@ TEST(DocxStructure, CharacterCounts) {
   EXPECT_EQ(parser.DocCharStat(), 4u);
   EXPECT_EQ(parser.m_nSingleCharCount, 2u);
   EXPECT_EQ(parser.m_nMultiCharCount, 2u);
+  // Placeholder levels in a header or a table cell (a document read back) are not counted
+  // either: the writer shows a caption's text there, never their own.
+  parser.m_vecHeadFooter[0] = {MakePara(5, "(header)", kLevelTable)};
+  _tTable table;
+  table.rows = {{{MakePara(0x40, "(cell)", kLevelTable), MakePara(0x41, "cd", kLevelTableCell)}}};
+  parser.m_vecTable.push_back(table);
+  EXPECT_EQ(parser.DocCharStat(), 6u);
 }
 
 TEST(DocxStructure, UnwritableFolder) {
@@ -227,6 +234,10 @@ TEST(DocxReadBack, HostileDocuments) {
       "<Tables><table><tableCaption></tableCaption><Row><Col><para><paraId>10</paraId><text>b</text></para>"
       "</Col></Row></table></Tables><DocStructs><struct><paraId>10</paraId></struct></DocStructs>",
       "<Docx><docxFile>../../etc/evil</docxFile><docxPath>/etc</docxPath></Docx>",
+      // A table cell of placeholder level: it is written with the text of its table's caption.
+      "<Paragraph><para><paraId>30</paraId><level>-100</level><text>x = y</text></para></Paragraph>"
+      "<Tables><table><tableCaption><para><paraId>30</paraId></para></tableCaption><Row><Col><para>"
+      "<paraId>0</paraId><level>-100</level></para></Col></Row></table></Tables>",
   };
   for (const std::string& xml : cases) {
     CDocxParser parser;
@@ -243,7 +254,16 @@ TEST(DocxReadBack, HostileDocuments) {
     }
     for (int nIndex : parser.m_vecDocStruct) EXPECT_LT(static_cast<size_t>(nIndex), parser.m_vecParagraph.size());
     parser.GetText();
-    parser.GetXMLData();
+    // What the writer made reads back to a document that is written the same way.
+    const std::string first = parser.GetXMLData();
+    CDocxParser again;
+    again.m_sPath = parser.m_sPath;
+    again.InputXMLData(first.c_str());
+    const std::string second = again.GetXMLData();
+    CDocxParser third;
+    third.m_sPath = parser.m_sPath;
+    third.InputXMLData(second.c_str());
+    EXPECT_EQ(std::string(third.GetXMLData()), second) << xml;
     parser.GetJsonData(true);
     parser.PageSegment();
   }
