@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int id = -1; id <= index.GetIDCount(); ++id) {
     const int df = index.GetDF(id);
     const tINDEX_STRUCTURE* list = index.GetPostList(id);
-    for (int k = 0; k < df; ++k) sum += list[k].doc_id + list[k].offset;  // read every posting
+    for (int k = 0; k < df; ++k) sum += static_cast<long long>(list[k].doc_id) + list[k].offset;  // read every posting (any int values)
   }
   tINDEX_STRUCTURE* result = nullptr;
   index.InterSection(0, 1, 1, result);
