@@ -53,17 +53,27 @@ TEST(PlaceList, LineWithoutLevelIsRefused) {
   EXPECT_NE(sError.find("火星"), std::string::npos) << sError;
 }
 
-// Names the dictionary's lookup would not find as they stand are refused by name, and no table
-// is written.
+// Names the dictionary's lookup would not find as they stand, and names it takes for one another
+// (ASCII letters of another case), are refused by name, and no table is written.
 TEST(PlaceList, NamesTheDictionaryCannotHoldAreRefused) {
-  for (const char* sName : {"甲\r乙", "甲  乙", "\"甲乙\""}) {
-    SCOPED_TRACE(sName);
+  const struct {
+    const char* sLines;  // after the line of a country
+    const char* sName;   // named in the message
+  } cases[] = {
+      {"甲\r乙\t0\t中国\n", "甲\r乙"},
+      {"甲  乙\t0\t中国\n", "甲  乙"},
+      {"\"甲乙\"\t0\t中国\n", "\"甲乙\""},
+      {"Paris\t2\t中国\nPARIS\t0\t中国\n", "PARIS"},
+      {"ab\t0\nAb\t0\n", "Ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sLines);
     placelist::PlaceList list;
     std::string sError;
-    ASSERT_TRUE(placelist::Parse(std::string("中国\t1\n") + sName + "\t0\t中国\n", list, sError)) << sError;
+    ASSERT_TRUE(placelist::Parse(std::string("中国\t1\n") + c.sLines, list, sError)) << sError;
     std::filesystem::create_directories("refused/Data");
     EXPECT_FALSE(placelist::SaveTables(list.places, "refused/Data", sError));
-    EXPECT_NE(sError.find(testutil::G(sName)), std::string::npos) << sError;
+    EXPECT_NE(sError.find(testutil::G(c.sName)), std::string::npos) << sError;
     EXPECT_FALSE(std::filesystem::exists("refused/Data/location.pdat"));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "base/IconvConvert.h"
@@ -69,11 +70,19 @@ bool SaveTables(const std::vector<Place>& places, const std::string& sDataDir, s
   CIDMaps maps;
   maps.MapInit();
   CUnigram levels(dict.GetLowerBound() + 1);
+  std::map<int, const std::string*> named;  // id -> the place name that took it
   for (const Place& p : places) {
     const int id = dict.Find(p.sName.c_str());
     if (id < 0) {
       // The dictionary reads runs of blanks, control characters and enclosing quotes its own way.
       sError = "a place name the dictionary cannot hold: " + p.sName;
+      return false;
+    }
+    // It also reads ASCII letters without their case: two such names would share one id,
+    // one name in the word list and the sum of both levels.
+    const auto taken = named.emplace(id, &p.sName);
+    if (!taken.second) {
+      sError = "two place names the dictionary takes for one: " + *taken.first->second + " and " + p.sName;
       return false;
     }
     if (p.nLevel > 0) levels.AddFreq(id, p.nLevel);

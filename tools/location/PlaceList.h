@@ -35,7 +35,8 @@ bool Parse(const std::string& sText, PlaceList& list, std::string& sError);
 // Writes the four tables of the places (GBK names; every container must be a place of the list)
 // into sDataDir. The map holds each place's containers as given. False, with sError, when a name
 // cannot be a dictionary key as it stands (a CR, a run of blanks, enclosing quotes: the lookup would
-// not find it; nothing is written then) or a table cannot be written.
+// not find it; nothing is written then), when two names are one key to the dictionary (it reads
+// ASCII letters without their case; nothing is written either) or a table cannot be written.
 bool SaveTables(const std::vector<Place>& places, const std::string& sDataDir, std::string& sError);
 
 }  // namespace placelist
