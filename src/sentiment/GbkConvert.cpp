@@ -1,7 +1,13 @@
 #include "GbkConvert.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "TraditionalForms.h"
+#include "encoding/CodeTable.h"
+#include "encoding/UnicodeCoders.h"
 
 namespace {
 
@@ -18,11 +24,6 @@ const Block kBlocks[] = {
     {0xA8, 0xA9, true, 0xFE, 190, 6738},  {0xAA, 0xAF, true, 0xA0, 96, 7118},
     {0xB0, 0xF7, true, 0xFE, 190, 7694},  {0xF8, 0xFE, true, 0xA0, 96, 21374},
 };
-
-const GBKHanzi* entryOf(unsigned code) {
-  int index = cd2sub(code);
-  return index < 0 ? nullptr : &GBKHanzis[index];
-}
 
 }  // namespace
 
@@ -44,23 +45,49 @@ int cd2sub(unsigned code) {
   return -1;
 }
 
+namespace {
+
+// The character (BMP code point) of a double-byte GBK code, 0 when it has none.
+unsigned CharacterOf(unsigned code) {
+  if (cd2sub(code) < 0 || code == kGBKEuro) return 0;
+  return GBKDecodeTable()[code];
+}
+
+// Character -> BIG5 code of its traditional form, or of itself when the traditional form is the
+// same or BIG5 lacks it; 0 when BIG5 has neither. Built once (thread-safe), read-only afterwards.
+const uint16_t* TraditionalBig5() {
+  static const std::vector<uint16_t> table = [] {
+    const uint16_t* encode = Big5EncodeTable();
+    std::vector<uint16_t> t(encode, encode + 0x10000);
+    for (int i = 0; i < kTraditionalPairCount; ++i) {
+      t[kTraditionalPairs[2 * i]] = encode[kTraditionalPairs[2 * i + 1]];
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+}  // namespace
+
 int char_gbk2big5(unsigned code, char* output) {
   if (code <= 0x7FFF) return -2;
-  const GBKHanzi* e = entryOf(code);
-  if (!e || e->big5code == 0) return -1;
-  output[0] = char(e->big5code >> 8);
-  output[1] = char(e->big5code & 0xFF);
+  const unsigned u = CharacterOf(code);
+  const unsigned big5 = u != 0 ? TraditionalBig5()[u] : 0;
+  if (big5 == 0) return -1;
+  output[0] = char(big5 >> 8);
+  output[1] = char(big5 & 0xFF);
   output[2] = '\0';
   return 0;
 }
 
 int char_gbk2utf8(unsigned code, char* output) {
   if (code <= 0x7FFF) return -2;
-  const GBKHanzi* e = entryOf(code);
-  if (!e || e->unicode == 0) return -1;
-  output[0] = char((e->unicode >> 16) & 0xFF);
-  output[1] = char((e->unicode >> 8) & 0xFF);
-  output[2] = char(e->unicode & 0xFF);
+  const unsigned u = CharacterOf(code);
+  if (u == 0) return -1;
+  // Always four bytes: the character's UTF-8 bytes (at most three in the BMP), padded with NULs.
+  unsigned char bytes[6] = {0, 0, 0, 0, 0, 0};
+  unicode_to_utf8_one(u, bytes, sizeof bytes);
+  for (int i = 0; i < 3; ++i) output[i] = char(bytes[i]);
   output[3] = '\0';
   return 0;
 }

@@ -1,19 +1,12 @@
-// GBK to UTF-8 and GBK to BIG5 conversion, one double-byte character at a time,
-// driven by a compiled-in table (no locale, no files).
+// GBK to UTF-8 and GBK to BIG5 conversion, one double-byte character at a time, over the encoding
+// layer's compiled-in code tables (no locale, no files). GBK here is glibc's: the euro code the
+// code tables add (kGBKEuro) is no character. BIG5 is written in traditional characters.
 #pragma once
 
-#include <cstdint>
-
-struct GBKStruct {
-  uint16_t big5code;  // BIG5 code (high byte first) of the character or its traditional form; 0 = none
-  uint32_t unicode;   // UTF-8 bytes packed in bits 16-23, 8-15, 0-7; 0 = no counterpart
-};
-typedef GBKStruct GBKHanzi;
-
+// Number of slots of cd2sub's index: every double-byte code of GBK's blocks.
 constexpr int GBK_HANZI_COUNT = 22046;
-extern const GBKHanzi GBKHanzis[GBK_HANZI_COUNT];
 
-// Table index of a double-byte GBK code (lead byte in bits 8-15), -1 when it has no entry.
+// Index of a double-byte GBK code (lead byte in bits 8-15) among GBK's blocks, -1 when it has none.
 int cd2sub(unsigned code);
 // 0 with two BIG5 bytes + NUL in output (3 bytes); -2 for a single-byte code; -1 no entry / no BIG5 code.
 int char_gbk2big5(unsigned code, char* output);
