@@ -49,12 +49,7 @@ std::string SeedLexicon() { return testutil::Slurp(std::string(PROJECT_BUILD_DIR
 class AmonelLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    const libtest::LibraryFiles files = libtest::Files("Amonel");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libAmonel.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<AmonelApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("Amonel"));
   }
   // Starts in the encoding of c with the seed lexicon imported.
   void Start(const libtest::EncodingCase& c) {
@@ -62,8 +57,7 @@ class AmonelLibrary : public ::testing::Test {
     ASSERT_TRUE(testutil::WriteFile("lexicon.txt", libtest::InEncoding(SeedLexicon(), c)));
     ASSERT_GT(api_->ImportUserDict("lexicon.txt", 1), 300) << api_->GetLastErrMsg();
   }
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<AmonelApi> api_;
+  libtest::Client<AmonelApi> api_;
 };
 
 const libtest::EncodingCase kUtf8 = {1, "UTF8", true, true};
@@ -177,12 +171,9 @@ TEST_F(AmonelLibrary, DirectoryReport) {
 }
 
 TEST(AmonelConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles files = libtest::Files("Amonel");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libAmonel.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const AmonelApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<AmonelApi> amonel;
+  ASSERT_TRUE(amonel.Open("Amonel"));
+  const AmonelApi& api = *amonel;
   ASSERT_EQ(1, api.Init(libtest::StartDir().c_str(), 1, nullptr));
   ASSERT_TRUE(testutil::WriteFile("lexicon.txt", SeedLexicon()));
   ASSERT_GT(api.ImportUserDict("lexicon.txt", 1), 300);

@@ -68,12 +68,9 @@ class KelmarLibrary : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(KelmarLibrary, EveryExportOnNewsText) {
   const EncodingCase& c = GetParam();
-  const libtest::LibraryFiles files = libtest::Files("Kelmar");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const KelmarApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<KelmarApi> kelmar;
+  ASSERT_TRUE(kelmar.Open("Kelmar"));
+  const KelmarApi& api = *kelmar;
   auto enc = [&](const std::string& utf8) { return libtest::InEncoding(utf8, c); };
   auto ans = [&](const std::string& utf8) { return libtest::InAnswerEncoding(utf8, c); };
   auto valid = [&](const std::string& s) { return libtest::IsValidAnswer(s, c); };
@@ -133,11 +130,9 @@ TEST_P(KelmarLibrary, EveryExportOnNewsText) {
 }
 
 TEST(KelmarLibraryStart, FailsWithTheCoresMessageWithoutData) {
-  const libtest::LibraryFiles files = libtest::Files("Kelmar");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const KelmarApi api(lib);
+  libtest::Client<KelmarApi> kelmar;
+  ASSERT_TRUE(kelmar.Open("Kelmar"));
+  const KelmarApi& api = *kelmar;
   EXPECT_EQ(api.Init("no-such-dir", 0, nullptr), 0);
   EXPECT_STRNE(api.GetLastErrorMsg(), "");
   EXPECT_FALSE(api.Exit());

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -38,6 +40,37 @@ class CSharedLib {
  private:
   void* m_pHandle = nullptr;
   std::string m_sError;
+};
+
+// Loads the built library lib<sName>.so into lib. Fails (with the reason, for ASSERT_TRUE) when it
+// is not built or does not load.
+::testing::AssertionResult Load(const std::string& sName, std::unique_ptr<CSharedLib>& lib);
+
+// The opening of a library test: the built library loaded as a client loads it and the test's
+// table of its functions built from it. Api is constructed from a const CSharedLib& and tells by
+// Complete() whether every function was found.
+//   libtest::Client<AmonelApi> amonel;
+//   ASSERT_TRUE(amonel.Open("Amonel"));
+//   amonel->GetSentencePoint(...);
+template <typename Api>
+class Client {
+ public:
+  // Fails when the library is not built, does not load, or lacks a function of the table.
+  ::testing::AssertionResult Open(const std::string& sName) {
+    ::testing::AssertionResult loaded = Load(sName, m_pLib);
+    if (!loaded) return loaded;
+    m_pApi = std::make_unique<Api>(*m_pLib);
+    if (!m_pApi->Complete()) return ::testing::AssertionFailure() << "lib" << sName << ".so lacks a function of the test";
+    return ::testing::AssertionSuccess();
+  }
+  // The table; null until Open has loaded the library.
+  const Api* get() const { return m_pApi.get(); }
+  const Api& operator*() const { return *m_pApi; }
+  const Api* operator->() const { return m_pApi.get(); }
+
+ private:
+  std::unique_ptr<CSharedLib> m_pLib;
+  std::unique_ptr<Api> m_pApi;  // after the library: gone before it is closed
 };
 
 // Names in the export list file.

@@ -51,12 +51,9 @@ class LumbroLibrary : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(LumbroLibrary, EveryExportOnNewsText) {
   const EncodingCase& c = GetParam();
-  const libtest::LibraryFiles files = libtest::Files("Lumbro");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libLumbro.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const LumbroApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<LumbroApi> lumbro;
+  ASSERT_TRUE(lumbro.Open("Lumbro"));
+  const LumbroApi& api = *lumbro;
   auto enc = [&](const std::string& utf8) { return libtest::InEncoding(utf8, c); };
   auto ans = [&](const std::string& utf8) { return libtest::InAnswerEncoding(utf8, c); };
   auto valid = [&](const std::string& s) { return libtest::IsValidAnswer(s, c); };

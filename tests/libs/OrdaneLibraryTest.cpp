@@ -95,12 +95,9 @@ class OrdaneLibrary : public ::testing::TestWithParam<int> {};
 
 TEST_P(OrdaneLibrary, TrainLoadClassifyEveryExport) {
   const int encode = GetParam();
-  const libtest::LibraryFiles files = libtest::Files("Ordane");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const OrdaneApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<OrdaneApi> ordane;
+  ASSERT_TRUE(ordane.Open("Ordane"));
+  const OrdaneApi& api = *ordane;
   auto enc = [&](const std::string& utf8) { return encode == 1 ? utf8 : testutil::G(utf8); };
   // The classifier's fixed kernel width suits texts of some length: every text is said six times.
   auto text6 = [&](const std::string& utf8) { return enc(utf8 + utf8 + utf8 + utf8 + utf8 + utf8); };
@@ -160,14 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Encodings, OrdaneLibrary, ::testing::Values(0, 1),
 class OrdaneClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    const libtest::LibraryFiles files = libtest::Files("Ordane");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<OrdaneApi>(*lib_);
+    ASSERT_TRUE(api_.Open("Ordane"));
   }
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<OrdaneApi> api_;
+  libtest::Client<OrdaneApi> api_;
 };
 class OrdaneLibraryHandles : public OrdaneClient {};
 class OrdaneLibraryConcurrency : public OrdaneClient {};

@@ -56,14 +56,9 @@ std::string PlacesNewsUtf8() {
 class PellanorLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("Pellanor");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libPellanor.so is not built";
     ASSERT_TRUE(std::filesystem::exists(std::string(PROJECT_BUILD_DIR) + "/Data/location.pdat"))
         << "build/Data has no location tables";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<PellanorApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("Pellanor"));
   }
   void Start(int encode) {
     ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), encode, nullptr), 1) << api_->GetLastErrorMsg();
@@ -82,9 +77,7 @@ class PellanorLibrary : public ::testing::Test {
     }
     return lists;
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<PellanorApi> api_;
+  libtest::Client<PellanorApi> api_;
 };
 
 TEST_F(PellanorLibrary, FunctionBitsChooseTheLists) {
@@ -221,14 +214,11 @@ TEST_F(PellanorLibrary, StartNeedsTheLocationTables) {
 }
 
 TEST(PellanorConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles files = libtest::Files("Pellanor");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libPellanor.so is not built";
   ASSERT_TRUE(std::filesystem::exists(std::string(PROJECT_BUILD_DIR) + "/Data/location.pdat"))
       << "build/Data has no location tables";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const PellanorApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<PellanorApi> pellanor;
+  ASSERT_TRUE(pellanor.Open("Pellanor"));
+  const PellanorApi& api = *pellanor;
   ASSERT_EQ(api.Init(libtest::StartDir().c_str(), 1, nullptr), 1);
   constexpr int kThreads = 8;
   auto answer = [&](const std::string& text) {

@@ -35,16 +35,9 @@ struct ClassifierApi {
 class QVClassifierLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("QVClassifier");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVClassifier.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<ClassifierApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("QVClassifier"));
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<ClassifierApi> api_;
+  libtest::Client<ClassifierApi> api_;
 };
 
 TEST_F(QVClassifierLibrary, ClassifiesNewsInGbkAndUtf8) {

@@ -87,19 +87,12 @@ int ClusNum(const std::string& xml) {
 class QVClusterLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("QVCluster");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVCluster.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<ClusterApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("QVCluster"));
   }
   void TearDown() override {
-    if (api_ && api_->Complete()) api_->Exit();
+    if (api_.get() && api_->Complete()) api_->Exit();
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<ClusterApi> api_;
+  libtest::Client<ClusterApi> api_;
 };
 
 struct EncodingRun {

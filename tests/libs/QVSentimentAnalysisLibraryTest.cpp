@@ -55,12 +55,7 @@ const std::string& SeedList() {
 class EmotionLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("QVSentimentAnalysis");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVSentimentAnalysis.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<EmotionApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("QVSentimentAnalysis"));
   }
   // Starts in UTF-8 with the seed list and the fixture's extra words imported.
   void Start(int encode = 1, const std::string& dir = libtest::StartDir()) {
@@ -73,9 +68,7 @@ class EmotionLibrary : public ::testing::Test {
     EXPECT_TRUE(api_->GetParagraphSent(text.c_str(), res.data())) << text;
     return std::string(res.data());
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<EmotionApi> api_;
+  libtest::Client<EmotionApi> api_;
 };
 
 TEST_F(EmotionLibrary, CountsOnSentences) {
@@ -182,12 +175,9 @@ TEST_F(EmotionLibrary, AnotherTagDelimiterCountsNothing) {
 }
 
 TEST(EmotionConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles files = libtest::Files("QVSentimentAnalysis");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libQVSentimentAnalysis.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const EmotionApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<EmotionApi> qvsentimentanalysis;
+  ASSERT_TRUE(qvsentimentanalysis.Open("QVSentimentAnalysis"));
+  const EmotionApi& api = *qvsentimentanalysis;
   ASSERT_EQ(api.Inits(libtest::StartDir().c_str(), 1, nullptr), 1);
   ASSERT_GT(api.ImportUserDict(SeedList().c_str(), true), 100);
   constexpr int kThreads = 8;

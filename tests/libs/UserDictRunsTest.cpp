@@ -60,12 +60,7 @@ struct KelmarDictApi {
 class UserDictRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    const libtest::LibraryFiles files = libtest::Files("Kelmar");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
-    m_pLib = std::make_unique<libtest::CSharedLib>(files.sLibrary);
-    ASSERT_TRUE(m_pLib->Loaded()) << m_pLib->Error();
-    m_pApi = std::make_unique<KelmarDictApi>(*m_pLib);
-    ASSERT_TRUE(m_pApi->Complete());
+    ASSERT_TRUE(m_pApi.Open("Kelmar"));
     m_sRoot = libtest::StartDir();
   }
   // Starts the keyword library on the shared start directory (UTF-8 calls).
@@ -76,8 +71,7 @@ class UserDictRuns : public ::testing::Test {
   // Whether the user dictionary holds the word: adding it again answers 2.
   bool Holds(const std::string& sWord) { return m_pApi->AddUserWord((sWord + " n").c_str()) == 2; }
 
-  std::unique_ptr<libtest::CSharedLib> m_pLib;
-  std::unique_ptr<KelmarDictApi> m_pApi;
+  libtest::Client<KelmarDictApi> m_pApi;
   std::string m_sRoot;
 };
 
@@ -151,16 +145,14 @@ TEST_F(UserDictRuns, TheBatchTransferOfNewWordsKeepsSavedWords) {
   ASSERT_TRUE(m_pApi->Exit());
 
   {
-    const libtest::LibraryFiles files = libtest::Files("Lumbro");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libLumbro.so is not built";
-    libtest::CSharedLib lumbro(files.sLibrary);
-    ASSERT_TRUE(lumbro.Loaded()) << lumbro.Error();
-    const auto init = lumbro.Fn<decltype(&LMB_Init)>("LMB_Init");
-    const auto exitCall = lumbro.Fn<decltype(&LMB_Exit)>("LMB_Exit");
-    const auto start = lumbro.Fn<decltype(&LMB_Batch_Start)>("LMB_Batch_Start");
-    const auto addMem = lumbro.Fn<decltype(&LMB_Batch_AddMem)>("LMB_Batch_AddMem");
-    const auto complete = lumbro.Fn<decltype(&LMB_Batch_Complete)>("LMB_Batch_Complete");
-    const auto transfer = lumbro.Fn<decltype(&LMB_Result2UserDict)>("LMB_Result2UserDict");
+    std::unique_ptr<libtest::CSharedLib> lumbro;
+    ASSERT_TRUE(libtest::Load("Lumbro", lumbro));
+    const auto init = lumbro->Fn<decltype(&LMB_Init)>("LMB_Init");
+    const auto exitCall = lumbro->Fn<decltype(&LMB_Exit)>("LMB_Exit");
+    const auto start = lumbro->Fn<decltype(&LMB_Batch_Start)>("LMB_Batch_Start");
+    const auto addMem = lumbro->Fn<decltype(&LMB_Batch_AddMem)>("LMB_Batch_AddMem");
+    const auto complete = lumbro->Fn<decltype(&LMB_Batch_Complete)>("LMB_Batch_Complete");
+    const auto transfer = lumbro->Fn<decltype(&LMB_Result2UserDict)>("LMB_Result2UserDict");
     ASSERT_TRUE(init && exitCall && start && addMem && complete && transfer);
     SetUserDict(m_sRoot, false);
     ASSERT_EQ(init(m_sRoot.c_str(), 1, nullptr), 1);

@@ -73,23 +73,14 @@ const char kKeywords[] =
     "苹果 水果 3 0\n"
     "农民+增收 农村 4\n";
 
-const libtest::LibraryFiles& Library() {
-  static const libtest::LibraryFiles files = libtest::Files("VorskAPI");
-  return files;
-}
-
 class VorskLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Library().sLibrary.empty()) << "libVorskAPI.so is not built";
-    lib_.reset(new libtest::CSharedLib(Library().sLibrary));
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_.reset(new VorskApi(*lib_));
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("VorskAPI"));
     start_ = libtest::StartDir();
   }
   void TearDown() override {
-    if (api_ && api_->Exit) api_->Exit();
+    if (api_.get() && api_->Exit) api_->Exit();
   }
   // Starts the library and imports the keyword list (in the encoding's text form) into filter 0.
   void StartWithKeywords(int nEncode, bool bUtf8List) {
@@ -98,8 +89,7 @@ class VorskLibrary : public ::testing::Test {
     ASSERT_TRUE(testutil::WriteFile(list, bUtf8List ? std::string(kKeywords) : G(kKeywords)));
     ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 8) << Std(api_->GetLastErrorMsg());
   }
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<VorskApi> api_;
+  libtest::Client<VorskApi> api_;
   std::string start_;
 };
 
