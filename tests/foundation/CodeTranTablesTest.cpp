@@ -95,6 +95,29 @@ TEST(CodeTranTables, CodeTableEqualsIconvForEveryCodePoint) {
   }
 }
 
+TEST(CodeTranTables, Big5EncodeTableEqualsIconvForEveryCodePoint) {
+  const uint16_t* table = Big5EncodeTable();
+  for (unsigned u = 1; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u < 0xE000) {
+      EXPECT_EQ(table[u], 0);
+      continue;
+    }
+    std::string big5;
+    const bool ok = ConvertCodeSet(Utf8Of(u), "UTF-8", "CP950", big5);
+    uint16_t expected = 0;
+    if (ok && big5.size() == 1 && u < 0x80) {  // iconv also writes U+0080 as one byte
+      expected = static_cast<unsigned char>(big5[0]);
+    } else if (ok && big5.size() == 2) {
+      expected = static_cast<uint16_t>(static_cast<unsigned char>(big5[0]) << 8 | static_cast<unsigned char>(big5[1]));
+    }
+    ASSERT_EQ(table[u], expected) << std::hex << u;
+  }
+  // Characters with two codes: the hanzi, not the numeral row; the box drawings' first code.
+  EXPECT_EQ(table[0x5341], 0xA451);
+  EXPECT_EQ(table[0x5345], 0xA4CA);
+  EXPECT_EQ(table[0x2550], 0xA2A4);
+}
+
 TEST(CodeTranTables, EveryCharacterConvertsLikeIconvAndRoundTrips) {
   // GBK <-> UTF-8.
   const std::string gbk = AllCodes(GBKDecodeTable());
