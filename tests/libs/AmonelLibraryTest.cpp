@@ -16,32 +16,18 @@
 
 namespace {
 
-struct AmonelApi {
-  explicit AmonelApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&AM_Init)>("AM_Init")),
-        Exit(lib.Fn<decltype(&AM_Exit)>("AM_Exit")),
-        GetLastErrMsg(lib.Fn<decltype(&AM_GetLastErrMsg)>("AM_GetLastErrMsg")),
-        ImportUserDict(lib.Fn<decltype(&AM_ImportUserDict)>("AM_ImportUserDict")),
-        SentiDictIO(lib.Fn<decltype(&AM_SentiDictIO)>("AM_SentiDictIO")),
-        GetOneObjectResult(lib.Fn<decltype(&AM_GetOneObjectResult)>("AM_GetOneObjectResult")),
-        GetMultiObjectResult(lib.Fn<decltype(&AM_GetMultiObjectResult)>("AM_GetMultiObjectResult")),
-        GetSentencePoint(lib.Fn<decltype(&AM_GetSentencePoint)>("AM_GetSentencePoint")),
-        GetSentimentPoint(lib.Fn<decltype(&AM_GetSentimentPoint)>("AM_GetSentimentPoint")),
-        ProcesDir(lib.Fn<decltype(&AM_ProcesDir)>("AM_ProcesDir")) {}
-  bool Complete() const {
-    return Init && Exit && GetLastErrMsg && ImportUserDict && SentiDictIO && GetOneObjectResult &&
-           GetMultiObjectResult && GetSentencePoint && GetSentimentPoint && ProcesDir;
-  }
-  decltype(&AM_Init) Init;
-  decltype(&AM_Exit) Exit;
-  decltype(&AM_GetLastErrMsg) GetLastErrMsg;
-  decltype(&AM_ImportUserDict) ImportUserDict;
-  decltype(&AM_SentiDictIO) SentiDictIO;
-  decltype(&AM_GetOneObjectResult) GetOneObjectResult;
-  decltype(&AM_GetMultiObjectResult) GetMultiObjectResult;
-  decltype(&AM_GetSentencePoint) GetSentencePoint;
-  decltype(&AM_GetSentimentPoint) GetSentimentPoint;
-  decltype(&AM_ProcesDir) ProcesDir;
+struct AmonelApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, AM_Init);
+  LIBTEST_FN(Exit, AM_Exit);
+  LIBTEST_FN(GetLastErrMsg, AM_GetLastErrMsg);
+  LIBTEST_FN(ImportUserDict, AM_ImportUserDict);
+  LIBTEST_FN(SentiDictIO, AM_SentiDictIO);
+  LIBTEST_FN(GetOneObjectResult, AM_GetOneObjectResult);
+  LIBTEST_FN(GetMultiObjectResult, AM_GetMultiObjectResult);
+  LIBTEST_FN(GetSentencePoint, AM_GetSentencePoint);
+  LIBTEST_FN(GetSentimentPoint, AM_GetSentimentPoint);
+  LIBTEST_FN(ProcesDir, AM_ProcesDir);
 };
 
 std::string SeedLexicon() { return testutil::Slurp(std::string(PROJECT_BUILD_DIR) + "/Data/SentimentLexicon.txt"); }

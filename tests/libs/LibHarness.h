@@ -42,13 +42,39 @@ class CSharedLib {
   std::string m_sError;
 };
 
+// A test's table of a library's functions, each member one exported function looked up when the
+// table is built from the loaded library:
+//   struct AmonelApi : libtest::FunctionTable {
+//     using FunctionTable::FunctionTable;
+//     LIBTEST_FN(Init, AM_Init);                                // AM_Init by its own name
+//     GetWorkerFn Worker = Find<GetWorkerFn>("_Z9GetWorkeri");  // or by an explicit symbol
+//   };
+// Complete() tells whether every look-up found its function.
+class FunctionTable {
+ public:
+  explicit FunctionTable(const CSharedLib& lib) : m_lib(lib) {}
+  bool Complete() const { return m_nMissing == 0; }
+
+ protected:
+  template <typename F>
+  F Find(const char* sName) {
+    const F f = m_lib.Fn<F>(sName);
+    if (f == nullptr) ++m_nMissing;
+    return f;
+  }
+
+ private:
+  const CSharedLib& m_lib;
+  int m_nMissing = 0;
+};
+#define LIBTEST_FN(member, function) decltype(&function) member = Find<decltype(&function)>(#function)
+
 // Loads the built library lib<sName>.so into lib. Fails (with the reason, for ASSERT_TRUE) when it
 // is not built or does not load.
 ::testing::AssertionResult Load(const std::string& sName, std::unique_ptr<CSharedLib>& lib);
 
 // The opening of a library test: the built library loaded as a client loads it and the test's
-// table of its functions built from it. Api is constructed from a const CSharedLib& and tells by
-// Complete() whether every function was found.
+// FunctionTable built from it (every function must be found).
 //   libtest::Client<AmonelApi> amonel;
 //   ASSERT_TRUE(amonel.Open("Amonel"));
 //   amonel->GetSentencePoint(...);

@@ -17,21 +17,14 @@
 
 namespace {
 
-struct ParisolApi {
-  explicit ParisolApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&PS_Init)>("PS_Init")),
-        Exit(lib.Fn<decltype(&PS_Exit)>("PS_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&PS_GetLastErrorMsg)>("PS_GetLastErrorMsg")),
-        ComputeSim(lib.Fn<decltype(&PS_ComputeSim)>("PS_ComputeSim")),
-        ComputeSimFile(lib.Fn<decltype(&PS_ComputeSimFile)>("PS_ComputeSimFile")),
-        ComputeKeySim(lib.Fn<decltype(&PS_ComputeKeySim)>("PS_ComputeKeySim")) {}
-  bool Complete() const { return Init && Exit && GetLastErrorMsg && ComputeSim && ComputeSimFile && ComputeKeySim; }
-  decltype(&PS_Init) Init;
-  decltype(&PS_Exit) Exit;
-  decltype(&PS_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&PS_ComputeSim) ComputeSim;
-  decltype(&PS_ComputeSimFile) ComputeSimFile;
-  decltype(&PS_ComputeKeySim) ComputeKeySim;
+struct ParisolApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, PS_Init);
+  LIBTEST_FN(Exit, PS_Exit);
+  LIBTEST_FN(GetLastErrorMsg, PS_GetLastErrorMsg);
+  LIBTEST_FN(ComputeSim, PS_ComputeSim);
+  LIBTEST_FN(ComputeSimFile, PS_ComputeSimFile);
+  LIBTEST_FN(ComputeKeySim, PS_ComputeKeySim);
 };
 
 class ParisolLibrary : public ::testing::Test {

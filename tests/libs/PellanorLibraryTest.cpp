@@ -16,32 +16,18 @@
 
 namespace {
 
-struct PellanorApi {
-  explicit PellanorApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&PL_Init)>("PL_Init")),
-        Exit(lib.Fn<decltype(&PL_Exit)>("PL_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&PL_GetLastErrorMsg)>("PL_GetLastErrorMsg")),
-        ParseDocE(lib.Fn<decltype(&PL_ParseDocE)>("PL_ParseDocE")),
-        GetResult(lib.Fn<decltype(&PL_GetResult)>("PL_GetResult")),
-        GetSentimentScore(lib.Fn<decltype(&PL_GetSentimentScore)>("PL_GetSentimentScore")),
-        ReleaseHandle(lib.Fn<decltype(&PL_ReleaseHandle)>("PL_ReleaseHandle")),
-        ComputeSentimentDoc(lib.Fn<decltype(&PL_ComputeSentimentDoc)>("PL_ComputeSentimentDoc")),
-        ImportSentimentDict(lib.Fn<decltype(&PL_ImportSentimentDict)>("PL_ImportSentimentDict")),
-        ImportUserDict(lib.Fn<decltype(&PL_ImportUserDict)>("PL_ImportUserDict")) {}
-  bool Complete() const {
-    return Init && Exit && GetLastErrorMsg && ParseDocE && GetResult && GetSentimentScore && ReleaseHandle &&
-           ComputeSentimentDoc && ImportSentimentDict && ImportUserDict;
-  }
-  decltype(&PL_Init) Init;
-  decltype(&PL_Exit) Exit;
-  decltype(&PL_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&PL_ParseDocE) ParseDocE;
-  decltype(&PL_GetResult) GetResult;
-  decltype(&PL_GetSentimentScore) GetSentimentScore;
-  decltype(&PL_ReleaseHandle) ReleaseHandle;
-  decltype(&PL_ComputeSentimentDoc) ComputeSentimentDoc;
-  decltype(&PL_ImportSentimentDict) ImportSentimentDict;
-  decltype(&PL_ImportUserDict) ImportUserDict;
+struct PellanorApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, PL_Init);
+  LIBTEST_FN(Exit, PL_Exit);
+  LIBTEST_FN(GetLastErrorMsg, PL_GetLastErrorMsg);
+  LIBTEST_FN(ParseDocE, PL_ParseDocE);
+  LIBTEST_FN(GetResult, PL_GetResult);
+  LIBTEST_FN(GetSentimentScore, PL_GetSentimentScore);
+  LIBTEST_FN(ReleaseHandle, PL_ReleaseHandle);
+  LIBTEST_FN(ComputeSentimentDoc, PL_ComputeSentimentDoc);
+  LIBTEST_FN(ImportSentimentDict, PL_ImportSentimentDict);
+  LIBTEST_FN(ImportUserDict, PL_ImportUserDict);
 };
 
 constexpr int kLists = 13;

@@ -15,28 +15,16 @@
 
 namespace {
 
-struct EmotionApi {
-  explicit EmotionApi(const libtest::CSharedLib& lib)
-      : Inits(lib.Fn<decltype(&QVAM_Inits)>("QVAM_Inits")),
-        Exits(lib.Fn<decltype(&QVAM_Exits)>("QVAM_Exits")),
-        ImportUserDict(lib.Fn<decltype(&QVAM_ImportUserDict)>("QVAM_ImportUserDict")),
-        GetParagraphSent(lib.Fn<decltype(&QVAM_GetParagraphSent)>("QVAM_GetParagraphSent")),
-        GetFileSent(lib.Fn<decltype(&QVAM_GetFileSent)>("QVAM_GetFileSent")),
-        GetParagraphSentE(lib.Fn<decltype(&QVAM_GetParagraphSentE)>("QVAM_GetParagraphSentE")),
-        GetFileSentE(lib.Fn<decltype(&QVAM_GetFileSentE)>("QVAM_GetFileSentE")),
-        GetLastErrorMsg(lib.Fn<decltype(&QVAM_GetLastErrorMsg)>("QVAM_GetLastErrorMsg")) {}
-  bool Complete() const {
-    return Inits && Exits && ImportUserDict && GetParagraphSent && GetFileSent && GetParagraphSentE && GetFileSentE &&
-           GetLastErrorMsg;
-  }
-  decltype(&QVAM_Inits) Inits;
-  decltype(&QVAM_Exits) Exits;
-  decltype(&QVAM_ImportUserDict) ImportUserDict;
-  decltype(&QVAM_GetParagraphSent) GetParagraphSent;
-  decltype(&QVAM_GetFileSent) GetFileSent;
-  decltype(&QVAM_GetParagraphSentE) GetParagraphSentE;
-  decltype(&QVAM_GetFileSentE) GetFileSentE;
-  decltype(&QVAM_GetLastErrorMsg) GetLastErrorMsg;
+struct EmotionApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Inits, QVAM_Inits);
+  LIBTEST_FN(Exits, QVAM_Exits);
+  LIBTEST_FN(ImportUserDict, QVAM_ImportUserDict);
+  LIBTEST_FN(GetParagraphSent, QVAM_GetParagraphSent);
+  LIBTEST_FN(GetFileSent, QVAM_GetFileSent);
+  LIBTEST_FN(GetParagraphSentE, QVAM_GetParagraphSentE);
+  LIBTEST_FN(GetFileSentE, QVAM_GetFileSentE);
+  LIBTEST_FN(GetLastErrorMsg, QVAM_GetLastErrorMsg);
 };
 
 // The seven lines for counts in the order HAPPY, GOOD, ANGER, SORROW, FEAR, EVIL, SURPRISE.

@@ -16,21 +16,14 @@ namespace {
 
 using libtest::EncodingCase;
 
-struct SummaryApi {
-  explicit SummaryApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&AB_Init)>("AB_Init")),
-        Exit(lib.Fn<decltype(&AB_Exit)>("AB_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&AB_GetLastErrorMsg)>("AB_GetLastErrorMsg")),
-        SingleDocE(lib.Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE")),
-        SingleDoc(lib.Fn<decltype(&AB_SingleDoc)>("AB_SingleDoc")),
-        FileProcess(lib.Fn<decltype(&AB_FileProcess)>("AB_FileProcess")) {}
-  bool Complete() const { return Init && Exit && GetLastErrorMsg && SingleDocE && SingleDoc && FileProcess; }
-  decltype(&AB_Init) Init;
-  decltype(&AB_Exit) Exit;
-  decltype(&AB_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&AB_SingleDocE) SingleDocE;
-  decltype(&AB_SingleDoc) SingleDoc;
-  decltype(&AB_FileProcess) FileProcess;
+struct SummaryApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, AB_Init);
+  LIBTEST_FN(Exit, AB_Exit);
+  LIBTEST_FN(GetLastErrorMsg, AB_GetLastErrorMsg);
+  LIBTEST_FN(SingleDocE, AB_SingleDocE);
+  LIBTEST_FN(SingleDoc, AB_SingleDoc);
+  LIBTEST_FN(FileProcess, AB_FileProcess);
 };
 
 // The first bytes of a GBK text, at most n, ending on a character boundary.

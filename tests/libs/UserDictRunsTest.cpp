@@ -38,23 +38,15 @@ void SetUserDict(const std::string& sRoot, bool bOn) {
   ASSERT_TRUE(testutil::WriteFile(conf.string(), s));
 }
 
-struct KelmarDictApi {
-  explicit KelmarDictApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&Kelmar_Init)>("Kelmar_Init")),
-        Exit(lib.Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&Kelmar_GetLastErrorMsg)>("Kelmar_GetLastErrorMsg")),
-        AddUserWord(lib.Fn<decltype(&Kelmar_AddUserWord)>("Kelmar_AddUserWord")),
-        DelUsrWord(lib.Fn<decltype(&Kelmar_DelUsrWord)>("Kelmar_DelUsrWord")),
-        CleanUserWord(lib.Fn<decltype(&Kelmar_CleanUserWord)>("Kelmar_CleanUserWord")),
-        SaveTheUsrDic(lib.Fn<decltype(&Kelmar_SaveTheUsrDic)>("Kelmar_SaveTheUsrDic")) {}
-  bool Complete() const { return Init && Exit && GetLastErrorMsg && AddUserWord && DelUsrWord && CleanUserWord && SaveTheUsrDic; }
-  decltype(&Kelmar_Init) Init;
-  decltype(&Kelmar_Exit) Exit;
-  decltype(&Kelmar_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&Kelmar_AddUserWord) AddUserWord;
-  decltype(&Kelmar_DelUsrWord) DelUsrWord;
-  decltype(&Kelmar_CleanUserWord) CleanUserWord;
-  decltype(&Kelmar_SaveTheUsrDic) SaveTheUsrDic;
+struct KelmarDictApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, Kelmar_Init);
+  LIBTEST_FN(Exit, Kelmar_Exit);
+  LIBTEST_FN(GetLastErrorMsg, Kelmar_GetLastErrorMsg);
+  LIBTEST_FN(AddUserWord, Kelmar_AddUserWord);
+  LIBTEST_FN(DelUsrWord, Kelmar_DelUsrWord);
+  LIBTEST_FN(CleanUserWord, Kelmar_CleanUserWord);
+  LIBTEST_FN(SaveTheUsrDic, Kelmar_SaveTheUsrDic);
 };
 
 class UserDictRuns : public ::testing::Test {
