@@ -47,10 +47,17 @@ int cd2sub(unsigned code) {
 
 namespace {
 
-// The character (BMP code point) of a double-byte GBK code, 0 when it has none.
-unsigned CharacterOf(unsigned code) {
-  if (cd2sub(code) < 0 || code == kGBKEuro) return 0;
-  return GBKDecodeTable()[code];
+// The code of a table index (the inverse of cd2sub); 0 outside the table.
+unsigned CodeOf(int index) {
+  for (const Block& b : kBlocks) {
+    const int rows = int(b.lastLead - b.firstLead) + 1;
+    if (index < b.base || index >= b.base + rows * b.perRow) continue;
+    const int row = (index - b.base) / b.perRow;
+    const unsigned pos = unsigned((index - b.base) % b.perRow);
+    const unsigned trail = b.lowTrails ? (pos <= 0x3E ? 0x40 + pos : 0x41 + pos) : 0xA1 + pos;
+    return (b.firstLead + unsigned(row)) << 8 | trail;
+  }
+  return 0;
 }
 
 // Character -> BIG5 code of its traditional form, or of itself when the traditional form is the
@@ -67,27 +74,44 @@ const uint16_t* TraditionalBig5() {
   return table.data();
 }
 
+// The entry of a code that has a table index. The euro code the code tables add (kGBKEuro) is no
+// character here.
+GBKHanzi EntryOf(unsigned code) {
+  const unsigned u = code == kGBKEuro ? 0 : GBKDecodeTable()[code];
+  if (u == 0) return {0, 0};
+  unsigned char bytes[6] = {0, 0, 0, 0, 0, 0};
+  unicode_to_utf8_one(u, bytes, sizeof bytes);  // at most three bytes in the BMP
+  return {TraditionalBig5()[u], uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2]};
+}
+
+GBKHanzi EntryOfCode(unsigned code) { return cd2sub(code) < 0 ? GBKHanzi{0, 0} : EntryOf(code); }
+
 }  // namespace
+
+const GBKHanziTable GBKHanzis;
+
+GBKHanzi GBKHanziTable::operator[](int index) const {
+  const unsigned code = CodeOf(index);
+  return code == 0 ? GBKHanzi{0, 0} : EntryOf(code);
+}
 
 int char_gbk2big5(unsigned code, char* output) {
   if (code <= 0x7FFF) return -2;
-  const unsigned u = CharacterOf(code);
-  const unsigned big5 = u != 0 ? TraditionalBig5()[u] : 0;
-  if (big5 == 0) return -1;
-  output[0] = char(big5 >> 8);
-  output[1] = char(big5 & 0xFF);
+  const GBKHanzi e = EntryOfCode(code);
+  if (e.big5code == 0) return -1;
+  output[0] = char(e.big5code >> 8);
+  output[1] = char(e.big5code & 0xFF);
   output[2] = '\0';
   return 0;
 }
 
 int char_gbk2utf8(unsigned code, char* output) {
   if (code <= 0x7FFF) return -2;
-  const unsigned u = CharacterOf(code);
-  if (u == 0) return -1;
-  // Always four bytes: the character's UTF-8 bytes (at most three in the BMP), padded with NULs.
-  unsigned char bytes[6] = {0, 0, 0, 0, 0, 0};
-  unicode_to_utf8_one(u, bytes, sizeof bytes);
-  for (int i = 0; i < 3; ++i) output[i] = char(bytes[i]);
+  const GBKHanzi e = EntryOfCode(code);
+  if (e.unicode == 0) return -1;
+  output[0] = char((e.unicode >> 16) & 0xFF);
+  output[1] = char((e.unicode >> 8) & 0xFF);
+  output[2] = char(e.unicode & 0xFF);
   output[3] = '\0';
   return 0;
 }

@@ -3,10 +3,26 @@
 // code tables add (kGBKEuro) is no character. BIG5 is written in traditional characters.
 #pragma once
 
-// Number of slots of cd2sub's index: every double-byte code of GBK's blocks.
+#include <cstdint>
+
+struct GBKStruct {
+  uint16_t big5code;  // BIG5 code (high byte first) of the character or its traditional form; 0 = none
+  uint32_t unicode;   // UTF-8 bytes packed in bits 16-23, 8-15, 0-7; 0 = no counterpart
+};
+typedef GBKStruct GBKHanzi;
+
 constexpr int GBK_HANZI_COUNT = 22046;
 
-// Index of a double-byte GBK code (lead byte in bits 8-15) among GBK's blocks, -1 when it has none.
+// The conversion table, one entry per double-byte code of GBK's blocks in code order, as a view:
+// each entry is worked out from the code tables when it is read (nothing of it is stored).
+// GBKHanzis[i] for 0 <= i < GBK_HANZI_COUNT; an index outside gives an empty entry.
+class GBKHanziTable {
+ public:
+  GBKHanzi operator[](int index) const;
+};
+extern const GBKHanziTable GBKHanzis;
+
+// Table index of a double-byte GBK code (lead byte in bits 8-15), -1 when it has no entry.
 int cd2sub(unsigned code);
 // 0 with two BIG5 bytes + NUL in output (3 bytes); -2 for a single-byte code; -1 no entry / no BIG5 code.
 int char_gbk2big5(unsigned code, char* output);
