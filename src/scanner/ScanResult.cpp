@@ -1,11 +1,14 @@
 #include "ScanResult.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -64,7 +67,8 @@ int MemberInt(const Json::Value& root, const char* sName) {
   return v.isInt() ? v.asInt() : 0;
 }
 
-void ReadStrings(const Json::Value& v, std::vector<std::string>& out) {
+template <class List>
+void ReadStrings(const Json::Value& v, List& out) {
   out.clear();
   if (!v.isArray()) return;
   for (const Json::Value& item : v) {
@@ -72,9 +76,10 @@ void ReadStrings(const Json::Value& v, std::vector<std::string>& out) {
   }
 }
 
-void WriteStrings(const std::vector<std::string>& vec, Json::Value& out) {
+template <class List>
+void WriteStrings(const List& vec, Json::Value& out) {
   out = Json::Value(Json::arrayValue);
-  for (const std::string& s : vec) out.append(s);
+  for (const auto& s : vec) out.append(Json::Value(s.data(), s.data() + s.size()));
 }
 
 // The writer of the JSON line, byte for byte as jsoncpp's compact writer with raw UTF-8 writes it
@@ -83,12 +88,29 @@ void WriteStrings(const std::vector<std::string>& vec, Json::Value& out) {
 // starts no whole character becomes '?'.
 class JsonLine {
  public:
+  // What a byte of a string needs: written as it stands, escaped, or (double-byte texts) looked at
+  // with the byte after it.
+  enum : unsigned char { kAsIs, kEscape, kLead };
+  using KindTable = std::array<unsigned char, 256>;
+  static const std::array<KindTable, 2>& ByteKinds() {
+    static const std::array<KindTable, 2> tables = [] {
+      std::array<KindTable, 2> t{};
+      for (int m = 0; m < 2; ++m) {
+        for (int c = 0; c < 256; ++c) {
+          t[m][c] = c < 0x20 || c == '"' || c == '\\' ? kEscape : (m == 1 && c >= 0x80 ? kLead : kAsIs);
+        }
+      }
+      return t;
+    }();
+    return tables;
+  }
   JsonLine(std::string& out, bool bDoubleByte) : m_out(out), m_bDoubleByte(bDoubleByte) {}
-  void Key(const char* sName) {
+  template <size_t N>
+  void Key(const char (&sName)[N]) {
     Separator();
     m_out += '"';
-    m_out += sName;
-    m_out += "\":";
+    m_out.append(sName, N - 1);
+    m_out.append("\":", 2);
     m_bAfterKey = true;
   }
   void Open(char c) {
@@ -102,6 +124,9 @@ class JsonLine {
   }
   void Int(long long n) {
     Separator();
+    IntRaw(n);
+  }
+  void IntRaw(long long n) {
     char buf[24];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
     m_out.append(buf, r.ptr);
@@ -112,6 +137,9 @@ class JsonLine {
   }
   void Double(double d) {
     Separator();
+    DoubleRaw(d);
+  }
+  void DoubleRaw(double d) {
     if (std::isnan(d)) {
       m_out += "null";
     } else if (std::isinf(d)) {
@@ -124,29 +152,42 @@ class JsonLine {
       if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) m_out += ".0";
     }
   }
-  void String(const std::string& s) {
+  void String(std::string_view s) {
     Separator();
+    StringRaw(s);
+  }
+  void StringRaw(std::string_view s) {
     m_out += '"';
     // Runs of bytes written as they stand go out in one piece.
+    const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
     const char* p = s.data();
     const size_t n = s.size();
     size_t run = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    while (i < n) {
+      // Eight bytes at a time while they are whole double-byte characters (double-byte texts) or
+      // plain printable ASCII: such bytes are written as they stand.
+      while (i + 8 <= n && PlainBlock(p + i)) i += 8;
+      if (i >= n) break;
       const unsigned char c = static_cast<unsigned char>(p[i]);
-      if (c >= 0x80 && m_bDoubleByte) {
+      const unsigned char kind = table[c];
+      if (kind == kAsIs) {
+        ++i;
+        continue;
+      }
+      if (kind == kLead) {
         const unsigned char t = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
         if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
           m_out.append(p + run, i - run);
           m_out += '?';
-          run = i + 1;
+          run = ++i;
         } else {
-          ++i;
+          i += 2;
         }
         continue;
       }
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
       m_out.append(p + run, i - run);
-      run = i + 1;
+      run = ++i;
       switch (c) {
         case '"': m_out += "\\\""; break;
         case '\\': m_out += "\\\\"; break;
@@ -165,38 +206,74 @@ class JsonLine {
     m_out.append(p + run, n - run);
     m_out += '"';
   }
-  void Strings(const std::vector<std::string>& vec) {
-    Open('[');
-    for (const std::string& s : vec) String(s);
-    Close(']');
+  // Whether eight bytes, starting on a character, are all written as they stand: none of them a
+  // control byte, '"' or '\\', and in a double-byte text either no high byte or only high bytes
+  // other than 0x80 and 0xFF (four whole characters).
+  bool PlainBlock(const char* p) const {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // Whether some byte of v is zero.
+    const auto anyZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    if (m_bDoubleByte) {
+      const uint64_t high = w & kHigh;
+      if (high == kHigh) return !anyZero(~w) && !anyZero(w ^ kHigh);
+      if (high != 0) return false;
+    }
+    return !anyZero(w & (kOnes * 0xE0)) && !anyZero(w ^ (kOnes * '"')) && !anyZero(w ^ (kOnes * '\\'));
   }
+  template <class List>
+  void Strings(const List& vec) {
+    Separator();
+    StringsRaw(vec);
+    m_bFirst = false;
+  }
+  // A side: its classes, hit count, keys and value, written in one go.
   void Side(const _tScanResultBasic& side) {
-    Open('{');
+    Separator();
+    m_out += '{';
     if (!side.vecClass.empty()) {
-      Key("classes");
-      Open('[');
+      m_out.append("\"classes\":[", 11);
+      bool bFirst = true;
       for (const _stTermFreq& entry : side.vecClass) {
-        Open('{');
-        Key("freq");
-        Int(entry.freq);
-        Key("word");
-        String(entry.word);
-        Close('}');
+        if (bFirst) {
+          m_out.append("{\"freq\":", 8);
+        } else {
+          m_out.append(",{\"freq\":", 9);
+        }
+        bFirst = false;
+        IntRaw(entry.freq);
+        m_out.append(",\"word\":", 8);
+        StringRaw(entry.word);
+        m_out += '}';
       }
-      Close(']');
+      m_out.append("],", 2);
     }
-    Key("hit_count");
-    Int(side.hit_count);
+    m_out.append("\"hit_count\":", 12);
+    IntRaw(side.hit_count);
     if (!side.vecKey.empty()) {
-      Key("keys");
-      Strings(side.vecKey);
+      m_out.append(",\"keys\":", 8);
+      StringsRaw(side.vecKey);
     }
-    Key("scan_val");
-    Double(side.scan_val);
-    Close('}');
+    m_out.append(",\"scan_val\":", 12);
+    DoubleRaw(side.scan_val);
+    m_out += '}';
+    m_bFirst = false;
   }
 
  private:
+  template <class List>
+  void StringsRaw(const List& vec) {
+    m_out += '[';
+    bool bFirst = true;
+    for (const auto& s : vec) {
+      if (!bFirst) m_out += ',';
+      bFirst = false;
+      StringRaw(s);
+    }
+    m_out += ']';
+  }
   void Separator() {
     if (m_bAfterKey) {
       m_bAfterKey = false;
@@ -315,7 +392,10 @@ void _tScanResult::AddDetail(std::string& sDetail) {
   for (char& c : sDetail) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
-  if (std::find(vecDetail.begin(), vecDetail.end(), sDetail) == vecDetail.end()) vecDetail.push_back(sDetail);
+  for (std::string_view listed : vecDetail) {
+    if (listed == sDetail) return;
+  }
+  vecDetail.push_back(sDetail);
 }
 
 void _tScanResult::reset() {

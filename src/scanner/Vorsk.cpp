@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -61,52 +62,115 @@ void AppendClassTag(std::string& sOut, const CWordList* pClassList, const POS_in
   sOut += '>';
 }
 
-// A list of texts without repeats (a record's rules, keys or details) that a scan appends to. A
+// A hash of a text, 8 bytes at a time.
+size_t TextHash(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  const char* p = s.data();
+  size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// A list of texts without repeats (a record's rules, keys or contexts) that a scan appends to. A
 // short list is searched; once it grows, its texts are hashed into an open-addressing table, so
 // that a scan with many hits does not search the list for each of them. The list must change only
 // through the index while it lives.
+template <class List>
 class ListIndex {
  public:
-  explicit ListIndex(std::vector<std::string>& vecList) : m_vecList(vecList) {}
+  explicit ListIndex(List& list) : m_list(list), m_nBefore(list.size()) {}
   // Appends the text when it is not listed yet (true); else false. The text is moved from when
   // appended.
   bool Add(std::string&& sText) {
-    if (m_vecSlots.empty() && m_vecList.size() >= kLinear) Rehash();
-    if (m_vecSlots.empty()) {
-      if (std::find(m_vecList.begin(), m_vecList.end(), sText) != m_vecList.end()) return false;
-      m_vecList.push_back(std::move(sText));
-      return true;
-    }
-    const size_t nMask = m_vecSlots.size() - 1;
-    size_t i = std::hash<std::string_view>()(sText) & nMask;
-    for (; m_vecSlots[i] != 0; i = (i + 1) & nMask) {
-      if (m_vecList[m_vecSlots[i] - 1] == sText) return false;
-    }
-    m_vecList.push_back(std::move(sText));
-    m_vecSlots[i] = m_vecList.size();
-    if (2 * m_vecList.size() > m_vecSlots.size()) Rehash();
+    size_t nSlot = 0;
+    if (Find(sText, nSlot)) return false;
+    m_list.push_back(std::move(sText));
+    Listed(nSlot);
     return true;
   }
   bool Add(const std::string& sText) { return Add(std::string(sText)); }
+  // The same for a text that no text added through the index since it was made equals: only the
+  // texts listed before are searched (none when the list was empty).
+  bool AddDistinct(const std::string& sText) {
+    if (m_nBefore == 0) {
+      m_list.push_back(sText);
+      size_t nSlot = 0;
+      if (!m_vecSlots.empty() && !Find(sText, nSlot)) Listed(nSlot);
+      return true;
+    }
+    return Add(sText);
+  }
+  // A list of texts in one buffer: its open text is listed when new (true), else dropped.
+  bool AddOpen() {
+    size_t nSlot = 0;
+    if (Find(m_list.OpenText(), nSlot)) {
+      m_list.Discard();
+      return false;
+    }
+    m_list.Commit();
+    Listed(nSlot);
+    return true;
+  }
 
  private:
   static constexpr size_t kLinear = 4;
+  // Whether the text is listed; else the free slot it would take (with a table).
+  bool Find(std::string_view sText, size_t& nSlot) {
+    if (m_vecSlots.empty() && m_list.size() >= kLinear) Rehash();
+    if (m_vecSlots.empty()) {
+      for (size_t k = 0; k < m_list.size(); ++k) {
+        if (std::string_view(m_list[k]) == sText) return true;
+      }
+      return false;
+    }
+    const size_t nMask = m_vecSlots.size() - 1;
+    size_t i = TextHash(sText) & nMask;
+    for (; m_vecSlots[i] != 0; i = (i + 1) & nMask) {
+      if (std::string_view(m_list[m_vecSlots[i] - 1]) == sText) return true;
+    }
+    nSlot = i;
+    return false;
+  }
+  // The text just appended takes its slot.
+  void Listed(size_t nSlot) {
+    if (m_vecSlots.empty()) return;
+    m_vecSlots[nSlot] = m_list.size();
+    if (2 * m_list.size() > m_vecSlots.size()) Rehash();
+  }
   // A table a quarter full for the texts listed (rebuilt at half); a text listed twice keeps its
   // first place.
   void Rehash() {
     size_t nSize = 64;
-    while (nSize < 4 * m_vecList.size()) nSize *= 2;
+    while (nSize < 4 * m_list.size()) nSize *= 2;
     m_vecSlots.assign(nSize, 0);
     const size_t nMask = nSize - 1;
-    for (size_t k = 0; k < m_vecList.size(); ++k) {
-      size_t i = std::hash<std::string_view>()(m_vecList[k]) & nMask;
-      while (m_vecSlots[i] != 0 && m_vecList[m_vecSlots[i] - 1] != m_vecList[k]) i = (i + 1) & nMask;
+    for (size_t k = 0; k < m_list.size(); ++k) {
+      const std::string_view sText(m_list[k]);
+      size_t i = TextHash(sText) & nMask;
+      while (m_vecSlots[i] != 0 && std::string_view(m_list[m_vecSlots[i] - 1]) != sText) i = (i + 1) & nMask;
       if (m_vecSlots[i] == 0) m_vecSlots[i] = k + 1;
     }
   }
-  std::vector<std::string>& m_vecList;
+  List& m_list;
+  size_t m_nBefore;                // texts listed when the index was made
   std::vector<size_t> m_vecSlots;  // 1 + place in the list, 0 for a free slot
 };
+
+// Line breaks and tabs of a context as blanks.
+void BlankBreaks(std::string& s, size_t nFrom) {
+  for (size_t i = nFrom; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' || c == '\n' || c == '\t') s[i] = ' ';
+  }
+}
 
 }  // namespace
 
@@ -229,7 +293,11 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
                             const std::vector<_TermPositionPair>* pShape2Org) {
   const CPDAT* pKeyDict = m_pVorskData->KeyDict();
   const std::string& sText = text.sNorm;
-  std::vector<_stTermPosition> vecHits;
+  // The hit list of a top-level scan is kept between scans; the glyph pass, which runs inside
+  // one, has its own.
+  std::vector<_stTermPosition> vecGlyphHits;
+  std::vector<_stTermPosition>& vecHits = pShape2Org == nullptr ? m_vecTermHits : vecGlyphHits;
+  vecHits.clear();
   if (nScanMode != 3) {
     vecHits.reserve(sText.size() / 8 + 8);
     pKeyDict->MMScanPosition(sText.c_str(), vecHits, 1);
@@ -289,50 +357,79 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   bool bWholeAdded = false;
   // Which hits are their keyword's first in this scan (only those add rule text and key), and where
   // each class stands in each side's list: repeated hits need no search through the record's lists.
-  std::vector<bool> firstOfKey(vecHits.size(), true);
-  if (nScanMode != 1) {
-    // The ids seen so far in an open-addressing table at most half full.
-    constexpr long long kFree = std::numeric_limits<long long>::min();
-    size_t nSlots = 16;
-    while (nSlots < 2 * vecHits.size()) nSlots *= 2;
-    std::vector<long long> seen(nSlots, kFree);
-    for (size_t k = 0; k < vecHits.size(); ++k) {
-      const long long nKey = vecHits[k].nHandle;
-      size_t i = (static_cast<size_t>(nKey) * 0x9E3779B97F4A7C15ull >> 32) & (nSlots - 1);
-      while (seen[i] != kFree && seen[i] != nKey) i = (i + 1) & (nSlots - 1);
-      if (seen[i] == nKey) firstOfKey[k] = false;
-      seen[i] = nKey;
+  // The glyph pass (mode 1) counts every hit as a first one.
+  std::vector<char>& firstOfKey = m_vecFirstOfKey;
+  firstOfKey.assign(vecHits.size(), 1);
+  if (nScanMode != 1) MarkRepeatedKeys(vecHits, firstOfKey);
+  {
+    // Room for this scan's texts in a fresh record's lists (a record that holds texts already
+    // grows as lists do).
+    const size_t nFirsts = static_cast<size_t>(std::count(firstOfKey.begin(), firstOfKey.end(), 1));
+    if (result.vecRule.empty()) result.vecRule.reserve(nFirsts);
+    if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts);
+    if (result.illegal.vecClass.empty()) result.illegal.vecClass.reserve(std::min<size_t>(nFirsts, 16));
+    if (result.vecDetail.empty()) {
+      result.vecDetail.reserve(bShort ? 1 : vecHits.size(), bShort ? sText.size() : 32 * vecHits.size());
     }
+  }
+  // The keyword records and texts of every hit, looked up before the pass so that their reads
+  // overlap.
+  std::vector<HitLookup>& vecRecords = m_vecHitRecords;
+  vecRecords.resize(vecHits.size());
+  for (size_t k = 0; k < vecHits.size(); ++k) {
+    HitLookup& found = vecRecords[k];
+    found.nRecords = 0;
+    found.pRecords = pKeyPOS != nullptr ? pKeyPOS->GetPOS(vecHits[k].nHandle, &found.nRecords) : nullptr;
+    if (found.pRecords != nullptr) __builtin_prefetch(found.pRecords);
+    found.sKey = pKeyList != nullptr ? pKeyList->GetWord(vecHits[k].nHandle) : nullptr;
+    if (found.sKey != nullptr) __builtin_prefetch(found.sKey);
   }
   std::array<int, 256> classAt[2];
   classAt[0].fill(-1);
   classAt[1].fill(-1);
   const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
-  ListIndex rules(result.vecRule), details(result.vecDetail);
-  ListIndex keys[2] = {ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)};
-  std::vector<int> vecCounted;  // the hit table's ids, counted at once after the pass
-  vecCounted.reserve(vecHits.size());
+  ListIndex<std::vector<std::string>> rules(result.vecRule);
+  ListIndex<std::vector<std::string>> keys[2] = {ListIndex<std::vector<std::string>>(result.illegal.vecKey),
+                                                 ListIndex<std::vector<std::string>>(result.legal.vecKey)};
+  // Outside the glyph pass, the first hits of a scan are of distinct keywords (a keyword is one
+  // dictionary id), so their texts repeat no other first hit's: only what the record held before
+  // the scan needs a search.
+  const bool bDistinctFirsts = nScanMode != 1;
+  // Each context is built in place at the end of the record's context buffer.
+  CTextList& vecDetail = result.vecDetail;
+  ListIndex<CTextList> details(vecDetail);
+  std::vector<int>& vecCounted = m_vecCounted;  // the hit table's ids, counted at once after the pass
+  vecCounted.clear();
   m_vecHits.reserve(vecHits.size());
-  std::string sDetail;
+  std::string sKeyword;
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
-    int nRecords = 0;
-    const POS_info* pRecords = pKeyPOS != nullptr ? pKeyPOS->GetPOS(hit.nHandle, &nRecords) : nullptr;
+    const POS_info* pRecords = vecRecords[k].pRecords;
+    const int nRecords = vecRecords[k].nRecords;
     if (pRecords == nullptr || nRecords <= 0 || pRecords[0].freq <= 0) continue;
     bSimpleHit = true;
-    const char* sKey = pKeyList != nullptr ? pKeyList->GetWord(hit.nHandle) : nullptr;
-    const std::string sKeyword = sKey != nullptr ? sKey : "";
-    const bool bFirstInScan = firstOfKey[k];
+    const char* sKey = vecRecords[k].sKey;
+    if (sKey != nullptr) {
+      sKeyword.assign(sKey);
+    } else {
+      sKeyword.clear();
+    }
+    const bool bFirstInScan = firstOfKey[k] != 0;
+    const bool bDistinct = bDistinctFirsts && !sKeyword.empty();
     bool bNewRule = false;
     if (bFirstInScan) {
-      std::string sRule = sKeyword;
       if (nScanMode == 1 && pOrgStr != nullptr && pShape2Org != nullptr) {
+        std::string sRule = sKeyword;
         std::string sMapped;
         if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
           sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
         }
+        bNewRule = !sRule.empty() && rules.Add(std::move(sRule));
+      } else if (bDistinct) {
+        bNewRule = rules.AddDistinct(sKeyword);
+      } else {
+        bNewRule = !sKeyword.empty() && rules.Add(sKeyword);
       }
-      bNewRule = !sRule.empty() && rules.Add(std::move(sRule));
     }
     const double fFactor = bNewRule ? 1.0 : 0.1;
     vecCounted.push_back(hit.nHandle);
@@ -340,17 +437,20 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
 
     const size_t hitStart = static_cast<size_t>(hit.iStartPos);
     const size_t hitEnd = hitStart + static_cast<size_t>(hit.nWordLen);
-    sDetail.clear();
+    std::string& sDetail = vecDetail.Open();
+    const size_t nDetailStart = vecDetail.OpenStart();
     size_t nEnd = hitEnd;
     if (bShort) {
       // The whole text, once.
-      if (!bWholeAdded) sDetail = sText;
+      if (!bWholeAdded) sDetail += sText;
       bWholeAdded = true;
     } else {
       size_t nStart = 0;
       HitWindow(sText, nTextLen, vecHits, k, nStart, nEnd);
-      sDetail.assign(sText, nStart, hitStart - nStart);
+      sDetail.append(sText, nStart, hitStart - nStart);
     }
+    bool bKeyAdded[2] = {false, false};
+    const double fLength = static_cast<double>(sKeyword.size()) / 6.0;
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
       if (bLong && record.freq > 0) AppendClassTag(sDetail, pClassList, record);
@@ -360,34 +460,43 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       int& at = classAt[nSide][record.POS_id];
       if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
         const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
-        const std::string sName = sClass != nullptr ? sClass : "";
         if (bFreshClasses[nSide] && sClass != nullptr) {
           // The side listed no class before this scan and this one has not been seen in it (class
           // names are distinct): it is new.
-          side.vecClass.emplace_back(sName);
+          side.vecClass.emplace_back(sClass);
           at = static_cast<int>(side.vecClass.size() - 1);
-        } else if (side.AddClass(sName, 1)) {
-          at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
         } else {
-          for (size_t c = 0; c < side.vecClass.size(); ++c) {
-            if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+          const std::string sName = sClass != nullptr ? sClass : "";
+          if (side.AddClass(sName, 1)) {
+            at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
+          } else {
+            for (size_t c = 0; c < side.vecClass.size(); ++c) {
+              if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+            }
           }
         }
       } else {
         side.vecClass[static_cast<size_t>(at)].freq += 1;
       }
-      if (bFirstInScan) keys[nSide].Add(sKeyword);
-      side.scan_val += fFactor * record.freq * (static_cast<double>(sKeyword.size()) / 6.0);
+      if (bFirstInScan) {
+        if (!bDistinct) {
+          keys[nSide].Add(sKeyword);
+        } else if (!bKeyAdded[nSide]) {
+          keys[nSide].AddDistinct(sKeyword);
+        }
+        bKeyAdded[nSide] = true;
+      }
+      side.scan_val += fFactor * record.freq * fLength;
     }
     if (bLong) {
       sDetail.append(sText, hitStart, hitEnd - hitStart);
       for (int r = 0; r < nRecords; ++r) sDetail += "</class>";
       sDetail.append(sText, hitEnd, nEnd - hitEnd);
     }
-    if (!sDetail.empty()) {
+    if (sDetail.size() > nDetailStart) {
       // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.
-      std::replace_if(sDetail.begin(), sDetail.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-      details.Add(std::move(sDetail));
+      BlankBreaks(sDetail, nDetailStart);
+      details.AddOpen();
     }
   }
   if (!vecCounted.empty()) {
@@ -406,6 +515,30 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     result.illegal.hit_count = nMatched;
   }
   return WriteJson(result);
+}
+
+void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {
+  // Each call is a new stamp; a keyword id stamped with it was seen before in the list.
+  if (++m_nKeyStamp == 0) {
+    std::fill(m_vecKeySeen.begin(), m_vecKeySeen.end(), 0u);
+    m_nKeyStamp = 1;
+  }
+  std::vector<int> vecOther;  // ids below 0, rare
+  for (size_t k = 0; k < vecHits.size(); ++k) {
+    const int nKey = vecHits[k].nHandle;
+    if (nKey < 0) {
+      if (std::find(vecOther.begin(), vecOther.end(), nKey) != vecOther.end()) {
+        firstOfKey[k] = 0;
+      } else {
+        vecOther.push_back(nKey);
+      }
+      continue;
+    }
+    const size_t i = static_cast<size_t>(nKey);
+    if (i >= m_vecKeySeen.size()) m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
+    if (m_vecKeySeen[i] == m_nKeyStamp) firstOfKey[k] = 0;
+    m_vecKeySeen[i] = m_nKeyStamp;
+  }
 }
 
 // ---- the word check ----

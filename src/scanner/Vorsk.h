@@ -37,6 +37,7 @@
 #include "StrTran.h"
 
 class CVorskData;
+struct POS_info;
 struct ScanText;
 class CUnigram;
 class CFileParser;
@@ -121,6 +122,8 @@ class CVorsk {
                       const std::vector<_TermPositionPair>* pShape2Org);
   const char* ScanPinyinText(const ScanText& text, _tScanResult& result, int nScanMode);
   void KeepSegmenterWords(const std::string& sText, std::vector<_stTermPosition>& vecHits);
+  // Sets firstOfKey[k] to 0 for every hit whose keyword an earlier hit of the list has.
+  void MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey);
   void CountHit(int nKeyID);
   void ResizeHitTable();
   std::string ToCaller(const std::string& sGbk, bool bUtf8Answer) const;
@@ -142,4 +145,16 @@ class CVorsk {
   std::vector<_tScanHit> m_vecHits;
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
+  // Working space of the direct pass, kept between scans.
+  std::vector<char> m_vecFirstOfKey;
+  struct HitLookup {
+    const POS_info* pRecords;
+    int nRecords;
+    const char* sKey;
+  };
+  std::vector<_stTermPosition> m_vecTermHits;
+  std::vector<HitLookup> m_vecHitRecords;
+  std::vector<int> m_vecCounted;
+  std::vector<unsigned> m_vecKeySeen;  // per keyword id: the number of the scan that last saw it
+  unsigned m_nKeyStamp = 0;
 };

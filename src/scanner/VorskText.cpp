@@ -144,28 +144,22 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
       bAligned = true;
     }
   }
-  if (!bAligned) {
-    sGbk.assign(sText);
-    vecStart.resize(sGbk.size());
-    vecEnd.resize(sGbk.size());
-    for (size_t i = 0; i < sGbk.size();) {
-      const size_t n = static_cast<unsigned char>(sGbk[i]) >= 0x80 && i + 1 < sGbk.size() ? 2 : 1;
-      for (size_t k = 0; k < n; ++k) {
-        vecStart[i + k] = static_cast<int>(i);
-        vecEnd[i + k] = static_cast<int>(i + n);
-      }
-      i += n;
-    }
-  }
   std::vector<int>& vecUnit = text.vecUnit;
+  if (!bAligned) sGbk.assign(sText);
   WordStandard(sGbk, text.sNorm, vecUnit);
   text.vecStart.resize(text.sNorm.size());
   text.vecEnd.resize(text.sNorm.size());
   for (size_t j = 0; j < vecUnit.size(); ++j) {
     const size_t i = static_cast<size_t>(vecUnit[j]);
     const size_t n = static_cast<unsigned char>(sGbk[i]) >= 0x80 && i + 1 < sGbk.size() ? 2 : 1;
-    text.vecStart[j] = vecStart[i];
-    text.vecEnd[j] = vecEnd[i + n - 1];
+    if (bAligned) {
+      text.vecStart[j] = vecStart[i];
+      text.vecEnd[j] = vecEnd[i + n - 1];
+    } else {
+      // The caller's text is the GBK text: a unit's place is its character's own.
+      text.vecStart[j] = static_cast<int>(i);
+      text.vecEnd[j] = static_cast<int>(i + n);
+    }
   }
 }
 

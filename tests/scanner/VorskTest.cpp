@@ -173,7 +173,7 @@ TEST_F(VorskTest, DetailWindowsBySize) {
     _tScanResult result;
     vorsk->ScanDetail(text.c_str(), result, 2);
     ASSERT_EQ(result.vecDetail.size(), 1u);
-    const std::string& detail = result.vecDetail[0];
+    const std::string detail(result.vecDetail[0]);
     if (c.whole) {
       EXPECT_EQ(detail, text);
     } else {
