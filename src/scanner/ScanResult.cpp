@@ -86,8 +86,170 @@ void WriteStrings(const List& vec, Json::Value& out) {
 // (members by name, doubles with 17 significant digits). With bDoubleByte the strings are written
 // for readers of a double-byte text: a trail byte 0x5C stays as it is, and a byte from 0x80 up that
 // starts no whole character becomes '?'.
+//
+// The writer writes into the string's own bytes: before each piece it makes room for the longest
+// form the piece can take, and the string is cut to what was written at the end.
 class JsonLine {
  public:
+  JsonLine(std::string& out, bool bDoubleByte) : m_out(out), m_bDoubleByte(bDoubleByte) {}
+  ~JsonLine() { m_out.resize(m_nPos); }
+  JsonLine(const JsonLine&) = delete;
+  JsonLine& operator=(const JsonLine&) = delete;
+
+  // A member name with its separator and colon: ',"name":' or '"name":' for the first member.
+  template <size_t N>
+  void Key(const char (&sName)[N]) {
+    char* p = Room(N + 4);
+    if (!m_bFirst) *p++ = ',';
+    *p++ = '"';
+    std::memcpy(p, sName, N - 1);
+    p += N - 1;
+    *p++ = '"';
+    *p++ = ':';
+    Done(p);
+    m_bFirst = false;
+  }
+  void Open(char c) {
+    Put(c);
+    m_bFirst = true;
+  }
+  void Close(char c) {
+    Put(c);
+    m_bFirst = false;
+  }
+  void Put(char c) { *Room(1) = c, ++m_nPos; }
+  template <size_t N>
+  void Literal(const char (&sText)[N]) {
+    std::memcpy(Room(N - 1), sText, N - 1);
+    m_nPos += N - 1;
+  }
+  void Int(long long n) {
+    char* p = Room(24);
+    Done(std::to_chars(p, p + 24, n).ptr);
+  }
+  void Null() { Literal("null"); }
+  void Double(double d) {
+    if (std::isnan(d)) {
+      Literal("null");
+    } else if (std::isinf(d)) {
+      if (d < 0) {
+        Literal("-1e+9999");
+      } else {
+        Literal("1e+9999");
+      }
+    } else {
+      // As printf's "%.17g".
+      char* p = Room(48);
+      char* end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
+      if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+      }
+      Done(end);
+    }
+  }
+  void String(std::string_view s) {
+    // Six bytes at most for each byte ("\u00XX") and the quotes.
+    char* out = Room(6 * s.size() + 2);
+    *out++ = '"';
+    const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
+    const char* p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+      // Eight bytes at a time while they are written as they stand.
+      while (i + 8 <= n && PlainBlock(p + i)) {
+        std::memcpy(out, p + i, 8);
+        out += 8;
+        i += 8;
+      }
+      if (i >= n) break;
+      const unsigned char c = static_cast<unsigned char>(p[i]);
+      const unsigned char kind = table[c];
+      if (kind == kAsIs) {
+        *out++ = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      if (kind == kLead) {
+        const unsigned char t = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
+        if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
+          *out++ = '?';
+          ++i;
+        } else {
+          *out++ = static_cast<char>(c);
+          *out++ = static_cast<char>(t);
+          i += 2;
+        }
+        continue;
+      }
+      ++i;
+      *out++ = '\\';
+      switch (c) {
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\f': *out++ = 'f'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\r': *out++ = 'r'; break;
+        case '\t': *out++ = 't'; break;
+        default: {
+          static const char kHex[] = "0123456789abcdef";
+          *out++ = 'u';
+          *out++ = '0';
+          *out++ = '0';
+          *out++ = kHex[c >> 4];
+          *out++ = kHex[c & 15];
+        }
+      }
+    }
+    *out++ = '"';
+    Done(out);
+  }
+  // A list of strings: '[' texts joined by ',' ']'.
+  template <class List>
+  void Strings(const List& vec) {
+    Put('[');
+    bool bFirst = true;
+    for (const auto& s : vec) {
+      if (!bFirst) Put(',');
+      bFirst = false;
+      String(s);
+    }
+    Put(']');
+  }
+  // A side: {"classes":[...],"hit_count":n,"keys":[...],"scan_val":x}.
+  void Side(const _tScanResultBasic& side) {
+    Put('{');
+    if (!side.vecClass.empty()) {
+      Literal("\"classes\":[");
+      bool bFirst = true;
+      for (const _stTermFreq& entry : side.vecClass) {
+        if (bFirst) {
+          Literal("{\"freq\":");
+        } else {
+          Literal(",{\"freq\":");
+        }
+        bFirst = false;
+        Int(entry.freq);
+        Literal(",\"word\":");
+        String(entry.word);
+        Put('}');
+      }
+      Literal("],");
+    }
+    Literal("\"hit_count\":");
+    Int(side.hit_count);
+    if (!side.vecKey.empty()) {
+      Literal(",\"keys\":");
+      Strings(side.vecKey);
+    }
+    Literal(",\"scan_val\":");
+    Double(side.scan_val);
+    Put('}');
+  }
+
+ private:
   // What a byte of a string needs: written as it stands, escaped, or (double-byte texts) looked at
   // with the byte after it.
   enum : unsigned char { kAsIs, kEscape, kLead };
@@ -103,108 +265,6 @@ class JsonLine {
       return t;
     }();
     return tables;
-  }
-  JsonLine(std::string& out, bool bDoubleByte) : m_out(out), m_bDoubleByte(bDoubleByte) {}
-  template <size_t N>
-  void Key(const char (&sName)[N]) {
-    Separator();
-    m_out += '"';
-    m_out.append(sName, N - 1);
-    m_out.append("\":", 2);
-    m_bAfterKey = true;
-  }
-  void Open(char c) {
-    Separator();
-    m_out += c;
-    m_bFirst = true;
-  }
-  void Close(char c) {
-    m_out += c;
-    m_bFirst = false;
-  }
-  void Int(long long n) {
-    Separator();
-    IntRaw(n);
-  }
-  void IntRaw(long long n) {
-    char buf[24];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
-    m_out.append(buf, r.ptr);
-  }
-  void Null() {
-    Separator();
-    m_out += "null";
-  }
-  void Double(double d) {
-    Separator();
-    DoubleRaw(d);
-  }
-  void DoubleRaw(double d) {
-    if (std::isnan(d)) {
-      m_out += "null";
-    } else if (std::isinf(d)) {
-      m_out += d < 0 ? "-1e+9999" : "1e+9999";
-    } else {
-      // As printf's "%.17g".
-      char buf[40];
-      const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 17);
-      m_out.append(buf, r.ptr);
-      if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) m_out += ".0";
-    }
-  }
-  void String(std::string_view s) {
-    Separator();
-    StringRaw(s);
-  }
-  void StringRaw(std::string_view s) {
-    m_out += '"';
-    // Runs of bytes written as they stand go out in one piece.
-    const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
-    const char* p = s.data();
-    const size_t n = s.size();
-    size_t run = 0;
-    size_t i = 0;
-    while (i < n) {
-      // Eight bytes at a time while they are whole double-byte characters (double-byte texts) or
-      // plain printable ASCII: such bytes are written as they stand.
-      while (i + 8 <= n && PlainBlock(p + i)) i += 8;
-      if (i >= n) break;
-      const unsigned char c = static_cast<unsigned char>(p[i]);
-      const unsigned char kind = table[c];
-      if (kind == kAsIs) {
-        ++i;
-        continue;
-      }
-      if (kind == kLead) {
-        const unsigned char t = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
-        if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
-          m_out.append(p + run, i - run);
-          m_out += '?';
-          run = ++i;
-        } else {
-          i += 2;
-        }
-        continue;
-      }
-      m_out.append(p + run, i - run);
-      run = ++i;
-      switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\b': m_out += "\\b"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
-        default: {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          m_out += buf;
-        }
-      }
-    }
-    m_out.append(p + run, n - run);
-    m_out += '"';
   }
   // Whether eight bytes, starting on a character, are all written as they stand: none of them a
   // control byte, '"' or '\\', and in a double-byte text either no high byte or only high bytes
@@ -223,69 +283,17 @@ class JsonLine {
     }
     return !anyZero(w & (kOnes * 0xE0)) && !anyZero(w ^ (kOnes * '"')) && !anyZero(w ^ (kOnes * '\\'));
   }
-  template <class List>
-  void Strings(const List& vec) {
-    Separator();
-    StringsRaw(vec);
-    m_bFirst = false;
+  // Room for n more bytes after what is written; the place to write them.
+  char* Room(size_t n) {
+    if (m_nPos + n > m_out.size()) m_out.resize(std::max(m_nPos + n, 2 * m_out.size() + 256));
+    return &m_out[m_nPos];
   }
-  // A side: its classes, hit count, keys and value, written in one go.
-  void Side(const _tScanResultBasic& side) {
-    Separator();
-    m_out += '{';
-    if (!side.vecClass.empty()) {
-      m_out.append("\"classes\":[", 11);
-      bool bFirst = true;
-      for (const _stTermFreq& entry : side.vecClass) {
-        if (bFirst) {
-          m_out.append("{\"freq\":", 8);
-        } else {
-          m_out.append(",{\"freq\":", 9);
-        }
-        bFirst = false;
-        IntRaw(entry.freq);
-        m_out.append(",\"word\":", 8);
-        StringRaw(entry.word);
-        m_out += '}';
-      }
-      m_out.append("],", 2);
-    }
-    m_out.append("\"hit_count\":", 12);
-    IntRaw(side.hit_count);
-    if (!side.vecKey.empty()) {
-      m_out.append(",\"keys\":", 8);
-      StringsRaw(side.vecKey);
-    }
-    m_out.append(",\"scan_val\":", 12);
-    DoubleRaw(side.scan_val);
-    m_out += '}';
-    m_bFirst = false;
-  }
+  void Done(const char* pEnd) { m_nPos = static_cast<size_t>(pEnd - m_out.data()); }
 
- private:
-  template <class List>
-  void StringsRaw(const List& vec) {
-    m_out += '[';
-    bool bFirst = true;
-    for (const auto& s : vec) {
-      if (!bFirst) m_out += ',';
-      bFirst = false;
-      StringRaw(s);
-    }
-    m_out += ']';
-  }
-  void Separator() {
-    if (m_bAfterKey) {
-      m_bAfterKey = false;
-      return;
-    }
-    if (!m_bFirst) m_out += ',';
-    m_bFirst = false;
-  }
   std::string& m_out;
   bool m_bDoubleByte;
-  bool m_bFirst = true;
-  bool m_bAfterKey = false;
+  size_t m_nPos = 0;     // bytes written
+  bool m_bFirst = true;  // no member written yet in the open object
 };
 
 }  // namespace
@@ -432,32 +440,34 @@ void _tScanResult::WriteJson(Json::Value& root) {
 const char* _tScanResult::WriteJson(std::string& out, bool bDoubleByte) {
   score = illegal.scan_val + 2 * legal.scan_val;
   out.clear();
-  JsonLine json(out, bDoubleByte);
-  json.Open('{');
-  if (!vecDetail.empty()) {
-    json.Key("Details");
-    json.Strings(vecDetail);
+  {
+    JsonLine json(out, bDoubleByte);
+    json.Open('{');
+    if (!vecDetail.empty()) {
+      json.Key("Details");
+      json.Strings(vecDetail);
+    }
+    json.Key("Rules");
+    if (vecRule.empty()) {
+      json.Null();
+    } else {
+      json.Strings(vecRule);
+    }
+    json.Key("filename");
+    json.String(filename);
+    json.Key("illegal");
+    json.Side(illegal);
+    json.Key("legal");
+    json.Side(legal);
+    json.Key("line_id");
+    json.Int(line_id);
+    json.Key("org_file");
+    json.String(org_file);
+    json.Key("score");
+    json.Double(score);
+    json.Close('}');
+    json.Put('\n');
   }
-  json.Key("Rules");
-  if (vecRule.empty()) {
-    json.Null();
-  } else {
-    json.Strings(vecRule);
-  }
-  json.Key("filename");
-  json.String(filename);
-  json.Key("illegal");
-  json.Side(illegal);
-  json.Key("legal");
-  json.Side(legal);
-  json.Key("line_id");
-  json.Int(line_id);
-  json.Key("org_file");
-  json.String(org_file);
-  json.Key("score");
-  json.Double(score);
-  json.Close('}');
-  out += '\n';
   return out.c_str();
 }
 

@@ -180,6 +180,8 @@ CVorsk::CVorsk(CVorskData* pVorskData)
       m_lEnd(m_lStart),
       m_pFileParser(new CFileParser(true, 9216)),
       m_pText(new ScanText) {
+  m_classAt[0].fill(-1);
+  m_classAt[1].fill(-1);
   ResizeHitTable();
 }
 
@@ -384,9 +386,12 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     found.sKey = pKeyList != nullptr ? pKeyList->GetWord(vecHits[k].nHandle) : nullptr;
     if (found.sKey != nullptr) __builtin_prefetch(found.sKey);
   }
-  std::array<int, 256> classAt[2];
-  classAt[0].fill(-1);
-  classAt[1].fill(-1);
+  // Where each class stands in each side's list, -1 before the first hit of the class: the entries
+  // the last scan set are put back first.
+  std::array<int, 256>* classAt = m_classAt;
+  std::vector<int>& vecClassSet = m_vecClassSet;
+  for (const int nSet : vecClassSet) classAt[nSet / 256][static_cast<size_t>(nSet % 256)] = -1;
+  vecClassSet.clear();
   const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
   ListIndex<std::vector<std::string>> rules(result.vecRule);
   ListIndex<std::vector<std::string>> keys[2] = {ListIndex<std::vector<std::string>>(result.illegal.vecKey),
@@ -458,6 +463,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       side.hit_count += 1;
       const int nSide = record.freq >= 0 ? 0 : 1;
       int& at = classAt[nSide][record.POS_id];
+      if (at < 0) vecClassSet.push_back(nSide * 256 + record.POS_id);
       if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
         const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
         if (bFreshClasses[nSide] && sClass != nullptr) {

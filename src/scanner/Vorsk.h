@@ -25,6 +25,7 @@
 // dictionary's lock shared.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <chrono>
@@ -155,6 +156,8 @@ class CVorsk {
   std::vector<_stTermPosition> m_vecTermHits;
   std::vector<HitLookup> m_vecHitRecords;
   std::vector<int> m_vecCounted;
+  std::array<int, 256> m_classAt[2];  // per side and class id: its place in the side's list, or -1
+  std::vector<int> m_vecClassSet;       // the entries of m_classAt a scan set
   std::vector<unsigned> m_vecKeySeen;  // per keyword id: the number of the scan that last saw it
   unsigned m_nKeyStamp = 0;
 };
