@@ -137,14 +137,32 @@ class JsonLine {
       } else {
         Literal("1e+9999");
       }
+    } else if (m_nLastDouble > 0 && std::memcmp(&d, &m_fLastDouble, sizeof d) == 0) {
+      // The same value as the last one (a score equal to the illegal value): its text again.
+      std::memcpy(Room(m_nLastDouble), m_sLastDouble, m_nLastDouble);
+      m_nPos += m_nLastDouble;
     } else {
-      // As printf's "%.17g".
       char* p = Room(48);
-      char* end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
+      char* end;
+      if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+        // A whole number: its digits, as "%.17g" writes it.
+        end = std::to_chars(p, p + 40, static_cast<long long>(d)).ptr;
+        if (d == 0 && std::signbit(d)) {
+          std::memmove(p + 1, p, static_cast<size_t>(end - p));
+          *p = '-';
+          ++end;
+        }
+      } else {
+        // As printf's "%.17g".
+        end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
+      }
       if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
         *end++ = '0';
       }
+      m_fLastDouble = d;
+      m_nLastDouble = static_cast<size_t>(end - p);
+      std::memcpy(m_sLastDouble, p, m_nLastDouble);
       Done(end);
     }
   }
@@ -293,6 +311,9 @@ class JsonLine {
   std::string& m_out;
   bool m_bDoubleByte;
   size_t m_nPos = 0;     // bytes written
+  double m_fLastDouble = 0;  // the last number written as a double, and its text
+  char m_sLastDouble[48];
+  size_t m_nLastDouble = 0;
   bool m_bFirst = true;  // no member written yet in the open object
 };
 

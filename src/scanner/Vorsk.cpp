@@ -51,12 +51,11 @@ void HitWindow(const std::string& sText, size_t nTextLen, const std::vector<_stT
 }
 
 // Appends the opening class tag of a hit's record: <class name="..." weight=n>.
-void AppendClassTag(std::string& sOut, const CWordList* pClassList, const POS_info& record) {
-  const char* sName = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
+void AppendClassTag(std::string& sOut, const std::string& sName, const POS_info& record) {
   char sWeight[16];
   const std::to_chars_result r = std::to_chars(sWeight, sWeight + sizeof sWeight, record.freq);
   sOut += "<class name=\"";
-  if (sName != nullptr) sOut += sName;
+  sOut += sName;
   sOut += "\" weight=";
   sOut.append(sWeight, r.ptr);
   sOut += '>';
@@ -204,6 +203,23 @@ void CVorsk::CountHit(int nKeyID) {
   if (m_pKeyFreq != nullptr && nKeyID >= 0 && nKeyID < m_pKeyFreq->GetBound()) m_pKeyFreq->AddFreq(nKeyID, 1);
 }
 
+void CVorsk::ClearHits() {
+  m_vecHits.clear();
+  m_vecPendingHits.clear();
+  m_sPendingKeys.clear();
+}
+
+void CVorsk::PlaceHits() const {
+  if (m_vecPendingHits.empty()) return;
+  m_vecHits.reserve(m_vecHits.size() + m_vecPendingHits.size());
+  for (const PendingHit& pending : m_vecPendingHits) {
+    m_vecHits.push_back(
+        m_pText->HitAt(pending.hit, std::string_view(m_sPendingKeys).substr(pending.nKeyAt, pending.nKeyLen), 0));
+  }
+  m_vecPendingHits.clear();
+  m_sPendingKeys.clear();
+}
+
 int CVorsk::GetKeyFreq(int nKeyID) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_pKeyFreq != nullptr ? m_pKeyFreq->GetFreq(nKeyID) : 0;
@@ -269,7 +285,7 @@ const char* CVorsk::ScanDetailText(const char* sContent, bool bCallerEncoding, s
   const char* sText = sContent != nullptr ? sContent : "";
   ++m_nLineCount;
   m_nScanSize += std::strlen(sText);
-  m_vecHits.clear();
+  ClearHits();
   m_sResult.clear();
   if (nScanMode < 0 || nScanMode > 3) nScanMode = 2;
   if (m_pVorskData == nullptr) {
@@ -330,10 +346,11 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
           result.illegal.scan_val *= 2;
           std::string sWhole = sText;
           result.AddDetail(sWhole);
+          PlaceHits();
           for (_tScanHit& hit : m_vecHits) hit.nPass = hit.nPass == 0 ? 1 : hit.nPass;
           return WriteJson(result);
         }
-        m_vecHits.clear();
+        ClearHits();
         result.reset();
         return ScanPinyinText(shaped, result, nScanMode);
       }
@@ -393,6 +410,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   for (const int nSet : vecClassSet) classAt[nSet / 256][static_cast<size_t>(nSet % 256)] = -1;
   vecClassSet.clear();
   const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
+  const std::vector<std::string>& vecClassNames = ClassNames(pClassList);
   ListIndex<std::vector<std::string>> rules(result.vecRule);
   ListIndex<std::vector<std::string>> keys[2] = {ListIndex<std::vector<std::string>>(result.illegal.vecKey),
                                                  ListIndex<std::vector<std::string>>(result.legal.vecKey)};
@@ -405,7 +423,14 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   ListIndex<CTextList> details(vecDetail);
   std::vector<int>& vecCounted = m_vecCounted;  // the hit table's ids, counted at once after the pass
   vecCounted.clear();
-  m_vecHits.reserve(vecHits.size());
+  // Hits on the instance's own text are named in the caller's text only when asked for.
+  const bool bPending = &text == m_pText.get();
+  if (bPending) {
+    PlaceHits();
+    m_vecPendingHits.reserve(vecHits.size());
+  } else {
+    m_vecHits.reserve(m_vecHits.size() + vecHits.size());
+  }
   std::string sKeyword;
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
@@ -438,7 +463,12 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     }
     const double fFactor = bNewRule ? 1.0 : 0.1;
     vecCounted.push_back(hit.nHandle);
-    m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
+    if (bPending) {
+      m_vecPendingHits.push_back(PendingHit{hit, m_sPendingKeys.size(), sKeyword.size()});
+      m_sPendingKeys += sKeyword;
+    } else {
+      m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
+    }
 
     const size_t hitStart = static_cast<size_t>(hit.iStartPos);
     const size_t hitEnd = hitStart + static_cast<size_t>(hit.nWordLen);
@@ -458,21 +488,20 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     const double fLength = static_cast<double>(sKeyword.size()) / 6.0;
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
-      if (bLong && record.freq > 0) AppendClassTag(sDetail, pClassList, record);
+      if (bLong && record.freq > 0) AppendClassTag(sDetail, vecClassNames[record.POS_id], record);
       _tScanResultBasic& side = record.freq >= 0 ? result.illegal : result.legal;
       side.hit_count += 1;
       const int nSide = record.freq >= 0 ? 0 : 1;
       int& at = classAt[nSide][record.POS_id];
       if (at < 0) vecClassSet.push_back(nSide * 256 + record.POS_id);
       if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
-        const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
-        if (bFreshClasses[nSide] && sClass != nullptr) {
+        const std::string& sName = vecClassNames[record.POS_id];
+        if (bFreshClasses[nSide] && pClassList != nullptr) {
           // The side listed no class before this scan and this one has not been seen in it (class
           // names are distinct): it is new.
-          side.vecClass.emplace_back(sClass);
+          side.vecClass.emplace_back(sName);
           at = static_cast<int>(side.vecClass.size() - 1);
         } else {
-          const std::string sName = sClass != nullptr ? sClass : "";
           if (side.AddClass(sName, 1)) {
             at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
           } else {
@@ -521,6 +550,18 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     result.illegal.hit_count = nMatched;
   }
   return WriteJson(result);
+}
+
+const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) {
+  // Called with the dictionary's lock held: the names follow the build.
+  const unsigned nGeneration = m_pVorskData->GetGeneration();
+  if (m_vecClassNames.empty() || pClassList != m_pClassNamesOf || nGeneration != m_nClassNamesGeneration) {
+    m_vecClassNames.assign(256, std::string());
+    for (int id = 0; id < 256 && pClassList != nullptr; ++id) m_vecClassNames[static_cast<size_t>(id)] = pClassList->GetWord(id);
+    m_pClassNamesOf = pClassList;
+    m_nClassNamesGeneration = nGeneration;
+  }
+  return m_vecClassNames;
 }
 
 void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {

@@ -100,10 +100,10 @@ void ScanText::Compose(const ScanText& src, const std::vector<_TermPositionPair>
   }
 }
 
-_tScanHit ScanText::HitAt(const _stTermPosition& hit, const std::string& sKeyword, int nPass) const {
+_tScanHit ScanText::HitAt(const _stTermPosition& hit, std::string_view sKeyword, int nPass) const {
   _tScanHit out;
   out.nKeyID = hit.nHandle;
-  out.sKeyword = sKeyword;
+  out.sKeyword.assign(sKeyword.data(), sKeyword.size());
   out.nGbkOffset = hit.iStartPos;
   out.nGbkLength = hit.nWordLen;
   out.nPass = nPass;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "StrTran.h"
@@ -36,7 +37,7 @@ struct ScanText {
   // bytes take the caller places of the source units they came from.
   void Compose(const ScanText& src, const std::vector<_TermPositionPair>& vecPairs);
   // A hit of sNorm as caller offsets.
-  _tScanHit HitAt(const _stTermPosition& hit, const std::string& sKeyword, int nPass) const;
+  _tScanHit HitAt(const _stTermPosition& hit, std::string_view sKeyword, int nPass) const;
 };
 
 // Converts and normalises a caller's text. With bCallerEncoding the text is in the library's
