@@ -34,18 +34,32 @@ namespace {
 const char kGlyphRule[] = "[\xD0\xCE\xB1\xE4]";  // [形变]
 
 // The detail window of a hit (sentence bounds within 15 bytes, clipped at the neighbouring hits).
+// A sentence bound beyond a neighbouring hit is clipped away whatever it is, so the walks for the
+// bounds stop at the neighbours: a walk that finds no bound gives the same window.
 void HitWindow(const std::string& sText, size_t nTextLen, const std::vector<_stTermPosition>& vecHits, size_t k,
                size_t& nStart, size_t& nEnd) {
+  constexpr size_t kWalk = 15;
   const size_t hitStart = static_cast<size_t>(vecHits[k].iStartPos);
   const size_t hitEnd = hitStart + static_cast<size_t>(vecHits[k].nWordLen);
-  nStart = FindSentenceStart(sText.c_str(), nTextLen, hitStart, 15);
   if (k > 0) {
+    // Only a start at or after the previous hit's end stands: the walk looks no further back.
     const size_t prevEnd = static_cast<size_t>(vecHits[k - 1].iStartPos + vecHits[k - 1].nWordLen);
+    const size_t nLimit = prevEnd > hitStart ? 0 : std::min(kWalk, hitStart - prevEnd + 1);
+    nStart = nLimit > 0 ? FindSentenceStart(sText.c_str(), nTextLen, hitStart, nLimit) : 0;
     if (prevEnd > nStart) nStart = hitStart;
+  } else {
+    nStart = FindSentenceStart(sText.c_str(), nTextLen, hitStart, kWalk);
   }
   if (nStart > hitStart) nStart = hitStart;
-  nEnd = FindSentenceEnd(sText.c_str(), nTextLen, hitEnd, 15);
-  if (k + 1 < vecHits.size() && static_cast<size_t>(vecHits[k + 1].iStartPos) < nEnd) nEnd = hitEnd;
+  if (k + 1 < vecHits.size()) {
+    // Only an end at or before the next hit's start stands: the walk looks no further ahead.
+    const size_t nextStart = static_cast<size_t>(vecHits[k + 1].iStartPos);
+    const size_t nLimit = nextStart > hitEnd ? std::min(kWalk, nextStart - hitEnd) : 0;
+    nEnd = FindSentenceEnd(sText.c_str(), nTextLen, hitEnd, nLimit);
+    if (nextStart < nEnd) nEnd = hitEnd;
+  } else {
+    nEnd = FindSentenceEnd(sText.c_str(), nTextLen, hitEnd, kWalk);
+  }
   if (nEnd < hitEnd) nEnd = hitEnd;
   if (nEnd > sText.size()) nEnd = sText.size();
 }
@@ -162,6 +176,16 @@ class ListIndex {
   size_t m_nBefore;                // texts listed when the index was made
   std::vector<size_t> m_vecSlots;  // 1 + place in the list, 0 for a free slot
 };
+
+// A keyword's length over 6 (the length factor of its value), from a table for short keywords.
+double KeywordLengthBy6(size_t nLength) {
+  static const std::array<double, 64> table = [] {
+    std::array<double, 64> t{};
+    for (size_t n = 0; n < t.size(); ++n) t[n] = static_cast<double>(n) / 6.0;
+    return t;
+  }();
+  return nLength < table.size() ? table[nLength] : static_cast<double>(nLength) / 6.0;
+}
 
 // Line breaks and tabs of a context as blanks.
 void BlankBreaks(std::string& s, size_t nFrom) {
@@ -372,6 +396,10 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const bool bLong = sText.size() > 1024;
   const bool bShort = sText.size() <= 260;
   const size_t nTextLen = std::strlen(sText.c_str());
+  // Contexts cut from a text without line breaks or tabs need no blanking (class tags may have
+  // them: contexts with tags are always blanked).
+  const bool bTextBreaks =
+      bShort || bLong || std::any_of(sText.begin(), sText.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
   bool bSimpleHit = false;
   bool bWholeAdded = false;
   // Which hits are their keyword's first in this scan (only those add rule text and key), and where
@@ -464,7 +492,10 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     const double fFactor = bNewRule ? 1.0 : 0.1;
     vecCounted.push_back(hit.nHandle);
     if (bPending) {
-      m_vecPendingHits.push_back(PendingHit{hit, m_sPendingKeys.size(), sKeyword.size()});
+      PendingHit& pending = m_vecPendingHits.emplace_back();
+      pending.hit = hit;
+      pending.nKeyAt = m_sPendingKeys.size();
+      pending.nKeyLen = sKeyword.size();
       m_sPendingKeys += sKeyword;
     } else {
       m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
@@ -485,7 +516,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       sDetail.append(sText, nStart, hitStart - nStart);
     }
     bool bKeyAdded[2] = {false, false};
-    const double fLength = static_cast<double>(sKeyword.size()) / 6.0;
+    const double fLength = KeywordLengthBy6(sKeyword.size());
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
       if (bLong && record.freq > 0) AppendClassTag(sDetail, vecClassNames[record.POS_id], record);
@@ -530,7 +561,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     }
     if (sDetail.size() > nDetailStart) {
       // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.
-      BlankBreaks(sDetail, nDetailStart);
+      if (bTextBreaks) BlankBreaks(sDetail, nDetailStart);
       details.AddOpen();
     }
   }
