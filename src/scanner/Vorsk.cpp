@@ -21,6 +21,7 @@
 #include "base/CallerEncoding.h"
 #include "base/IconvConvert.h"
 #include "base/Globals.h"
+#include "base/Log.h"
 #include "core/TAVRO.h"
 #include "dict/Trie.h"
 #include "lexicon/UserDictAccess.h"
@@ -343,8 +344,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   if (nScanMode != 3) {
     vecHits.reserve(sText.size() / 8 + 8);
     pKeyDict->MMScanPosition(sText.c_str(), vecHits, 1);
-    for (size_t k = vecHits.size() / 1000 * 1000; k > 0; k -= 1000) {
-      if (k < vecHits.size()) std::printf("m_pKeyDict->MMScanPosition %d\n", static_cast<int>(k));
+    // Progress of long texts goes to the log, never to the caller's standard output.
+    for (size_t k = vecHits.size() / 1000 * 1000; k > 0 && g_bLog; k -= 1000) {
+      if (k < vecHits.size()) WriteLog("m_pKeyDict->MMScanPosition " + std::to_string(k));
     }
     // Single-character hits are dropped.
     vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
