@@ -166,9 +166,60 @@ class JsonLine {
       Done(end);
     }
   }
-  void String(std::string_view s) {
-    // Six bytes at most for each byte ("\u00XX") and the quotes.
-    char* out = Room(6 * s.size() + 2);
+  void String(std::string_view s) { Done(Escaped(Room(6 * s.size() + 2), s)); }
+  // A list of strings: '[' texts joined by ',' ']', room made for all of them at once.
+  template <class List>
+  void Strings(const List& vec) {
+    size_t nRoom = 2;
+    for (const auto& s : vec) nRoom += 6 * s.size() + 3;
+    char* out = Room(nRoom);
+    *out++ = '[';
+    bool bFirst = true;
+    for (const auto& s : vec) {
+      if (!bFirst) *out++ = ',';
+      bFirst = false;
+      out = Escaped(out, s);
+    }
+    *out++ = ']';
+    Done(out);
+  }
+  // A side: {"classes":[...],"hit_count":n,"keys":[...],"scan_val":x}.
+  void Side(const _tScanResultBasic& side) {
+    Put('{');
+    if (!side.vecClass.empty()) {
+      Literal("\"classes\":[");
+      // Each entry: {"freq":n,"word":"..."} with its comma; n takes 11 bytes at most.
+      size_t nRoom = 0;
+      for (const _stTermFreq& entry : side.vecClass) nRoom += 6 * entry.word.size() + 40;
+      char* out = Room(nRoom);
+      bool bFirst = true;
+      for (const _stTermFreq& entry : side.vecClass) {
+        if (!bFirst) *out++ = ',';
+        bFirst = false;
+        std::memcpy(out, "{\"freq\":", 8);
+        out = std::to_chars(out + 8, out + 20, entry.freq).ptr;
+        std::memcpy(out, ",\"word\":", 8);
+        out = Escaped(out + 8, entry.word);
+        *out++ = '}';
+      }
+      Done(out);
+      Literal("],");
+    }
+    Literal("\"hit_count\":");
+    Int(side.hit_count);
+    if (!side.vecKey.empty()) {
+      Literal(",\"keys\":");
+      Strings(side.vecKey);
+    }
+    Literal(",\"scan_val\":");
+    Double(side.scan_val);
+    Put('}');
+  }
+
+ private:
+  // Writes the string's JSON form (quoted, escaped) at out, which has room for six bytes per byte
+  // ("\u00XX") and the quotes; answers the end of what was written.
+  char* Escaped(char* out, std::string_view s) const {
     *out++ = '"';
     const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
     const char* p = s.data();
@@ -222,52 +273,8 @@ class JsonLine {
       }
     }
     *out++ = '"';
-    Done(out);
+    return out;
   }
-  // A list of strings: '[' texts joined by ',' ']'.
-  template <class List>
-  void Strings(const List& vec) {
-    Put('[');
-    bool bFirst = true;
-    for (const auto& s : vec) {
-      if (!bFirst) Put(',');
-      bFirst = false;
-      String(s);
-    }
-    Put(']');
-  }
-  // A side: {"classes":[...],"hit_count":n,"keys":[...],"scan_val":x}.
-  void Side(const _tScanResultBasic& side) {
-    Put('{');
-    if (!side.vecClass.empty()) {
-      Literal("\"classes\":[");
-      bool bFirst = true;
-      for (const _stTermFreq& entry : side.vecClass) {
-        if (bFirst) {
-          Literal("{\"freq\":");
-        } else {
-          Literal(",{\"freq\":");
-        }
-        bFirst = false;
-        Int(entry.freq);
-        Literal(",\"word\":");
-        String(entry.word);
-        Put('}');
-      }
-      Literal("],");
-    }
-    Literal("\"hit_count\":");
-    Int(side.hit_count);
-    if (!side.vecKey.empty()) {
-      Literal(",\"keys\":");
-      Strings(side.vecKey);
-    }
-    Literal(",\"scan_val\":");
-    Double(side.scan_val);
-    Put('}');
-  }
-
- private:
   // What a byte of a string needs: written as it stands, escaped, or (double-byte texts) looked at
   // with the byte after it.
   enum : unsigned char { kAsIs, kEscape, kLead };

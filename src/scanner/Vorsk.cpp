@@ -425,13 +425,13 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   // overlap.
   std::vector<HitLookup>& vecRecords = m_vecHitRecords;
   vecRecords.resize(vecHits.size());
+  PrepareKeyNames(pKeyList, vecHits);
   for (size_t k = 0; k < vecHits.size(); ++k) {
     HitLookup& found = vecRecords[k];
     found.nRecords = 0;
     found.pRecords = pKeyPOS != nullptr ? pKeyPOS->GetPOS(vecHits[k].nHandle, &found.nRecords) : nullptr;
     if (found.pRecords != nullptr) __builtin_prefetch(found.pRecords);
-    found.sKey = pKeyList != nullptr ? pKeyList->GetWord(vecHits[k].nHandle) : nullptr;
-    if (found.sKey != nullptr) __builtin_prefetch(found.sKey);
+    found.pKeyword = &KeyName(pKeyList, vecHits[k].nHandle);
   }
   // Where each class stands in each side's list, -1 before the first hit of the class: the entries
   // the last scan set are put back first.
@@ -461,19 +461,13 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   } else {
     m_vecHits.reserve(m_vecHits.size() + vecHits.size());
   }
-  std::string sKeyword;
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
     const POS_info* pRecords = vecRecords[k].pRecords;
     const int nRecords = vecRecords[k].nRecords;
     if (pRecords == nullptr || nRecords <= 0 || pRecords[0].freq <= 0) continue;
     bSimpleHit = true;
-    const char* sKey = vecRecords[k].sKey;
-    if (sKey != nullptr) {
-      sKeyword.assign(sKey);
-    } else {
-      sKeyword.clear();
-    }
+    const std::string& sKeyword = *vecRecords[k].pKeyword;
     const bool bFirstInScan = firstOfKey[k] != 0;
     const bool bDistinct = bDistinctFirsts && !sKeyword.empty();
     bool bNewRule = false;
@@ -595,6 +589,37 @@ const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) 
     m_nClassNamesGeneration = nGeneration;
   }
   return m_vecClassNames;
+}
+
+void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits) {
+  // Called with the dictionary's lock held: the names follow the build. The table is sized for
+  // every id of the hits before any name is handed out, so that the names stay in place.
+  const unsigned nGeneration = m_pVorskData->GetGeneration();
+  if (pKeyList != m_pKeyNamesOf || nGeneration != m_nKeyNamesGeneration) {
+    m_vecKeyNames.clear();
+    m_vecKeyNamed.clear();
+    m_pKeyNamesOf = pKeyList;
+    m_nKeyNamesGeneration = nGeneration;
+  }
+  int nMax = -1;
+  for (const _stTermPosition& hit : vecHits) nMax = std::max(nMax, hit.nHandle);
+  if (nMax >= 0 && static_cast<size_t>(nMax) >= m_vecKeyNames.size()) {
+    const size_t nSize = std::max(static_cast<size_t>(nMax) + 1, 2 * m_vecKeyNames.size());
+    m_vecKeyNames.resize(nSize);
+    m_vecKeyNamed.resize(nSize, 0);
+  }
+}
+
+const std::string& CVorsk::KeyName(const CWordList* pKeyList, int nKeyID) {
+  static const std::string kNone;
+  if (pKeyList == nullptr) return kNone;
+  if (nKeyID < 0) return m_sOddKeyName.assign(pKeyList->GetWord(nKeyID));
+  const size_t i = static_cast<size_t>(nKeyID);
+  if (m_vecKeyNamed[i] == 0) {
+    m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);
+    m_vecKeyNamed[i] = 1;
+  }
+  return m_vecKeyNames[i];
 }
 
 void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {

@@ -130,6 +130,11 @@ class CVorsk {
   void KeepSegmenterWords(const std::string& sText, std::vector<_stTermPosition>& vecHits);
   // The class names of the dictionary by class id ("" for none), kept until it is rebuilt.
   const std::vector<std::string>& ClassNames(const CWordList* pClassList);
+  // The keyword texts by id, kept until the dictionary is rebuilt: PrepareKeyNames makes room for
+  // the ids of a hit list, KeyName gives one of them (a name stays in place until the next
+  // PrepareKeyNames).
+  void PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits);
+  const std::string& KeyName(const CWordList* pKeyList, int nKeyID);
   // Sets firstOfKey[k] to 0 for every hit whose keyword an earlier hit of the list has.
   void MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey);
   void CountHit(int nKeyID);
@@ -170,13 +175,18 @@ class CVorsk {
   struct HitLookup {
     const POS_info* pRecords;
     int nRecords;
-    const char* sKey;
+    const std::string* pKeyword;
   };
   std::vector<_stTermPosition> m_vecTermHits;
   std::vector<HitLookup> m_vecHitRecords;
   std::vector<int> m_vecCounted;
   std::array<int, 256> m_classAt[2];  // per side and class id: its place in the side's list, or -1
   std::vector<int> m_vecClassSet;       // the entries of m_classAt a scan set
+  std::vector<std::string> m_vecKeyNames;
+  std::vector<char> m_vecKeyNamed;
+  std::string m_sOddKeyName;  // the name of an id below 0 (none in practice)
+  const CWordList* m_pKeyNamesOf = nullptr;
+  unsigned m_nKeyNamesGeneration = 0;
   std::vector<std::string> m_vecClassNames;
   const CWordList* m_pClassNamesOf = nullptr;
   unsigned m_nClassNamesGeneration = 0;

@@ -77,6 +77,12 @@ inline size_t StandardUnit(const char* in, char* out, size_t* pUnitLen) {
     return 0;
   }
   *pUnitLen = 2;
+  if (c != 0xA3) {
+    // Only full-width forms (lead byte A3) are folded.
+    out[0] = in[0];
+    out[1] = in[1];
+    return 2;
+  }
   const unsigned char t = U(in[1]);
   char folded = FullWidthDigit(c, t);
   if (!folded && (folded = FullWidthLetter(c, t)) != 0) folded = Lower(U(folded));
