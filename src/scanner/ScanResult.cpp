@@ -232,6 +232,13 @@ class JsonLine {
         out += 8;
         i += 8;
       }
+      if (i + 4 <= n && PlainBlock4(p + i)) {
+        // A short keyword or class name: four bytes in one piece.
+        std::memcpy(out, p + i, 4);
+        out += 4;
+        i += 4;
+        continue;
+      }
       if (i >= n) break;
       const unsigned char c = static_cast<unsigned char>(p[i]);
       const unsigned char kind = table[c];
@@ -303,6 +310,20 @@ class JsonLine {
     const auto anyZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
     if (m_bDoubleByte) {
       const uint64_t high = w & kHigh;
+      if (high == kHigh) return !anyZero(~w) && !anyZero(w ^ kHigh);
+      if (high != 0) return false;
+    }
+    return !anyZero(w & (kOnes * 0xE0)) && !anyZero(w ^ (kOnes * '"')) && !anyZero(w ^ (kOnes * '\\'));
+  }
+  // The same test for four bytes.
+  bool PlainBlock4(const char* p) const {
+    constexpr uint32_t kOnes = 0x01010101u;
+    constexpr uint32_t kHigh = 0x80808080u;
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    const auto anyZero = [](uint32_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    if (m_bDoubleByte) {
+      const uint32_t high = w & kHigh;
       if (high == kHigh) return !anyZero(~w) && !anyZero(w ^ kHigh);
       if (high != 0) return false;
     }

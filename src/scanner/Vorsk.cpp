@@ -432,6 +432,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     found.pRecords = pKeyPOS != nullptr ? pKeyPOS->GetPOS(vecHits[k].nHandle, &found.nRecords) : nullptr;
     if (found.pRecords != nullptr) __builtin_prefetch(found.pRecords);
     found.pKeyword = &KeyName(pKeyList, vecHits[k].nHandle);
+    __builtin_prefetch(found.pKeyword);
   }
   // Where each class stands in each side's list, -1 before the first hit of the class: the entries
   // the last scan set are put back first.
