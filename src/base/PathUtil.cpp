@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/Log.h"
@@ -172,4 +173,15 @@ bool IsExtIncluded(const char* sExtName, const std::vector<std::string>& vecFilt
     }
   }
   return false;
+}
+
+bool MakeFolders(const std::string& sPath) {
+  for (size_t i = 1; i <= sPath.size(); ++i) {
+    if (i < sPath.size() && sPath[i] != '/') continue;
+    const std::string part = sPath.substr(0, i);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
 }

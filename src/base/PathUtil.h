@@ -40,5 +40,9 @@ std::string getFilePath(const char* sFilename);
 // sFilename becomes empty and nothing is created. Returns sFilename's text.
 const char* gfn_GetFilePath(const char* sDefaultPath, const char* sRelevantPath, std::string& sFilename);
 
+// Makes a folder and its parents (mode 0755); false when a part exists and is not a folder (or a
+// link to one) or cannot be made.
+bool MakeFolders(const std::string& sPath);
+
 // True when an entry of the filter is, letter case ignored, a prefix of sExtName.
 bool IsExtIncluded(const char* sExtName, const std::vector<std::string>& vecFilter);

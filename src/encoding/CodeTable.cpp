@@ -47,3 +47,16 @@ const uint16_t* CodeTable() {
   }();
   return table.data();
 }
+
+const uint16_t* Big5EncodeTable() {
+  static const std::vector<uint16_t> table = [] {
+    std::vector<uint16_t> t(0x10000, 0);
+    for (unsigned u = 0; u < 0x80; ++u) t[u] = static_cast<uint16_t>(u);
+    const uint16_t* decode = Big5DecodeTable();
+    for (unsigned code = 0xFFFF; code >= 0x8140; --code) {
+      if (decode[code] != 0 && code != 0xA2CC && code != 0xA2CE) t[decode[code]] = static_cast<uint16_t>(code);
+    }
+    return t;
+  }();
+  return table.data();
+}

@@ -27,3 +27,9 @@ const uint16_t* CodeTable();
 // character. The GBK table also reads kGBKEuro as U+20AC.
 const uint16_t* GBKDecodeTable();
 const uint16_t* Big5DecodeTable();
+
+// Unicode character -> BIG5 code, 65536 entries: characters below U+0080 map to themselves, those
+// BIG5 lacks to 0. Where two codes decode to one character, the lower code, except for the hanzi
+// U+5341 and U+5345, whose codes in the numeral row (A2CC, A2CE) duplicate A451 and A4CA: they get
+// the hanzi codes, as BIG5 encoders write them.
+const uint16_t* Big5EncodeTable();

@@ -1,6 +1,7 @@
 #include "lexicon/LexiconTables.h"
 
 #include <cstring>
+#include <tuple>
 
 #include "dict/IDMaps.h"
 #include "dict/PDAT.h"
@@ -62,75 +63,76 @@ void CopyTagName(char (&sPOS)[40], const char* sText) {
   sPOS[n] = 0;
 }
 
+namespace {
+
+// How a dictionary change treats a view: kLoaded tables change only with a new record; kChanged
+// ones may be replaced through their view (TakeChanged brings them back); kUserDict is a kChanged
+// table whose view is handed over under the user-dictionary lock, so it is read under that lock.
+enum class ViewKind { kLoaded, kChanged, kUserDict };
+
+// One table of the record and its view.
+template <typename T>
+struct TableView {
+  T LexiconTableSet::*member;
+  T* view;
+  ViewKind kind;
+};
+template <typename T>
+constexpr TableView<T> View(T LexiconTableSet::*member, T* view, ViewKind kind = ViewKind::kLoaded) {
+  return {member, view, kind};
+}
+
+// Every table of the record with its view: Current, Install and TakeChanged walk this one list.
+constexpr auto kTableViews = std::make_tuple(
+    View(&LexiconTableSet::pCharset, &g_pCharset), View(&LexiconTableSet::pCoreDict, &g_pCoreDict),
+    View(&LexiconTableSet::pUnigram, &g_pUnigram), View(&LexiconTableSet::pBiDict, &g_pBiDict),
+    View(&LexiconTableSet::pCorePOS, &g_pCorePOS), View(&LexiconTableSet::pPOSContext, &g_pPOSContext),
+    View(&LexiconTableSet::ppPOSmap, &g_ppPOSmap), View(&LexiconTableSet::pPersonRole, &g_pPersonRole),
+    View(&LexiconTableSet::pPersonContext, &g_pPersonContext),
+    View(&LexiconTableSet::pPersonFSA, &g_pPersonFSA),
+    View(&LexiconTableSet::pKeyBlackList, &g_pKeyBlackList, ViewKind::kChanged),
+    View(&LexiconTableSet::pEnglishDict, &g_pEnglishDict),
+    View(&LexiconTableSet::pEnglishWordList, &g_pEnglishWordList),
+    View(&LexiconTableSet::pEnglishUnigram, &g_pEnglishUnigram),
+    View(&LexiconTableSet::pEnglishPOS, &g_pEnglishPOS),
+    View(&LexiconTableSet::pEnglishIrre2Reg, &g_pEnglishIrre2Reg),
+    View(&LexiconTableSet::pEngNEDict, &g_pEngNEDict), View(&LexiconTableSet::pEngNEPOS, &g_pEngNEPOS),
+    View(&LexiconTableSet::pUserDict, &g_pUserDict, ViewKind::kUserDict),
+    View(&LexiconTableSet::pFieldDict, &g_pFieldDict, ViewKind::kChanged),
+    View(&LexiconTableSet::pFieldPOS, &g_pFieldPOS, ViewKind::kChanged),
+    View(&LexiconTableSet::pGranDict, &g_pGranDict), View(&LexiconTableSet::pGranPOS, &g_pGranPOS),
+    View(&LexiconTableSet::pSentiDict, &g_pSentiDict, ViewKind::kChanged),
+    View(&LexiconTableSet::pSentiScore, &g_pSentiScore, ViewKind::kChanged));
+
+template <typename Visit>
+void ForEachTableView(Visit&& visit) {
+  std::apply([&visit](const auto&... views) { (visit(views), ...); }, kTableViews);
+}
+
+}  // namespace
+
 LexiconTableSet LexiconTableSet::Current() {
   LexiconTableSet t;
-  t.pCharset = g_pCharset;
-  t.pCoreDict = g_pCoreDict;
-  t.pUnigram = g_pUnigram;
-  t.pBiDict = g_pBiDict;
-  t.pCorePOS = g_pCorePOS;
-  t.pPOSContext = g_pPOSContext;
-  t.ppPOSmap = g_ppPOSmap;
-  t.pPersonRole = g_pPersonRole;
-  t.pPersonContext = g_pPersonContext;
-  t.pPersonFSA = g_pPersonFSA;
-  t.pKeyBlackList = g_pKeyBlackList;
-  t.pEnglishDict = g_pEnglishDict;
-  t.pEnglishWordList = g_pEnglishWordList;
-  t.pEnglishUnigram = g_pEnglishUnigram;
-  t.pEnglishPOS = g_pEnglishPOS;
-  t.pEnglishIrre2Reg = g_pEnglishIrre2Reg;
-  t.pEngNEDict = g_pEngNEDict;
-  t.pEngNEPOS = g_pEngNEPOS;
-  {
-    // A user dictionary may be handed over (first word added) while processors are being built.
-    UserDictReadGuard guard;
-    t.pUserDict = g_pUserDict;
-  }
-  t.pFieldDict = g_pFieldDict;
-  t.pFieldPOS = g_pFieldPOS;
-  t.pGranDict = g_pGranDict;
-  t.pGranPOS = g_pGranPOS;
-  t.pSentiDict = g_pSentiDict;
-  t.pSentiScore = g_pSentiScore;
+  ForEachTableView([&t](const auto& v) {
+    if (v.kind == ViewKind::kUserDict) {
+      // A user dictionary may be handed over (first word added) while processors are being built.
+      UserDictReadGuard guard;
+      t.*v.member = *v.view;
+    } else {
+      t.*v.member = *v.view;
+    }
+  });
   return t;
 }
 
 void LexiconTableSet::Install() const {
-  g_pCharset = pCharset;
-  g_pCoreDict = pCoreDict;
-  g_pUnigram = pUnigram;
-  g_pBiDict = pBiDict;
-  g_pCorePOS = pCorePOS;
-  g_pPOSContext = pPOSContext;
-  g_ppPOSmap = ppPOSmap;
-  g_pPersonRole = pPersonRole;
-  g_pPersonContext = pPersonContext;
-  g_pPersonFSA = pPersonFSA;
-  g_pKeyBlackList = pKeyBlackList;
-  g_pEnglishDict = pEnglishDict;
-  g_pEnglishWordList = pEnglishWordList;
-  g_pEnglishUnigram = pEnglishUnigram;
-  g_pEnglishPOS = pEnglishPOS;
-  g_pEnglishIrre2Reg = pEnglishIrre2Reg;
-  g_pEngNEDict = pEngNEDict;
-  g_pEngNEPOS = pEngNEPOS;
-  g_pUserDict = pUserDict;
-  g_pFieldDict = pFieldDict;
-  g_pFieldPOS = pFieldPOS;
-  g_pGranDict = pGranDict;
-  g_pGranPOS = pGranPOS;
-  g_pSentiDict = pSentiDict;
-  g_pSentiScore = pSentiScore;
+  ForEachTableView([this](const auto& v) { *v.view = this->*v.member; });
 }
 
 void LexiconTableSet::TakeChanged() {
-  pUserDict = g_pUserDict;
-  pFieldDict = g_pFieldDict;
-  pFieldPOS = g_pFieldPOS;
-  pKeyBlackList = g_pKeyBlackList;
-  pSentiDict = g_pSentiDict;
-  pSentiScore = g_pSentiScore;
+  ForEachTableView([this](const auto& v) {
+    if (v.kind != ViewKind::kLoaded) this->*v.member = *v.view;
+  });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "base/Globals.h"
 #include "KeyListLine.h"
 #include "base/Log.h"
+#include "base/PathUtil.h"
 #include "Pinyin.h"
 #include "StagedFiles.h"
 #include "base/TableIO.h"
@@ -24,18 +25,6 @@ namespace {
 
 const char kComplexClass[] = "complex";
 const int kMaxClasses = 255;
-
-// Makes a folder and its parents; false when a part exists and is not a folder.
-bool MakeFolders(const std::string& sPath) {
-  for (size_t i = 1; i <= sPath.size(); ++i) {
-    if (i < sPath.size() && sPath[i] != '/') continue;
-    const std::string part = sPath.substr(0, i);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    struct stat st;
-    if (stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  }
-  return true;
-}
 
 void AddClass(std::vector<std::string>& vecClasses, std::unordered_set<std::string>& seen, const std::string& sClass) {
   if (seen.insert(sClass).second) vecClasses.push_back(sClass);

@@ -1,7 +1,13 @@
 #include "GbkConvert.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "TraditionalForms.h"
+#include "encoding/CodeTable.h"
+#include "encoding/UnicodeCoders.h"
 
 namespace {
 
@@ -18,11 +24,6 @@ const Block kBlocks[] = {
     {0xA8, 0xA9, true, 0xFE, 190, 6738},  {0xAA, 0xAF, true, 0xA0, 96, 7118},
     {0xB0, 0xF7, true, 0xFE, 190, 7694},  {0xF8, 0xFE, true, 0xA0, 96, 21374},
 };
-
-const GBKHanzi* entryOf(unsigned code) {
-  int index = cd2sub(code);
-  return index < 0 ? nullptr : &GBKHanzis[index];
-}
 
 }  // namespace
 
@@ -44,23 +45,73 @@ int cd2sub(unsigned code) {
   return -1;
 }
 
+namespace {
+
+// The code of a table index (the inverse of cd2sub); 0 outside the table.
+unsigned CodeOf(int index) {
+  for (const Block& b : kBlocks) {
+    const int rows = int(b.lastLead - b.firstLead) + 1;
+    if (index < b.base || index >= b.base + rows * b.perRow) continue;
+    const int row = (index - b.base) / b.perRow;
+    const unsigned pos = unsigned((index - b.base) % b.perRow);
+    const unsigned trail = b.lowTrails ? (pos <= 0x3E ? 0x40 + pos : 0x41 + pos) : 0xA1 + pos;
+    return (b.firstLead + unsigned(row)) << 8 | trail;
+  }
+  return 0;
+}
+
+// Character -> BIG5 code of its traditional form, or of itself when the traditional form is the
+// same or BIG5 lacks it; 0 when BIG5 has neither. Built once (thread-safe), read-only afterwards.
+const uint16_t* TraditionalBig5() {
+  static const std::vector<uint16_t> table = [] {
+    const uint16_t* encode = Big5EncodeTable();
+    std::vector<uint16_t> t(encode, encode + 0x10000);
+    for (int i = 0; i < kTraditionalPairCount; ++i) {
+      t[kTraditionalPairs[2 * i]] = encode[kTraditionalPairs[2 * i + 1]];
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+// The entry of a code that has a table index. The euro code the code tables add (kGBKEuro) is no
+// character here.
+GBKHanzi EntryOf(unsigned code) {
+  const unsigned u = code == kGBKEuro ? 0 : GBKDecodeTable()[code];
+  if (u == 0) return {0, 0};
+  unsigned char bytes[6] = {0, 0, 0, 0, 0, 0};
+  unicode_to_utf8_one(u, bytes, sizeof bytes);  // at most three bytes in the BMP
+  return {TraditionalBig5()[u], uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2]};
+}
+
+GBKHanzi EntryOfCode(unsigned code) { return cd2sub(code) < 0 ? GBKHanzi{0, 0} : EntryOf(code); }
+
+}  // namespace
+
+const GBKHanziTable GBKHanzis;
+
+GBKHanzi GBKHanziTable::operator[](int index) const {
+  const unsigned code = CodeOf(index);
+  return code == 0 ? GBKHanzi{0, 0} : EntryOf(code);
+}
+
 int char_gbk2big5(unsigned code, char* output) {
   if (code <= 0x7FFF) return -2;
-  const GBKHanzi* e = entryOf(code);
-  if (!e || e->big5code == 0) return -1;
-  output[0] = char(e->big5code >> 8);
-  output[1] = char(e->big5code & 0xFF);
+  const GBKHanzi e = EntryOfCode(code);
+  if (e.big5code == 0) return -1;
+  output[0] = char(e.big5code >> 8);
+  output[1] = char(e.big5code & 0xFF);
   output[2] = '\0';
   return 0;
 }
 
 int char_gbk2utf8(unsigned code, char* output) {
   if (code <= 0x7FFF) return -2;
-  const GBKHanzi* e = entryOf(code);
-  if (!e || e->unicode == 0) return -1;
-  output[0] = char((e->unicode >> 16) & 0xFF);
-  output[1] = char((e->unicode >> 8) & 0xFF);
-  output[2] = char(e->unicode & 0xFF);
+  const GBKHanzi e = EntryOfCode(code);
+  if (e.unicode == 0) return -1;
+  output[0] = char((e.unicode >> 16) & 0xFF);
+  output[1] = char((e.unicode >> 8) & 0xFF);
+  output[2] = char(e.unicode & 0xFF);
   output[3] = '\0';
   return 0;
 }

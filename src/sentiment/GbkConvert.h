@@ -1,5 +1,6 @@
-// GBK to UTF-8 and GBK to BIG5 conversion, one double-byte character at a time,
-// driven by a compiled-in table (no locale, no files).
+// GBK to UTF-8 and GBK to BIG5 conversion, one double-byte character at a time, over the encoding
+// layer's compiled-in code tables (no locale, no files). GBK here is glibc's: the euro code the
+// code tables add (kGBKEuro) is no character. BIG5 is written in traditional characters.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,15 @@ struct GBKStruct {
 typedef GBKStruct GBKHanzi;
 
 constexpr int GBK_HANZI_COUNT = 22046;
-extern const GBKHanzi GBKHanzis[GBK_HANZI_COUNT];
+
+// The conversion table, one entry per double-byte code of GBK's blocks in code order, as a view:
+// each entry is worked out from the code tables when it is read (nothing of it is stored).
+// GBKHanzis[i] for 0 <= i < GBK_HANZI_COUNT; an index outside gives an empty entry.
+class GBKHanziTable {
+ public:
+  GBKHanzi operator[](int index) const;
+};
+extern const GBKHanziTable GBKHanzis;
 
 // Table index of a double-byte GBK code (lead byte in bits 8-15), -1 when it has no entry.
 int cd2sub(unsigned code);

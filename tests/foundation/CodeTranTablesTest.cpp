@@ -74,25 +74,34 @@ TEST(CodeTranTables, DecodeTablesEqualIconvForEveryPair) {
   EXPECT_EQ(Big5DecodeTable()[0xFF41], 0);
 }
 
-TEST(CodeTranTables, CodeTableEqualsIconvForEveryCodePoint) {
-  const uint16_t* table = CodeTable();
-  for (unsigned u = 1; u < 0x10000; ++u) {
-    if (u >= 0xD800 && u < 0xE000) {
-      EXPECT_EQ(table[u], 0);
-      continue;
+TEST(CodeTranTables, EncodeTablesEqualIconvForEveryCodePoint) {
+  const struct {
+    const char* set;
+    const uint16_t* table;
+  } sets[] = {{"CP936", CodeTable()}, {"CP950", Big5EncodeTable()}};
+  for (const auto& s : sets) {
+    for (unsigned u = 1; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u < 0xE000) {
+        EXPECT_EQ(s.table[u], 0) << s.set;
+        continue;
+      }
+      std::string code;
+      const bool ok = ConvertCodeSet(Utf8Of(u), "UTF-8", s.set, code);
+      uint16_t expected = 0;
+      if (u == 0x20AC && s.table == CodeTable()) {
+        expected = kGBKEuro;  // iconv writes the one-byte 0x80
+      } else if (ok && code.size() == 1 && u < 0x80) {  // (code page 950 also writes U+0080 as one byte)
+        expected = static_cast<unsigned char>(code[0]);
+      } else if (ok && code.size() == 2) {
+        expected = static_cast<uint16_t>(static_cast<unsigned char>(code[0]) << 8 | static_cast<unsigned char>(code[1]));
+      }
+      ASSERT_EQ(s.table[u], expected) << s.set << std::hex << " " << u;
     }
-    std::string gbk;
-    const bool ok = ConvertCodeSet(Utf8Of(u), "UTF-8", "CP936", gbk);
-    uint16_t expected = 0;
-    if (u == 0x20AC) {
-      expected = kGBKEuro;  // iconv writes the one-byte 0x80
-    } else if (ok && gbk.size() == 1) {
-      expected = static_cast<unsigned char>(gbk[0]);
-    } else if (ok && gbk.size() == 2) {
-      expected = static_cast<uint16_t>(static_cast<unsigned char>(gbk[0]) << 8 | static_cast<unsigned char>(gbk[1]));
-    }
-    ASSERT_EQ(table[u], expected) << std::hex << u;
   }
+  // BIG5 characters with two codes: the hanzi, not the numeral row; the box drawings' first code.
+  EXPECT_EQ(Big5EncodeTable()[0x5341], 0xA451);
+  EXPECT_EQ(Big5EncodeTable()[0x5345], 0xA4CA);
+  EXPECT_EQ(Big5EncodeTable()[0x2550], 0xA2A4);
 }
 
 TEST(CodeTranTables, EveryCharacterConvertsLikeIconvAndRoundTrips) {

@@ -16,32 +16,18 @@
 
 namespace {
 
-struct AmonelApi {
-  explicit AmonelApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&AM_Init)>("AM_Init")),
-        Exit(lib.Fn<decltype(&AM_Exit)>("AM_Exit")),
-        GetLastErrMsg(lib.Fn<decltype(&AM_GetLastErrMsg)>("AM_GetLastErrMsg")),
-        ImportUserDict(lib.Fn<decltype(&AM_ImportUserDict)>("AM_ImportUserDict")),
-        SentiDictIO(lib.Fn<decltype(&AM_SentiDictIO)>("AM_SentiDictIO")),
-        GetOneObjectResult(lib.Fn<decltype(&AM_GetOneObjectResult)>("AM_GetOneObjectResult")),
-        GetMultiObjectResult(lib.Fn<decltype(&AM_GetMultiObjectResult)>("AM_GetMultiObjectResult")),
-        GetSentencePoint(lib.Fn<decltype(&AM_GetSentencePoint)>("AM_GetSentencePoint")),
-        GetSentimentPoint(lib.Fn<decltype(&AM_GetSentimentPoint)>("AM_GetSentimentPoint")),
-        ProcesDir(lib.Fn<decltype(&AM_ProcesDir)>("AM_ProcesDir")) {}
-  bool Complete() const {
-    return Init && Exit && GetLastErrMsg && ImportUserDict && SentiDictIO && GetOneObjectResult &&
-           GetMultiObjectResult && GetSentencePoint && GetSentimentPoint && ProcesDir;
-  }
-  decltype(&AM_Init) Init;
-  decltype(&AM_Exit) Exit;
-  decltype(&AM_GetLastErrMsg) GetLastErrMsg;
-  decltype(&AM_ImportUserDict) ImportUserDict;
-  decltype(&AM_SentiDictIO) SentiDictIO;
-  decltype(&AM_GetOneObjectResult) GetOneObjectResult;
-  decltype(&AM_GetMultiObjectResult) GetMultiObjectResult;
-  decltype(&AM_GetSentencePoint) GetSentencePoint;
-  decltype(&AM_GetSentimentPoint) GetSentimentPoint;
-  decltype(&AM_ProcesDir) ProcesDir;
+struct AmonelApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, AM_Init);
+  LIBTEST_FN(Exit, AM_Exit);
+  LIBTEST_FN(GetLastErrMsg, AM_GetLastErrMsg);
+  LIBTEST_FN(ImportUserDict, AM_ImportUserDict);
+  LIBTEST_FN(SentiDictIO, AM_SentiDictIO);
+  LIBTEST_FN(GetOneObjectResult, AM_GetOneObjectResult);
+  LIBTEST_FN(GetMultiObjectResult, AM_GetMultiObjectResult);
+  LIBTEST_FN(GetSentencePoint, AM_GetSentencePoint);
+  LIBTEST_FN(GetSentimentPoint, AM_GetSentimentPoint);
+  LIBTEST_FN(ProcesDir, AM_ProcesDir);
 };
 
 std::string SeedLexicon() { return testutil::Slurp(std::string(PROJECT_BUILD_DIR) + "/Data/SentimentLexicon.txt"); }
@@ -49,12 +35,7 @@ std::string SeedLexicon() { return testutil::Slurp(std::string(PROJECT_BUILD_DIR
 class AmonelLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    const libtest::LibraryFiles files = libtest::Files("Amonel");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libAmonel.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<AmonelApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("Amonel"));
   }
   // Starts in the encoding of c with the seed lexicon imported.
   void Start(const libtest::EncodingCase& c) {
@@ -62,8 +43,7 @@ class AmonelLibrary : public ::testing::Test {
     ASSERT_TRUE(testutil::WriteFile("lexicon.txt", libtest::InEncoding(SeedLexicon(), c)));
     ASSERT_GT(api_->ImportUserDict("lexicon.txt", 1), 300) << api_->GetLastErrMsg();
   }
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<AmonelApi> api_;
+  libtest::Client<AmonelApi> api_;
 };
 
 const libtest::EncodingCase kUtf8 = {1, "UTF8", true, true};
@@ -177,12 +157,9 @@ TEST_F(AmonelLibrary, DirectoryReport) {
 }
 
 TEST(AmonelConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles files = libtest::Files("Amonel");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libAmonel.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const AmonelApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<AmonelApi> amonel;
+  ASSERT_TRUE(amonel.Open("Amonel"));
+  const AmonelApi& api = *amonel;
   ASSERT_EQ(1, api.Init(libtest::StartDir().c_str(), 1, nullptr));
   ASSERT_TRUE(testutil::WriteFile("lexicon.txt", SeedLexicon()));
   ASSERT_GT(api.ImportUserDict("lexicon.txt", 1), 300);

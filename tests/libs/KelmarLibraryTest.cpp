@@ -15,45 +15,24 @@ namespace {
 using libtest::EncodingCase;
 
 // The library's exports, resolved by name.
-struct KelmarApi {
-  explicit KelmarApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&Kelmar_Init)>("Kelmar_Init")),
-        Exit(lib.Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&Kelmar_GetLastErrorMsg)>("Kelmar_GetLastErrorMsg")),
-        GetKeyWords(lib.Fn<decltype(&Kelmar_GetKeyWords)>("Kelmar_GetKeyWords")),
-        GetFileKeyWords(lib.Fn<decltype(&Kelmar_GetFileKeyWords)>("Kelmar_GetFileKeyWords")),
-        ImportKeyBlackList(lib.Fn<decltype(&Kelmar_ImportKeyBlackList)>("Kelmar_ImportKeyBlackList")),
-        ImportUserDict(lib.Fn<decltype(&Kelmar_ImportUserDict)>("Kelmar_ImportUserDict")),
-        AddUserWord(lib.Fn<decltype(&Kelmar_AddUserWord)>("Kelmar_AddUserWord")),
-        CleanUserWord(lib.Fn<decltype(&Kelmar_CleanUserWord)>("Kelmar_CleanUserWord")),
-        SaveTheUsrDic(lib.Fn<decltype(&Kelmar_SaveTheUsrDic)>("Kelmar_SaveTheUsrDic")),
-        DelUsrWord(lib.Fn<decltype(&Kelmar_DelUsrWord)>("Kelmar_DelUsrWord")),
-        BatchStart(lib.Fn<decltype(&Kelmar_Batch_Start)>("Kelmar_Batch_Start")),
-        BatchAddFile(lib.Fn<decltype(&Kelmar_Batch_AddFile)>("Kelmar_Batch_AddFile")),
-        BatchAddMem(lib.Fn<decltype(&Kelmar_Batch_AddMem)>("Kelmar_Batch_AddMem")),
-        BatchComplete(lib.Fn<decltype(&Kelmar_Batch_Complete)>("Kelmar_Batch_Complete")),
-        BatchGetResult(lib.Fn<decltype(&Kelmar_Batch_GetResult)>("Kelmar_Batch_GetResult")) {}
-  bool Complete() const {
-    return Init && Exit && GetLastErrorMsg && GetKeyWords && GetFileKeyWords && ImportKeyBlackList && ImportUserDict &&
-           AddUserWord && CleanUserWord && SaveTheUsrDic && DelUsrWord && BatchStart && BatchAddFile && BatchAddMem &&
-           BatchComplete && BatchGetResult;
-  }
-  decltype(&Kelmar_Init) Init;
-  decltype(&Kelmar_Exit) Exit;
-  decltype(&Kelmar_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&Kelmar_GetKeyWords) GetKeyWords;
-  decltype(&Kelmar_GetFileKeyWords) GetFileKeyWords;
-  decltype(&Kelmar_ImportKeyBlackList) ImportKeyBlackList;
-  decltype(&Kelmar_ImportUserDict) ImportUserDict;
-  decltype(&Kelmar_AddUserWord) AddUserWord;
-  decltype(&Kelmar_CleanUserWord) CleanUserWord;
-  decltype(&Kelmar_SaveTheUsrDic) SaveTheUsrDic;
-  decltype(&Kelmar_DelUsrWord) DelUsrWord;
-  decltype(&Kelmar_Batch_Start) BatchStart;
-  decltype(&Kelmar_Batch_AddFile) BatchAddFile;
-  decltype(&Kelmar_Batch_AddMem) BatchAddMem;
-  decltype(&Kelmar_Batch_Complete) BatchComplete;
-  decltype(&Kelmar_Batch_GetResult) BatchGetResult;
+struct KelmarApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, Kelmar_Init);
+  LIBTEST_FN(Exit, Kelmar_Exit);
+  LIBTEST_FN(GetLastErrorMsg, Kelmar_GetLastErrorMsg);
+  LIBTEST_FN(GetKeyWords, Kelmar_GetKeyWords);
+  LIBTEST_FN(GetFileKeyWords, Kelmar_GetFileKeyWords);
+  LIBTEST_FN(ImportKeyBlackList, Kelmar_ImportKeyBlackList);
+  LIBTEST_FN(ImportUserDict, Kelmar_ImportUserDict);
+  LIBTEST_FN(AddUserWord, Kelmar_AddUserWord);
+  LIBTEST_FN(CleanUserWord, Kelmar_CleanUserWord);
+  LIBTEST_FN(SaveTheUsrDic, Kelmar_SaveTheUsrDic);
+  LIBTEST_FN(DelUsrWord, Kelmar_DelUsrWord);
+  LIBTEST_FN(BatchStart, Kelmar_Batch_Start);
+  LIBTEST_FN(BatchAddFile, Kelmar_Batch_AddFile);
+  LIBTEST_FN(BatchAddMem, Kelmar_Batch_AddMem);
+  LIBTEST_FN(BatchComplete, Kelmar_Batch_Complete);
+  LIBTEST_FN(BatchGetResult, Kelmar_Batch_GetResult);
 };
 
 bool ParsesAsJson(const std::string& s) {
@@ -68,12 +47,9 @@ class KelmarLibrary : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(KelmarLibrary, EveryExportOnNewsText) {
   const EncodingCase& c = GetParam();
-  const libtest::LibraryFiles files = libtest::Files("Kelmar");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const KelmarApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<KelmarApi> kelmar;
+  ASSERT_TRUE(kelmar.Open("Kelmar"));
+  const KelmarApi& api = *kelmar;
   auto enc = [&](const std::string& utf8) { return libtest::InEncoding(utf8, c); };
   auto ans = [&](const std::string& utf8) { return libtest::InAnswerEncoding(utf8, c); };
   auto valid = [&](const std::string& s) { return libtest::IsValidAnswer(s, c); };
@@ -133,11 +109,9 @@ TEST_P(KelmarLibrary, EveryExportOnNewsText) {
 }
 
 TEST(KelmarLibraryStart, FailsWithTheCoresMessageWithoutData) {
-  const libtest::LibraryFiles files = libtest::Files("Kelmar");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const KelmarApi api(lib);
+  libtest::Client<KelmarApi> kelmar;
+  ASSERT_TRUE(kelmar.Open("Kelmar"));
+  const KelmarApi& api = *kelmar;
   EXPECT_EQ(api.Init("no-such-dir", 0, nullptr), 0);
   EXPECT_STRNE(api.GetLastErrorMsg(), "");
   EXPECT_FALSE(api.Exit());

@@ -23,6 +23,14 @@ LibraryFiles Files(const std::string& sName) {
   return files;
 }
 
+::testing::AssertionResult Load(const std::string& sName, std::unique_ptr<CSharedLib>& lib) {
+  const LibraryFiles files = Files(sName);
+  if (files.sLibrary.empty()) return ::testing::AssertionFailure() << "lib" << sName << ".so is not built";
+  lib = std::make_unique<CSharedLib>(files.sLibrary);
+  if (!lib->Loaded()) return ::testing::AssertionFailure() << lib->Error();
+  return ::testing::AssertionSuccess();
+}
+
 CSharedLib::CSharedLib(const std::string& sPath) {
   m_pHandle = dlopen(sPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (m_pHandle == nullptr) {

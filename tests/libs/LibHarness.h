@@ -3,7 +3,9 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -38,6 +40,63 @@ class CSharedLib {
  private:
   void* m_pHandle = nullptr;
   std::string m_sError;
+};
+
+// A test's table of a library's functions, each member one exported function looked up when the
+// table is built from the loaded library:
+//   struct AmonelApi : libtest::FunctionTable {
+//     using FunctionTable::FunctionTable;
+//     LIBTEST_FN(Init, AM_Init);                                // AM_Init by its own name
+//     GetWorkerFn Worker = Find<GetWorkerFn>("_Z9GetWorkeri");  // or by an explicit symbol
+//   };
+// Complete() tells whether every look-up found its function.
+class FunctionTable {
+ public:
+  explicit FunctionTable(const CSharedLib& lib) : m_lib(lib) {}
+  bool Complete() const { return m_nMissing == 0; }
+
+ protected:
+  template <typename F>
+  F Find(const char* sName) {
+    const F f = m_lib.Fn<F>(sName);
+    if (f == nullptr) ++m_nMissing;
+    return f;
+  }
+
+ private:
+  const CSharedLib& m_lib;
+  int m_nMissing = 0;
+};
+#define LIBTEST_FN(member, function) decltype(&function) member = Find<decltype(&function)>(#function)
+
+// Loads the built library lib<sName>.so into lib. Fails (with the reason, for ASSERT_TRUE) when it
+// is not built or does not load.
+::testing::AssertionResult Load(const std::string& sName, std::unique_ptr<CSharedLib>& lib);
+
+// The opening of a library test: the built library loaded as a client loads it and the test's
+// FunctionTable built from it (every function must be found).
+//   libtest::Client<AmonelApi> amonel;
+//   ASSERT_TRUE(amonel.Open("Amonel"));
+//   amonel->GetSentencePoint(...);
+template <typename Api>
+class Client {
+ public:
+  // Fails when the library is not built, does not load, or lacks a function of the table.
+  ::testing::AssertionResult Open(const std::string& sName) {
+    ::testing::AssertionResult loaded = Load(sName, m_pLib);
+    if (!loaded) return loaded;
+    m_pApi = std::make_unique<Api>(*m_pLib);
+    if (!m_pApi->Complete()) return ::testing::AssertionFailure() << "lib" << sName << ".so lacks a function of the test";
+    return ::testing::AssertionSuccess();
+  }
+  // The table; null until Open has loaded the library.
+  const Api* get() const { return m_pApi.get(); }
+  const Api& operator*() const { return *m_pApi; }
+  const Api* operator->() const { return m_pApi.get(); }
+
+ private:
+  std::unique_ptr<CSharedLib> m_pLib;
+  std::unique_ptr<Api> m_pApi;  // after the library: gone before it is closed
 };
 
 // Names in the export list file.

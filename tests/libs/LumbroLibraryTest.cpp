@@ -12,34 +12,19 @@ namespace {
 
 using libtest::EncodingCase;
 
-struct LumbroApi {
-  explicit LumbroApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&LMB_Init)>("LMB_Init")),
-        Exit(lib.Fn<decltype(&LMB_Exit)>("LMB_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&LMB_GetLastErrorMsg)>("LMB_GetLastErrorMsg")),
-        GetNewWords(lib.Fn<decltype(&LMB_GetNewWords)>("LMB_GetNewWords")),
-        GetFileNewWords(lib.Fn<decltype(&LMB_GetFileNewWords)>("LMB_GetFileNewWords")),
-        BatchStart(lib.Fn<decltype(&LMB_Batch_Start)>("LMB_Batch_Start")),
-        BatchAddFile(lib.Fn<decltype(&LMB_Batch_AddFile)>("LMB_Batch_AddFile")),
-        BatchAddMem(lib.Fn<decltype(&LMB_Batch_AddMem)>("LMB_Batch_AddMem")),
-        BatchComplete(lib.Fn<decltype(&LMB_Batch_Complete)>("LMB_Batch_Complete")),
-        BatchGetResult(lib.Fn<decltype(&LMB_Batch_GetResult)>("LMB_Batch_GetResult")),
-        Result2UserDict(lib.Fn<decltype(&LMB_Result2UserDict)>("LMB_Result2UserDict")) {}
-  bool Complete() const {
-    return Init && Exit && GetLastErrorMsg && GetNewWords && GetFileNewWords && BatchStart && BatchAddFile &&
-           BatchAddMem && BatchComplete && BatchGetResult && Result2UserDict;
-  }
-  decltype(&LMB_Init) Init;
-  decltype(&LMB_Exit) Exit;
-  decltype(&LMB_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&LMB_GetNewWords) GetNewWords;
-  decltype(&LMB_GetFileNewWords) GetFileNewWords;
-  decltype(&LMB_Batch_Start) BatchStart;
-  decltype(&LMB_Batch_AddFile) BatchAddFile;
-  decltype(&LMB_Batch_AddMem) BatchAddMem;
-  decltype(&LMB_Batch_Complete) BatchComplete;
-  decltype(&LMB_Batch_GetResult) BatchGetResult;
-  decltype(&LMB_Result2UserDict) Result2UserDict;
+struct LumbroApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, LMB_Init);
+  LIBTEST_FN(Exit, LMB_Exit);
+  LIBTEST_FN(GetLastErrorMsg, LMB_GetLastErrorMsg);
+  LIBTEST_FN(GetNewWords, LMB_GetNewWords);
+  LIBTEST_FN(GetFileNewWords, LMB_GetFileNewWords);
+  LIBTEST_FN(BatchStart, LMB_Batch_Start);
+  LIBTEST_FN(BatchAddFile, LMB_Batch_AddFile);
+  LIBTEST_FN(BatchAddMem, LMB_Batch_AddMem);
+  LIBTEST_FN(BatchComplete, LMB_Batch_Complete);
+  LIBTEST_FN(BatchGetResult, LMB_Batch_GetResult);
+  LIBTEST_FN(Result2UserDict, LMB_Result2UserDict);
 };
 
 // The news paragraph and a compound of known words that recurs as a term of its own.
@@ -51,12 +36,9 @@ class LumbroLibrary : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(LumbroLibrary, EveryExportOnNewsText) {
   const EncodingCase& c = GetParam();
-  const libtest::LibraryFiles files = libtest::Files("Lumbro");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libLumbro.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const LumbroApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<LumbroApi> lumbro;
+  ASSERT_TRUE(lumbro.Open("Lumbro"));
+  const LumbroApi& api = *lumbro;
   auto enc = [&](const std::string& utf8) { return libtest::InEncoding(utf8, c); };
   auto ans = [&](const std::string& utf8) { return libtest::InAnswerEncoding(utf8, c); };
   auto valid = [&](const std::string& s) { return libtest::IsValidAnswer(s, c); };

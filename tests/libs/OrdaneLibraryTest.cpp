@@ -20,42 +20,23 @@ namespace fs = std::filesystem;
 
 using GetWorkerFn = CSVMTextClassifier* (*)(int);
 
-struct OrdaneApi {
-  explicit OrdaneApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&OD_Init)>("OD_Init")),
-        Exit(lib.Fn<decltype(&OD_Exit)>("OD_Exit")),
-        NewInstance(lib.Fn<decltype(&OD_NewInstance)>("OD_NewInstance")),
-        DeleteInstance(lib.Fn<decltype(&OD_DeleteInstance)>("OD_DeleteInstance")),
-        AddTrain(lib.Fn<decltype(&OD_AddTrain)>("OD_AddTrain")),
-        AddTrainFile(lib.Fn<decltype(&OD_AddTrainFile)>("OD_AddTrainFile")),
-        Train(lib.Fn<decltype(&OD_Train)>("OD_Train")),
-        LoadTrainResult(lib.Fn<decltype(&OD_LoadTrainResult)>("OD_LoadTrainResult")),
-        ExportFeatures(lib.Fn<decltype(&OD_ExportFeatures)>("OD_ExportFeatures")),
-        Classify(lib.Fn<decltype(&OD_Classify)>("OD_Classify")),
-        ClassifyEx(lib.Fn<decltype(&OD_ClassifyEx)>("OD_ClassifyEx")),
-        ClassifyFile(lib.Fn<decltype(&OD_ClassifyFile)>("OD_ClassifyFile")),
-        ClassifyExFile(lib.Fn<decltype(&OD_ClassifyExFile)>("OD_ClassifyExFile")),
-        GetLastErrorMsg(lib.Fn<decltype(&OD_GetLastErrorMsg)>("OD_GetLastErrorMsg")),
-        Worker(lib.Fn<GetWorkerFn>("_Z9GetWorkeri")) {}
-  bool Complete() const {
-    return Init && Exit && NewInstance && DeleteInstance && AddTrain && AddTrainFile && Train && LoadTrainResult &&
-           ExportFeatures && Classify && ClassifyEx && ClassifyFile && ClassifyExFile && GetLastErrorMsg && Worker;
-  }
-  decltype(&OD_Init) Init;
-  decltype(&OD_Exit) Exit;
-  decltype(&OD_NewInstance) NewInstance;
-  decltype(&OD_DeleteInstance) DeleteInstance;
-  decltype(&OD_AddTrain) AddTrain;
-  decltype(&OD_AddTrainFile) AddTrainFile;
-  decltype(&OD_Train) Train;
-  decltype(&OD_LoadTrainResult) LoadTrainResult;
-  decltype(&OD_ExportFeatures) ExportFeatures;
-  decltype(&OD_Classify) Classify;
-  decltype(&OD_ClassifyEx) ClassifyEx;
-  decltype(&OD_ClassifyFile) ClassifyFile;
-  decltype(&OD_ClassifyExFile) ClassifyExFile;
-  decltype(&OD_GetLastErrorMsg) GetLastErrorMsg;
-  GetWorkerFn Worker;
+struct OrdaneApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, OD_Init);
+  LIBTEST_FN(Exit, OD_Exit);
+  LIBTEST_FN(NewInstance, OD_NewInstance);
+  LIBTEST_FN(DeleteInstance, OD_DeleteInstance);
+  LIBTEST_FN(AddTrain, OD_AddTrain);
+  LIBTEST_FN(AddTrainFile, OD_AddTrainFile);
+  LIBTEST_FN(Train, OD_Train);
+  LIBTEST_FN(LoadTrainResult, OD_LoadTrainResult);
+  LIBTEST_FN(ExportFeatures, OD_ExportFeatures);
+  LIBTEST_FN(Classify, OD_Classify);
+  LIBTEST_FN(ClassifyEx, OD_ClassifyEx);
+  LIBTEST_FN(ClassifyFile, OD_ClassifyFile);
+  LIBTEST_FN(ClassifyExFile, OD_ClassifyExFile);
+  LIBTEST_FN(GetLastErrorMsg, OD_GetLastErrorMsg);
+  GetWorkerFn Worker = Find<GetWorkerFn>("_Z9GetWorkeri");
 };
 
 // A start folder of its own whose Data shows the build's data; the classifier folder is always a
@@ -95,12 +76,9 @@ class OrdaneLibrary : public ::testing::TestWithParam<int> {};
 
 TEST_P(OrdaneLibrary, TrainLoadClassifyEveryExport) {
   const int encode = GetParam();
-  const libtest::LibraryFiles files = libtest::Files("Ordane");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const OrdaneApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<OrdaneApi> ordane;
+  ASSERT_TRUE(ordane.Open("Ordane"));
+  const OrdaneApi& api = *ordane;
   auto enc = [&](const std::string& utf8) { return encode == 1 ? utf8 : testutil::G(utf8); };
   // The classifier's fixed kernel width suits texts of some length: every text is said six times.
   auto text6 = [&](const std::string& utf8) { return enc(utf8 + utf8 + utf8 + utf8 + utf8 + utf8); };
@@ -160,14 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Encodings, OrdaneLibrary, ::testing::Values(0, 1),
 class OrdaneClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    const libtest::LibraryFiles files = libtest::Files("Ordane");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libOrdane.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<OrdaneApi>(*lib_);
+    ASSERT_TRUE(api_.Open("Ordane"));
   }
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<OrdaneApi> api_;
+  libtest::Client<OrdaneApi> api_;
 };
 class OrdaneLibraryHandles : public OrdaneClient {};
 class OrdaneLibraryConcurrency : public OrdaneClient {};

@@ -17,37 +17,23 @@
 
 namespace {
 
-struct ParisolApi {
-  explicit ParisolApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&PS_Init)>("PS_Init")),
-        Exit(lib.Fn<decltype(&PS_Exit)>("PS_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&PS_GetLastErrorMsg)>("PS_GetLastErrorMsg")),
-        ComputeSim(lib.Fn<decltype(&PS_ComputeSim)>("PS_ComputeSim")),
-        ComputeSimFile(lib.Fn<decltype(&PS_ComputeSimFile)>("PS_ComputeSimFile")),
-        ComputeKeySim(lib.Fn<decltype(&PS_ComputeKeySim)>("PS_ComputeKeySim")) {}
-  bool Complete() const { return Init && Exit && GetLastErrorMsg && ComputeSim && ComputeSimFile && ComputeKeySim; }
-  decltype(&PS_Init) Init;
-  decltype(&PS_Exit) Exit;
-  decltype(&PS_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&PS_ComputeSim) ComputeSim;
-  decltype(&PS_ComputeSimFile) ComputeSimFile;
-  decltype(&PS_ComputeKeySim) ComputeKeySim;
+struct ParisolApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, PS_Init);
+  LIBTEST_FN(Exit, PS_Exit);
+  LIBTEST_FN(GetLastErrorMsg, PS_GetLastErrorMsg);
+  LIBTEST_FN(ComputeSim, PS_ComputeSim);
+  LIBTEST_FN(ComputeSimFile, PS_ComputeSimFile);
+  LIBTEST_FN(ComputeKeySim, PS_ComputeKeySim);
 };
 
 class ParisolLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("Parisol");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libParisol.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<ParisolApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("Parisol"));
   }
   void Start(int encode) { ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), encode, nullptr), 1) << api_->GetLastErrorMsg(); }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<ParisolApi> api_;
+  libtest::Client<ParisolApi> api_;
 };
 
 constexpr double kNone = -2;  // the case only checks that the value lies in 0..1
@@ -206,12 +192,9 @@ TEST_F(ParisolLibrary, StartFailsWithoutItsConversionTables) {
 }
 
 TEST(ParisolConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles files = libtest::Files("Parisol");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libParisol.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const ParisolApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<ParisolApi> parisol;
+  ASSERT_TRUE(parisol.Open("Parisol"));
+  const ParisolApi& api = *parisol;
   ASSERT_EQ(api.Init(libtest::StartDir().c_str(), 1, nullptr), 1);
   constexpr int kThreads = 8;
   std::vector<std::string> texts;

@@ -16,32 +16,18 @@
 
 namespace {
 
-struct PellanorApi {
-  explicit PellanorApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&PL_Init)>("PL_Init")),
-        Exit(lib.Fn<decltype(&PL_Exit)>("PL_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&PL_GetLastErrorMsg)>("PL_GetLastErrorMsg")),
-        ParseDocE(lib.Fn<decltype(&PL_ParseDocE)>("PL_ParseDocE")),
-        GetResult(lib.Fn<decltype(&PL_GetResult)>("PL_GetResult")),
-        GetSentimentScore(lib.Fn<decltype(&PL_GetSentimentScore)>("PL_GetSentimentScore")),
-        ReleaseHandle(lib.Fn<decltype(&PL_ReleaseHandle)>("PL_ReleaseHandle")),
-        ComputeSentimentDoc(lib.Fn<decltype(&PL_ComputeSentimentDoc)>("PL_ComputeSentimentDoc")),
-        ImportSentimentDict(lib.Fn<decltype(&PL_ImportSentimentDict)>("PL_ImportSentimentDict")),
-        ImportUserDict(lib.Fn<decltype(&PL_ImportUserDict)>("PL_ImportUserDict")) {}
-  bool Complete() const {
-    return Init && Exit && GetLastErrorMsg && ParseDocE && GetResult && GetSentimentScore && ReleaseHandle &&
-           ComputeSentimentDoc && ImportSentimentDict && ImportUserDict;
-  }
-  decltype(&PL_Init) Init;
-  decltype(&PL_Exit) Exit;
-  decltype(&PL_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&PL_ParseDocE) ParseDocE;
-  decltype(&PL_GetResult) GetResult;
-  decltype(&PL_GetSentimentScore) GetSentimentScore;
-  decltype(&PL_ReleaseHandle) ReleaseHandle;
-  decltype(&PL_ComputeSentimentDoc) ComputeSentimentDoc;
-  decltype(&PL_ImportSentimentDict) ImportSentimentDict;
-  decltype(&PL_ImportUserDict) ImportUserDict;
+struct PellanorApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, PL_Init);
+  LIBTEST_FN(Exit, PL_Exit);
+  LIBTEST_FN(GetLastErrorMsg, PL_GetLastErrorMsg);
+  LIBTEST_FN(ParseDocE, PL_ParseDocE);
+  LIBTEST_FN(GetResult, PL_GetResult);
+  LIBTEST_FN(GetSentimentScore, PL_GetSentimentScore);
+  LIBTEST_FN(ReleaseHandle, PL_ReleaseHandle);
+  LIBTEST_FN(ComputeSentimentDoc, PL_ComputeSentimentDoc);
+  LIBTEST_FN(ImportSentimentDict, PL_ImportSentimentDict);
+  LIBTEST_FN(ImportUserDict, PL_ImportUserDict);
 };
 
 constexpr int kLists = 13;
@@ -56,14 +42,9 @@ std::string PlacesNewsUtf8() {
 class PellanorLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("Pellanor");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libPellanor.so is not built";
     ASSERT_TRUE(std::filesystem::exists(std::string(PROJECT_BUILD_DIR) + "/Data/location.pdat"))
         << "build/Data has no location tables";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<PellanorApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("Pellanor"));
   }
   void Start(int encode) {
     ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), encode, nullptr), 1) << api_->GetLastErrorMsg();
@@ -82,9 +63,7 @@ class PellanorLibrary : public ::testing::Test {
     }
     return lists;
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<PellanorApi> api_;
+  libtest::Client<PellanorApi> api_;
 };
 
 TEST_F(PellanorLibrary, FunctionBitsChooseTheLists) {
@@ -221,14 +200,11 @@ TEST_F(PellanorLibrary, StartNeedsTheLocationTables) {
 }
 
 TEST(PellanorConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles files = libtest::Files("Pellanor");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libPellanor.so is not built";
   ASSERT_TRUE(std::filesystem::exists(std::string(PROJECT_BUILD_DIR) + "/Data/location.pdat"))
       << "build/Data has no location tables";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const PellanorApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<PellanorApi> pellanor;
+  ASSERT_TRUE(pellanor.Open("Pellanor"));
+  const PellanorApi& api = *pellanor;
   ASSERT_EQ(api.Init(libtest::StartDir().c_str(), 1, nullptr), 1);
   constexpr int kThreads = 8;
   auto answer = [&](const std::string& text) {

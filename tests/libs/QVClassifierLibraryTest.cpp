@@ -13,38 +13,23 @@ namespace {
 
 using testutil::G;
 
-struct ClassifierApi {
-  explicit ClassifierApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&classifier_init)>("classifier_init")),
-        Exec(lib.Fn<decltype(&classifier_exec)>("classifier_exec")),
-        Exec1(lib.Fn<decltype(&classifier_exec1)>("_Z16classifier_exec1R6_stDoci")),
-        Detail(lib.Fn<decltype(&classifier_detail)>("classifier_detail")),
-        SetSimThresh(lib.Fn<decltype(&classifier_setsimthresh)>("classifier_setsimthresh")),
-        Exit(lib.Fn<decltype(&classifier_exit)>("classifier_exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&classifier_GetLastErrorMsg)>("classifier_GetLastErrorMsg")) {}
-  bool Complete() const { return Init && Exec && Exec1 && Detail && SetSimThresh && Exit && GetLastErrorMsg; }
-  decltype(&classifier_init) Init;
-  decltype(&classifier_exec) Exec;
-  decltype(&classifier_exec1) Exec1;
-  decltype(&classifier_detail) Detail;
-  decltype(&classifier_setsimthresh) SetSimThresh;
-  decltype(&classifier_exit) Exit;
-  decltype(&classifier_GetLastErrorMsg) GetLastErrorMsg;
+struct ClassifierApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, classifier_init);
+  LIBTEST_FN(Exec, classifier_exec);
+  decltype(&classifier_exec1) Exec1 = Find<decltype(&classifier_exec1)>("_Z16classifier_exec1R6_stDoci");
+  LIBTEST_FN(Detail, classifier_detail);
+  LIBTEST_FN(SetSimThresh, classifier_setsimthresh);
+  LIBTEST_FN(Exit, classifier_exit);
+  LIBTEST_FN(GetLastErrorMsg, classifier_GetLastErrorMsg);
 };
 
 class QVClassifierLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("QVClassifier");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVClassifier.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<ClassifierApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("QVClassifier"));
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<ClassifierApi> api_;
+  libtest::Client<ClassifierApi> api_;
 };
 
 TEST_F(QVClassifierLibrary, ClassifiesNewsInGbkAndUtf8) {

@@ -18,30 +18,17 @@
 
 namespace {
 
-struct ClusterApi {
-  explicit ClusterApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&AGGL_Init)>("AGGL_Init")),
-        SetParameter(lib.Fn<decltype(&AGGL_SetParameter)>("AGGL_SetParameter")),
-        AddContent(lib.Fn<decltype(&AGGL_AddContent)>("AGGL_AddContent")),
-        AddFile(lib.Fn<decltype(&AGGL_AddFile)>("AGGL_AddFile")),
-        GetLatestResult(lib.Fn<decltype(&AGGL_GetLatestResult)>("AGGL_GetLatestResult")),
-        GetLatestResultE(lib.Fn<decltype(&AGGL_GetLatestResultE)>("AGGL_GetLatestResultE")),
-        CleanData(lib.Fn<decltype(&AGGL_CleanData)>("AGGL_CleanData")),
-        Exit(lib.Fn<decltype(&AGGL_Exit)>("AGGL_Exit")),
-        GetLastErrMsg(lib.Fn<decltype(&AGGL_GetLastErrMsg)>("AGGL_GetLastErrMsg")) {}
-  bool Complete() const {
-    return Init && SetParameter && AddContent && AddFile && GetLatestResult && GetLatestResultE && CleanData && Exit &&
-           GetLastErrMsg;
-  }
-  decltype(&AGGL_Init) Init;
-  decltype(&AGGL_SetParameter) SetParameter;
-  decltype(&AGGL_AddContent) AddContent;
-  decltype(&AGGL_AddFile) AddFile;
-  decltype(&AGGL_GetLatestResult) GetLatestResult;
-  decltype(&AGGL_GetLatestResultE) GetLatestResultE;
-  decltype(&AGGL_CleanData) CleanData;
-  decltype(&AGGL_Exit) Exit;
-  decltype(&AGGL_GetLastErrMsg) GetLastErrMsg;
+struct ClusterApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, AGGL_Init);
+  LIBTEST_FN(SetParameter, AGGL_SetParameter);
+  LIBTEST_FN(AddContent, AGGL_AddContent);
+  LIBTEST_FN(AddFile, AGGL_AddFile);
+  LIBTEST_FN(GetLatestResult, AGGL_GetLatestResult);
+  LIBTEST_FN(GetLatestResultE, AGGL_GetLatestResultE);
+  LIBTEST_FN(CleanData, AGGL_CleanData);
+  LIBTEST_FN(Exit, AGGL_Exit);
+  LIBTEST_FN(GetLastErrMsg, AGGL_GetLastErrMsg);
 };
 
 // The example client's sample documents: (signature, UTF-8 text).
@@ -87,19 +74,12 @@ int ClusNum(const std::string& xml) {
 class QVClusterLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("QVCluster");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVCluster.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<ClusterApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("QVCluster"));
   }
   void TearDown() override {
-    if (api_ && api_->Complete()) api_->Exit();
+    if (api_.get() && api_->Complete()) api_->Exit();
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<ClusterApi> api_;
+  libtest::Client<ClusterApi> api_;
 };
 
 struct EncodingRun {

@@ -15,28 +15,16 @@
 
 namespace {
 
-struct EmotionApi {
-  explicit EmotionApi(const libtest::CSharedLib& lib)
-      : Inits(lib.Fn<decltype(&QVAM_Inits)>("QVAM_Inits")),
-        Exits(lib.Fn<decltype(&QVAM_Exits)>("QVAM_Exits")),
-        ImportUserDict(lib.Fn<decltype(&QVAM_ImportUserDict)>("QVAM_ImportUserDict")),
-        GetParagraphSent(lib.Fn<decltype(&QVAM_GetParagraphSent)>("QVAM_GetParagraphSent")),
-        GetFileSent(lib.Fn<decltype(&QVAM_GetFileSent)>("QVAM_GetFileSent")),
-        GetParagraphSentE(lib.Fn<decltype(&QVAM_GetParagraphSentE)>("QVAM_GetParagraphSentE")),
-        GetFileSentE(lib.Fn<decltype(&QVAM_GetFileSentE)>("QVAM_GetFileSentE")),
-        GetLastErrorMsg(lib.Fn<decltype(&QVAM_GetLastErrorMsg)>("QVAM_GetLastErrorMsg")) {}
-  bool Complete() const {
-    return Inits && Exits && ImportUserDict && GetParagraphSent && GetFileSent && GetParagraphSentE && GetFileSentE &&
-           GetLastErrorMsg;
-  }
-  decltype(&QVAM_Inits) Inits;
-  decltype(&QVAM_Exits) Exits;
-  decltype(&QVAM_ImportUserDict) ImportUserDict;
-  decltype(&QVAM_GetParagraphSent) GetParagraphSent;
-  decltype(&QVAM_GetFileSent) GetFileSent;
-  decltype(&QVAM_GetParagraphSentE) GetParagraphSentE;
-  decltype(&QVAM_GetFileSentE) GetFileSentE;
-  decltype(&QVAM_GetLastErrorMsg) GetLastErrorMsg;
+struct EmotionApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Inits, QVAM_Inits);
+  LIBTEST_FN(Exits, QVAM_Exits);
+  LIBTEST_FN(ImportUserDict, QVAM_ImportUserDict);
+  LIBTEST_FN(GetParagraphSent, QVAM_GetParagraphSent);
+  LIBTEST_FN(GetFileSent, QVAM_GetFileSent);
+  LIBTEST_FN(GetParagraphSentE, QVAM_GetParagraphSentE);
+  LIBTEST_FN(GetFileSentE, QVAM_GetFileSentE);
+  LIBTEST_FN(GetLastErrorMsg, QVAM_GetLastErrorMsg);
 };
 
 // The seven lines for counts in the order HAPPY, GOOD, ANGER, SORROW, FEAR, EVIL, SURPRISE.
@@ -55,12 +43,7 @@ const std::string& SeedList() {
 class EmotionLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("QVSentimentAnalysis");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVSentimentAnalysis.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<EmotionApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("QVSentimentAnalysis"));
   }
   // Starts in UTF-8 with the seed list and the fixture's extra words imported.
   void Start(int encode = 1, const std::string& dir = libtest::StartDir()) {
@@ -73,9 +56,7 @@ class EmotionLibrary : public ::testing::Test {
     EXPECT_TRUE(api_->GetParagraphSent(text.c_str(), res.data())) << text;
     return std::string(res.data());
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<EmotionApi> api_;
+  libtest::Client<EmotionApi> api_;
 };
 
 TEST_F(EmotionLibrary, CountsOnSentences) {
@@ -182,12 +163,9 @@ TEST_F(EmotionLibrary, AnotherTagDelimiterCountsNothing) {
 }
 
 TEST(EmotionConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles files = libtest::Files("QVSentimentAnalysis");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libQVSentimentAnalysis.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const EmotionApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<EmotionApi> qvsentimentanalysis;
+  ASSERT_TRUE(qvsentimentanalysis.Open("QVSentimentAnalysis"));
+  const EmotionApi& api = *qvsentimentanalysis;
   ASSERT_EQ(api.Inits(libtest::StartDir().c_str(), 1, nullptr), 1);
   ASSERT_GT(api.ImportUserDict(SeedList().c_str(), true), 100);
   constexpr int kThreads = 8;

@@ -16,21 +16,14 @@ namespace {
 
 using libtest::EncodingCase;
 
-struct SummaryApi {
-  explicit SummaryApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&AB_Init)>("AB_Init")),
-        Exit(lib.Fn<decltype(&AB_Exit)>("AB_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&AB_GetLastErrorMsg)>("AB_GetLastErrorMsg")),
-        SingleDocE(lib.Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE")),
-        SingleDoc(lib.Fn<decltype(&AB_SingleDoc)>("AB_SingleDoc")),
-        FileProcess(lib.Fn<decltype(&AB_FileProcess)>("AB_FileProcess")) {}
-  bool Complete() const { return Init && Exit && GetLastErrorMsg && SingleDocE && SingleDoc && FileProcess; }
-  decltype(&AB_Init) Init;
-  decltype(&AB_Exit) Exit;
-  decltype(&AB_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&AB_SingleDocE) SingleDocE;
-  decltype(&AB_SingleDoc) SingleDoc;
-  decltype(&AB_FileProcess) FileProcess;
+struct SummaryApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, AB_Init);
+  LIBTEST_FN(Exit, AB_Exit);
+  LIBTEST_FN(GetLastErrorMsg, AB_GetLastErrorMsg);
+  LIBTEST_FN(SingleDocE, AB_SingleDocE);
+  LIBTEST_FN(SingleDoc, AB_SingleDoc);
+  LIBTEST_FN(FileProcess, AB_FileProcess);
 };
 
 // The first bytes of a GBK text, at most n, ending on a character boundary.
@@ -55,12 +48,7 @@ std::string GbkNews(size_t n) {
 class QVSummaryLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    files_ = libtest::Files("QVSummary");
-    ASSERT_FALSE(files_.sLibrary.empty()) << "libQVSummary.so is not built";
-    lib_ = std::make_unique<libtest::CSharedLib>(files_.sLibrary);
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_ = std::make_unique<SummaryApi>(*lib_);
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("QVSummary"));
   }
   // AB_SingleDocE into a buffer of exactly the documented capacity (ASan sees any overrun).
   std::string Summary(const std::string& text, float fRate, int nLen, int bHtml) {
@@ -70,9 +58,7 @@ class QVSummaryLibrary : public ::testing::Test {
     EXPECT_NE(std::memchr(out.data(), '\0', out.size()), nullptr);
     return std::string(out.data());
   }
-  libtest::LibraryFiles files_;
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<SummaryApi> api_;
+  libtest::Client<SummaryApi> api_;
 };
 
 enum class Outcome { kWhole, kSummary, kEmpty };
@@ -163,12 +149,9 @@ class QVSummaryEncodings : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(QVSummaryEncodings, SummariesComeBackInTheCallersEncoding) {
   const EncodingCase& c = GetParam();
-  const libtest::LibraryFiles files = libtest::Files("QVSummary");
-  ASSERT_FALSE(files.sLibrary.empty()) << "libQVSummary.so is not built";
-  libtest::CSharedLib lib(files.sLibrary);
-  ASSERT_TRUE(lib.Loaded()) << lib.Error();
-  const SummaryApi api(lib);
-  ASSERT_TRUE(api.Complete());
+  libtest::Client<SummaryApi> qvsummary;
+  ASSERT_TRUE(qvsummary.Open("QVSummary"));
+  const SummaryApi& api = *qvsummary;
   ASSERT_EQ(api.Init(libtest::StartDir().c_str(), c.nEncode, nullptr), 1) << api.GetLastErrorMsg();
   const std::string text = libtest::InEncoding(libtest::NewsUtf8() + libtest::NewsUtf8(), c);
   std::vector<char> out(AB_SUMMARY_CAPACITY);

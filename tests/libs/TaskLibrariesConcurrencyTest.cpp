@@ -18,22 +18,18 @@ constexpr int kThreads = 8;
 constexpr int kRounds = 3;
 
 TEST(TaskLibrariesConcurrency, ManyThreadsGetTheOneThreadAnswers) {
-  const libtest::LibraryFiles kelmarFiles = libtest::Files("Kelmar");
-  const libtest::LibraryFiles lumbroFiles = libtest::Files("Lumbro");
-  const libtest::LibraryFiles summaryFiles = libtest::Files("QVSummary");
-  ASSERT_FALSE(kelmarFiles.sLibrary.empty()) << "libKelmar.so is not built";
-  ASSERT_FALSE(lumbroFiles.sLibrary.empty()) << "libLumbro.so is not built";
-  ASSERT_FALSE(summaryFiles.sLibrary.empty()) << "libQVSummary.so is not built";
+  std::unique_ptr<libtest::CSharedLib> kelmar, lumbro, summary;
+  ASSERT_TRUE(libtest::Load("Kelmar", kelmar));
+  ASSERT_TRUE(libtest::Load("Lumbro", lumbro));
+  ASSERT_TRUE(libtest::Load("QVSummary", summary));
 
   const std::string dir = libtest::StartDir();
-  libtest::CSharedLib kelmar(kelmarFiles.sLibrary), lumbro(lumbroFiles.sLibrary), summary(summaryFiles.sLibrary);
-  for (const libtest::CSharedLib* lib : {&kelmar, &lumbro, &summary}) ASSERT_TRUE(lib->Loaded()) << lib->Error();
-  ASSERT_EQ(kelmar.Fn<decltype(&Kelmar_Init)>("Kelmar_Init")(dir.c_str(), 1, nullptr), 1);
-  ASSERT_EQ(lumbro.Fn<decltype(&LMB_Init)>("LMB_Init")(dir.c_str(), 1, nullptr), 1);
-  ASSERT_EQ(summary.Fn<decltype(&AB_Init)>("AB_Init")(dir.c_str(), 1, nullptr), 1);
-  const auto getKeyWords = kelmar.Fn<decltype(&Kelmar_GetKeyWords)>("Kelmar_GetKeyWords");
-  const auto getNewWords = lumbro.Fn<decltype(&LMB_GetNewWords)>("LMB_GetNewWords");
-  const auto singleDocE = summary.Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE");
+  ASSERT_EQ(kelmar->Fn<decltype(&Kelmar_Init)>("Kelmar_Init")(dir.c_str(), 1, nullptr), 1);
+  ASSERT_EQ(lumbro->Fn<decltype(&LMB_Init)>("LMB_Init")(dir.c_str(), 1, nullptr), 1);
+  ASSERT_EQ(summary->Fn<decltype(&AB_Init)>("AB_Init")(dir.c_str(), 1, nullptr), 1);
+  const auto getKeyWords = kelmar->Fn<decltype(&Kelmar_GetKeyWords)>("Kelmar_GetKeyWords");
+  const auto getNewWords = lumbro->Fn<decltype(&LMB_GetNewWords)>("LMB_GetNewWords");
+  const auto singleDocE = summary->Fn<decltype(&AB_SingleDocE)>("AB_SingleDocE");
   ASSERT_TRUE(getKeyWords && getNewWords && singleDocE);
 
   // Distinct texts per thread: the news paragraph with a thread's own sentence in front.
@@ -69,9 +65,9 @@ TEST(TaskLibrariesConcurrency, ManyThreadsGetTheOneThreadAnswers) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[static_cast<size_t>(t)], 0) << "thread " << t;
   EXPECT_FALSE(expected[0].sKeyWords.empty());
   EXPECT_FALSE(expected[0].sSummary.empty());
-  EXPECT_TRUE(kelmar.Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")());
-  EXPECT_TRUE(lumbro.Fn<decltype(&LMB_Exit)>("LMB_Exit")());
-  summary.Fn<decltype(&AB_Exit)>("AB_Exit")();
+  EXPECT_TRUE(kelmar->Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")());
+  EXPECT_TRUE(lumbro->Fn<decltype(&LMB_Exit)>("LMB_Exit")());
+  summary->Fn<decltype(&AB_Exit)>("AB_Exit")();
 }
 
 }  // namespace

@@ -38,34 +38,21 @@ void SetUserDict(const std::string& sRoot, bool bOn) {
   ASSERT_TRUE(testutil::WriteFile(conf.string(), s));
 }
 
-struct KelmarDictApi {
-  explicit KelmarDictApi(const libtest::CSharedLib& lib)
-      : Init(lib.Fn<decltype(&Kelmar_Init)>("Kelmar_Init")),
-        Exit(lib.Fn<decltype(&Kelmar_Exit)>("Kelmar_Exit")),
-        GetLastErrorMsg(lib.Fn<decltype(&Kelmar_GetLastErrorMsg)>("Kelmar_GetLastErrorMsg")),
-        AddUserWord(lib.Fn<decltype(&Kelmar_AddUserWord)>("Kelmar_AddUserWord")),
-        DelUsrWord(lib.Fn<decltype(&Kelmar_DelUsrWord)>("Kelmar_DelUsrWord")),
-        CleanUserWord(lib.Fn<decltype(&Kelmar_CleanUserWord)>("Kelmar_CleanUserWord")),
-        SaveTheUsrDic(lib.Fn<decltype(&Kelmar_SaveTheUsrDic)>("Kelmar_SaveTheUsrDic")) {}
-  bool Complete() const { return Init && Exit && GetLastErrorMsg && AddUserWord && DelUsrWord && CleanUserWord && SaveTheUsrDic; }
-  decltype(&Kelmar_Init) Init;
-  decltype(&Kelmar_Exit) Exit;
-  decltype(&Kelmar_GetLastErrorMsg) GetLastErrorMsg;
-  decltype(&Kelmar_AddUserWord) AddUserWord;
-  decltype(&Kelmar_DelUsrWord) DelUsrWord;
-  decltype(&Kelmar_CleanUserWord) CleanUserWord;
-  decltype(&Kelmar_SaveTheUsrDic) SaveTheUsrDic;
+struct KelmarDictApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, Kelmar_Init);
+  LIBTEST_FN(Exit, Kelmar_Exit);
+  LIBTEST_FN(GetLastErrorMsg, Kelmar_GetLastErrorMsg);
+  LIBTEST_FN(AddUserWord, Kelmar_AddUserWord);
+  LIBTEST_FN(DelUsrWord, Kelmar_DelUsrWord);
+  LIBTEST_FN(CleanUserWord, Kelmar_CleanUserWord);
+  LIBTEST_FN(SaveTheUsrDic, Kelmar_SaveTheUsrDic);
 };
 
 class UserDictRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    const libtest::LibraryFiles files = libtest::Files("Kelmar");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libKelmar.so is not built";
-    m_pLib = std::make_unique<libtest::CSharedLib>(files.sLibrary);
-    ASSERT_TRUE(m_pLib->Loaded()) << m_pLib->Error();
-    m_pApi = std::make_unique<KelmarDictApi>(*m_pLib);
-    ASSERT_TRUE(m_pApi->Complete());
+    ASSERT_TRUE(m_pApi.Open("Kelmar"));
     m_sRoot = libtest::StartDir();
   }
   // Starts the keyword library on the shared start directory (UTF-8 calls).
@@ -76,8 +63,7 @@ class UserDictRuns : public ::testing::Test {
   // Whether the user dictionary holds the word: adding it again answers 2.
   bool Holds(const std::string& sWord) { return m_pApi->AddUserWord((sWord + " n").c_str()) == 2; }
 
-  std::unique_ptr<libtest::CSharedLib> m_pLib;
-  std::unique_ptr<KelmarDictApi> m_pApi;
+  libtest::Client<KelmarDictApi> m_pApi;
   std::string m_sRoot;
 };
 
@@ -151,16 +137,14 @@ TEST_F(UserDictRuns, TheBatchTransferOfNewWordsKeepsSavedWords) {
   ASSERT_TRUE(m_pApi->Exit());
 
   {
-    const libtest::LibraryFiles files = libtest::Files("Lumbro");
-    ASSERT_FALSE(files.sLibrary.empty()) << "libLumbro.so is not built";
-    libtest::CSharedLib lumbro(files.sLibrary);
-    ASSERT_TRUE(lumbro.Loaded()) << lumbro.Error();
-    const auto init = lumbro.Fn<decltype(&LMB_Init)>("LMB_Init");
-    const auto exitCall = lumbro.Fn<decltype(&LMB_Exit)>("LMB_Exit");
-    const auto start = lumbro.Fn<decltype(&LMB_Batch_Start)>("LMB_Batch_Start");
-    const auto addMem = lumbro.Fn<decltype(&LMB_Batch_AddMem)>("LMB_Batch_AddMem");
-    const auto complete = lumbro.Fn<decltype(&LMB_Batch_Complete)>("LMB_Batch_Complete");
-    const auto transfer = lumbro.Fn<decltype(&LMB_Result2UserDict)>("LMB_Result2UserDict");
+    std::unique_ptr<libtest::CSharedLib> lumbro;
+    ASSERT_TRUE(libtest::Load("Lumbro", lumbro));
+    const auto init = lumbro->Fn<decltype(&LMB_Init)>("LMB_Init");
+    const auto exitCall = lumbro->Fn<decltype(&LMB_Exit)>("LMB_Exit");
+    const auto start = lumbro->Fn<decltype(&LMB_Batch_Start)>("LMB_Batch_Start");
+    const auto addMem = lumbro->Fn<decltype(&LMB_Batch_AddMem)>("LMB_Batch_AddMem");
+    const auto complete = lumbro->Fn<decltype(&LMB_Batch_Complete)>("LMB_Batch_Complete");
+    const auto transfer = lumbro->Fn<decltype(&LMB_Result2UserDict)>("LMB_Result2UserDict");
     ASSERT_TRUE(init && exitCall && start && addMem && complete && transfer);
     SetUserDict(m_sRoot, false);
     ASSERT_EQ(init(m_sRoot.c_str(), 1, nullptr), 1);

@@ -27,36 +27,28 @@ namespace {
 namespace fs = std::filesystem;
 using testutil::G;
 
-struct VorskApi {
-#define VK_FN(name) decltype(&VK_##name) name = lib.Fn<decltype(&VK_##name)>("VK_" #name)
-  explicit VorskApi(const libtest::CSharedLib& l) : lib(l) {}
-  const libtest::CSharedLib& lib;
-  VK_FN(Init);
-  VK_FN(Exit);
-  VK_FN(NewInstance);
-  VK_FN(DeleteInstance);
-  VK_FN(ImportUserDict);
-  VK_FN(DeleteUserDict);
-  VK_FN(ExportDict);
-  VK_FN(Scan);
-  VK_FN(ScanDetail);
-  VK_FN(ScanLine);
-  VK_FN(ScanFile);
-  VK_FN(ScanFileDetail);
-  VK_FN(ScanStat);
-  VK_FN(ScanAddStat);
-  VK_FN(StatResultFilter);
-  VK_FN(ScanResultFilter);
-  VK_FN(ScanDir);
-  VK_FN(MergeResult);
-  VK_FN(Decrypt);
-  VK_FN(GetLastErrorMsg);
-#undef VK_FN
-  bool Complete() const {
-    return Init && Exit && NewInstance && DeleteInstance && ImportUserDict && DeleteUserDict && ExportDict && Scan &&
-           ScanDetail && ScanLine && ScanFile && ScanFileDetail && ScanStat && ScanAddStat && StatResultFilter &&
-           ScanResultFilter && ScanDir && MergeResult && Decrypt && GetLastErrorMsg;
-  }
+struct VorskApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, VK_Init);
+  LIBTEST_FN(Exit, VK_Exit);
+  LIBTEST_FN(NewInstance, VK_NewInstance);
+  LIBTEST_FN(DeleteInstance, VK_DeleteInstance);
+  LIBTEST_FN(ImportUserDict, VK_ImportUserDict);
+  LIBTEST_FN(DeleteUserDict, VK_DeleteUserDict);
+  LIBTEST_FN(ExportDict, VK_ExportDict);
+  LIBTEST_FN(Scan, VK_Scan);
+  LIBTEST_FN(ScanDetail, VK_ScanDetail);
+  LIBTEST_FN(ScanLine, VK_ScanLine);
+  LIBTEST_FN(ScanFile, VK_ScanFile);
+  LIBTEST_FN(ScanFileDetail, VK_ScanFileDetail);
+  LIBTEST_FN(ScanStat, VK_ScanStat);
+  LIBTEST_FN(ScanAddStat, VK_ScanAddStat);
+  LIBTEST_FN(StatResultFilter, VK_StatResultFilter);
+  LIBTEST_FN(ScanResultFilter, VK_ScanResultFilter);
+  LIBTEST_FN(ScanDir, VK_ScanDir);
+  LIBTEST_FN(MergeResult, VK_MergeResult);
+  LIBTEST_FN(Decrypt, VK_Decrypt);
+  LIBTEST_FN(GetLastErrorMsg, VK_GetLastErrorMsg);
 };
 
 std::string Std(const char* s) { return s != nullptr ? s : "(null)"; }
@@ -73,23 +65,14 @@ const char kKeywords[] =
     "苹果 水果 3 0\n"
     "农民+增收 农村 4\n";
 
-const libtest::LibraryFiles& Library() {
-  static const libtest::LibraryFiles files = libtest::Files("VorskAPI");
-  return files;
-}
-
 class VorskLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Library().sLibrary.empty()) << "libVorskAPI.so is not built";
-    lib_.reset(new libtest::CSharedLib(Library().sLibrary));
-    ASSERT_TRUE(lib_->Loaded()) << lib_->Error();
-    api_.reset(new VorskApi(*lib_));
-    ASSERT_TRUE(api_->Complete());
+    ASSERT_TRUE(api_.Open("VorskAPI"));
     start_ = libtest::StartDir();
   }
   void TearDown() override {
-    if (api_ && api_->Exit) api_->Exit();
+    if (api_.get() && api_->Exit) api_->Exit();
   }
   // Starts the library and imports the keyword list (in the encoding's text form) into filter 0.
   void StartWithKeywords(int nEncode, bool bUtf8List) {
@@ -98,8 +81,7 @@ class VorskLibrary : public ::testing::Test {
     ASSERT_TRUE(testutil::WriteFile(list, bUtf8List ? std::string(kKeywords) : G(kKeywords)));
     ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 8) << Std(api_->GetLastErrorMsg());
   }
-  std::unique_ptr<libtest::CSharedLib> lib_;
-  std::unique_ptr<VorskApi> api_;
+  libtest::Client<VorskApi> api_;
   std::string start_;
 };
 

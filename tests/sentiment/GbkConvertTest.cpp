@@ -51,6 +51,34 @@ TEST(GbkConvert, CharacterRows) {
   EXPECT_EQ(-1, char_gbk2utf8(0x817F, out));
 }
 
+// The table read by index gives, for every code, what the converters write.
+TEST(GbkConvert, TableEntriesMatchTheConverters) {
+  for (unsigned code = 0x8140; code <= 0xFEFE; ++code) {
+    const int index = cd2sub(code);
+    if (index < 0) continue;
+    const GBKHanzi e = GBKHanzis[index];
+    char utf8[4], big5[3];
+    if (char_gbk2utf8(code, utf8) == 0) {
+      EXPECT_EQ(e.unicode, uint32_t(uint8_t(utf8[0])) << 16 | uint32_t(uint8_t(utf8[1])) << 8 | uint8_t(utf8[2]))
+          << std::hex << code;
+    } else {
+      EXPECT_EQ(e.unicode, 0u) << std::hex << code;
+    }
+    if (char_gbk2big5(code, big5) == 0) {
+      EXPECT_EQ(e.big5code, uint16_t(uint8_t(big5[0]) << 8 | uint8_t(big5[1]))) << std::hex << code;
+    } else {
+      EXPECT_EQ(e.big5code, 0u) << std::hex << code;
+    }
+  }
+  const GBKHanzi guo = GBKHanzis[cd2sub(0xB9FA)];  // 国 -> 國
+  EXPECT_EQ(guo.big5code, 0xB0EA);
+  EXPECT_EQ(guo.unicode, 0xE59BBDu);
+  for (int outside : {-1, GBK_HANZI_COUNT}) {
+    EXPECT_EQ(GBKHanzis[outside].big5code, 0) << outside;
+    EXPECT_EQ(GBKHanzis[outside].unicode, 0u) << outside;
+  }
+}
+
 // The UTF-8 column is glibc's GBK mapping: every code iconv converts must agree.
 TEST(GbkConvert, Utf8ColumnMatchesIconv) {
   int compared = 0;

@@ -36,6 +36,7 @@
 #include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/Log.h"
+#include "base/PathUtil.h"
 #include "base/TableIO.h"
 #include "base/CallerEncoding.h"
 #include "docextract/BrowseDir.h"
@@ -97,16 +98,6 @@ std::string FolderName(const char* sPath) {
     if (getcwd(cwd, sizeof cwd) != nullptr) sName = std::string(cwd) + "/" + sName;
   }
   return StripSlash(sName);
-}
-
-bool MakeFolders(const std::string& sPath) {
-  for (size_t i = 1; i <= sPath.size(); ++i) {
-    if (i < sPath.size() && sPath[i] != '/') continue;
-    const std::string part = sPath.substr(0, i);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  return stat(sPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The whole content of a file as bytes (NUL bytes kept); false when it cannot be read.
