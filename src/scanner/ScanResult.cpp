@@ -227,12 +227,12 @@ class JsonLine {
     size_t i = 0;
     while (i < n) {
       // Eight bytes at a time while they are written as they stand.
-      while (i + 8 <= n && PlainBlock(p + i)) {
+      while (i + 8 <= n && PlainWord<uint64_t>(p + i)) {
         std::memcpy(out, p + i, 8);
         out += 8;
         i += 8;
       }
-      if (i + 4 <= n && PlainBlock4(p + i)) {
+      if (i + 4 <= n && PlainWord<uint32_t>(p + i)) {
         // A short keyword or class name: four bytes in one piece.
         std::memcpy(out, p + i, 4);
         out += 4;
@@ -298,36 +298,24 @@ class JsonLine {
     }();
     return tables;
   }
-  // Whether eight bytes, starting on a character, are all written as they stand: none of them a
-  // control byte, '"' or '\\', and in a double-byte text either no high byte or only high bytes
-  // other than 0x80 and 0xFF (four whole characters).
-  bool PlainBlock(const char* p) const {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    uint64_t w;
-    std::memcpy(&w, p, 8);
+  // Whether the bytes of one word (eight or four), starting on a character, are all written as
+  // they stand: none of them a control byte, '"' or '\\', and in a double-byte text either no high
+  // byte or only high bytes other than 0x80 and 0xFF (whole characters).
+  template <class Word>
+  bool PlainWord(const char* p) const {
+    constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull);
+    constexpr Word kHigh = static_cast<Word>(0x8080808080808080ull);
+    Word w;
+    std::memcpy(&w, p, sizeof w);
     // Whether some byte of v is zero.
-    const auto anyZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    const auto anyZero = [](Word v) { return static_cast<Word>((v - kOnes) & ~v & kHigh) != 0; };
     if (m_bDoubleByte) {
-      const uint64_t high = w & kHigh;
-      if (high == kHigh) return !anyZero(~w) && !anyZero(w ^ kHigh);
+      const Word high = w & kHigh;
+      if (high == kHigh) return !anyZero(static_cast<Word>(~w)) && !anyZero(w ^ kHigh);
       if (high != 0) return false;
     }
-    return !anyZero(w & (kOnes * 0xE0)) && !anyZero(w ^ (kOnes * '"')) && !anyZero(w ^ (kOnes * '\\'));
-  }
-  // The same test for four bytes.
-  bool PlainBlock4(const char* p) const {
-    constexpr uint32_t kOnes = 0x01010101u;
-    constexpr uint32_t kHigh = 0x80808080u;
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    const auto anyZero = [](uint32_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
-    if (m_bDoubleByte) {
-      const uint32_t high = w & kHigh;
-      if (high == kHigh) return !anyZero(~w) && !anyZero(w ^ kHigh);
-      if (high != 0) return false;
-    }
-    return !anyZero(w & (kOnes * 0xE0)) && !anyZero(w ^ (kOnes * '"')) && !anyZero(w ^ (kOnes * '\\'));
+    return !anyZero(w & static_cast<Word>(kOnes * 0xE0)) && !anyZero(w ^ static_cast<Word>(kOnes * '"')) &&
+           !anyZero(w ^ static_cast<Word>(kOnes * '\\'));
   }
   // Room for n more bytes after what is written; the place to write them.
   char* Room(size_t n) {
