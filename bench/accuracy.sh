@@ -20,8 +20,8 @@ shared=$root/../shared/data
 extra=()
 train=1-27
 test_days=28-31
-# The main figure the segmenter reaches (0.9668), less 0.005, rounded down.
-f1_floor=0.961
+# The main figure the segmenter reaches (0.9675), less 0.005, rounded down.
+f1_floor=0.962
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;

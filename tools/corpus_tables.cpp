@@ -335,16 +335,47 @@ std::string TagName(const std::string& sCorpusTag, const std::string& sWord, con
   return id == 255 ? std::string("n") : sCorpusTag;
 }
 
-// Two-character words of the word list with a lower count than this stay out. (Measured on
-// 21-27 January with tables of 1-20: word F1 0.9564 with every word, 0.9589 from 4, 0.9588 from 5,
-// 0.9583 from 10, 0.9562 from 30; on 1-7 with 8-27: 0.9656 to 0.9666 from 5.)
+// Two-character words of the word list with a lower count than this stay out, except nouns (see
+// kMinGivenNameUses). (Measured on 21-27 January with tables of 1-20: word F1 0.9564 with every
+// word, 0.9589 from 4, 0.9588 from 5, 0.9583 from 10, 0.9562 from 30; on 1-7 with 8-27: 0.9656 to
+// 0.9666 from 5. Later, with the rules below: every word 0.9677 to 0.9659, every noun and verb
+// 0.9666, every noun 0.9677.)
 const long kMinShortListCount = 5;
-// Nouns of the word list made of corpus words (航天飞机, 复合材料, 百货大楼) join when the list
-// counts them at least this often; other such compounds stay out. (Measured on 21-27 January with
-// tables of 1-20: word F1 0.9668 to 0.9671, OOV recall 0.7718 to 0.7759, tagging 0.9451 either
-// way; from 10: 0.9672, 0.7777, tagging 0.9450; from 100: 0.9670, 0.7737. Compounds of every tag
-// from 30: OOV recall 0.7823 but tagging 0.9449 (民族自治 is nz in the list, l in the corpus).)
-const long kMinCompoundNounCount = 30;
+// A rarely counted two-character noun of the word list stays out when both its characters are
+// given-name characters of the corpus's names, each used at least this often (志峰, 竹君, 冰岩: the
+// list's nouns include given names). (Measured on 21-27 / 14-20 January with tables of 1-20 / 1-13,
+// every noun admitted: OOV recall 0.7884 to 0.7963 / 0.7724 to 0.7809, person F 0.8599 to 0.8586 /
+// 0.7996 to 0.7964; with this check from 3: OOV 0.7959 / 0.7806, person F 0.8595 / 0.7996.)
+const long kMinGivenNameUses = 3;
+// Compounds of the word list made of corpus words (航天飞机, 复合材料, 年富力强) join when the
+// list counts them at least this often, by the list's tag; compounds of other tags stay out. The
+// training days write list compounds of these tags and counts mostly whole, those of nt (人民代表大会
+// 常务委员会, 文汇出版社) and ns nearly always in parts. (Measured on 21-27 / 14-20 January with
+// tables of 1-20 / 1-13, from nouns from 30 only: OOV recall 0.7759 to 0.7830 / 0.7595 to 0.7670,
+// word F1 0.9671 to 0.9674 / 0.9659 to 0.9663, tagging 0.9451 to 0.9449 / 0.9417 either way; every
+// tag from 30: 0.7823 / 0.7651, F1 0.9670 / 0.9658; nt added: F1 -0.0004 on both; idioms from 0:
+// F1 -0.0011 / -0.0018.)
+struct CompoundMinimum {
+  const char* tag;
+  long count;
+};
+const CompoundMinimum kCompoundMinimums[] = {{"n", 30}, {"nz", 30}, {"l", 5}, {"i", 5}, {"m", 5}};
+// The word list tags as person names many two-character words that are none (子宫, 王朝, 孙女, 韩元).
+// Such a list "name" counted at least kMinListNameWordCount times joins as a noun even when it starts
+// with a surname, unless its second character is a given-name character of the corpus's names used
+// kMaxGivenNameUses times or more (孔明, 孙权, 张飞 stay names). (Measured on 21-27 / 14-20 January
+// as above, after the compounds: without the check on the second character OOV recall 0.7830 to
+// 0.7871 / 0.7670 to 0.7708, person F 0.8582 to 0.8608 / 0.8001 to 0.7968; from 100 or 300 less
+// OOV recall and as low a person F. With the idioms below: no check 0.7895 / 0.7726, person F
+// 0.8601 / 0.7978; the check from 10: 0.7884 / 0.7724, 0.8599 / 0.7996; from 3: 0.7868 / 0.7703,
+// 0.8584 / 0.8009.)
+const long kMinListNameWordCount = 30;
+const long kMaxGivenNameUses = 10;
+// Four-character list "names" counted at least this often are nearly all idioms (年富力强, 任重道远,
+// 克己奉公) or transliterations (贝克汉姆, which the name recogniser handles): the former join as
+// idioms. (Measured as above: OOV recall 0.7871 to 0.7895 / 0.7708 to 0.7726, word F1 +0.0001,
+// tagging -0.0001; tagged l instead: tagging a further -0.0001.)
+const long kMinListNameIdiomCount = 5;
 
 // The word without its place-type suffix (市, 县, 自治区...); false when it has none.
 bool PlaceStem(const std::string& sWord, std::string& sStem) {
@@ -354,10 +385,15 @@ bool PlaceStem(const std::string& sWord, std::string& sStem) {
   return sSuffix[0] != 0;
 }
 
-// A text of exactly two double-byte characters.
-bool IsTwoChineseChars(const std::string& s) {
-  return s.size() == 4 && static_cast<unsigned char>(s[0]) >= 0x80 && static_cast<unsigned char>(s[2]) >= 0x80;
+// A text of exactly n double-byte characters.
+bool IsChineseChars(const std::string& s, size_t n) {
+  if (s.size() != 2 * n) return false;
+  for (size_t i = 0; i < s.size(); i += 2) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) return false;
+  }
+  return true;
 }
+bool IsTwoChineseChars(const std::string& s) { return IsChineseChars(s, 2); }
 
 // Longest list word checked against the corpus's split strings (8 GBK characters).
 const size_t kMaxSplitBytes = 16;
@@ -456,7 +492,7 @@ int Counts(const Options& o) {
   // Extra vocabulary: words and counts of another word list join the dictionary and the unigram.
   // Only words the corpus's standard would keep whole are taken: not person names, and not
   // compounds that split into corpus words of two or more characters each (中国人民 = 中国 人民),
-  // except frequent nouns.
+  // except frequent ones of the tags in kCompoundMinimums.
   if (!o.extra.empty() || !o.places.empty()) {
     std::set<std::string> setCorpusWords = setWords;
     auto isCompound = [&](const std::string& w) {
@@ -498,6 +534,26 @@ int Counts(const Options& o) {
         if (vecMarks[t] == NAME_FIRST) setSurnames.insert(para.tokens[t].word);
       }
     }
+    // Characters of the corpus's given names (the second token of a surname and given name) with
+    // their number of uses.
+    std::unordered_map<std::string, long> givenChars;
+    for (const Paragraph& para : vecParas) {
+      const std::vector<int> vecMarks = MarkNames(para.tokens);
+      for (size_t t = 0; t < para.tokens.size(); t++) {
+        if (vecMarks[t] != NAME_SECOND) continue;
+        for (const std::string& c : Chars(para.tokens[t].word)) givenChars[c]++;
+      }
+    }
+    auto givenUses = [&](const std::string& c) {
+      auto it = givenChars.find(c);
+      return it == givenChars.end() ? 0L : it->second;
+    };
+    auto compoundJoins = [](const std::string& sTag, long nCount) {
+      for (const CompoundMinimum& m : kCompoundMinimums) {
+        if (sTag == m.tag) return nCount >= m.count;
+      }
+      return false;
+    };
     auto listNameStaysOut = [&](const std::string& w) {
       if (w.size() > 6 || IsAllForeign(w.c_str())) return true;
       return setSurnames.count(w.substr(0, 2)) > 0 || (w.size() == 6 && setSurnames.count(w.substr(0, 4)) > 0);
@@ -532,16 +588,28 @@ int Counts(const Options& o) {
       for (const std::string& sLine : vecLines) {
         std::vector<std::string> f = SplitFields(sLine);
         if (f.size() < 3 || !UsableKey(f[0]) || f[0].size() < 4) continue;
-        if (IsTwoChineseChars(f[0]) && atol(f[1].c_str()) < list.second) continue;
+        const long nCount = atol(f[1].c_str());
+        if (IsTwoChineseChars(f[0]) && nCount < list.second &&
+            (f[2] != "n" || (givenUses(f[0].substr(0, 2)) >= kMinGivenNameUses &&
+                             givenUses(f[0].substr(2)) >= kMinGivenNameUses))) {
+          continue;
+        }
         const bool bKnownName = setNames.count(f[0]) > 0;
         if ((f[2] == "nr" || f[2] == "nrfg" || f[2] == "nrt") && !bKnownName) {
-          if (listNameStaysOut(f[0])) continue;
-          // Three characters ending in a place suffix (大涧村, 塔尔寺) are mostly places.
-          std::string sStem;
-          f[2] = f[0].size() >= 6 && PlaceStem(f[0], sStem) ? "ns" : "n";
+          if (IsChineseChars(f[0], 4) && nCount >= kMinListNameIdiomCount && !IsAllForeign(f[0].c_str())) {
+            f[2] = "i";
+          } else if (IsTwoChineseChars(f[0]) && nCount >= kMinListNameWordCount && !IsAllForeign(f[0].c_str()) &&
+                     givenUses(f[0].substr(2)) < kMaxGivenNameUses) {
+            f[2] = "n";
+          } else {
+            if (listNameStaysOut(f[0])) continue;
+            // Three characters ending in a place suffix (大涧村, 塔尔寺) are mostly places.
+            std::string sStem;
+            f[2] = f[0].size() >= 6 && PlaceStem(f[0], sStem) ? "ns" : "n";
+          }
         }
         if (setWords.count(f[0])) continue;
-        if (isCompound(f[0]) && !(f[2] == "n" && atol(f[1].c_str()) >= kMinCompoundNounCount)) continue;
+        if (isCompound(f[0]) && !compoundJoins(f[2], nCount)) continue;
         if (bKnownName) f[2] = "nr";
         auto itSplit = splitSeen.find(f[0]);
         if (itSplit != splitSeen.end()) {

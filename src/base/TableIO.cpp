@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,8 @@ bool IsRegularFile(const char* sFilename) {
 }
 
 bool CTableReader::Open(const char* sFilename) {
-  m_vecBytes.clear();
+  m_pBytes.reset();
+  m_nSize = 0;
   m_nPos = 0;
   m_sFilename = sFilename ? sFilename : "";
   if (!IsRegularFile(sFilename)) {
@@ -33,28 +35,36 @@ bool CTableReader::Open(const char* sFilename) {
   bool bOk = fseek(fp, 0, SEEK_END) == 0;
   long nSize = bOk ? ftell(fp) : -1;
   bOk = bOk && nSize >= 0 && fseek(fp, 0, SEEK_SET) == 0;
-  if (bOk) {
-    m_vecBytes.resize(static_cast<size_t>(nSize));
-    bOk = nSize == 0 || fread(m_vecBytes.data(), 1, m_vecBytes.size(), fp) == m_vecBytes.size();
+  if (bOk && nSize > 0) {
+    m_pBytes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nSize)]);
+    bOk = m_pBytes != nullptr && fread(m_pBytes.get(), 1, static_cast<size_t>(nSize), fp) == static_cast<size_t>(nSize);
   }
   fclose(fp);
   if (!bOk) {
-    m_vecBytes.clear();
+    m_pBytes.reset();
     return TableFail("Fail read file " + m_sFilename);
   }
+  m_nSize = static_cast<size_t>(nSize);
   return true;
+}
+
+const unsigned char* CTableReader::Take(size_t nLen) {
+  if (nLen > Remaining()) return nullptr;
+  const unsigned char* p = m_pBytes.get() + m_nPos;
+  m_nPos += nLen;
+  return p;
 }
 
 bool CTableReader::ReadBytes(void* pDest, size_t nLen) {
   if (nLen > Remaining()) return false;
-  if (nLen > 0) memcpy(pDest, m_vecBytes.data() + m_nPos, nLen);
+  if (nLen > 0) memcpy(pDest, m_pBytes.get() + m_nPos, nLen);
   m_nPos += nLen;
   return true;
 }
 
 bool CTableReader::ReadInt32(int32_t& nValue) {
   if (Remaining() < 4) return false;
-  const unsigned char* p = m_vecBytes.data() + m_nPos;
+  const unsigned char* p = m_pBytes.get() + m_nPos;
   uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
   nValue = static_cast<int32_t>(u);
@@ -65,7 +75,7 @@ bool CTableReader::ReadInt32(int32_t& nValue) {
 bool CTableReader::ReadInt32s(int32_t* pDest, size_t nCount) {
   if (nCount > Remaining() / 4) return false;
   if (nCount == 0) return true;
-  memcpy(pDest, m_vecBytes.data() + m_nPos, nCount * 4);
+  memcpy(pDest, m_pBytes.get() + m_nPos, nCount * 4);
   m_nPos += nCount * 4;
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   for (size_t i = 0; i < nCount; i++) pDest[i] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(pDest[i])));
@@ -75,7 +85,7 @@ bool CTableReader::ReadInt32s(int32_t* pDest, size_t nCount) {
 
 bool CTableReader::ReadUInt8(uint8_t& nValue) {
   if (Remaining() < 1) return false;
-  nValue = m_vecBytes[m_nPos++];
+  nValue = m_pBytes[m_nPos++];
   return true;
 }
 

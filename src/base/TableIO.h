@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,23 @@ class CTableReader {
  public:
   // False (with a last-error text naming the file) when the file cannot be opened or read.
   bool Open(const char* sFilename);
-  size_t Size() const { return m_vecBytes.size(); }
-  size_t Remaining() const { return m_vecBytes.size() - m_nPos; }
+  size_t Size() const { return m_nSize; }
+  size_t Remaining() const { return m_nSize - m_nPos; }
   bool ReadInt32(int32_t& nValue);
   bool ReadUInt8(uint8_t& nValue);
   bool ReadBytes(void* pDest, size_t nLen);
   // nCount int32 values in one block (the tables' arrays of ints and int pairs).
   bool ReadInt32s(int32_t* pDest, size_t nCount);
+  // The next nLen bytes in place (valid while the reader lives), or nullptr when fewer remain.
+  const unsigned char* Take(size_t nLen);
   const std::string& FileName() const { return m_sFilename; }
   // Last-error text "<what> in <file>"; returns false.
   bool Corrupt(const std::string& sWhat) const;
 
  private:
-  std::vector<unsigned char> m_vecBytes;
+  // The whole file, read at once into a buffer that is not cleared first.
+  std::unique_ptr<unsigned char[]> m_pBytes;
+  size_t m_nSize = 0;
   size_t m_nPos = 0;
   std::string m_sFilename;
 };

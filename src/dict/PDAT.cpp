@@ -597,13 +597,12 @@ bool CPDAT::Save(const char* sFilename) const {
 
 // Checks a whole file image and, when it is a sound dictionary, takes it over. Every size, id,
 // check and base is checked so that no later walk leaves the table or loops.
-bool CPDAT::ParseImage(const std::string& image, const std::string& sName) {
+bool CPDAT::ParseImage(const unsigned char* bytes, size_t nBytes, const std::string& sName) {
   auto fail = [&](const char* why) {
     ReportError("Invalid dictionary file " + sName + ": " + why);
     return false;
   };
-  const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
-  const uint64_t size = image.size();
+  const uint64_t size = nBytes;
   if (size < kFixedBytes + 12) return fail("file too short");
   const int32_t lowerBound = GetInt32(bytes + kCharsetBytes);
   if (lowerBound < 0 || lowerBound > INT_MAX / 4) return fail("bad cell count");
@@ -625,25 +624,33 @@ bool CPDAT::ParseImage(const std::string& image, const std::string& sName) {
     }
     charset[code] = id;
   }
-  std::unique_ptr<state[]> cells(new (std::nothrow) state[cellCount]);
-  if (!cells) return fail("out of memory");
+  // The cells go straight into the tables they are searched in; a failed check drops them.
+  std::vector<unit> cells;
+  std::vector<int32_t> handles;
+  try {
+    cells.reserve(cellCount);
+    handles.reserve(cellCount);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
   const unsigned char* p = bytes + kCharsetBytes + 8;
   for (uint64_t i = 0; i < cellCount; ++i, p += 12) {
-    cells[i] = {GetInt32(p), GetInt32(p + 4), GetInt32(p + 8)};
+    const unit c = {GetInt32(p), GetInt32(p + 4)};
+    const int32_t handle = GetInt32(p + 8);
+    if (c.check != -1) {  // an unused cell is never reached
+      if (c.check < -2 || c.check > lowerBound) return fail("check out of range");
+      if (c.base < -lowerBound || c.base > lowerBound) return fail("base out of range");
+      if (handle < -1) return fail("bad handle");
+    }
+    cells.push_back(c);
+    handles.push_back(handle);
   }
   for (int32_t i = 0; i <= lowerBound; ++i) {
-    const state& c = cells[i];
-    if (c.check == -1) continue;  // unused cell: never reached
-    if (c.check < -2 || c.check > lowerBound) return fail("check out of range");
-    if (c.base < -lowerBound || c.base > lowerBound) return fail("base out of range");
-    if (c.handle < -1) return fail("bad handle");
-  }
-  for (int32_t i = 0; i <= lowerBound; ++i) {
-    const state& c = cells[i];
+    const unit& c = cells[i];
     if (c.check == -1) continue;
     int id = i;
     if (c.check >= 0) {
-      const state& parent = cells[c.check];
+      const unit& parent = cells[c.check];
       if (parent.check == -1) return fail("cell below an unused cell");
       id = i - (parent.base < 0 ? -parent.base : parent.base);
     }
@@ -665,19 +672,7 @@ bool CPDAT::ParseImage(const std::string& image, const std::string& sName) {
     for (int32_t c : chain) mark[c] = 2;
   }
 
-  std::vector<unit> units;
-  std::vector<int32_t> handles;
-  try {
-    units.resize(cellCount);
-    handles.resize(cellCount);
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  }
-  for (uint64_t i = 0; i < cellCount; ++i) {
-    units[i] = {cells[i].base, cells[i].check};
-    handles[i] = cells[i].handle;
-  }
-  m_cells.swap(units);
+  m_cells.swap(cells);
   m_handles.swap(handles);
   m_nLength = lowerBound + 1;
   m_nLowerBound = lowerBound;
@@ -706,25 +701,26 @@ bool CPDAT::Load(const char* sFilename) {
     ReportError("Fail read file " + name);
     return false;
   }
-  std::string image;
+  // The whole file at once, into a buffer that is not cleared first.
+  std::unique_ptr<unsigned char[]> image;
+  size_t nBytes = 0;
   struct stat st;
   bool ok = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
   if (ok && static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(kFixedBytes) + 12ull * (INT_MAX / 4 + 1ull)) {
     ok = false;
   }
-  try {
-    if (ok) image.resize(static_cast<size_t>(st.st_size));
-  } catch (const std::bad_alloc&) {
-    ok = false;
+  if (ok && st.st_size > 0) {
+    nBytes = static_cast<size_t>(st.st_size);
+    image.reset(new (std::nothrow) unsigned char[nBytes]);
+    ok = image != nullptr && std::fread(image.get(), 1, nBytes, fp) == nBytes;
   }
-  if (ok && !image.empty()) ok = std::fread(&image[0], 1, image.size(), fp) == image.size();
   if (ok) ok = std::fgetc(fp) == EOF;  // the file did not grow under us
   std::fclose(fp);
   if (!ok) {
     ReportError("Fail read file " + name);
     return false;
   }
-  return ParseImage(image, name);
+  return ParseImage(image.get(), nBytes, name);
 }
 
 // ---------------------------------------------------------------------------------------------

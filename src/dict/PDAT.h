@@ -38,12 +38,8 @@ struct _stTermPosition {
 
 class CPDAT {
  public:
-  // One cell of the state table as the file stores it; an unused cell is -1, -1, -1.
-  struct state {
-    int32_t base;
-    int32_t check;
-    int32_t handle;
-  };
+  // The file stores a cell of the state table as base, check, handle (12 bytes); an unused cell
+  // is -1, -1, -1.
   // In memory a cell's base and check (read at every step of every walk) are kept apart from
   // its handle (read once per word found): 8-byte cells make the walks faster.
   struct unit {
@@ -144,7 +140,7 @@ class CPDAT {
   void OccupyCell(int nIndex);
   void SetState(int nNode);
   int FirstFitBase(std::vector<int> ids, int nMinId, int nSkip);
-  bool ParseImage(const std::string& image, const std::string& sName);
+  bool ParseImage(const unsigned char* bytes, size_t nBytes, const std::string& sName);
   bool GrowResult(size_t nBytes);
   // Writes bytes to a temporary file beside sTarget and renames it over sTarget.
   static bool WriteFileReplacing(const char* sTarget, const std::string& bytes);

@@ -23,11 +23,13 @@ bool CPOS::Load(const char* sFilename) {
     return reader.Corrupt("record count and bound do not match the file size");
   }
   std::vector<POS_info> vecData(static_cast<size_t>(nSize));
+  // Records of 8 bytes: the tag id, 3 bytes of padding, the count (little-endian).
+  const unsigned char* p = reader.Take(vecData.size() * 8);
   for (POS_info& record : vecData) {
-    unsigned char pad[3];
-    reader.ReadUInt8(record.POS_id);
-    reader.ReadBytes(pad, sizeof pad);
-    reader.ReadInt32(record.freq);
+    record.POS_id = p[0];
+    record.freq = static_cast<int32_t>(static_cast<uint32_t>(p[4]) | (static_cast<uint32_t>(p[5]) << 8) |
+                                       (static_cast<uint32_t>(p[6]) << 16) | (static_cast<uint32_t>(p[7]) << 24));
+    p += 8;
   }
   std::vector<index_t> vecIndex(static_cast<size_t>(nBound));
   reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2);
