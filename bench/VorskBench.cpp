@@ -123,21 +123,36 @@ bool Ready(benchmark::State& state) {
   return true;
 }
 
+// The hits of the detailed scan over the first n paragraphs (counted outside the timed loops).
+size_t CountHits(CVorsk& vorsk, const Setup& s, size_t n) {
+  size_t hits = 0;
+  _tScanResult result;
+  for (size_t k = 0; k < n; ++k) {
+    result.reset();
+    vorsk.ScanDetail(s.paragraphs[k].c_str(), result, 2);
+    hits += vorsk.GetHits().size();
+  }
+  return hits;
+}
+
+// As VK_ScanDetail does: one record per instance, reset before each call.
 void VorskDirect(benchmark::State& state) {
   if (!Ready(state)) return;
   Setup& s = Get();
   if (CoreIsActive()) TAVRO_Exit();
   CVorsk vorsk(s.data.get());
-  size_t hits = 0;
+  const size_t hits = CountHits(vorsk, s, s.paragraphs.size());
+  _tScanResult result;
+  size_t answered = 0;
   for (auto _ : state) {
     for (const std::string& p : s.paragraphs) {
-      _tScanResult result;
-      vorsk.ScanDetail(p.c_str(), result, 2);
-      hits += vorsk.GetHits().size();
+      result.reset();
+      answered += *vorsk.ScanDetail(p.c_str(), result, 2) != 0 ? 1 : 0;
     }
   }
+  benchmark::DoNotOptimize(answered);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes));
-  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.counters["hits"] = static_cast<double>(hits);
 }
 
 void VorskDictionaryPass(benchmark::State& state) {
@@ -214,16 +229,18 @@ void VorskWordChecked(benchmark::State& state) {
   size_t n = 0;
   const size_t bytes = Prefix(s, 2u << 20, &n);
   CVorsk vorsk(s.data.get());
-  size_t hits = 0;
+  const size_t hits = CountHits(vorsk, s, n);
+  _tScanResult result;
+  size_t answered = 0;
   for (auto _ : state) {
     for (size_t k = 0; k < n; ++k) {
-      _tScanResult result;
-      vorsk.ScanDetail(s.paragraphs[k].c_str(), result, 2);
-      hits += vorsk.GetHits().size();
+      result.reset();
+      answered += *vorsk.ScanDetail(s.paragraphs[k].c_str(), result, 2) != 0 ? 1 : 0;
     }
   }
+  benchmark::DoNotOptimize(answered);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-  state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.counters["hits"] = static_cast<double>(hits);
 }
 
 void CoreSegment(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "base/Globals.h"
 #include "base/ImportText.h"
 #include "base/Log.h"
 #include "base/StringSplit.h"
@@ -92,17 +93,17 @@ bool CIDMaps::MapComplete() {
   }
   m_pData.swap(data);
   m_pIndex.swap(index);
-  std::printf("Build map success!\n");
+  WriteLog("Build map success!");
   return true;
 }
 
 void CIDMaps::bublesort(idmaps_elem* v, int nStart, int nEnd) {
-  std::printf("bublesort nStart=%d\tnEnd=%d\n", nStart, nEnd);
+  if (g_bLog) WriteLog("bublesort nStart=" + std::to_string(nStart) + "\tnEnd=" + std::to_string(nEnd));
   if (v != nullptr && nStart >= 0 && nEnd > nStart) std::sort(v + nStart, v + nEnd + 1);
 }
 
 void CIDMaps::qksort(idmaps_elem* v, int nStart, int nEnd) {
-  std::printf("nStart=%d\tnEnd=%d\n", nStart, nEnd);
+  if (g_bLog) WriteLog("nStart=" + std::to_string(nStart) + "\tnEnd=" + std::to_string(nEnd));
   if (v != nullptr && nStart >= 0 && nEnd > nStart) std::sort(v + nStart, v + nEnd + 1);
 }
 

@@ -72,7 +72,7 @@ class CIDMaps {
   bool MapInit();
   // Ignores pairs with nHandle1 < 0 or nHandle2 < -1. Returns true (false only when memory runs out).
   bool MapAdd(int nHandle1, int nHandle2);
-  // Sorts the pairs and builds the target and range arrays; prints "Build map success!".
+  // Sorts the pairs and builds the target and range arrays; logs "Build map success!".
   bool MapComplete();
 
   // Text imports. Each builds the map and returns the number of pairs added (0 when a file cannot
@@ -97,10 +97,10 @@ class CIDMaps {
   bool Export(const char* sFilename, const CWordList* pWordListLeft, const CWordList* pWordListRight,
               bool bDebug) const;
 
-  // Sorts build pairs nStart..nEnd (inclusive), printing "bublesort nStart=..\tnEnd=..".
+  // Sorts build pairs nStart..nEnd (inclusive), logging "bublesort nStart=..\tnEnd=..".
   // Pairs are totally ordered, so any correct sort gives the same result; this one is O(n log n).
   static void bublesort(idmaps_elem* v, int nStart, int nEnd);
-  // The same, printing "nStart=..\tnEnd=..".
+  // The same, logging "nStart=..\tnEnd=..".
   static void qksort(idmaps_elem* v, int nStart, int nEnd);
 
  private:

@@ -1,11 +1,14 @@
 #include "ScanResult.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -64,7 +67,8 @@ int MemberInt(const Json::Value& root, const char* sName) {
   return v.isInt() ? v.asInt() : 0;
 }
 
-void ReadStrings(const Json::Value& v, std::vector<std::string>& out) {
+template <class List>
+void ReadStrings(const Json::Value& v, List& out) {
   out.clear();
   if (!v.isArray()) return;
   for (const Json::Value& item : v) {
@@ -72,143 +76,261 @@ void ReadStrings(const Json::Value& v, std::vector<std::string>& out) {
   }
 }
 
-void WriteStrings(const std::vector<std::string>& vec, Json::Value& out) {
+template <class List>
+void WriteStrings(const List& vec, Json::Value& out) {
   out = Json::Value(Json::arrayValue);
-  for (const std::string& s : vec) out.append(s);
+  for (const auto& s : vec) out.append(Json::Value(s.data(), s.data() + s.size()));
 }
 
 // The writer of the JSON line, byte for byte as jsoncpp's compact writer with raw UTF-8 writes it
 // (members by name, doubles with 17 significant digits). With bDoubleByte the strings are written
 // for readers of a double-byte text: a trail byte 0x5C stays as it is, and a byte from 0x80 up that
 // starts no whole character becomes '?'.
+//
+// The writer writes into the string's own bytes: before each piece it makes room for the longest
+// form the piece can take, and the string is cut to what was written at the end.
 class JsonLine {
  public:
   JsonLine(std::string& out, bool bDoubleByte) : m_out(out), m_bDoubleByte(bDoubleByte) {}
-  void Key(const char* sName) {
-    Separator();
-    m_out += '"';
-    m_out += sName;
-    m_out += "\":";
-    m_bAfterKey = true;
+  ~JsonLine() { m_out.resize(m_nPos); }
+  JsonLine(const JsonLine&) = delete;
+  JsonLine& operator=(const JsonLine&) = delete;
+
+  // A member name with its separator and colon: ',"name":' or '"name":' for the first member.
+  template <size_t N>
+  void Key(const char (&sName)[N]) {
+    char* p = Room(N + 4);
+    if (!m_bFirst) *p++ = ',';
+    *p++ = '"';
+    std::memcpy(p, sName, N - 1);
+    p += N - 1;
+    *p++ = '"';
+    *p++ = ':';
+    Done(p);
+    m_bFirst = false;
   }
   void Open(char c) {
-    Separator();
-    m_out += c;
+    Put(c);
     m_bFirst = true;
   }
   void Close(char c) {
-    m_out += c;
+    Put(c);
     m_bFirst = false;
   }
+  void Put(char c) { *Room(1) = c, ++m_nPos; }
+  template <size_t N>
+  void Literal(const char (&sText)[N]) {
+    std::memcpy(Room(N - 1), sText, N - 1);
+    m_nPos += N - 1;
+  }
   void Int(long long n) {
-    Separator();
-    char buf[24];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
-    m_out.append(buf, r.ptr);
+    char* p = Room(24);
+    Done(std::to_chars(p, p + 24, n).ptr);
   }
-  void Null() {
-    Separator();
-    m_out += "null";
-  }
+  void Null() { Literal("null"); }
   void Double(double d) {
-    Separator();
     if (std::isnan(d)) {
-      m_out += "null";
+      Literal("null");
     } else if (std::isinf(d)) {
-      m_out += d < 0 ? "-1e+9999" : "1e+9999";
+      if (d < 0) {
+        Literal("-1e+9999");
+      } else {
+        Literal("1e+9999");
+      }
+    } else if (m_nLastDouble > 0 && std::memcmp(&d, &m_fLastDouble, sizeof d) == 0) {
+      // The same value as the last one (a score equal to the illegal value): its text again.
+      std::memcpy(Room(m_nLastDouble), m_sLastDouble, m_nLastDouble);
+      m_nPos += m_nLastDouble;
     } else {
-      // As printf's "%.17g".
-      char buf[40];
-      const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 17);
-      m_out.append(buf, r.ptr);
-      if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) m_out += ".0";
+      char* p = Room(48);
+      char* end;
+      if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+        // A whole number: its digits, as "%.17g" writes it.
+        end = std::to_chars(p, p + 40, static_cast<long long>(d)).ptr;
+        if (d == 0 && std::signbit(d)) {
+          std::memmove(p + 1, p, static_cast<size_t>(end - p));
+          *p = '-';
+          ++end;
+        }
+      } else {
+        // As printf's "%.17g".
+        end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
+      }
+      if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+      }
+      m_fLastDouble = d;
+      m_nLastDouble = static_cast<size_t>(end - p);
+      std::memcpy(m_sLastDouble, p, m_nLastDouble);
+      Done(end);
     }
   }
-  void String(const std::string& s) {
-    Separator();
-    m_out += '"';
-    // Runs of bytes written as they stand go out in one piece.
-    const char* p = s.data();
-    const size_t n = s.size();
-    size_t run = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned char c = static_cast<unsigned char>(p[i]);
-      if (c >= 0x80 && m_bDoubleByte) {
-        const unsigned char t = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
-        if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
-          m_out.append(p + run, i - run);
-          m_out += '?';
-          run = i + 1;
-        } else {
-          ++i;
-        }
-        continue;
-      }
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
-      m_out.append(p + run, i - run);
-      run = i + 1;
-      switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\b': m_out += "\\b"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
-        default: {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          m_out += buf;
-        }
-      }
+  void String(std::string_view s) { Done(Escaped(Room(6 * s.size() + 2), s)); }
+  // A list of strings: '[' texts joined by ',' ']', room made for all of them at once.
+  template <class List>
+  void Strings(const List& vec) {
+    size_t nRoom = 2;
+    for (const auto& s : vec) nRoom += 6 * s.size() + 3;
+    char* out = Room(nRoom);
+    *out++ = '[';
+    bool bFirst = true;
+    for (const auto& s : vec) {
+      if (!bFirst) *out++ = ',';
+      bFirst = false;
+      out = Escaped(out, s);
     }
-    m_out.append(p + run, n - run);
-    m_out += '"';
+    *out++ = ']';
+    Done(out);
   }
-  void Strings(const std::vector<std::string>& vec) {
-    Open('[');
-    for (const std::string& s : vec) String(s);
-    Close(']');
-  }
+  // A side: {"classes":[...],"hit_count":n,"keys":[...],"scan_val":x}.
   void Side(const _tScanResultBasic& side) {
-    Open('{');
+    Put('{');
     if (!side.vecClass.empty()) {
-      Key("classes");
-      Open('[');
+      Literal("\"classes\":[");
+      // Each entry: {"freq":n,"word":"..."} with its comma; n takes 11 bytes at most.
+      size_t nRoom = 0;
+      for (const _stTermFreq& entry : side.vecClass) nRoom += 6 * entry.word.size() + 40;
+      char* out = Room(nRoom);
+      bool bFirst = true;
       for (const _stTermFreq& entry : side.vecClass) {
-        Open('{');
-        Key("freq");
-        Int(entry.freq);
-        Key("word");
-        String(entry.word);
-        Close('}');
+        if (!bFirst) *out++ = ',';
+        bFirst = false;
+        std::memcpy(out, "{\"freq\":", 8);
+        out = std::to_chars(out + 8, out + 20, entry.freq).ptr;
+        std::memcpy(out, ",\"word\":", 8);
+        out = Escaped(out + 8, entry.word);
+        *out++ = '}';
       }
-      Close(']');
+      Done(out);
+      Literal("],");
     }
-    Key("hit_count");
+    Literal("\"hit_count\":");
     Int(side.hit_count);
     if (!side.vecKey.empty()) {
-      Key("keys");
+      Literal(",\"keys\":");
       Strings(side.vecKey);
     }
-    Key("scan_val");
+    Literal(",\"scan_val\":");
     Double(side.scan_val);
-    Close('}');
+    Put('}');
   }
 
  private:
-  void Separator() {
-    if (m_bAfterKey) {
-      m_bAfterKey = false;
-      return;
+  // Writes the string's JSON form (quoted, escaped) at out, which has room for six bytes per byte
+  // ("\u00XX") and the quotes; answers the end of what was written.
+  char* Escaped(char* out, std::string_view s) const {
+    *out++ = '"';
+    const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
+    const char* p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+      // Eight bytes at a time while they are written as they stand.
+      while (i + 8 <= n && PlainWord<uint64_t>(p + i)) {
+        std::memcpy(out, p + i, 8);
+        out += 8;
+        i += 8;
+      }
+      if (i + 4 <= n && PlainWord<uint32_t>(p + i)) {
+        // A short keyword or class name: four bytes in one piece.
+        std::memcpy(out, p + i, 4);
+        out += 4;
+        i += 4;
+        continue;
+      }
+      if (i >= n) break;
+      const unsigned char c = static_cast<unsigned char>(p[i]);
+      const unsigned char kind = table[c];
+      if (kind == kAsIs) {
+        *out++ = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      if (kind == kLead) {
+        const unsigned char t = i + 1 < n ? static_cast<unsigned char>(p[i + 1]) : 0;
+        if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
+          *out++ = '?';
+          ++i;
+        } else {
+          *out++ = static_cast<char>(c);
+          *out++ = static_cast<char>(t);
+          i += 2;
+        }
+        continue;
+      }
+      ++i;
+      *out++ = '\\';
+      switch (c) {
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\f': *out++ = 'f'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\r': *out++ = 'r'; break;
+        case '\t': *out++ = 't'; break;
+        default: {
+          static const char kHex[] = "0123456789abcdef";
+          *out++ = 'u';
+          *out++ = '0';
+          *out++ = '0';
+          *out++ = kHex[c >> 4];
+          *out++ = kHex[c & 15];
+        }
+      }
     }
-    if (!m_bFirst) m_out += ',';
-    m_bFirst = false;
+    *out++ = '"';
+    return out;
   }
+  // What a byte of a string needs: written as it stands, escaped, or (double-byte texts) looked at
+  // with the byte after it.
+  enum : unsigned char { kAsIs, kEscape, kLead };
+  using KindTable = std::array<unsigned char, 256>;
+  static const std::array<KindTable, 2>& ByteKinds() {
+    static const std::array<KindTable, 2> tables = [] {
+      std::array<KindTable, 2> t{};
+      for (int m = 0; m < 2; ++m) {
+        for (int c = 0; c < 256; ++c) {
+          t[m][c] = c < 0x20 || c == '"' || c == '\\' ? kEscape : (m == 1 && c >= 0x80 ? kLead : kAsIs);
+        }
+      }
+      return t;
+    }();
+    return tables;
+  }
+  // Whether the bytes of one word (eight or four), starting on a character, are all written as
+  // they stand: none of them a control byte, '"' or '\\', and in a double-byte text either no high
+  // byte or only high bytes other than 0x80 and 0xFF (whole characters).
+  template <class Word>
+  bool PlainWord(const char* p) const {
+    constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull);
+    constexpr Word kHigh = static_cast<Word>(0x8080808080808080ull);
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    // Whether some byte of v is zero.
+    const auto anyZero = [](Word v) { return static_cast<Word>((v - kOnes) & ~v & kHigh) != 0; };
+    if (m_bDoubleByte) {
+      const Word high = w & kHigh;
+      if (high == kHigh) return !anyZero(static_cast<Word>(~w)) && !anyZero(w ^ kHigh);
+      if (high != 0) return false;
+    }
+    return !anyZero(w & static_cast<Word>(kOnes * 0xE0)) && !anyZero(w ^ static_cast<Word>(kOnes * '"')) &&
+           !anyZero(w ^ static_cast<Word>(kOnes * '\\'));
+  }
+  // Room for n more bytes after what is written; the place to write them.
+  char* Room(size_t n) {
+    if (m_nPos + n > m_out.size()) m_out.resize(std::max(m_nPos + n, 2 * m_out.size() + 256));
+    return &m_out[m_nPos];
+  }
+  void Done(const char* pEnd) { m_nPos = static_cast<size_t>(pEnd - m_out.data()); }
+
   std::string& m_out;
   bool m_bDoubleByte;
-  bool m_bFirst = true;
-  bool m_bAfterKey = false;
+  size_t m_nPos = 0;     // bytes written
+  double m_fLastDouble = 0;  // the last number written as a double, and its text
+  char m_sLastDouble[48];
+  size_t m_nLastDouble = 0;
+  bool m_bFirst = true;  // no member written yet in the open object
 };
 
 }  // namespace
@@ -315,7 +437,10 @@ void _tScanResult::AddDetail(std::string& sDetail) {
   for (char& c : sDetail) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
-  if (std::find(vecDetail.begin(), vecDetail.end(), sDetail) == vecDetail.end()) vecDetail.push_back(sDetail);
+  for (std::string_view listed : vecDetail) {
+    if (listed == sDetail) return;
+  }
+  vecDetail.push_back(sDetail);
 }
 
 void _tScanResult::reset() {
@@ -352,32 +477,34 @@ void _tScanResult::WriteJson(Json::Value& root) {
 const char* _tScanResult::WriteJson(std::string& out, bool bDoubleByte) {
   score = illegal.scan_val + 2 * legal.scan_val;
   out.clear();
-  JsonLine json(out, bDoubleByte);
-  json.Open('{');
-  if (!vecDetail.empty()) {
-    json.Key("Details");
-    json.Strings(vecDetail);
+  {
+    JsonLine json(out, bDoubleByte);
+    json.Open('{');
+    if (!vecDetail.empty()) {
+      json.Key("Details");
+      json.Strings(vecDetail);
+    }
+    json.Key("Rules");
+    if (vecRule.empty()) {
+      json.Null();
+    } else {
+      json.Strings(vecRule);
+    }
+    json.Key("filename");
+    json.String(filename);
+    json.Key("illegal");
+    json.Side(illegal);
+    json.Key("legal");
+    json.Side(legal);
+    json.Key("line_id");
+    json.Int(line_id);
+    json.Key("org_file");
+    json.String(org_file);
+    json.Key("score");
+    json.Double(score);
+    json.Close('}');
+    json.Put('\n');
   }
-  json.Key("Rules");
-  if (vecRule.empty()) {
-    json.Null();
-  } else {
-    json.Strings(vecRule);
-  }
-  json.Key("filename");
-  json.String(filename);
-  json.Key("illegal");
-  json.Side(illegal);
-  json.Key("legal");
-  json.Side(legal);
-  json.Key("line_id");
-  json.Int(line_id);
-  json.Key("org_file");
-  json.String(org_file);
-  json.Key("score");
-  json.Double(score);
-  json.Close('}');
-  out += '\n';
   return out.c_str();
 }
 

@@ -14,6 +14,7 @@
 
 #include <json/value.h>
 
+#include "TextList.h"
 #include "dict/PDAT.h"
 
 // One side of a record.
@@ -44,7 +45,7 @@ struct _tScanResult {
   _tScanResultBasic illegal;
   _tScanResultBasic legal;
   std::vector<std::string> vecRule;    // rule texts, in order of first hit, no repeats
-  std::vector<std::string> vecDetail;  // contexts, in order of first hit, no repeats
+  CTextList vecDetail;                 // contexts, in order of first hit, no repeats
 
   _tScanResult() = default;
   _tScanResult(const _tScanResult& other) = default;

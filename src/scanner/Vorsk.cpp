@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "base/CallerEncoding.h"
 #include "base/IconvConvert.h"
 #include "base/Globals.h"
+#include "base/Log.h"
 #include "core/TAVRO.h"
 #include "dict/Trie.h"
 #include "lexicon/UserDictAccess.h"
@@ -33,80 +35,166 @@ namespace {
 const char kGlyphRule[] = "[\xD0\xCE\xB1\xE4]";  // [形变]
 
 // The detail window of a hit (sentence bounds within 15 bytes, clipped at the neighbouring hits).
+// A sentence bound beyond a neighbouring hit is clipped away whatever it is, so the walks for the
+// bounds stop at the neighbours: a walk that finds no bound gives the same window.
 void HitWindow(const std::string& sText, size_t nTextLen, const std::vector<_stTermPosition>& vecHits, size_t k,
                size_t& nStart, size_t& nEnd) {
+  constexpr size_t kWalk = 15;
   const size_t hitStart = static_cast<size_t>(vecHits[k].iStartPos);
   const size_t hitEnd = hitStart + static_cast<size_t>(vecHits[k].nWordLen);
-  nStart = FindSentenceStart(sText.c_str(), nTextLen, hitStart, 15);
   if (k > 0) {
+    // Only a start at or after the previous hit's end stands: the walk looks no further back.
     const size_t prevEnd = static_cast<size_t>(vecHits[k - 1].iStartPos + vecHits[k - 1].nWordLen);
+    const size_t nLimit = prevEnd > hitStart ? 0 : std::min(kWalk, hitStart - prevEnd + 1);
+    nStart = nLimit > 0 ? FindSentenceStart(sText.c_str(), nTextLen, hitStart, nLimit) : 0;
     if (prevEnd > nStart) nStart = hitStart;
+  } else {
+    nStart = FindSentenceStart(sText.c_str(), nTextLen, hitStart, kWalk);
   }
   if (nStart > hitStart) nStart = hitStart;
-  nEnd = FindSentenceEnd(sText.c_str(), nTextLen, hitEnd, 15);
-  if (k + 1 < vecHits.size() && static_cast<size_t>(vecHits[k + 1].iStartPos) < nEnd) nEnd = hitEnd;
+  if (k + 1 < vecHits.size()) {
+    // Only an end at or before the next hit's start stands: the walk looks no further ahead.
+    const size_t nextStart = static_cast<size_t>(vecHits[k + 1].iStartPos);
+    const size_t nLimit = nextStart > hitEnd ? std::min(kWalk, nextStart - hitEnd) : 0;
+    nEnd = FindSentenceEnd(sText.c_str(), nTextLen, hitEnd, nLimit);
+    if (nextStart < nEnd) nEnd = hitEnd;
+  } else {
+    nEnd = FindSentenceEnd(sText.c_str(), nTextLen, hitEnd, kWalk);
+  }
   if (nEnd < hitEnd) nEnd = hitEnd;
   if (nEnd > sText.size()) nEnd = sText.size();
 }
 
 // Appends the opening class tag of a hit's record: <class name="..." weight=n>.
-void AppendClassTag(std::string& sOut, const CWordList* pClassList, const POS_info& record) {
-  const char* sName = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
+void AppendClassTag(std::string& sOut, const std::string& sName, const POS_info& record) {
   char sWeight[16];
   const std::to_chars_result r = std::to_chars(sWeight, sWeight + sizeof sWeight, record.freq);
   sOut += "<class name=\"";
-  if (sName != nullptr) sOut += sName;
+  sOut += sName;
   sOut += "\" weight=";
   sOut.append(sWeight, r.ptr);
   sOut += '>';
 }
 
-// A list of texts without repeats (a record's rules, keys or details) that a scan appends to. A
+// A hash of a text, 8 bytes at a time.
+size_t TextHash(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  const char* p = s.data();
+  size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// A list of texts without repeats (a record's rules, keys or contexts) that a scan appends to. A
 // short list is searched; once it grows, its texts are hashed into an open-addressing table, so
 // that a scan with many hits does not search the list for each of them. The list must change only
 // through the index while it lives.
+template <class List>
 class ListIndex {
  public:
-  explicit ListIndex(std::vector<std::string>& vecList) : m_vecList(vecList) {}
+  explicit ListIndex(List& list) : m_list(list), m_nBefore(list.size()) {}
   // Appends the text when it is not listed yet (true); else false. The text is moved from when
   // appended.
   bool Add(std::string&& sText) {
-    if (m_vecSlots.empty() && m_vecList.size() >= kLinear) Rehash();
-    if (m_vecSlots.empty()) {
-      if (std::find(m_vecList.begin(), m_vecList.end(), sText) != m_vecList.end()) return false;
-      m_vecList.push_back(std::move(sText));
-      return true;
-    }
-    const size_t nMask = m_vecSlots.size() - 1;
-    size_t i = std::hash<std::string_view>()(sText) & nMask;
-    for (; m_vecSlots[i] != 0; i = (i + 1) & nMask) {
-      if (m_vecList[m_vecSlots[i] - 1] == sText) return false;
-    }
-    m_vecList.push_back(std::move(sText));
-    m_vecSlots[i] = m_vecList.size();
-    if (2 * m_vecList.size() > m_vecSlots.size()) Rehash();
+    size_t nSlot = 0;
+    if (Find(sText, nSlot)) return false;
+    m_list.push_back(std::move(sText));
+    Listed(nSlot);
     return true;
   }
   bool Add(const std::string& sText) { return Add(std::string(sText)); }
+  // The same for a text that no text added through the index since it was made equals: only the
+  // texts listed before are searched (none when the list was empty).
+  bool AddDistinct(const std::string& sText) {
+    if (m_nBefore == 0) {
+      m_list.push_back(sText);
+      size_t nSlot = 0;
+      if (!m_vecSlots.empty() && !Find(sText, nSlot)) Listed(nSlot);
+      return true;
+    }
+    return Add(sText);
+  }
+  // A list of texts in one buffer: its open text is listed when new (true), else dropped.
+  bool AddOpen() {
+    size_t nSlot = 0;
+    if (Find(m_list.OpenText(), nSlot)) {
+      m_list.Discard();
+      return false;
+    }
+    m_list.Commit();
+    Listed(nSlot);
+    return true;
+  }
 
  private:
   static constexpr size_t kLinear = 4;
+  // Whether the text is listed; else the free slot it would take (with a table).
+  bool Find(std::string_view sText, size_t& nSlot) {
+    if (m_vecSlots.empty() && m_list.size() >= kLinear) Rehash();
+    if (m_vecSlots.empty()) {
+      for (size_t k = 0; k < m_list.size(); ++k) {
+        if (std::string_view(m_list[k]) == sText) return true;
+      }
+      return false;
+    }
+    const size_t nMask = m_vecSlots.size() - 1;
+    size_t i = TextHash(sText) & nMask;
+    for (; m_vecSlots[i] != 0; i = (i + 1) & nMask) {
+      if (std::string_view(m_list[m_vecSlots[i] - 1]) == sText) return true;
+    }
+    nSlot = i;
+    return false;
+  }
+  // The text just appended takes its slot.
+  void Listed(size_t nSlot) {
+    if (m_vecSlots.empty()) return;
+    m_vecSlots[nSlot] = m_list.size();
+    if (2 * m_list.size() > m_vecSlots.size()) Rehash();
+  }
   // A table a quarter full for the texts listed (rebuilt at half); a text listed twice keeps its
   // first place.
   void Rehash() {
     size_t nSize = 64;
-    while (nSize < 4 * m_vecList.size()) nSize *= 2;
+    while (nSize < 4 * m_list.size()) nSize *= 2;
     m_vecSlots.assign(nSize, 0);
     const size_t nMask = nSize - 1;
-    for (size_t k = 0; k < m_vecList.size(); ++k) {
-      size_t i = std::hash<std::string_view>()(m_vecList[k]) & nMask;
-      while (m_vecSlots[i] != 0 && m_vecList[m_vecSlots[i] - 1] != m_vecList[k]) i = (i + 1) & nMask;
+    for (size_t k = 0; k < m_list.size(); ++k) {
+      const std::string_view sText(m_list[k]);
+      size_t i = TextHash(sText) & nMask;
+      while (m_vecSlots[i] != 0 && std::string_view(m_list[m_vecSlots[i] - 1]) != sText) i = (i + 1) & nMask;
       if (m_vecSlots[i] == 0) m_vecSlots[i] = k + 1;
     }
   }
-  std::vector<std::string>& m_vecList;
+  List& m_list;
+  size_t m_nBefore;                // texts listed when the index was made
   std::vector<size_t> m_vecSlots;  // 1 + place in the list, 0 for a free slot
 };
+
+// A keyword's length over 6 (the length factor of its value), from a table for short keywords.
+double KeywordLengthBy6(size_t nLength) {
+  static const std::array<double, 64> table = [] {
+    std::array<double, 64> t{};
+    for (size_t n = 0; n < t.size(); ++n) t[n] = static_cast<double>(n) / 6.0;
+    return t;
+  }();
+  return nLength < table.size() ? table[nLength] : static_cast<double>(nLength) / 6.0;
+}
+
+// Line breaks and tabs of a context as blanks.
+void BlankBreaks(std::string& s, size_t nFrom) {
+  for (size_t i = nFrom; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' || c == '\n' || c == '\t') s[i] = ' ';
+  }
+}
 
 }  // namespace
 
@@ -116,6 +204,8 @@ CVorsk::CVorsk(CVorskData* pVorskData)
       m_lEnd(m_lStart),
       m_pFileParser(new CFileParser(true, 9216)),
       m_pText(new ScanText) {
+  m_classAt[0].fill(-1);
+  m_classAt[1].fill(-1);
   ResizeHitTable();
 }
 
@@ -136,6 +226,23 @@ void CVorsk::ResizeHitTable() {
 void CVorsk::CountHit(int nKeyID) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_pKeyFreq != nullptr && nKeyID >= 0 && nKeyID < m_pKeyFreq->GetBound()) m_pKeyFreq->AddFreq(nKeyID, 1);
+}
+
+void CVorsk::ClearHits() {
+  m_vecHits.clear();
+  m_vecPendingHits.clear();
+  m_sPendingKeys.clear();
+}
+
+void CVorsk::PlaceHits() const {
+  if (m_vecPendingHits.empty()) return;
+  m_vecHits.reserve(m_vecHits.size() + m_vecPendingHits.size());
+  for (const PendingHit& pending : m_vecPendingHits) {
+    m_vecHits.push_back(
+        m_pText->HitAt(pending.hit, std::string_view(m_sPendingKeys).substr(pending.nKeyAt, pending.nKeyLen), 0));
+  }
+  m_vecPendingHits.clear();
+  m_sPendingKeys.clear();
 }
 
 int CVorsk::GetKeyFreq(int nKeyID) const {
@@ -203,7 +310,7 @@ const char* CVorsk::ScanDetailText(const char* sContent, bool bCallerEncoding, s
   const char* sText = sContent != nullptr ? sContent : "";
   ++m_nLineCount;
   m_nScanSize += std::strlen(sText);
-  m_vecHits.clear();
+  ClearHits();
   m_sResult.clear();
   if (nScanMode < 0 || nScanMode > 3) nScanMode = 2;
   if (m_pVorskData == nullptr) {
@@ -229,12 +336,17 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
                             const std::vector<_TermPositionPair>* pShape2Org) {
   const CPDAT* pKeyDict = m_pVorskData->KeyDict();
   const std::string& sText = text.sNorm;
-  std::vector<_stTermPosition> vecHits;
+  // The hit list of a top-level scan is kept between scans; the glyph pass, which runs inside
+  // one, has its own.
+  std::vector<_stTermPosition> vecGlyphHits;
+  std::vector<_stTermPosition>& vecHits = pShape2Org == nullptr ? m_vecTermHits : vecGlyphHits;
+  vecHits.clear();
   if (nScanMode != 3) {
     vecHits.reserve(sText.size() / 8 + 8);
     pKeyDict->MMScanPosition(sText.c_str(), vecHits, 1);
-    for (size_t k = vecHits.size() / 1000 * 1000; k > 0; k -= 1000) {
-      if (k < vecHits.size()) std::printf("m_pKeyDict->MMScanPosition %d\n", static_cast<int>(k));
+    // Progress of long texts goes to the log, never to the caller's standard output.
+    for (size_t k = vecHits.size() / 1000 * 1000; k > 0 && g_bLog; k -= 1000) {
+      if (k < vecHits.size()) WriteLog("m_pKeyDict->MMScanPosition " + std::to_string(k));
     }
     // Single-character hits are dropped.
     vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
@@ -260,10 +372,11 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
           result.illegal.scan_val *= 2;
           std::string sWhole = sText;
           result.AddDetail(sWhole);
+          PlaceHits();
           for (_tScanHit& hit : m_vecHits) hit.nPass = hit.nPass == 0 ? 1 : hit.nPass;
           return WriteJson(result);
         }
-        m_vecHits.clear();
+        ClearHits();
         result.reset();
         return ScanPinyinText(shaped, result, nScanMode);
       }
@@ -285,109 +398,168 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const bool bLong = sText.size() > 1024;
   const bool bShort = sText.size() <= 260;
   const size_t nTextLen = std::strlen(sText.c_str());
+  // Contexts cut from a text without line breaks or tabs need no blanking (class tags may have
+  // them: contexts with tags are always blanked).
+  const bool bTextBreaks =
+      bShort || bLong || std::any_of(sText.begin(), sText.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
   bool bSimpleHit = false;
   bool bWholeAdded = false;
   // Which hits are their keyword's first in this scan (only those add rule text and key), and where
   // each class stands in each side's list: repeated hits need no search through the record's lists.
-  std::vector<bool> firstOfKey(vecHits.size(), true);
-  if (nScanMode != 1) {
-    // The ids seen so far in an open-addressing table at most half full.
-    constexpr long long kFree = std::numeric_limits<long long>::min();
-    size_t nSlots = 16;
-    while (nSlots < 2 * vecHits.size()) nSlots *= 2;
-    std::vector<long long> seen(nSlots, kFree);
-    for (size_t k = 0; k < vecHits.size(); ++k) {
-      const long long nKey = vecHits[k].nHandle;
-      size_t i = (static_cast<size_t>(nKey) * 0x9E3779B97F4A7C15ull >> 32) & (nSlots - 1);
-      while (seen[i] != kFree && seen[i] != nKey) i = (i + 1) & (nSlots - 1);
-      if (seen[i] == nKey) firstOfKey[k] = false;
-      seen[i] = nKey;
+  // The glyph pass (mode 1) counts every hit as a first one.
+  std::vector<char>& firstOfKey = m_vecFirstOfKey;
+  firstOfKey.assign(vecHits.size(), 1);
+  if (nScanMode != 1) MarkRepeatedKeys(vecHits, firstOfKey);
+  {
+    // Room for this scan's texts in a fresh record's lists (a record that holds texts already
+    // grows as lists do).
+    const size_t nFirsts = static_cast<size_t>(std::count(firstOfKey.begin(), firstOfKey.end(), 1));
+    if (result.vecRule.empty()) result.vecRule.reserve(nFirsts);
+    if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts);
+    if (result.illegal.vecClass.empty()) result.illegal.vecClass.reserve(std::min<size_t>(nFirsts, 16));
+    if (result.vecDetail.empty()) {
+      result.vecDetail.reserve(bShort ? 1 : vecHits.size(), bShort ? sText.size() : 32 * vecHits.size());
     }
   }
-  std::array<int, 256> classAt[2];
-  classAt[0].fill(-1);
-  classAt[1].fill(-1);
+  // The keyword records and texts of every hit, looked up before the pass so that their reads
+  // overlap.
+  std::vector<HitLookup>& vecRecords = m_vecHitRecords;
+  vecRecords.resize(vecHits.size());
+  PrepareKeyNames(pKeyList, vecHits);
+  for (size_t k = 0; k < vecHits.size(); ++k) {
+    HitLookup& found = vecRecords[k];
+    found.nRecords = 0;
+    found.pRecords = pKeyPOS != nullptr ? pKeyPOS->GetPOS(vecHits[k].nHandle, &found.nRecords) : nullptr;
+    if (found.pRecords != nullptr) __builtin_prefetch(found.pRecords);
+    found.pKeyword = &KeyName(pKeyList, vecHits[k].nHandle);
+    __builtin_prefetch(found.pKeyword);
+  }
+  // Where each class stands in each side's list, -1 before the first hit of the class: the entries
+  // the last scan set are put back first.
+  std::array<int, 256>* classAt = m_classAt;
+  std::vector<int>& vecClassSet = m_vecClassSet;
+  for (const int nSet : vecClassSet) classAt[nSet / 256][static_cast<size_t>(nSet % 256)] = -1;
+  vecClassSet.clear();
   const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
-  ListIndex rules(result.vecRule), details(result.vecDetail);
-  ListIndex keys[2] = {ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)};
-  std::vector<int> vecCounted;  // the hit table's ids, counted at once after the pass
-  vecCounted.reserve(vecHits.size());
-  m_vecHits.reserve(vecHits.size());
-  std::string sDetail;
+  const std::vector<std::string>& vecClassNames = ClassNames(pClassList);
+  ListIndex<std::vector<std::string>> rules(result.vecRule);
+  ListIndex<std::vector<std::string>> keys[2] = {ListIndex<std::vector<std::string>>(result.illegal.vecKey),
+                                                 ListIndex<std::vector<std::string>>(result.legal.vecKey)};
+  // Outside the glyph pass, the first hits of a scan are of distinct keywords (a keyword is one
+  // dictionary id), so their texts repeat no other first hit's: only what the record held before
+  // the scan needs a search.
+  const bool bDistinctFirsts = nScanMode != 1;
+  // Each context is built in place at the end of the record's context buffer.
+  CTextList& vecDetail = result.vecDetail;
+  ListIndex<CTextList> details(vecDetail);
+  std::vector<int>& vecCounted = m_vecCounted;  // the hit table's ids, counted at once after the pass
+  vecCounted.clear();
+  // Hits on the instance's own text are named in the caller's text only when asked for.
+  const bool bPending = &text == m_pText.get();
+  if (bPending) {
+    PlaceHits();
+    m_vecPendingHits.reserve(vecHits.size());
+  } else {
+    m_vecHits.reserve(m_vecHits.size() + vecHits.size());
+  }
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
-    int nRecords = 0;
-    const POS_info* pRecords = pKeyPOS != nullptr ? pKeyPOS->GetPOS(hit.nHandle, &nRecords) : nullptr;
+    const POS_info* pRecords = vecRecords[k].pRecords;
+    const int nRecords = vecRecords[k].nRecords;
     if (pRecords == nullptr || nRecords <= 0 || pRecords[0].freq <= 0) continue;
     bSimpleHit = true;
-    const char* sKey = pKeyList != nullptr ? pKeyList->GetWord(hit.nHandle) : nullptr;
-    const std::string sKeyword = sKey != nullptr ? sKey : "";
-    const bool bFirstInScan = firstOfKey[k];
+    const std::string& sKeyword = *vecRecords[k].pKeyword;
+    const bool bFirstInScan = firstOfKey[k] != 0;
+    const bool bDistinct = bDistinctFirsts && !sKeyword.empty();
     bool bNewRule = false;
     if (bFirstInScan) {
-      std::string sRule = sKeyword;
       if (nScanMode == 1 && pOrgStr != nullptr && pShape2Org != nullptr) {
+        std::string sRule = sKeyword;
         std::string sMapped;
         if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
           sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
         }
+        bNewRule = !sRule.empty() && rules.Add(std::move(sRule));
+      } else if (bDistinct) {
+        bNewRule = rules.AddDistinct(sKeyword);
+      } else {
+        bNewRule = !sKeyword.empty() && rules.Add(sKeyword);
       }
-      bNewRule = !sRule.empty() && rules.Add(std::move(sRule));
     }
     const double fFactor = bNewRule ? 1.0 : 0.1;
     vecCounted.push_back(hit.nHandle);
-    m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
+    if (bPending) {
+      PendingHit& pending = m_vecPendingHits.emplace_back();
+      pending.hit = hit;
+      pending.nKeyAt = m_sPendingKeys.size();
+      pending.nKeyLen = sKeyword.size();
+      m_sPendingKeys += sKeyword;
+    } else {
+      m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
+    }
 
     const size_t hitStart = static_cast<size_t>(hit.iStartPos);
     const size_t hitEnd = hitStart + static_cast<size_t>(hit.nWordLen);
-    sDetail.clear();
+    std::string& sDetail = vecDetail.Open();
+    const size_t nDetailStart = vecDetail.OpenStart();
     size_t nEnd = hitEnd;
     if (bShort) {
       // The whole text, once.
-      if (!bWholeAdded) sDetail = sText;
+      if (!bWholeAdded) sDetail += sText;
       bWholeAdded = true;
     } else {
       size_t nStart = 0;
       HitWindow(sText, nTextLen, vecHits, k, nStart, nEnd);
-      sDetail.assign(sText, nStart, hitStart - nStart);
+      sDetail.append(sText, nStart, hitStart - nStart);
     }
+    bool bKeyAdded[2] = {false, false};
+    const double fLength = KeywordLengthBy6(sKeyword.size());
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
-      if (bLong && record.freq > 0) AppendClassTag(sDetail, pClassList, record);
+      if (bLong && record.freq > 0) AppendClassTag(sDetail, vecClassNames[record.POS_id], record);
       _tScanResultBasic& side = record.freq >= 0 ? result.illegal : result.legal;
       side.hit_count += 1;
       const int nSide = record.freq >= 0 ? 0 : 1;
       int& at = classAt[nSide][record.POS_id];
+      if (at < 0) vecClassSet.push_back(nSide * 256 + record.POS_id);
       if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
-        const char* sClass = pClassList != nullptr ? pClassList->GetWord(record.POS_id) : nullptr;
-        const std::string sName = sClass != nullptr ? sClass : "";
-        if (bFreshClasses[nSide] && sClass != nullptr) {
+        const std::string& sName = vecClassNames[record.POS_id];
+        if (bFreshClasses[nSide] && pClassList != nullptr) {
           // The side listed no class before this scan and this one has not been seen in it (class
           // names are distinct): it is new.
           side.vecClass.emplace_back(sName);
           at = static_cast<int>(side.vecClass.size() - 1);
-        } else if (side.AddClass(sName, 1)) {
-          at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
         } else {
-          for (size_t c = 0; c < side.vecClass.size(); ++c) {
-            if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+          if (side.AddClass(sName, 1)) {
+            at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
+          } else {
+            for (size_t c = 0; c < side.vecClass.size(); ++c) {
+              if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+            }
           }
         }
       } else {
         side.vecClass[static_cast<size_t>(at)].freq += 1;
       }
-      if (bFirstInScan) keys[nSide].Add(sKeyword);
-      side.scan_val += fFactor * record.freq * (static_cast<double>(sKeyword.size()) / 6.0);
+      if (bFirstInScan) {
+        if (!bDistinct) {
+          keys[nSide].Add(sKeyword);
+        } else if (!bKeyAdded[nSide]) {
+          keys[nSide].AddDistinct(sKeyword);
+        }
+        bKeyAdded[nSide] = true;
+      }
+      side.scan_val += fFactor * record.freq * fLength;
     }
     if (bLong) {
       sDetail.append(sText, hitStart, hitEnd - hitStart);
       for (int r = 0; r < nRecords; ++r) sDetail += "</class>";
       sDetail.append(sText, hitEnd, nEnd - hitEnd);
     }
-    if (!sDetail.empty()) {
+    if (sDetail.size() > nDetailStart) {
       // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.
-      std::replace_if(sDetail.begin(), sDetail.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
-      details.Add(std::move(sDetail));
+      if (bTextBreaks) BlankBreaks(sDetail, nDetailStart);
+      details.AddOpen();
     }
   }
   if (!vecCounted.empty()) {
@@ -406,6 +578,73 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     result.illegal.hit_count = nMatched;
   }
   return WriteJson(result);
+}
+
+const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) {
+  // Called with the dictionary's lock held: the names follow the build.
+  const unsigned nGeneration = m_pVorskData->GetGeneration();
+  if (m_vecClassNames.empty() || pClassList != m_pClassNamesOf || nGeneration != m_nClassNamesGeneration) {
+    m_vecClassNames.assign(256, std::string());
+    for (int id = 0; id < 256 && pClassList != nullptr; ++id) m_vecClassNames[static_cast<size_t>(id)] = pClassList->GetWord(id);
+    m_pClassNamesOf = pClassList;
+    m_nClassNamesGeneration = nGeneration;
+  }
+  return m_vecClassNames;
+}
+
+void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits) {
+  // Called with the dictionary's lock held: the names follow the build. The table is sized for
+  // every id of the hits before any name is handed out, so that the names stay in place.
+  const unsigned nGeneration = m_pVorskData->GetGeneration();
+  if (pKeyList != m_pKeyNamesOf || nGeneration != m_nKeyNamesGeneration) {
+    m_vecKeyNames.clear();
+    m_vecKeyNamed.clear();
+    m_pKeyNamesOf = pKeyList;
+    m_nKeyNamesGeneration = nGeneration;
+  }
+  int nMax = -1;
+  for (const _stTermPosition& hit : vecHits) nMax = std::max(nMax, hit.nHandle);
+  if (nMax >= 0 && static_cast<size_t>(nMax) >= m_vecKeyNames.size()) {
+    const size_t nSize = std::max(static_cast<size_t>(nMax) + 1, 2 * m_vecKeyNames.size());
+    m_vecKeyNames.resize(nSize);
+    m_vecKeyNamed.resize(nSize, 0);
+  }
+}
+
+const std::string& CVorsk::KeyName(const CWordList* pKeyList, int nKeyID) {
+  static const std::string kNone;
+  if (pKeyList == nullptr) return kNone;
+  if (nKeyID < 0) return m_sOddKeyName.assign(pKeyList->GetWord(nKeyID));
+  const size_t i = static_cast<size_t>(nKeyID);
+  if (m_vecKeyNamed[i] == 0) {
+    m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);
+    m_vecKeyNamed[i] = 1;
+  }
+  return m_vecKeyNames[i];
+}
+
+void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {
+  // Each call is a new stamp; a keyword id stamped with it was seen before in the list.
+  if (++m_nKeyStamp == 0) {
+    std::fill(m_vecKeySeen.begin(), m_vecKeySeen.end(), 0u);
+    m_nKeyStamp = 1;
+  }
+  std::vector<int> vecOther;  // ids below 0, rare
+  for (size_t k = 0; k < vecHits.size(); ++k) {
+    const int nKey = vecHits[k].nHandle;
+    if (nKey < 0) {
+      if (std::find(vecOther.begin(), vecOther.end(), nKey) != vecOther.end()) {
+        firstOfKey[k] = 0;
+      } else {
+        vecOther.push_back(nKey);
+      }
+      continue;
+    }
+    const size_t i = static_cast<size_t>(nKey);
+    if (i >= m_vecKeySeen.size()) m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
+    if (m_vecKeySeen[i] == m_nKeyStamp) firstOfKey[k] = 0;
+    m_vecKeySeen[i] = m_nKeyStamp;
+  }
 }
 
 // ---- the word check ----

@@ -25,6 +25,7 @@
 // dictionary's lock shared.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <chrono>
@@ -37,6 +38,8 @@
 #include "StrTran.h"
 
 class CVorskData;
+class CWordList;
+struct POS_info;
 struct ScanText;
 class CUnigram;
 class CFileParser;
@@ -99,8 +102,12 @@ class CVorsk {
   // itself changes nothing.
   bool AddFreqStatfromInstance(CVorsk* pOther);
 
-  // The counting hits of the last text scan, in text order (for callers that mark them).
-  const std::vector<_tScanHit>& GetHits() const { return m_vecHits; }
+  // The counting hits of the last text scan, in text order (for callers that mark them). They are
+  // named in the caller's text when first asked for after the scan.
+  const std::vector<_tScanHit>& GetHits() const {
+    PlaceHits();
+    return m_vecHits;
+  }
   size_t GetLineCount() const { return m_nLineCount; }
   size_t GetFileCount() const { return m_nFileCount; }
   size_t GetHitCount() const { return m_nHitCount; }
@@ -121,6 +128,15 @@ class CVorsk {
                       const std::vector<_TermPositionPair>* pShape2Org);
   const char* ScanPinyinText(const ScanText& text, _tScanResult& result, int nScanMode);
   void KeepSegmenterWords(const std::string& sText, std::vector<_stTermPosition>& vecHits);
+  // The class names of the dictionary by class id ("" for none), kept until it is rebuilt.
+  const std::vector<std::string>& ClassNames(const CWordList* pClassList);
+  // The keyword texts by id, kept until the dictionary is rebuilt: PrepareKeyNames makes room for
+  // the ids of a hit list, KeyName gives one of them (a name stays in place until the next
+  // PrepareKeyNames).
+  void PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits);
+  const std::string& KeyName(const CWordList* pKeyList, int nKeyID);
+  // Sets firstOfKey[k] to 0 for every hit whose keyword an earlier hit of the list has.
+  void MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey);
   void CountHit(int nKeyID);
   void ResizeHitTable();
   std::string ToCaller(const std::string& sGbk, bool bUtf8Answer) const;
@@ -139,7 +155,41 @@ class CVorsk {
   std::string m_sResult;
   std::string m_sGlobalResult;
   std::string m_sJson;  // the JSON line before conversion
-  std::vector<_tScanHit> m_vecHits;
+  // The hits of the last scan: those named in the caller's text, and the direct pass's hits on
+  // m_pText still to be named (with their keywords, one after the other in m_sPendingKeys).
+  struct PendingHit {
+    _stTermPosition hit;
+    size_t nKeyAt;
+    size_t nKeyLen;
+  };
+  void ClearHits();
+  // Names the pending hits (after those named already).
+  void PlaceHits() const;
+  mutable std::vector<_tScanHit> m_vecHits;
+  mutable std::vector<PendingHit> m_vecPendingHits;
+  mutable std::string m_sPendingKeys;
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
+  // Working space of the direct pass, kept between scans.
+  std::vector<char> m_vecFirstOfKey;
+  struct HitLookup {
+    const POS_info* pRecords;
+    int nRecords;
+    const std::string* pKeyword;
+  };
+  std::vector<_stTermPosition> m_vecTermHits;
+  std::vector<HitLookup> m_vecHitRecords;
+  std::vector<int> m_vecCounted;
+  std::array<int, 256> m_classAt[2];  // per side and class id: its place in the side's list, or -1
+  std::vector<int> m_vecClassSet;       // the entries of m_classAt a scan set
+  std::vector<std::string> m_vecKeyNames;
+  std::vector<char> m_vecKeyNamed;
+  std::string m_sOddKeyName;  // the name of an id below 0 (none in practice)
+  const CWordList* m_pKeyNamesOf = nullptr;
+  unsigned m_nKeyNamesGeneration = 0;
+  std::vector<std::string> m_vecClassNames;
+  const CWordList* m_pClassNamesOf = nullptr;
+  unsigned m_nClassNamesGeneration = 0;
+  std::vector<unsigned> m_vecKeySeen;  // per keyword id: the number of the scan that last saw it
+  unsigned m_nKeyStamp = 0;
 };

@@ -34,7 +34,7 @@ const char* CVorsk::ScanDetailPinyin(const char* sContent, _tScanResult& result,
 }
 
 const char* CVorsk::ScanPinyin(const char* sContent, _tScanResult& result, int nScanMode) {
-  m_vecHits.clear();
+  ClearHits();
   m_sResult.clear();
   if (m_pVorskData == nullptr) return m_sResult.c_str();
   std::shared_lock<std::shared_mutex> dictLock(m_pVorskData->GetLock());
@@ -80,6 +80,7 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
     const double fFactor = result.AddRule(std::string(kSoundRule) + sKeyword + "-->" + sSource) ? 1.0 : 0.1;
     CountHit(nKeyID);
     span.nHandle = nKeyID;
+    PlaceHits();
     m_vecHits.push_back(text.HitAt(span, sKeyword, 2));
 
     std::string sDetail;

@@ -81,15 +81,16 @@ void AlignConverted(const std::string& sSrc, bool bSrcUtf8, const std::string& s
 }  // namespace
 
 void ScanText::Compose(const ScanText& src, const std::vector<_TermPositionPair>& vecPairs) {
-  const int nEnd = src.vecEnd.empty() ? 0 : src.vecEnd.back();
+  const int nEnd = src.sNorm.empty() ? 0 : src.PlaceEnd(src.sNorm.size() - 1);
   vecStart.assign(sNorm.size(), nEnd);
   vecEnd.assign(sNorm.size(), nEnd);
+  bOwnPlaces = false;
   bUtf8Answer = src.bUtf8Answer;
   for (const _TermPositionPair& pair : vecPairs) {
     const long long ss = pair.second.iStartPos, sl = pair.second.nWordLen;
-    if (ss < 0 || sl <= 0 || ss + sl > static_cast<long long>(src.vecStart.size())) continue;
-    const int from = src.vecStart[static_cast<size_t>(ss)];
-    const int to = src.vecEnd[static_cast<size_t>(ss + sl - 1)];
+    if (ss < 0 || sl <= 0 || ss + sl > static_cast<long long>(src.sNorm.size())) continue;
+    const int from = src.PlaceStart(static_cast<size_t>(ss));
+    const int to = src.PlaceEnd(static_cast<size_t>(ss + sl - 1));
     for (long long j = pair.first.iStartPos; j >= 0 && j < pair.first.iStartPos + pair.first.nWordLen &&
                                              j < static_cast<long long>(sNorm.size());
          ++j) {
@@ -99,17 +100,17 @@ void ScanText::Compose(const ScanText& src, const std::vector<_TermPositionPair>
   }
 }
 
-_tScanHit ScanText::HitAt(const _stTermPosition& hit, const std::string& sKeyword, int nPass) const {
+_tScanHit ScanText::HitAt(const _stTermPosition& hit, std::string_view sKeyword, int nPass) const {
   _tScanHit out;
   out.nKeyID = hit.nHandle;
-  out.sKeyword = sKeyword;
+  out.sKeyword.assign(sKeyword.data(), sKeyword.size());
   out.nGbkOffset = hit.iStartPos;
   out.nGbkLength = hit.nWordLen;
   out.nPass = nPass;
   if (hit.iStartPos >= 0 && hit.nWordLen > 0 &&
-      static_cast<size_t>(hit.iStartPos) + static_cast<size_t>(hit.nWordLen) <= vecStart.size()) {
-    const int from = vecStart[static_cast<size_t>(hit.iStartPos)];
-    const int to = vecEnd[static_cast<size_t>(hit.iStartPos + hit.nWordLen - 1)];
+      static_cast<size_t>(hit.iStartPos) + static_cast<size_t>(hit.nWordLen) <= sNorm.size()) {
+    const int from = PlaceStart(static_cast<size_t>(hit.iStartPos));
+    const int to = PlaceEnd(static_cast<size_t>(hit.iStartPos + hit.nWordLen - 1));
     out.nOffset = static_cast<size_t>(from);
     out.nLength = static_cast<size_t>(std::max(to - from, 0));
   }
@@ -144,21 +145,16 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
       bAligned = true;
     }
   }
-  if (!bAligned) {
-    sGbk.assign(sText);
-    vecStart.resize(sGbk.size());
-    vecEnd.resize(sGbk.size());
-    for (size_t i = 0; i < sGbk.size();) {
-      const size_t n = static_cast<unsigned char>(sGbk[i]) >= 0x80 && i + 1 < sGbk.size() ? 2 : 1;
-      for (size_t k = 0; k < n; ++k) {
-        vecStart[i + k] = static_cast<int>(i);
-        vecEnd[i + k] = static_cast<int>(i + n);
-      }
-      i += n;
-    }
-  }
   std::vector<int>& vecUnit = text.vecUnit;
+  if (!bAligned) sGbk.assign(sText);
   WordStandard(sGbk, text.sNorm, vecUnit);
+  // A text taken as it stands needs no places of its own: a unit's place is its character's.
+  text.bOwnPlaces = !bAligned;
+  if (!bAligned) {
+    text.vecStart.clear();
+    text.vecEnd.clear();
+    return;
+  }
   text.vecStart.resize(text.sNorm.size());
   text.vecEnd.resize(text.sNorm.size());
   for (size_t j = 0; j < vecUnit.size(); ++j) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "StrTran.h"
@@ -13,17 +14,30 @@ struct _tScanHit;
 struct ScanText {
   std::string sGbk;           // the caller's text in GBK, before normalising
   std::string sNorm;          // the normalised GBK text the engine scans
-  std::vector<int> vecStart;  // per byte of sNorm: caller offset of the character it came from
-  std::vector<int> vecEnd;    // per byte of sNorm: caller offset after that character
+  // Per byte of sNorm: caller offset of the character it came from, and after that character.
+  // Left empty when the caller's text is sGbk itself: a byte's places are then those of its
+  // character in sGbk (vecUnit). Read them through PlaceStart and PlaceEnd.
+  std::vector<int> vecStart;
+  std::vector<int> vecEnd;
+  bool bOwnPlaces = false;   // the caller's text is sGbk: places come from vecUnit
   bool bUtf8Answer = false;  // answers go out in UTF-8 (detected encoding)
-  // Working space of PrepareScanText, kept between texts.
-  std::vector<int> vecGbkStart, vecGbkEnd, vecUnit;
+  // Per byte of sNorm: where its unit starts in sGbk (WordStandard); working space of
+  // PrepareScanText, kept between texts.
+  std::vector<int> vecUnit;
+  std::vector<int> vecGbkStart, vecGbkEnd;
+
+  int PlaceStart(size_t j) const { return bOwnPlaces ? vecUnit[j] : vecStart[j]; }
+  int PlaceEnd(size_t j) const {
+    if (!bOwnPlaces) return vecEnd[j];
+    const size_t i = static_cast<size_t>(vecUnit[j]);
+    return static_cast<int>(i + (static_cast<unsigned char>(sGbk[i]) >= 0x80 && i + 1 < sGbk.size() ? 2 : 1));
+  }
 
   // This text (sNorm set) is a rewriting of src.sNorm by units (pairs: rewritten, source): its
   // bytes take the caller places of the source units they came from.
   void Compose(const ScanText& src, const std::vector<_TermPositionPair>& vecPairs);
   // A hit of sNorm as caller offsets.
-  _tScanHit HitAt(const _stTermPosition& hit, const std::string& sKeyword, int nPass) const;
+  _tScanHit HitAt(const _stTermPosition& hit, std::string_view sKeyword, int nPass) const;
 };
 
 // Converts and normalises a caller's text. With bCallerEncoding the text is in the library's

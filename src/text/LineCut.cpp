@@ -88,13 +88,26 @@ char* StrLine(char* pCur, char** pNextRet, char* chSep, int* n_pStatus, bool bIn
 
 namespace {
 
-bool IsChineseEnd(unsigned char lead, unsigned char trail) {
+inline bool IsChineseEnd(unsigned char lead, unsigned char trail) {
   // 。 ！ ？ ；
   return (lead == 0xA1 && trail == 0xA3) ||
          (lead == 0xA3 && (trail == 0xA1 || trail == 0xBF || trail == 0xBB));
 }
 
-bool IsEnglishEnd(char c) { return c != '\0' && std::strchr(".!;?\r\n\t", c) != nullptr; }
+inline bool IsEnglishEnd(char c) {
+  switch (c) {
+    case '.':
+    case '!':
+    case ';':
+    case '?':
+    case '\r':
+    case '\n':
+    case '\t':
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -111,14 +124,15 @@ size_t FindSentenceEnd(const char* sLine, size_t len, size_t nLocatePos, size_t 
   }
   size_t pos = nLocatePos;
   size_t walked = 0;
-  char ch[3];
   while (pos < len && walked < nLimited) {
-    const size_t n = Getchar(sLine + pos, ch);
-    if (n == 0) {
+    // One character as Getchar takes it: two bytes for a high byte with a byte after it.
+    const unsigned char c = static_cast<unsigned char>(sLine[pos]);
+    if (c == 0) {
       break;
     }
-    if (n == 2 ? IsChineseEnd(static_cast<unsigned char>(ch[0]), static_cast<unsigned char>(ch[1]))
-               : IsEnglishEnd(ch[0])) {
+    const unsigned char next = static_cast<unsigned char>(sLine[pos + 1]);
+    const size_t n = (c & 0x80) != 0 && next != 0 ? 2 : 1;
+    if (n == 2 ? IsChineseEnd(c, next) : IsEnglishEnd(static_cast<char>(c))) {
       return pos + n;
     }
     pos += n;

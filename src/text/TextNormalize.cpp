@@ -56,6 +56,11 @@ bool WriteCodeList(const char* sFileName, int nFirstLead) {
 
 namespace {
 
+// The single-byte marks WordStandard keeps: + - { } ; and line ends.
+inline bool KeptMark(unsigned char c) {
+  return c == '+' || c == '-' || c == '{' || c == '}' || c == ';' || c == '\r' || c == '\n';
+}
+
 // One unit of WordStandard: the bytes it writes at out (0, 1 or 2) for the unit at in, whose
 // length goes to *pUnitLen.
 inline size_t StandardUnit(const char* in, char* out, size_t* pUnitLen) {
@@ -64,7 +69,7 @@ inline size_t StandardUnit(const char* in, char* out, size_t* pUnitLen) {
   if (!bTwoByte) {
     *pUnitLen = 1;
     // Single bytes: letters and digits, a few marks, line ends and a blank before a word stay.
-    if (AsciiLetter(c) || AsciiDigit(c) || strchr("+-{};\r\n", c) ||
+    if (AsciiLetter(c) || AsciiDigit(c) || KeptMark(c) ||
         (c == ' ' && (AsciiLetter(U(in[1])) || AsciiDigit(U(in[1]))))) {
       *out = Lower(c);
       return 1;
@@ -72,6 +77,12 @@ inline size_t StandardUnit(const char* in, char* out, size_t* pUnitLen) {
     return 0;
   }
   *pUnitLen = 2;
+  if (c != 0xA3) {
+    // Only full-width forms (lead byte A3) are folded.
+    out[0] = in[0];
+    out[1] = in[1];
+    return 2;
+  }
   const unsigned char t = U(in[1]);
   char folded = FullWidthDigit(c, t);
   if (!folded && (folded = FullWidthLetter(c, t)) != 0) folded = Lower(U(folded));
@@ -103,16 +114,22 @@ char* WordStandard(char* sWord) {
 }
 
 void WordStandard(const std::string& sIn, std::string& sOut, std::vector<int>& vecSrcOffset) {
-  sOut.clear();
-  vecSrcOffset.clear();
+  // The output is never longer than the input: both are sized for it and cut afterwards.
   const char* s = sIn.c_str();
+  const size_t nIn = std::strlen(s);
+  sOut.resize(nIn);
+  vecSrcOffset.resize(nIn);
+  char* out = &sOut[0];
+  int* offsets = vecSrcOffset.data();
+  size_t nOut = 0;
   size_t nUnit = 0;
   for (size_t i = 0; s[i]; i += nUnit) {
-    char unit[2];
-    const size_t n = StandardUnit(s + i, unit, &nUnit);
-    sOut.append(unit, n);
-    vecSrcOffset.insert(vecSrcOffset.end(), n, static_cast<int>(i));
+    const size_t n = StandardUnit(s + i, out + nOut, &nUnit);
+    for (size_t k = 0; k < n; ++k) offsets[nOut + k] = static_cast<int>(i);
+    nOut += n;
   }
+  sOut.resize(nOut);
+  vecSrcOffset.resize(nOut);
 }
 
 bool QuanJiao2BanJiao(char* sLine) {

@@ -80,6 +80,14 @@ TEST(IDMaps, BuildGroupsSortsAndDropsRepeatedPairs) {
   }
 }
 
+TEST(IDMaps, BuildWritesNothingToStandardOutput) {
+  CIDMaps map;
+  testing::internal::CaptureStdout();
+  Build(map, {{1, 2}, {3, 4}});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(Targets(map, 1), std::vector<int>{2});
+}
+
 TEST(IDMaps, TargetMinusOneIsKeptAndBadPairsIgnored) {
   CIDMaps map;
   map.MapInit();

@@ -172,6 +172,51 @@ TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
 INSTANTIATE_TEST_SUITE_P(Encodings, VorskEncodings, ::testing::ValuesIn(libtest::EncodingCases()),
                          [](const auto& info) { return std::string(info.param.sName); });
 
+// BIG5 (encoding 2): a text in traditional characters scanned with a keyword list in BIG5 gives
+// the record the same text and list give in GBK, answered in BIG5. Traditional characters stay
+// traditional in GBK (the direct pass finds keywords of GB2312 characters), so the keywords are
+// words written alike in both scripts; the two answers read the same once both are UTF-8.
+TEST_F(VorskLibrary, Big5TextGivesTheHitsOfTheSameTextInGbk) {
+  const std::string keywords =
+      "教育 edu 3 1\n政府 gov 5 0\n工作 work 2 0\n投入 invest 4 0\n科技 tech 2 0\n科技 risk -2 0\n";
+  const std::string news =
+      "新華社北京三月五日電 國務院總理在政府工作報告中說，今年經濟社會發展的主要預期目標是國內生產總值增長"
+      "百分之七左右。報告指出，要加快推進經濟結構調整。在農業方面，國家將加大對農村基礎設施建設的投入，"
+      "保障糧食生產，促進農民持續增收。教育和科技是國家發展的根本，政府將增加教育經費。";
+  struct Run {
+    int nEncode;
+    const char* sCode;
+    std::string detail, classes;  // the answers, as UTF-8
+  };
+  std::vector<Run> runs = {{0, "CP936", "", ""}, {2, "BIG5", "", ""}};
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.sCode);
+    const auto In = [&](const std::string& utf8) {
+      const std::string out = testutil::Iconv(utf8, "UTF-8", run.sCode);
+      EXPECT_FALSE(out.empty()) << "every character has a " << run.sCode << " code";
+      return out;
+    };
+    ASSERT_EQ(api_->Init(libtest::StartDir().c_str(), run.nEncode, ""), 1) << Std(api_->GetLastErrorMsg());
+    const std::string list = fs::absolute(std::string("keywords_") + run.sCode + ".txt").string();
+    ASSERT_TRUE(testutil::WriteFile(list, In(keywords)));
+    ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 6) << Std(api_->GetLastErrorMsg());
+    const std::string text = In(news);
+    run.detail = testutil::Iconv(Std(api_->ScanDetail(text.c_str(), 0, 0)), run.sCode, "UTF-8");
+    run.classes = testutil::Iconv(Std(api_->Scan(text.c_str(), 0)), run.sCode, "UTF-8");
+    api_->Exit();
+  }
+  const Json::Value record = ParseJson(runs[1].detail);
+  ASSERT_TRUE(record.isObject()) << runs[1].detail;
+  EXPECT_EQ(Keys(record["illegal"]), (std::set<std::string>{"教育", "政府", "工作", "投入", "科技"})) << runs[1].detail;
+  EXPECT_EQ(Keys(record["legal"]), (std::set<std::string>{"科技"}));
+  // 政府 twice, 工作 once, 投入 once, 教育 twice, 科技 once.
+  EXPECT_EQ(record["illegal"]["hit_count"].asInt(), 7);
+  EXPECT_NE(record["Details"][0].asString().find("國務院總理"), std::string::npos) << "the text comes back in BIG5";
+  EXPECT_EQ(runs[1].detail, runs[0].detail);
+  EXPECT_EQ(runs[1].classes, "gov/2#work/1#invest/1#edu/2#tech/1#");
+  EXPECT_EQ(runs[1].classes, runs[0].classes);
+}
+
 // ---- start, stop and the handle table ----
 
 TEST_F(VorskLibrary, StartStopAndHandles) {

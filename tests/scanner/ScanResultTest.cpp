@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -67,12 +69,16 @@ TEST(ScanResult, JsonLineLayout) {
 TEST(ScanResult, JsonLineEqualsJsoncppWriter) {
   std::mt19937 rng(7);
   const std::string bytes[] = {"a", "\"", "\\", "\n", "\x01", "\x7f", "/", G("苹"), "\t", "x y"};
+  // Short texts, and long ones whose runs of plain bytes the writer takes several at a time.
   auto text = [&] {
     std::string s;
-    for (int n = static_cast<int>(rng() % 5); n > 0; --n) s += bytes[rng() % 10];
+    const bool bLong = rng() % 3 == 0;
+    for (int n = static_cast<int>(rng() % (bLong ? 40 : 5)); n > 0; --n) {
+      s += bLong && rng() % 4 != 0 ? (rng() % 2 == 0 ? G("苹果") : std::string("abcd")) : bytes[rng() % 10];
+    }
     return s;
   };
-  const double values[] = {0, -0.25, 1e-7, 10.0 / 3, 1e21, 123456789012.0, -7};
+  const double values[] = {0, -0.25, 1e-7, 10.0 / 3, 1e21, 123456789012.0, -7, -0.0, 42, 1e15, 999999999999999.0, 0.1};
   for (int round = 0; round < 200; ++round) {
     _tScanResult r;
     r.filename = text();
@@ -81,7 +87,7 @@ TEST(ScanResult, JsonLineEqualsJsoncppWriter) {
     for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.AddRule(text());
     for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.vecDetail.push_back(text());
     for (_tScanResultBasic* side : {&r.illegal, &r.legal}) {
-      side->scan_val = values[rng() % 7];
+      side->scan_val = values[rng() % 12];
       side->hit_count = static_cast<int>(rng() % 9);
       for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddClass(text(), static_cast<int>(rng() % 5));
       for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddKey(text());
@@ -91,6 +97,63 @@ TEST(ScanResult, JsonLineEqualsJsoncppWriter) {
     Json::Value root;
     r.WriteJson(root);
     ASSERT_EQ(line, ScanResultJsonLine(root));
+  }
+}
+
+// For readers of GBK text, a string's bytes from 0x80 up go out as whole two-byte characters, or
+// as '?' where they start none; the rest is escaped as usual. Random byte strings (fixed seed),
+// long and short, against that rule written out byte by byte.
+TEST(ScanResult, DoubleByteStringsFollowTheCharacterRule) {
+  auto reference = [](const std::string& s) {
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x80) {
+        const unsigned char t = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if (c == 0x80 || c == 0xFF || t < 0x40 || t == 0x7F || t == 0xFF) {
+          out += '?';
+        } else {
+          out += s.substr(i, 2);
+          ++i;
+        }
+      } else if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
+        const char* named = c == '\b' ? "\\b" : c == '\f' ? "\\f" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out += named != nullptr ? named : buf;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out + "\"";
+  };
+  const unsigned char pieces[] = {0x80, 0xFF, 0x81, 0x40, 0x7F, 0xB0, 0xA1, 0x5C, '"', '\n', 0x01, 'a', ' '};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 500; ++round) {
+    std::string s;
+    for (int n = static_cast<int>(rng() % (round % 2 == 0 ? 6 : 60)); n > 0; --n) {
+      // Mostly whole characters and plain letters, so that long plain runs occur.
+      const unsigned kind = rng() % 4;
+      if (kind == 0) {
+        s += static_cast<char>(pieces[rng() % sizeof pieces]);
+      } else if (kind == 1) {
+        s += "abcdefgh";
+      } else {
+        s += G("苹果中国");
+      }
+    }
+    _tScanResult r;
+    r.filename = s;
+    r.vecDetail.push_back(s);
+    std::string line;
+    r.WriteJson(line, true);
+    const std::string expected = "{\"Details\":[" + reference(s) + "],\"Rules\":null,\"filename\":" + reference(s) +
+                                 ",\"illegal\":{\"hit_count\":0,\"scan_val\":0.0},\"legal\":{\"hit_count\":0,"
+                                 "\"scan_val\":0.0},\"line_id\":0,\"org_file\":\"\",\"score\":0.0}\n";
+    ASSERT_EQ(line, expected) << round;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "encoding/TableTranslator.h"
 #include "encoding/EncodingDetector.h"
 #include "lexicon/UserDictAccess.h"
+#include "text/LineCut.h"
 
 using scannertest::TempDir;
 using testutil::G;
@@ -173,7 +174,7 @@ TEST_F(VorskTest, DetailWindowsBySize) {
     _tScanResult result;
     vorsk->ScanDetail(text.c_str(), result, 2);
     ASSERT_EQ(result.vecDetail.size(), 1u);
-    const std::string& detail = result.vecDetail[0];
+    const std::string detail(result.vecDetail[0]);
     if (c.whole) {
       EXPECT_EQ(detail, text);
     } else {
@@ -280,6 +281,69 @@ TEST_F(VorskTest, DirectPassEqualsNaiveLongestMatch) {
     }
     EXPECT_EQ(found, expected) << U(gbk) << "\n" << list;
   }
+}
+
+// The contexts of texts over 260 bytes: the sentence around each hit within 15 bytes, clipped at
+// the neighbouring hits, as the sentence bounds of the whole text give them (random texts and
+// lists, fixed seed; texts that normalising leaves as they are).
+TEST_F(VorskTest, ContextsFollowTheSentenceBoundsClippedAtNeighbours) {
+  const std::vector<std::string> alphabet = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "。", "！", ";"};
+  std::mt19937 rng(20261218);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::string list;
+    std::vector<std::string> keywords;
+    for (int k = 0; k < 1 + static_cast<int>(rng() % 10); ++k) {
+      std::string w;
+      for (int c = 0, len = 2 + static_cast<int>(rng() % 3); c < len; ++c) w += alphabet[rng() % 6];
+      if (std::find(keywords.begin(), keywords.end(), w) != keywords.end()) continue;
+      keywords.push_back(w);
+      list += w + " c 1\n";
+    }
+    Import(list);
+    // Medium texts (context before the hit) and long ones (with class tags and the rest of the
+    // sentence after the hit).
+    const size_t nSize = round % 2 == 0 ? 300 + rng() % 700 : 1100 + rng() % 900;
+    std::string text;
+    while (text.size() < nSize) {
+      const size_t c = rng() % 20;
+      text += c < 7 ? G(alphabet[rng() % 6]) : c < 16 ? G(alphabet[6]) : G(alphabet[7 + rng() % 3]);
+    }
+    _tScanResult result;
+    vorsk->ScanDetail(text.c_str(), result, 2);
+    const std::vector<_tScanHit>& hits = vorsk->GetHits();
+    std::vector<std::string> expected;
+    for (size_t k = 0; k < hits.size(); ++k) {
+      const size_t hitStart = hits[k].nGbkOffset, hitEnd = hitStart + hits[k].nGbkLength;
+      ASSERT_EQ(hits[k].nOffset, hitStart) << "the text is its own normal form";
+      size_t nStart = FindSentenceStart(text.c_str(), text.size(), hitStart, 15);
+      if (k > 0 && static_cast<size_t>(hits[k - 1].nGbkOffset + hits[k - 1].nGbkLength) > nStart) nStart = hitStart;
+      nStart = std::min(nStart, hitStart);
+      std::string detail = text.substr(nStart, hitStart - nStart);
+      if (text.size() > 1024) {
+        size_t nEnd = FindSentenceEnd(text.c_str(), text.size(), hitEnd, 15);
+        if (k + 1 < hits.size() && static_cast<size_t>(hits[k + 1].nGbkOffset) < nEnd) nEnd = hitEnd;
+        nEnd = std::max(nEnd, hitEnd);
+        detail += "<class name=\"c\" weight=1>" + hits[k].sKeyword + "</class>" + text.substr(hitEnd, nEnd - hitEnd);
+      }
+      if (!detail.empty() && std::find(expected.begin(), expected.end(), detail) == expected.end()) {
+        expected.push_back(detail);
+      }
+    }
+    EXPECT_EQ(result.vecDetail.ToVector(), expected) << U(text) << "\n" << list;
+  }
+}
+
+// Texts of many hits report their progress to the log only: the caller's standard output stays
+// untouched.
+TEST_F(VorskTest, LongTextsWriteNothingToStandardOutput) {
+  std::string text;
+  for (int k = 0; k < 1200; ++k) text += G("足球，");
+  testing::internal::CaptureStdout();
+  _tScanResult result;
+  vorsk->ScanDetail(text.c_str(), result, 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(vorsk->GetHits().size(), 1200u);
 }
 
 TEST_F(VorskTest, EmptyDictionaryAndEnglishText) {

@@ -38,9 +38,10 @@ std::string Quoted(const std::string& s) {
   return out + "\"";
 }
 
-std::string Joined(const std::vector<std::string>& items) {
+template <class List>
+std::string Joined(const List& items) {
   std::string out;
-  for (const std::string& item : items) {
+  for (const auto& item : items) {
     if (!out.empty() && !item.empty()) out += "#";
     out += item;
   }
@@ -149,7 +150,9 @@ bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& r
       record.filename = ToGbk(record.filename);
       SideToGbk(record.illegal);
       SideToGbk(record.legal);
-      for (auto& d : record.vecDetail) d = ToGbk(d);
+      CTextList details;
+      for (std::string_view d : record.vecDetail) details.push_back(ToGbk(std::string(d)));
+      record.vecDetail = std::move(details);
     }
     records.push_back(std::move(record));
   }

@@ -45,6 +45,7 @@ struct Slot {
   CVorskData* pData = nullptr;      // the filter's dictionary (owned by the dictionary table)
   std::unique_ptr<CVorsk> pWorker;  // null once deleted
   std::mutex mutex;                 // one call on the instance at a time
+  _tScanResult record;              // the record of the text scans, reset before each
 };
 
 std::atomic<bool> g_bVKInit{false};
@@ -334,18 +335,18 @@ int VK_ExportDict(const char* sFilename, int handle) {
 
 const char* VK_Scan(const char* sContent, int handle) {
   const char* sAnswer = nullptr;
-  WithVorskWorker(handle, [&](CVorsk& worker) {
-    _tScanResult result;
-    sAnswer = worker.Scan(sContent != nullptr ? sContent : "", result);
+  OnSlot(handle, true, [&](Slot& slot) {
+    slot.record.reset();
+    sAnswer = slot.pWorker->Scan(sContent != nullptr ? sContent : "", slot.record);
   });
   return sAnswer;
 }
 
 const char* VK_ScanDetail(const char* sContent, int nScanMode, int handle) {
   const char* sAnswer = nullptr;
-  WithVorskWorker(handle, [&](CVorsk& worker) {
-    _tScanResult result;
-    sAnswer = worker.ScanDetail(sContent != nullptr ? sContent : "", result, nScanMode);
+  OnSlot(handle, true, [&](Slot& slot) {
+    slot.record.reset();
+    sAnswer = slot.pWorker->ScanDetail(sContent != nullptr ? sContent : "", slot.record, nScanMode);
   });
   return sAnswer;
 }
