@@ -20,7 +20,7 @@ bool IsRegularFile(const char* sFilename) {
   return sFilename != nullptr && stat(sFilename, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool CTableReader::Open(const char* sFilename) {
+bool CTableReader::Open(const char* sFilename, uint64_t nMaxBytes) {
   m_pBytes.reset();
   m_nSize = 0;
   m_nPos = 0;
@@ -34,11 +34,12 @@ bool CTableReader::Open(const char* sFilename) {
   }
   bool bOk = fseek(fp, 0, SEEK_END) == 0;
   long nSize = bOk ? ftell(fp) : -1;
-  bOk = bOk && nSize >= 0 && fseek(fp, 0, SEEK_SET) == 0;
+  bOk = bOk && nSize >= 0 && static_cast<uint64_t>(nSize) <= nMaxBytes && fseek(fp, 0, SEEK_SET) == 0;
   if (bOk && nSize > 0) {
     m_pBytes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nSize)]);
     bOk = m_pBytes != nullptr && fread(m_pBytes.get(), 1, static_cast<size_t>(nSize), fp) == static_cast<size_t>(nSize);
   }
+  if (bOk) bOk = fgetc(fp) == EOF;  // the file did not grow under us
   fclose(fp);
   if (!bOk) {
     m_pBytes.reset();

@@ -18,8 +18,9 @@ bool TableFail(const std::string& sText);
 // bytes that are left, so a short or corrupt file can never be read past its end.
 class CTableReader {
  public:
-  // False (with a last-error text naming the file) when the file cannot be opened or read.
-  bool Open(const char* sFilename);
+  // False (with a last-error text naming the file) when the file cannot be opened or read, or
+  // holds more than nMaxBytes (checked before anything is allocated).
+  bool Open(const char* sFilename, uint64_t nMaxBytes = UINT64_MAX);
   size_t Size() const { return m_nSize; }
   size_t Remaining() const { return m_nSize - m_nPos; }
   bool ReadInt32(int32_t& nValue);

@@ -696,31 +696,11 @@ bool CPDAT::Load(const char* sFilename) {
     SetLastErrorMessage(std::string("Changed utf-8 file name ") + sFilename);
     WriteLog(std::string("Changed utf-8 file name ") + sFilename, nullptr, false);
   }
-  FILE* fp = std::fopen(name.c_str(), "rb");
-  if (fp == nullptr) {
-    ReportError("Fail read file " + name);
-    return false;
-  }
-  // The whole file at once, into a buffer that is not cleared first.
-  std::unique_ptr<unsigned char[]> image;
-  size_t nBytes = 0;
-  struct stat st;
-  bool ok = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
-  if (ok && static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(kFixedBytes) + 12ull * (INT_MAX / 4 + 1ull)) {
-    ok = false;
-  }
-  if (ok && st.st_size > 0) {
-    nBytes = static_cast<size_t>(st.st_size);
-    image.reset(new (std::nothrow) unsigned char[nBytes]);
-    ok = image != nullptr && std::fread(image.get(), 1, nBytes, fp) == nBytes;
-  }
-  if (ok) ok = std::fgetc(fp) == EOF;  // the file did not grow under us
-  std::fclose(fp);
-  if (!ok) {
-    ReportError("Fail read file " + name);
-    return false;
-  }
-  return ParseImage(image.get(), nBytes, name);
+  // No sound dictionary is larger than its fixed part and the most cells a table can hold.
+  CTableReader reader;
+  if (!reader.Open(name.c_str(), static_cast<uint64_t>(kFixedBytes) + 12ull * (INT_MAX / 4 + 1ull))) return false;
+  const size_t nBytes = reader.Size();
+  return ParseImage(reader.Take(nBytes), nBytes, name);
 }
 
 // ---------------------------------------------------------------------------------------------
