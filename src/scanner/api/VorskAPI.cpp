@@ -60,8 +60,6 @@ std::string g_sInitDir;
 bool g_bModelLoaded = false;
 bool g_bCoreStarted = false;  // this library started the core (and so stops it)
 
-std::string Text(const char* s) { return s != nullptr ? s : ""; }
-
 std::string AbsolutePath(const std::string& sPath) {
   if (!sPath.empty() && sPath[0] == '/') return sPath;
   char cwd[4096];
