@@ -67,8 +67,7 @@ int MemberInt(const Json::Value& root, const char* sName) {
   return v.isInt() ? v.asInt() : 0;
 }
 
-template <class List>
-void ReadStrings(const Json::Value& v, List& out) {
+void ReadStrings(const Json::Value& v, CTextList& out) {
   out.clear();
   if (!v.isArray()) return;
   for (const Json::Value& item : v) {
@@ -76,10 +75,9 @@ void ReadStrings(const Json::Value& v, List& out) {
   }
 }
 
-template <class List>
-void WriteStrings(const List& vec, Json::Value& out) {
+void WriteStrings(const CTextList& vec, Json::Value& out) {
   out = Json::Value(Json::arrayValue);
-  for (const auto& s : vec) out.append(Json::Value(s.data(), s.data() + s.size()));
+  for (std::string_view s : vec) out.append(Json::Value(s.data(), s.data() + s.size()));
 }
 
 // The writer of the JSON line, byte for byte as jsoncpp's compact writer with raw UTF-8 writes it
@@ -167,21 +165,31 @@ class JsonLine {
     }
   }
   void String(std::string_view s) { Done(Escaped(Room(6 * s.size() + 2), s)); }
-  // A list of strings: '[' texts joined by ',' ']', room made for all of them at once.
-  template <class List>
-  void Strings(const List& vec) {
+  // A list of strings: '[' texts joined by ',' ']', room made for all of them at once. A list
+  // equal to the one written before (a side's keys are often the rules) is that one's text again.
+  void Strings(const CTextList& vec) {
+    if (m_pLastList != nullptr && *m_pLastList == vec) {
+      const size_t nLength = m_nLastListEnd - m_nLastListStart;
+      char* out = Room(nLength);
+      std::memcpy(out, m_out.data() + m_nLastListStart, nLength);
+      m_nPos += nLength;
+      return;
+    }
     size_t nRoom = 2;
-    for (const auto& s : vec) nRoom += 6 * s.size() + 3;
+    for (std::string_view s : vec) nRoom += 6 * s.size() + 3;
     char* out = Room(nRoom);
+    m_pLastList = &vec;
+    m_nLastListStart = m_nPos;
     *out++ = '[';
     bool bFirst = true;
-    for (const auto& s : vec) {
+    for (std::string_view s : vec) {
       if (!bFirst) *out++ = ',';
       bFirst = false;
       out = Escaped(out, s);
     }
     *out++ = ']';
     Done(out);
+    m_nLastListEnd = m_nPos;
   }
   // A side: {"classes":[...],"hit_count":n,"keys":[...],"scan_val":x}.
   void Side(const _tScanResultBasic& side) {
@@ -224,6 +232,12 @@ class JsonLine {
     const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
     const char* p = s.data();
     const size_t n = s.size();
+    // Keywords and class names are short and mostly written as they stand: two words.
+    if (n >= 8 && n <= 16 ? ShortPlain<uint64_t>(out, p, n) : n >= 4 && n < 8 && ShortPlain<uint32_t>(out, p, n)) {
+      out += n;
+      *out++ = '"';
+      return out;
+    }
     size_t i = 0;
     while (i < n) {
       // Eight bytes at a time while they are written as they stand.
@@ -317,6 +331,21 @@ class JsonLine {
     return !anyZero(w & static_cast<Word>(kOnes * 0xE0)) && !anyZero(w ^ static_cast<Word>(kOnes * '"')) &&
            !anyZero(w ^ static_cast<Word>(kOnes * '\\'));
   }
+  // A string of one to two words (n bytes) written as it stands: copied to out as two words, the
+  // second overlapping the first (true). False, with nothing written, when some byte needs more.
+  template <class Word>
+  bool ShortPlain(char* out, const char* p, size_t n) const {
+    const char* pLast = p + n - sizeof(Word);
+    if (!PlainWord<Word>(p) || !PlainWord<Word>(pLast)) return false;
+    if (m_bDoubleByte) {
+      // Each word is all high bytes or none: both alike, and high bytes only in whole characters.
+      const bool bHigh = (static_cast<unsigned char>(p[0]) & 0x80) != 0;
+      if (bHigh != ((static_cast<unsigned char>(p[n - 1]) & 0x80) != 0) || (bHigh && n % 2 != 0)) return false;
+    }
+    std::memcpy(out, p, sizeof(Word));
+    std::memcpy(out + n - sizeof(Word), pLast, sizeof(Word));
+    return true;
+  }
   // Room for n more bytes after what is written; the place to write them.
   char* Room(size_t n) {
     if (m_nPos + n > m_out.size()) m_out.resize(std::max(m_nPos + n, 2 * m_out.size() + 256));
@@ -330,6 +359,9 @@ class JsonLine {
   double m_fLastDouble = 0;  // the last number written as a double, and its text
   char m_sLastDouble[48];
   size_t m_nLastDouble = 0;
+  const CTextList* m_pLastList = nullptr;  // the last list written, and where its text lies
+  size_t m_nLastListStart = 0;
+  size_t m_nLastListEnd = 0;
   bool m_bFirst = true;  // no member written yet in the open object
 };
 
@@ -352,7 +384,7 @@ bool _tScanResultBasic::AddClass(const std::string& sClass, int nFreq) {
 }
 
 bool _tScanResultBasic::AddKey(const std::string& sKey) {
-  if (std::find(vecKey.begin(), vecKey.end(), sKey) != vecKey.end()) return false;
+  if (std::find(vecKey.begin(), vecKey.end(), std::string_view(sKey)) != vecKey.end()) return false;
   vecKey.push_back(sKey);
   return true;
 }
@@ -427,7 +459,7 @@ _tScanResult& _tScanResult::operator=(const _tScanResult& other) {
 }
 
 bool _tScanResult::AddRule(const std::string& sRule) {
-  if (sRule.empty() || std::find(vecRule.begin(), vecRule.end(), sRule) != vecRule.end()) return false;
+  if (sRule.empty() || std::find(vecRule.begin(), vecRule.end(), std::string_view(sRule)) != vecRule.end()) return false;
   vecRule.push_back(sRule);
   return true;
 }

@@ -1,7 +1,7 @@
 // A list of texts kept in one buffer: each text is a span of the buffer, and reading one gives a
-// view of it. A scan record keeps the contexts of its hits so: a scan with many hits appends their
-// bytes to one growing buffer instead of allocating a string for each, and the JSON writer reads
-// them where they lie.
+// view of it. A scan record keeps its rule texts, keys and the contexts of its hits so: a scan with
+// many hits appends their bytes to one growing buffer instead of making a string for each, and the
+// JSON writer reads them where they lie.
 //
 // Views stay valid until the list next changes.
 #pragma once

@@ -97,23 +97,20 @@ size_t TextHash(std::string_view s) {
 // short list is searched; once it grows, its texts are hashed into an open-addressing table, so
 // that a scan with many hits does not search the list for each of them. The list must change only
 // through the index while it lives.
-template <class List>
 class ListIndex {
  public:
-  explicit ListIndex(List& list) : m_list(list), m_nBefore(list.size()) {}
-  // Appends the text when it is not listed yet (true); else false. The text is moved from when
-  // appended.
-  bool Add(std::string&& sText) {
+  explicit ListIndex(CTextList& list) : m_list(list), m_nBefore(list.size()) {}
+  // Appends the text when it is not listed yet (true); else false.
+  bool Add(std::string_view sText) {
     size_t nSlot = 0;
     if (Find(sText, nSlot)) return false;
-    m_list.push_back(std::move(sText));
+    m_list.push_back(sText);
     Listed(nSlot);
     return true;
   }
-  bool Add(const std::string& sText) { return Add(std::string(sText)); }
   // The same for a text that no text added through the index since it was made equals: only the
   // texts listed before are searched (none when the list was empty).
-  bool AddDistinct(const std::string& sText) {
+  bool AddDistinct(std::string_view sText) {
     if (m_nBefore == 0) {
       m_list.push_back(sText);
       size_t nSlot = 0;
@@ -122,7 +119,7 @@ class ListIndex {
     }
     return Add(sText);
   }
-  // A list of texts in one buffer: its open text is listed when new (true), else dropped.
+  // The open text of the list is listed when new (true), else dropped.
   bool AddOpen() {
     size_t nSlot = 0;
     if (Find(m_list.OpenText(), nSlot)) {
@@ -173,7 +170,7 @@ class ListIndex {
       if (m_vecSlots[i] == 0) m_vecSlots[i] = k + 1;
     }
   }
-  List& m_list;
+  CTextList& m_list;
   size_t m_nBefore;                // texts listed when the index was made
   std::vector<size_t> m_vecSlots;  // 1 + place in the list, 0 for a free slot
 };
@@ -414,8 +411,8 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     // Room for this scan's texts in a fresh record's lists (a record that holds texts already
     // grows as lists do).
     const size_t nFirsts = static_cast<size_t>(std::count(firstOfKey.begin(), firstOfKey.end(), 1));
-    if (result.vecRule.empty()) result.vecRule.reserve(nFirsts);
-    if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts);
+    if (result.vecRule.empty()) result.vecRule.reserve(nFirsts, 8 * nFirsts);
+    if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts, 8 * nFirsts);
     if (result.illegal.vecClass.empty()) result.illegal.vecClass.reserve(std::min<size_t>(nFirsts, 16));
     if (result.vecDetail.empty()) {
       result.vecDetail.reserve(bShort ? 1 : vecHits.size(), bShort ? sText.size() : 32 * vecHits.size());
@@ -442,16 +439,15 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   vecClassSet.clear();
   const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
   const std::vector<std::string>& vecClassNames = ClassNames(pClassList);
-  ListIndex<std::vector<std::string>> rules(result.vecRule);
-  ListIndex<std::vector<std::string>> keys[2] = {ListIndex<std::vector<std::string>>(result.illegal.vecKey),
-                                                 ListIndex<std::vector<std::string>>(result.legal.vecKey)};
+  ListIndex rules(result.vecRule);
+  ListIndex keys[2] = {ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)};
   // Outside the glyph pass, the first hits of a scan are of distinct keywords (a keyword is one
   // dictionary id), so their texts repeat no other first hit's: only what the record held before
   // the scan needs a search.
   const bool bDistinctFirsts = nScanMode != 1;
   // Each context is built in place at the end of the record's context buffer.
   CTextList& vecDetail = result.vecDetail;
-  ListIndex<CTextList> details(vecDetail);
+  ListIndex details(vecDetail);
   std::vector<int>& vecCounted = m_vecCounted;  // the hit table's ids, counted at once after the pass
   vecCounted.clear();
   // Hits on the instance's own text are named in the caller's text only when asked for.
@@ -479,7 +475,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
         if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
           sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
         }
-        bNewRule = !sRule.empty() && rules.Add(std::move(sRule));
+        bNewRule = !sRule.empty() && rules.Add(sRule);
       } else if (bDistinct) {
         bNewRule = rules.AddDistinct(sKeyword);
       } else {
