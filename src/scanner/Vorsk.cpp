@@ -228,18 +228,15 @@ void CVorsk::CountHit(int nKeyID) {
 void CVorsk::ClearHits() {
   m_vecHits.clear();
   m_vecPendingHits.clear();
-  m_sPendingKeys.clear();
 }
 
 void CVorsk::PlaceHits() const {
   if (m_vecPendingHits.empty()) return;
   m_vecHits.reserve(m_vecHits.size() + m_vecPendingHits.size());
   for (const PendingHit& pending : m_vecPendingHits) {
-    m_vecHits.push_back(
-        m_pText->HitAt(pending.hit, std::string_view(m_sPendingKeys).substr(pending.nKeyAt, pending.nKeyLen), 0));
+    m_vecHits.push_back(m_pText->HitAt(pending.hit, *pending.pKeyword, 0));
   }
   m_vecPendingHits.clear();
-  m_sPendingKeys.clear();
 }
 
 int CVorsk::GetKeyFreq(int nKeyID) const {
@@ -485,11 +482,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     const double fFactor = bNewRule ? 1.0 : 0.1;
     vecCounted.push_back(hit.nHandle);
     if (bPending) {
-      PendingHit& pending = m_vecPendingHits.emplace_back();
-      pending.hit = hit;
-      pending.nKeyAt = m_sPendingKeys.size();
-      pending.nKeyLen = sKeyword.size();
-      m_sPendingKeys += sKeyword;
+      m_vecPendingHits.push_back(PendingHit{hit, &sKeyword});
     } else {
       m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
     }
@@ -590,7 +583,10 @@ const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) 
 
 void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits) {
   // Called with the dictionary's lock held: the names follow the build. The table is sized for
-  // every id of the hits before any name is handed out, so that the names stay in place.
+  // every id of the hits before any name is handed out, so that the names stay in place. Hits
+  // still to be named point at names: they are named first.
+  PlaceHits();
+  m_oddKeyNames.clear();
   const unsigned nGeneration = m_pVorskData->GetGeneration();
   if (pKeyList != m_pKeyNamesOf || nGeneration != m_nKeyNamesGeneration) {
     m_vecKeyNames.clear();
@@ -610,7 +606,7 @@ void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTer
 const std::string& CVorsk::KeyName(const CWordList* pKeyList, int nKeyID) {
   static const std::string kNone;
   if (pKeyList == nullptr) return kNone;
-  if (nKeyID < 0) return m_sOddKeyName.assign(pKeyList->GetWord(nKeyID));
+  if (nKeyID < 0) return m_oddKeyNames.emplace_back(pKeyList->GetWord(nKeyID));
   const size_t i = static_cast<size_t>(nKeyID);
   if (m_vecKeyNamed[i] == 0) {
     m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -156,18 +157,17 @@ class CVorsk {
   std::string m_sGlobalResult;
   std::string m_sJson;  // the JSON line before conversion
   // The hits of the last scan: those named in the caller's text, and the direct pass's hits on
-  // m_pText still to be named (with their keywords, one after the other in m_sPendingKeys).
+  // m_pText still to be named (their keywords are the kept keyword texts, which stay in place until
+  // the next scan).
   struct PendingHit {
     _stTermPosition hit;
-    size_t nKeyAt;
-    size_t nKeyLen;
+    const std::string* pKeyword;
   };
   void ClearHits();
   // Names the pending hits (after those named already).
   void PlaceHits() const;
   mutable std::vector<_tScanHit> m_vecHits;
   mutable std::vector<PendingHit> m_vecPendingHits;
-  mutable std::string m_sPendingKeys;
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
   // Working space of the direct pass, kept between scans.
@@ -184,7 +184,7 @@ class CVorsk {
   std::vector<int> m_vecClassSet;       // the entries of m_classAt a scan set
   std::vector<std::string> m_vecKeyNames;
   std::vector<char> m_vecKeyNamed;
-  std::string m_sOddKeyName;  // the name of an id below 0 (none in practice)
+  std::deque<std::string> m_oddKeyNames;  // the names of ids below 0 (none in practice)
   const CWordList* m_pKeyNamesOf = nullptr;
   unsigned m_nKeyNamesGeneration = 0;
   std::vector<std::string> m_vecClassNames;
