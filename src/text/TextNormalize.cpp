@@ -1,5 +1,6 @@
 #include "text/TextNormalize.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -123,7 +124,23 @@ void WordStandard(const std::string& sIn, std::string& sOut, std::vector<int>& v
   int* offsets = vecSrcOffset.data();
   size_t nOut = 0;
   size_t nUnit = 0;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   for (size_t i = 0; s[i]; i += nUnit) {
+    if (i + 8 <= nIn) {
+      // Eight high-bit bytes from a unit on are four two-byte characters; without a full-width
+      // form (lead byte A3) among them they stay as they stand.
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      const uint64_t notA3 = w ^ (kOnes * 0xA3);
+      if ((w & kHigh) == kHigh && ((notA3 - kOnes) & ~notA3 & kHigh) == 0) {
+        std::memcpy(out + nOut, &w, 8);
+        for (size_t k = 0; k < 8; ++k) offsets[nOut + k] = static_cast<int>(i + (k & ~size_t{1}));
+        nOut += 8;
+        nUnit = 8;
+        continue;
+      }
+    }
     const size_t n = StandardUnit(s + i, out + nOut, &nUnit);
     for (size_t k = 0; k < n; ++k) offsets[nOut + k] = static_cast<int>(i);
     nOut += n;
