@@ -227,16 +227,16 @@ void CVorsk::CountHit(int nKeyID) {
 
 void CVorsk::ClearHits() {
   m_vecHits.clear();
-  m_vecPendingHits.clear();
+  m_bHitsPending = false;
 }
 
 void CVorsk::PlaceHits() const {
-  if (m_vecPendingHits.empty()) return;
-  m_vecHits.reserve(m_vecHits.size() + m_vecPendingHits.size());
-  for (const PendingHit& pending : m_vecPendingHits) {
-    m_vecHits.push_back(m_pText->HitAt(pending.hit, *pending.pKeyword, 0));
+  if (!m_bHitsPending) return;
+  m_bHitsPending = false;
+  m_vecHits.reserve(m_vecHits.size() + m_vecCounted.size());
+  for (const int k : m_vecCounted) {
+    m_vecHits.push_back(m_pText->HitAt(m_vecTermHits[static_cast<size_t>(k)], *m_vecHitRecords[static_cast<size_t>(k)].pKeyword, 0));
   }
-  m_vecPendingHits.clear();
 }
 
 int CVorsk::GetKeyFreq(int nKeyID) const {
@@ -328,6 +328,9 @@ const char* CVorsk::ScanDetailText(const char* sContent, bool bCallerEncoding, s
 
 const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
                             const std::vector<_TermPositionPair>* pShape2Org) {
+  // Hits still to be named read the kept hit list and keyword texts: they are named before either
+  // changes.
+  PlaceHits();
   const CPDAT* pKeyDict = m_pVorskData->KeyDict();
   const std::string& sText = text.sNorm;
   // The hit list of a top-level scan is kept between scans; the glyph pass, which runs inside
@@ -445,16 +448,13 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   // Each context is built in place at the end of the record's context buffer.
   CTextList& vecDetail = result.vecDetail;
   ListIndex details(vecDetail);
-  std::vector<int>& vecCounted = m_vecCounted;  // the hit table's ids, counted at once after the pass
+  // The places in the hit list of the hits that count: the hit table counts them at once after the
+  // pass, and hits of the instance's own text in its kept hit list are named in the caller's text
+  // only when asked for.
+  std::vector<int>& vecCounted = m_vecCounted;
   vecCounted.clear();
-  // Hits on the instance's own text are named in the caller's text only when asked for.
-  const bool bPending = &text == m_pText.get();
-  if (bPending) {
-    PlaceHits();
-    m_vecPendingHits.reserve(vecHits.size());
-  } else {
-    m_vecHits.reserve(m_vecHits.size() + vecHits.size());
-  }
+  const bool bPending = &text == m_pText.get() && &vecHits == &m_vecTermHits;
+  if (!bPending) m_vecHits.reserve(m_vecHits.size() + vecHits.size());
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
     const POS_info* pRecords = vecRecords[k].pRecords;
@@ -480,12 +480,8 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       }
     }
     const double fFactor = bNewRule ? 1.0 : 0.1;
-    vecCounted.push_back(hit.nHandle);
-    if (bPending) {
-      m_vecPendingHits.push_back(PendingHit{hit, &sKeyword});
-    } else {
-      m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
-    }
+    vecCounted.push_back(static_cast<int>(k));
+    if (!bPending) m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
 
     const size_t hitStart = static_cast<size_t>(hit.iStartPos);
     const size_t hitEnd = hitStart + static_cast<size_t>(hit.nWordLen);
@@ -553,10 +549,12 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   }
   if (!vecCounted.empty()) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const int nKeyID : vecCounted) {
+    for (const int k : vecCounted) {
+      const int nKeyID = vecHits[static_cast<size_t>(k)].nHandle;
       if (m_pKeyFreq != nullptr && nKeyID >= 0 && nKeyID < m_pKeyFreq->GetBound()) m_pKeyFreq->AddFreq(nKeyID, 1);
     }
   }
+  m_bHitsPending = bPending;
   if (!bSimpleHit) {
     const CComplexFilter* pRules = m_pVorskData->ComplexFilter();
     std::string sClass, sRule;
@@ -583,9 +581,7 @@ const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) 
 
 void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits) {
   // Called with the dictionary's lock held: the names follow the build. The table is sized for
-  // every id of the hits before any name is handed out, so that the names stay in place. Hits
-  // still to be named point at names: they are named first.
-  PlaceHits();
+  // every id of the hits before any name is handed out, so that the names stay in place.
   m_oddKeyNames.clear();
   const unsigned nGeneration = m_pVorskData->GetGeneration();
   if (pKeyList != m_pKeyNamesOf || nGeneration != m_nKeyNamesGeneration) {

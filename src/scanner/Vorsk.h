@@ -156,18 +156,14 @@ class CVorsk {
   std::string m_sResult;
   std::string m_sGlobalResult;
   std::string m_sJson;  // the JSON line before conversion
-  // The hits of the last scan: those named in the caller's text, and the direct pass's hits on
-  // m_pText still to be named (their keywords are the kept keyword texts, which stay in place until
-  // the next scan).
-  struct PendingHit {
-    _stTermPosition hit;
-    const std::string* pKeyword;
-  };
+  // The hits of the last scan: those named in the caller's text, and (m_bHitsPending) the direct
+  // pass's hits on m_pText still to be named: those at the places m_vecCounted lists in
+  // m_vecTermHits, with their keyword texts in m_vecHitRecords (both kept until the next scan).
   void ClearHits();
   // Names the pending hits (after those named already).
   void PlaceHits() const;
   mutable std::vector<_tScanHit> m_vecHits;
-  mutable std::vector<PendingHit> m_vecPendingHits;
+  mutable bool m_bHitsPending = false;
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
   // Working space of the direct pass, kept between scans.
@@ -179,7 +175,7 @@ class CVorsk {
   };
   std::vector<_stTermPosition> m_vecTermHits;
   std::vector<HitLookup> m_vecHitRecords;
-  std::vector<int> m_vecCounted;
+  std::vector<int> m_vecCounted;  // places in the hit list of the hits that counted
   std::array<int, 256> m_classAt[2];  // per side and class id: its place in the side's list, or -1
   std::vector<int> m_vecClassSet;       // the entries of m_classAt a scan set
   std::vector<std::string> m_vecKeyNames;
