@@ -397,8 +397,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const size_t nTextLen = std::strlen(sText.c_str());
   // Contexts cut from a text without line breaks or tabs need no blanking (class tags may have
   // them: contexts with tags are always blanked).
-  const bool bTextBreaks =
-      bShort || bLong || std::any_of(sText.begin(), sText.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+  const bool bTextBreaks = bLong || std::memchr(sText.data(), '\n', sText.size()) != nullptr ||
+                           std::memchr(sText.data(), '\r', sText.size()) != nullptr ||
+                           std::memchr(sText.data(), '\t', sText.size()) != nullptr;
   bool bSimpleHit = false;
   bool bWholeAdded = false;
   // Which hits are their keyword's first in this scan (only those add rule text and key), and where
