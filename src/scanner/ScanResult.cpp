@@ -152,7 +152,8 @@ class JsonLine {
         }
       } else {
         // As printf's "%.17g".
-        end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
+        end = Digits17(p, d);
+        if (end == nullptr) end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
       }
       if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
@@ -295,6 +296,73 @@ class JsonLine {
     }
     *out++ = '"';
     return out;
+  }
+  // printf's "%.17g" of a number from 1e-4 up to 1e15, from its exact value: its 17 significant
+  // digits rounded to the nearest (ties to even), in fixed notation without trailing zeros. Null,
+  // with nothing written, for other numbers.
+  static char* Digits17(char* p, double d) {
+    const double a = std::fabs(d);
+    if (!(a >= 1e-4 && a < 1e15)) return nullptr;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    // a = m / 2^s exactly (s > 0: a is below 2^53 and has a fraction, or is small).
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int s = 1075 - static_cast<int>(bits >> 52);
+    if (s <= 0 || s > 120) return nullptr;
+    using U128 = unsigned __int128;
+    constexpr uint64_t k1e16 = 10000000000000000ull;
+    constexpr uint64_t k1e17 = 10 * k1e16;
+    // The decimal exponent x of a (10^x <= a < 10^(x+1)): the logarithm's, mended where it is one
+    // off; then q = a * 10^(16 - x), the 17 digits, with what the shift drops.
+    int x = static_cast<int>(std::floor(std::log10(a)));
+    static const std::array<U128, 23> kPowers = [] {
+      std::array<U128, 23> t{};
+      t[0] = 1;
+      for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+      return t;
+    }();
+    U128 q = 0;
+    U128 rest = 0;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 3 || 16 - x < 0 || 16 - x >= static_cast<int>(kPowers.size())) return nullptr;
+      const U128 n = static_cast<U128>(m) * kPowers[static_cast<size_t>(16 - x)];
+      q = n >> s;
+      rest = n & ((U128{1} << s) - 1);
+      if (q < k1e16) {
+        --x;
+      } else if (q >= k1e17) {
+        ++x;
+      } else {
+        break;
+      }
+    }
+    const U128 half = U128{1} << (s - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    if (q == k1e17) {
+      q = k1e16;  // rounded up to the next power of ten
+      ++x;
+    }
+    if (x < -4 || x > 14) return nullptr;
+    char digits[17];
+    uint64_t v = static_cast<uint64_t>(q);
+    for (int i = 16; i >= 0; --i, v /= 10) digits[i] = static_cast<char>('0' + v % 10);
+    int nDigits = 17;
+    while (nDigits > 1 && digits[nDigits - 1] == '0') --nDigits;
+    if (d < 0) *p++ = '-';
+    if (x >= 0) {
+      // x + 1 digits before the point, the rest after it.
+      for (int i = 0; i <= x; ++i) *p++ = i < nDigits ? digits[i] : '0';
+      if (nDigits > x + 1) {
+        *p++ = '.';
+        for (int i = x + 1; i < nDigits; ++i) *p++ = digits[i];
+      }
+    } else {
+      *p++ = '0';
+      *p++ = '.';
+      for (int i = -1; i > x; --i) *p++ = '0';
+      for (int i = 0; i < nDigits; ++i) *p++ = digits[i];
+    }
+    return p;
   }
   // What a byte of a string needs: written as it stands, escaped, or (double-byte texts) looked at
   // with the byte after it.
