@@ -66,14 +66,14 @@ void HitWindow(const std::string& sText, size_t nTextLen, const std::vector<_stT
 }
 
 // Appends the opening class tag of a hit's record: <class name="..." weight=n>.
-void AppendClassTag(std::string& sOut, const std::string& sName, const POS_info& record) {
+void AppendClassTag(CTextList& out, const std::string& sName, const POS_info& record) {
   char sWeight[16];
   const std::to_chars_result r = std::to_chars(sWeight, sWeight + sizeof sWeight, record.freq);
-  sOut += "<class name=\"";
-  sOut += sName;
-  sOut += "\" weight=";
-  sOut.append(sWeight, r.ptr);
-  sOut += '>';
+  out.Append("<class name=\"");
+  out.Append(sName);
+  out.Append("\" weight=");
+  out.Append(std::string_view(sWeight, static_cast<size_t>(r.ptr - sWeight)));
+  out.Append(">");
 }
 
 // A hash of a text, 8 bytes at a time.
@@ -186,8 +186,8 @@ double KeywordLengthBy6(size_t nLength) {
 }
 
 // Line breaks and tabs of a context as blanks.
-void BlankBreaks(std::string& s, size_t nFrom) {
-  for (size_t i = nFrom; i < s.size(); ++i) {
+void BlankBreaks(char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
     const char c = s[i];
     if (c == '\r' || c == '\n' || c == '\t') s[i] = ' ';
   }
@@ -486,23 +486,21 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
 
     const size_t hitStart = static_cast<size_t>(hit.iStartPos);
     const size_t hitEnd = hitStart + static_cast<size_t>(hit.nWordLen);
-    std::string& sDetail = vecDetail.Open();
-    const size_t nDetailStart = vecDetail.OpenStart();
     size_t nEnd = hitEnd;
     if (bShort) {
       // The whole text, once.
-      if (!bWholeAdded) sDetail += sText;
+      if (!bWholeAdded) vecDetail.Append(sText);
       bWholeAdded = true;
     } else {
       size_t nStart = 0;
       HitWindow(sText, nTextLen, vecHits, k, nStart, nEnd);
-      sDetail.append(sText, nStart, hitStart - nStart);
+      vecDetail.Append(std::string_view(sText).substr(nStart, hitStart - nStart));
     }
     bool bKeyAdded[2] = {false, false};
     const double fLength = KeywordLengthBy6(sKeyword.size());
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
-      if (bLong && record.freq > 0) AppendClassTag(sDetail, vecClassNames[record.POS_id], record);
+      if (bLong && record.freq > 0) AppendClassTag(vecDetail, vecClassNames[record.POS_id], record);
       _tScanResultBasic& side = record.freq >= 0 ? result.illegal : result.legal;
       side.hit_count += 1;
       const int nSide = record.freq >= 0 ? 0 : 1;
@@ -538,13 +536,13 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       side.scan_val += fFactor * record.freq * fLength;
     }
     if (bLong) {
-      sDetail.append(sText, hitStart, hitEnd - hitStart);
-      for (int r = 0; r < nRecords; ++r) sDetail += "</class>";
-      sDetail.append(sText, hitEnd, nEnd - hitEnd);
+      vecDetail.Append(std::string_view(sText).substr(hitStart, hitEnd - hitStart));
+      for (int r = 0; r < nRecords; ++r) vecDetail.Append("</class>");
+      vecDetail.Append(std::string_view(sText).substr(hitEnd, nEnd - hitEnd));
     }
-    if (sDetail.size() > nDetailStart) {
+    if (!vecDetail.OpenText().empty()) {
       // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.
-      if (bTextBreaks) BlankBreaks(sDetail, nDetailStart);
+      if (bTextBreaks) BlankBreaks(vecDetail.OpenBytes(), vecDetail.OpenText().size());
       details.AddOpen();
     }
   }
