@@ -52,6 +52,7 @@ TEST(TextNormalize, WordStandardTable) {
 // (read from the text's start) whose bytes a kept two-byte character is.
 TEST(TextNormalize, WordStandardPlacesOfRandomTexts) {
   const std::vector<std::string> units = {G("中华人民共和国"), G("你好"), G("ＡＢ"), G("，"), G("４"), G("！"),
+                                          G("＋"),           G("？"),   G("："),   G("０"), G("ｚ"), G("＊"),
                                           "a", "B", " ", "1", ",", "\r\n", "\xD6"};
   std::mt19937 rng(7);
   for (int round = 0; round < 300; ++round) {
