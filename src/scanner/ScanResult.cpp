@@ -229,16 +229,23 @@ class JsonLine {
   // Writes the string's JSON form (quoted, escaped) at out, which has room for six bytes per byte
   // ("\u00XX") and the quotes; answers the end of what was written.
   char* Escaped(char* out, std::string_view s) const {
+    const char* p = s.data();
+    const size_t n = s.size();
+    // Keywords and class names are short and mostly written as they stand: two words.
+    if (n >= 8 && n <= 16 ? ShortPlain<uint64_t>(out + 1, p, n) : n >= 4 && n < 8 && ShortPlain<uint32_t>(out + 1, p, n)) {
+      out[0] = '"';
+      out[n + 1] = '"';
+      return out + n + 2;
+    }
+    return EscapedBytes(out, s);
+  }
+  // Escaped for any string, byte by byte where needed (kept out of line, so that the short form
+  // above stays small enough to be inlined).
+  [[gnu::noinline]] char* EscapedBytes(char* out, std::string_view s) const {
     *out++ = '"';
     const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
     const char* p = s.data();
     const size_t n = s.size();
-    // Keywords and class names are short and mostly written as they stand: two words.
-    if (n >= 8 && n <= 16 ? ShortPlain<uint64_t>(out, p, n) : n >= 4 && n < 8 && ShortPlain<uint32_t>(out, p, n)) {
-      out += n;
-      *out++ = '"';
-      return out;
-    }
     size_t i = 0;
     while (i < n) {
       // Eight bytes at a time while they are written as they stand.

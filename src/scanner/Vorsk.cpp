@@ -598,15 +598,13 @@ void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTer
   }
 }
 
-const std::string& CVorsk::KeyName(const CWordList* pKeyList, int nKeyID) {
+const std::string& CVorsk::NameKey(const CWordList* pKeyList, int nKeyID) {
   static const std::string kNone;
   if (pKeyList == nullptr) return kNone;
   if (nKeyID < 0) return m_oddKeyNames.emplace_back(pKeyList->GetWord(nKeyID));
   const size_t i = static_cast<size_t>(nKeyID);
-  if (m_vecKeyNamed[i] == 0) {
-    m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);
-    m_vecKeyNamed[i] = 1;
-  }
+  m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);
+  m_vecKeyNamed[i] = 1;
   return m_vecKeyNames[i];
 }
 

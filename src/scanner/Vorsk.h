@@ -135,7 +135,12 @@ class CVorsk {
   // the ids of a hit list, KeyName gives one of them (a name stays in place until the next
   // PrepareKeyNames).
   void PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits);
-  const std::string& KeyName(const CWordList* pKeyList, int nKeyID);
+  const std::string& KeyName(const CWordList* pKeyList, int nKeyID) {
+    const size_t i = static_cast<size_t>(nKeyID);
+    return pKeyList != nullptr && nKeyID >= 0 && m_vecKeyNamed[i] != 0 ? m_vecKeyNames[i] : NameKey(pKeyList, nKeyID);
+  }
+  // KeyName of a name not kept yet.
+  const std::string& NameKey(const CWordList* pKeyList, int nKeyID);
   // Sets firstOfKey[k] to 0 for every hit whose keyword an earlier hit of the list has.
   void MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey);
   void CountHit(int nKeyID);
