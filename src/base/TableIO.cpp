@@ -36,8 +36,13 @@ bool CTableReader::Open(const char* sFilename, uint64_t nMaxBytes) {
   long nSize = bOk ? ftell(fp) : -1;
   bOk = bOk && nSize >= 0 && static_cast<uint64_t>(nSize) <= nMaxBytes && fseek(fp, 0, SEEK_SET) == 0;
   if (bOk && nSize > 0) {
-    m_pBytes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(nSize)]);
-    bOk = m_pBytes != nullptr && fread(m_pBytes.get(), 1, static_cast<size_t>(nSize), fp) == static_cast<size_t>(nSize);
+    try {
+      m_pBytes = std::unique_ptr<unsigned char[], TableBytesFree>(
+          TableAllocator<unsigned char>().allocate(static_cast<size_t>(nSize)), TableBytesFree{static_cast<size_t>(nSize)});
+    } catch (const std::bad_alloc&) {
+      bOk = false;
+    }
+    bOk = bOk && m_pBytes != nullptr && fread(m_pBytes.get(), 1, static_cast<size_t>(nSize), fp) == static_cast<size_t>(nSize);
   }
   if (bOk) bOk = fgetc(fp) == EOF;  // the file did not grow under us
   fclose(fp);

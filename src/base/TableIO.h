@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/TableMemory.h"
+
 // Sets the last-error text to sText, writes it as an error line and returns false, so that a
 // failing load or save can end with `return TableFail(...)`.
 bool TableFail(const std::string& sText);
@@ -36,7 +38,7 @@ class CTableReader {
 
  private:
   // The whole file, read at once into a buffer that is not cleared first.
-  std::unique_ptr<unsigned char[]> m_pBytes;
+  std::unique_ptr<unsigned char[], TableBytesFree> m_pBytes;
   size_t m_nSize = 0;
   size_t m_nPos = 0;
   std::string m_sFilename;

@@ -69,8 +69,8 @@ bool CIDMaps::MapAdd(int nHandle1, int nHandle2) {
 }
 
 bool CIDMaps::MapComplete() {
-  std::vector<idmaps_info> data;
-  std::vector<index_t> index;
+  TableVector<idmaps_info> data;
+  TableVector<index_t> index;
   try {
     data.assign(m_vecBiWord.size(), idmaps_info());
     index.assign(static_cast<size_t>(m_nBound), index_t());
@@ -168,8 +168,8 @@ bool CIDMaps::Load(const char* sFilename) {
   if (in.Remaining() != 4ull * static_cast<uint64_t>(size) + 8ull * static_cast<uint64_t>(bound)) {
     return in.Corrupt("file size does not match its counts");
   }
-  std::vector<idmaps_info> data;
-  std::vector<index_t> index;
+  TableVector<idmaps_info> data;
+  TableVector<index_t> index;
   try {
     data.resize(static_cast<size_t>(size));
     index.resize(static_cast<size_t>(bound));

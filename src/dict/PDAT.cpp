@@ -625,8 +625,8 @@ bool CPDAT::ParseImage(const unsigned char* bytes, size_t nBytes, const std::str
     charset[code] = id;
   }
   // The cells go straight into the tables they are searched in; a failed check drops them.
-  std::vector<unit> cells;
-  std::vector<int32_t> handles;
+  TableVector<unit> cells;
+  TableVector<int32_t> handles;
   try {
     cells.reserve(cellCount);
     handles.reserve(cellCount);

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/TableMemory.h"
+
 // A word with a count. Sorting puts the larger count first; a negative count marks a filter word.
 struct _stTermFreq {
   std::string word;
@@ -164,8 +166,8 @@ class CPDAT {
   std::unordered_map<uint64_t, int> m_childIndex;
   bool m_bHasTree = false;
 
-  std::vector<unit> m_cells;       // the state table: m_nLength cells (empty before compiling)
-  std::vector<int32_t> m_handles;  // handle of each cell
+  TableVector<unit> m_cells;       // the state table: m_nLength cells (empty before compiling)
+  TableVector<int32_t> m_handles;  // handle of each cell
   int m_nLength = 0;
   int m_nLowerBound = 0;
   unsigned int m_nItemCount = 0;

@@ -130,7 +130,7 @@ bool CWordList::Load(const char* sFilename) {
   if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return in.Corrupt("header cut short");
   if (bound < 0) return in.Corrupt("negative bound");
   if (in.Remaining() < 4ull * (static_cast<uint64_t>(bound) + 1) + 4) return in.Corrupt("offset array cut short");
-  std::vector<int32_t> data;
+  TableVector<int32_t> data;
   std::string block;
   int32_t last = 0;
   int32_t dataSize = 0;

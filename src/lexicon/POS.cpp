@@ -22,7 +22,7 @@ bool CPOS::Load(const char* sFilename) {
   if (reader.Remaining() != (static_cast<size_t>(nSize) + static_cast<size_t>(nBound)) * 8) {
     return reader.Corrupt("record count and bound do not match the file size");
   }
-  std::vector<POS_info> vecData(static_cast<size_t>(nSize));
+  TableVector<POS_info> vecData(static_cast<size_t>(nSize));
   // Records of 8 bytes: the tag id, 3 bytes of padding, the count (little-endian).
   const unsigned char* p = reader.Take(vecData.size() * 8);
   for (POS_info& record : vecData) {
@@ -31,7 +31,7 @@ bool CPOS::Load(const char* sFilename) {
                                        (static_cast<uint32_t>(p[6]) << 16) | (static_cast<uint32_t>(p[7]) << 24));
     p += 8;
   }
-  std::vector<index_t> vecIndex(static_cast<size_t>(nBound));
+  TableVector<index_t> vecIndex(static_cast<size_t>(nBound));
   reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2);
   for (int i = 0; i < nBound; i++) {
     const index_t& entry = vecIndex[static_cast<size_t>(i)];

@@ -32,7 +32,7 @@ bool CUnigram::Load(const char* sFilename) {
   if (reader.Remaining() != (static_cast<size_t>(nBound) + 1) * 4) {
     return reader.Corrupt("bound " + std::to_string(nBound) + " does not match the file size");
   }
-  std::vector<int> vecData(static_cast<size_t>(nBound) + 1);
+  TableVector<int> vecData(static_cast<size_t>(nBound) + 1);
   reader.ReadInt32s(vecData.data(), vecData.size());
   m_nSize = nSize;
   m_nBound = nBound;
