@@ -16,13 +16,32 @@
 // failing load or save can end with `return TableFail(...)`.
 bool TableFail(const std::string& sText);
 
-// Reads a whole binary file into memory and hands out its fields in order. Every read checks the
-// bytes that are left, so a short or corrupt file can never be read past its end.
+// Hands out the fields of a binary file in order. Every read checks the bytes that are left (by the
+// file's size when it was opened), so a short or corrupt file can never be read past its end.
+//
+// Open reads the whole file into memory at once. OpenStream keeps the file open instead and reads
+// each field when it is asked for: small fields through a small buffer, bulk reads (ReadInt32s,
+// ReadBytes) straight into the caller's array, so a large table is read into its own arrays
+// without a copy of the whole file. A stream read may then also fail because the file changed
+// under the reader (cut short, or an I/O error): the failure is reported once ("Fail read file
+// <file>") and every later read fails too. A loader that streams checks every read and ends with
+// Finish, which also checks that the file did not grow, before it takes the table.
 class CTableReader {
  public:
-  // False (with a last-error text naming the file) when the file cannot be opened or read, or
-  // holds more than nMaxBytes (checked before anything is allocated).
+  CTableReader() = default;
+  CTableReader(const CTableReader&) = delete;
+  CTableReader& operator=(const CTableReader&) = delete;
+  ~CTableReader();
+
+  // False (with a last-error text naming the file) when the file is not a regular file, cannot be
+  // opened or read, or holds more than nMaxBytes (checked before anything is allocated).
   bool Open(const char* sFilename, uint64_t nMaxBytes = UINT64_MAX);
+  // The same checks, without reading the file yet.
+  bool OpenStream(const char* sFilename, uint64_t nMaxBytes = UINT64_MAX);
+  // True when no read failed and the file holds no more than the size it was opened with.
+  bool Finish();
+  // The int32 at byte nOffset of the file (nOffset + 4 <= Size()), without moving the reader.
+  bool PeekInt32At(size_t nOffset, int32_t& nValue);
   size_t Size() const { return m_nSize; }
   size_t Remaining() const { return m_nSize - m_nPos; }
   bool ReadInt32(int32_t& nValue);
@@ -30,13 +49,33 @@ class CTableReader {
   bool ReadBytes(void* pDest, size_t nLen);
   // nCount int32 values in one block (the tables' arrays of ints and int pairs).
   bool ReadInt32s(int32_t* pDest, size_t nCount);
-  // The next nLen bytes in place (valid while the reader lives), or nullptr when fewer remain.
+  // The next nLen bytes in place, or nullptr when fewer remain (or a stream read failed). Valid
+  // while the reader lives; for a stream, only until the next read.
   const unsigned char* Take(size_t nLen);
   const std::string& FileName() const { return m_sFilename; }
-  // Last-error text "<what> in <file>"; returns false.
+  // Last-error text "Corrupt table file <file>: <what>"; returns false. After a failed stream read
+  // the text of that failure stays.
   bool Corrupt(const std::string& sWhat) const;
 
  private:
+  bool Reset(const char* sFilename);
+  // Opens the file and checks its kind and size into m_fd and m_nSize; false (reported) on failure.
+  bool OpenFile(uint64_t nMaxBytes);
+  // Stream: the next nLen bytes (nLen <= Remaining()) into pDest, or into the buffer when pDest is
+  // null (then they start at m_nBufPos).
+  bool StreamRead(unsigned char* pDest, size_t nLen);
+  // Reads exactly nLen bytes at the file position; a short read is a failure.
+  bool ReadFully(unsigned char* pDest, size_t nLen);
+  bool ReadFailed();
+  const unsigned char* Next(size_t nLen);
+
+  int m_fd = -1;                // the open file of a stream, -1 otherwise
+  bool m_bFailed = false;       // a stream read failed
+  std::unique_ptr<unsigned char[]> m_pBuf;  // stream: bytes read ahead of the reader
+  size_t m_nBufCap = 0;
+  size_t m_nBufPos = 0;         // next unread byte in m_pBuf
+  size_t m_nBufEnd = 0;         // end of the bytes in m_pBuf
+  size_t m_nFilePos = 0;        // bytes read from the file so far
   // The whole file, read at once into a buffer that is not cleared first.
   std::unique_ptr<unsigned char[], TableBytesFree> m_pBytes;
   size_t m_nSize = 0;

@@ -160,7 +160,7 @@ bool CIDMaps::Save(const char* sFilename) const {
 
 bool CIDMaps::Load(const char* sFilename) {
   CTableReader in;
-  if (!in.Open(sFilename)) return false;
+  if (!in.OpenStream(sFilename)) return false;
   int32_t size = 0;
   int32_t bound = 0;
   if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return in.Corrupt("header cut short");
@@ -177,13 +177,15 @@ bool CIDMaps::Load(const char* sFilename) {
     ReportError("Out of memory loading map " + in.FileName());
     return false;
   }
-  for (idmaps_info& target : data) {
-    in.ReadInt32(target.handle2);
+  static_assert(sizeof(idmaps_info) == 4 && sizeof(index_t) == 8, "the arrays are read as int32 lists");
+  if (!in.ReadInt32s(&data.data()->handle2, data.size()) || !in.ReadInt32s(&index.data()->start, index.size() * 2) ||
+      !in.Finish()) {
+    return false;
+  }
+  for (const idmaps_info& target : data) {
     if (target.handle2 < -1) return in.Corrupt("negative target");
   }
-  for (index_t& range : index) {
-    in.ReadInt32(range.start);
-    in.ReadInt32(range.end);
+  for (const index_t& range : index) {
     const bool none = range.start == -1 && range.end == -1;
     if (!none && (range.start < 0 || range.end < range.start || range.end >= size)) {
       return in.Corrupt("range outside the target list");

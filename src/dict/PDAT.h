@@ -12,6 +12,8 @@
 
 #include "base/TableMemory.h"
 
+class CTableReader;
+
 // A word with a count. Sorting puts the larger count first; a negative count marks a filter word.
 struct _stTermFreq {
   std::string word;
@@ -142,7 +144,7 @@ class CPDAT {
   void OccupyCell(int nIndex);
   void SetState(int nNode);
   int FirstFitBase(std::vector<int> ids, int nMinId, int nSkip);
-  bool ParseImage(const unsigned char* bytes, size_t nBytes, const std::string& sName);
+  bool ParseImage(CTableReader& reader, const std::string& sName);
   bool GrowResult(size_t nBytes);
   // Writes bytes to a temporary file beside sTarget and renames it over sTarget.
   static bool WriteFileReplacing(const char* sTarget, const std::string& bytes);
@@ -176,7 +178,7 @@ class CPDAT {
   std::vector<int32_t> m_charset;      // 65536 character ids, -1 unused
   int m_charsetSize = 0;
   std::vector<int32_t> m_charsetfreq;  // code counts kept from the last compile
-  std::vector<int32_t> m_freq;         // code counts while words are added
+  std::vector<int32_t> m_freq;         // code counts while words are added (empty: all 0)
   int m_LowerChar = 65536;
   int m_UpperChar = 0;
   std::vector<_stTermFreq> m_vecTermFreq;

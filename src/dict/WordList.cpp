@@ -124,7 +124,7 @@ bool CWordList::Save(const char* sFilename) {
 
 bool CWordList::Load(const char* sFilename) {
   CTableReader in;
-  if (!in.Open(sFilename)) return false;
+  if (!in.OpenStream(sFilename)) return false;
   int32_t size = 0;
   int32_t bound = 0;
   if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return in.Corrupt("header cut short");
@@ -136,14 +136,14 @@ bool CWordList::Load(const char* sFilename) {
   int32_t dataSize = 0;
   try {
     data.resize(static_cast<size_t>(bound) + 1);
-    in.ReadInt32s(data.data(), static_cast<size_t>(bound));
-    in.ReadInt32(last);
-    in.ReadInt32(dataSize);
+    if (!in.ReadInt32s(data.data(), static_cast<size_t>(bound)) || !in.ReadInt32(last) || !in.ReadInt32(dataSize)) {
+      return false;
+    }
     if (dataSize < 0 || static_cast<uint64_t>(dataSize) != in.Remaining()) {
       return in.Corrupt("text block size does not match the file");
     }
     block.resize(static_cast<size_t>(dataSize));
-    in.ReadBytes(&block[0], block.size());
+    if (!in.ReadBytes(&block[0], block.size()) || !in.Finish()) return false;
   } catch (const std::bad_alloc&) {
     ReportError("Out of memory loading word list " + in.FileName());
     return false;

@@ -23,7 +23,7 @@ CUnigram::~CUnigram() = default;
 
 bool CUnigram::Load(const char* sFilename) {
   CTableReader reader;
-  if (!reader.Open(sFilename)) return false;
+  if (!reader.OpenStream(sFilename)) return false;
   int32_t nSize = 0, nBound = 0, nTotal = 0;
   if (!reader.ReadInt32(nSize) || !reader.ReadInt32(nBound) || !reader.ReadInt32(nTotal)) {
     return reader.Corrupt("header cut short");
@@ -33,7 +33,7 @@ bool CUnigram::Load(const char* sFilename) {
     return reader.Corrupt("bound " + std::to_string(nBound) + " does not match the file size");
   }
   TableVector<int> vecData(static_cast<size_t>(nBound) + 1);
-  reader.ReadInt32s(vecData.data(), vecData.size());
+  if (!reader.ReadInt32s(vecData.data(), vecData.size()) || !reader.Finish()) return false;
   m_nSize = nSize;
   m_nBound = nBound;
   m_nTotal = nTotal;
