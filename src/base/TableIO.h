@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,13 @@ class CTableReader {
   bool ReadBytes(void* pDest, size_t nLen);
   // nCount int32 values in one block (the tables' arrays of ints and int pairs).
   bool ReadInt32s(int32_t* pDest, size_t nCount);
+  // Appends nCount records of T to v, each the sizeof(T) bytes of the file as they stand: T is laid
+  // out as the file's record (on a big-endian host the caller swaps its int32 fields). The records
+  // are copied once into v's memory, in blocks through the reader (no filled array that the read
+  // then overwrites). False, as any read, when fewer bytes remain or a stream read fails; v may
+  // then hold a part.
+  template <typename T>
+  bool ReadRecords(TableVector<T>& v, size_t nCount);
   // The next nLen bytes in place, or nullptr when fewer remain (or a stream read failed). Valid
   // while the reader lives; for a stream, only until the next read.
   const unsigned char* Take(size_t nLen);
@@ -82,6 +92,90 @@ class CTableReader {
   size_t m_nPos = 0;
   std::string m_sFilename;
 };
+
+// Records made of int32 fields only, as read by ReadRecords: on a big-endian host each field turns
+// from the file's little-endian order into the host's.
+template <typename T>
+void Int32FieldsFromFile(TableVector<T>& v) {
+  static_assert(sizeof(T) % 4 == 0, "records of int32 fields");
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (T& record : v) {
+    unsigned char* p = reinterpret_cast<unsigned char*>(&record);
+    for (size_t k = 0; k < sizeof(T); k += 4) {
+      uint32_t u;
+      std::memcpy(&u, p + k, 4);
+      u = __builtin_bswap32(u);
+      std::memcpy(p + k, &u, 4);
+    }
+  }
+#else
+  (void)v;
+#endif
+}
+
+namespace table_io_detail {
+
+// The records of a byte block, read one by one with memcpy (the block need not be aligned).
+template <typename T>
+class RecordIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+
+  explicit RecordIterator(const unsigned char* p) : m_p(p) {}
+  T operator*() const {
+    T t;
+    std::memcpy(static_cast<void*>(&t), m_p, sizeof(T));
+    return t;
+  }
+  RecordIterator& operator++() {
+    m_p += sizeof(T);
+    return *this;
+  }
+  RecordIterator operator++(int) {
+    RecordIterator old = *this;
+    m_p += sizeof(T);
+    return old;
+  }
+  RecordIterator& operator--() {
+    m_p -= sizeof(T);
+    return *this;
+  }
+  RecordIterator& operator+=(difference_type n) {
+    m_p += n * static_cast<difference_type>(sizeof(T));
+    return *this;
+  }
+  RecordIterator operator+(difference_type n) const { return RecordIterator(*this) += n; }
+  difference_type operator-(const RecordIterator& o) const {
+    return (m_p - o.m_p) / static_cast<difference_type>(sizeof(T));
+  }
+  bool operator==(const RecordIterator& o) const { return m_p == o.m_p; }
+  bool operator!=(const RecordIterator& o) const { return m_p != o.m_p; }
+
+ private:
+  const unsigned char* m_p;
+};
+
+}  // namespace table_io_detail
+
+template <typename T>
+bool CTableReader::ReadRecords(TableVector<T>& v, size_t nCount) {
+  static_assert(std::is_trivially_copyable<T>::value, "records are copied as bytes");
+  if (nCount > Remaining() / sizeof(T)) return false;
+  v.reserve(v.size() + nCount);
+  constexpr size_t kBlock = (size_t{32} << 10) / sizeof(T) + 1;
+  while (nCount > 0) {
+    const size_t n = nCount < kBlock ? nCount : kBlock;
+    const unsigned char* p = Take(n * sizeof(T));
+    if (p == nullptr) return false;
+    v.insert(v.end(), table_io_detail::RecordIterator<T>(p), table_io_detail::RecordIterator<T>(p + n * sizeof(T)));
+    nCount -= n;
+  }
+  return true;
+}
 
 // Writes a file to "<target>.tmpXXXXXX" beside the target and renames it over the target in
 // Commit. A writer destroyed without a successful Commit removes its temporary file, so a failed

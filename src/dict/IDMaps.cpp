@@ -170,18 +170,18 @@ bool CIDMaps::Load(const char* sFilename) {
   }
   TableVector<idmaps_info> data;
   TableVector<index_t> index;
+  static_assert(sizeof(idmaps_info) == 4 && sizeof(index_t) == 8, "the arrays are read as int32 records");
   try {
-    data.resize(static_cast<size_t>(size));
-    index.resize(static_cast<size_t>(bound));
+    if (!in.ReadRecords(data, static_cast<size_t>(size)) || !in.ReadRecords(index, static_cast<size_t>(bound)) ||
+        !in.Finish()) {
+      return false;
+    }
   } catch (const std::bad_alloc&) {
     ReportError("Out of memory loading map " + in.FileName());
     return false;
   }
-  static_assert(sizeof(idmaps_info) == 4 && sizeof(index_t) == 8, "the arrays are read as int32 lists");
-  if (!in.ReadInt32s(&data.data()->handle2, data.size()) || !in.ReadInt32s(&index.data()->start, index.size() * 2) ||
-      !in.Finish()) {
-    return false;
-  }
+  Int32FieldsFromFile(data);
+  Int32FieldsFromFile(index);
   for (const idmaps_info& target : data) {
     if (target.handle2 < -1) return in.Corrupt("negative target");
   }

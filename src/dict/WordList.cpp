@@ -135,10 +135,13 @@ bool CWordList::Load(const char* sFilename) {
   int32_t last = 0;
   int32_t dataSize = 0;
   try {
-    data.resize(static_cast<size_t>(bound) + 1);
-    if (!in.ReadInt32s(data.data(), static_cast<size_t>(bound)) || !in.ReadInt32(last) || !in.ReadInt32(dataSize)) {
+    // The offsets of the file, then one 0 (the file's own last entry is not taken).
+    data.reserve(static_cast<size_t>(bound) + 1);
+    if (!in.ReadRecords(data, static_cast<size_t>(bound)) || !in.ReadInt32(last) || !in.ReadInt32(dataSize)) {
       return false;
     }
+    Int32FieldsFromFile(data);
+    data.push_back(0);
     if (dataSize < 0 || static_cast<uint64_t>(dataSize) != in.Remaining()) {
       return in.Corrupt("text block size does not match the file");
     }

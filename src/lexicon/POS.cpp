@@ -28,16 +28,17 @@ bool CPOS::Load(const char* sFilename) {
   if (reader.Remaining() != (static_cast<size_t>(nSize) + static_cast<size_t>(nBound)) * 8) {
     return reader.Corrupt("record count and bound do not match the file size");
   }
-  // The records and the index are read straight into their arrays.
-  TableVector<POS_info> vecData(static_cast<size_t>(nSize));
-  TableVector<index_t> vecIndex(static_cast<size_t>(nBound));
-  if (!reader.ReadBytes(vecData.data(), vecData.size() * 8) ||
-      !reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2) || !reader.Finish()) {
+  // The records and the index are copied once into their arrays.
+  TableVector<POS_info> vecData;
+  TableVector<index_t> vecIndex;
+  if (!reader.ReadRecords(vecData, static_cast<size_t>(nSize)) ||
+      !reader.ReadRecords(vecIndex, static_cast<size_t>(nBound)) || !reader.Finish()) {
     return false;
   }
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   for (POS_info& record : vecData) record.freq = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(record.freq)));
 #endif
+  Int32FieldsFromFile(vecIndex);
   for (int i = 0; i < nBound; i++) {
     const index_t& entry = vecIndex[static_cast<size_t>(i)];
     if (entry.start == -1 && entry.end == -1) continue;

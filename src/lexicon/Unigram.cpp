@@ -32,8 +32,9 @@ bool CUnigram::Load(const char* sFilename) {
   if (reader.Remaining() != (static_cast<size_t>(nBound) + 1) * 4) {
     return reader.Corrupt("bound " + std::to_string(nBound) + " does not match the file size");
   }
-  TableVector<int> vecData(static_cast<size_t>(nBound) + 1);
-  if (!reader.ReadInt32s(vecData.data(), vecData.size()) || !reader.Finish()) return false;
+  TableVector<int> vecData;
+  if (!reader.ReadRecords(vecData, static_cast<size_t>(nBound) + 1) || !reader.Finish()) return false;
+  Int32FieldsFromFile(vecData);
   m_nSize = nSize;
   m_nBound = nBound;
   m_nTotal = nTotal;
