@@ -1,6 +1,6 @@
-// Files the system writes and binary tables it reads: whole-file reading with bounds-checked
-// little-endian reads, and saving through a temporary file in the target's folder that is renamed
-// over the target once every write worked (a failed save leaves the old file whole).
+// Files the system writes and binary tables it reads: whole-file or streamed reading with
+// bounds-checked little-endian reads, and saving through a temporary file in the target's folder
+// that is renamed over the target once every write worked (a failed save leaves the old file whole).
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,10 @@
 // Memory of the large tables the data directory loads (cells, records, offsets of several MB). A
-// block of 2 MB or more is mapped on its own, aligned to 2 MB and marked for transparent huge
-// pages, so that filling it costs a page fault per 2 MB instead of one per 4 KB: most of a start
-// would otherwise go to the faults of the tables being filled. Where huge pages are off the block is
-// ordinary anonymous memory. Smaller blocks come from the ordinary heap. The memory is value-
-// initialised by the vector like any other: a table vector behaves as a std::vector in every way.
+// block of 1 MB or more is mapped on its own, rounded up to whole 2 MB pages, aligned to 2 MB and
+// marked for transparent huge pages, so that filling it costs a page fault per 2 MB instead of one
+// per 4 KB: most of a start would otherwise go to the faults of the tables being filled (the
+// rounding costs at most 2 MB of memory a table). Where huge pages are off the block is ordinary
+// anonymous memory. Smaller blocks come from the ordinary heap. A table vector behaves as a
+// std::vector in every way (its elements are value-initialised like any other).
 #pragma once
 
 #include <cstddef>

@@ -36,7 +36,9 @@ bool CPOS::Load(const char* sFilename) {
     return false;
   }
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  for (POS_info& record : vecData) record.freq = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(record.freq)));
+  for (POS_info& record : vecData) {
+    record.freq = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(record.freq)));
+  }
 #endif
   Int32FieldsFromFile(vecIndex);
   for (int i = 0; i < nBound; i++) {
