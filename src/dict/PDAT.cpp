@@ -690,7 +690,13 @@ bool CPDAT::ParseImage(CTableReader& reader, const std::string& sName) {
   std::vector<uint8_t> mark(cellCount, 0);  // 0 unseen, 1 on the current chain, 2 reaches level one
   std::vector<int32_t> chain;
   for (int32_t i = 0; i <= lowerBound; ++i) {
-    if (cells[i].check == -1 || mark[i] == 2) continue;
+    const int32_t parent = cells[i].check;
+    if (parent == -1 || mark[i] == 2) continue;
+    // Most cells hang below the first level or a cell already known to reach it.
+    if (parent < 0 || mark[parent] == 2) {
+      mark[i] = 2;
+      continue;
+    }
     chain.clear();
     int32_t at = i;
     while (at >= 0 && mark[at] == 0) {
