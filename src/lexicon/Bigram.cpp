@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/LargeBlock.h"
 #include "base/Log.h"
 #include "base/TableIO.h"
 #include "dict/PDAT.h"
@@ -54,6 +55,7 @@ bool CBigram::Load(const char* sFilename) {
   m_pData.swap(vecData);
   m_pIndex.swap(vecIndex);
   m_pHashTable.clear();
+  BuildHash();
   return true;
 }
 
@@ -68,7 +70,7 @@ bool CBigram::Save(const char* sFilename) {
   return writer.Commit();
 }
 
-int CBigram::GetFreq(int handle1, int handle2) const {
+int CBigram::SearchFreq(int handle1, int handle2) const {
   if (handle1 < 0 || handle1 >= m_nBound || handle2 < 0 || handle2 > m_nBound) return 0;
   const index_t& range = m_pIndex[static_cast<size_t>(handle1)];
   if (range.start < 0) return 0;
@@ -87,6 +89,23 @@ int CBigram::GetFreq(int handle1, int handle2) const {
     }
   }
   return 0;
+}
+
+void CBigram::GetFreqs(const int* pHandle1, const int* pHandle2, int* pFreq, size_t n) const {
+  if (m_pHash == nullptr) {
+    for (size_t i = 0; i < n; i++) pFreq[i] = SearchFreq(pHandle1[i], pHandle2[i]);
+    return;
+  }
+  // Pairs fetched ahead of the one looked up: enough to keep many reads in flight, few enough
+  // that the fetched lines are still there when their turn comes.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < n + kAhead; i++) {
+    if (i < n) {
+      const uint64_t nTag = HashTag(pHandle1[i], pHandle2[i]);
+      if (nTag != 0) __builtin_prefetch(m_pHash + HashHome(nTag, m_nHashShift));
+    }
+    if (i >= kAhead) pFreq[i - kAhead] = HashFind(HashTag(pHandle1[i - kAhead], pHandle2[i - kAhead]));
+  }
 }
 
 int CBigram::AddItem(int handle1, int handle2, int freq) {
@@ -129,6 +148,7 @@ void CBigram::Dynamic2Static() {
     m_pData.insert(m_pData.end(), m_pHashTable[i].begin(), m_pHashTable[i].end());
     m_pIndex[i].end = static_cast<int>(m_pData.size()) - 1;
   }
+  BuildHash();
 }
 
 void CBigram::BuildStatic(std::vector<bigram_elem>& vecElems, int nBound) {
@@ -156,6 +176,100 @@ void CBigram::BuildStatic(std::vector<bigram_elem>& vecElems, int nBound) {
     range.end = static_cast<int>(i);
   }
   m_nSize = static_cast<int>(m_pData.size());
+  BuildHash();
+}
+
+void CBigram::BuildHash() {
+  m_pHash = nullptr;
+  m_hashBlock.Release();
+  m_nHashMask = 0;
+  // Handles 0..m_nBound fit in nBits bits; a key plus one in twice that; the count gets the rest.
+  int nBits = 1;
+  while ((int64_t{1} << nBits) <= m_nBound) nBits++;
+  const int nFreqBits = 64 - 2 * nBits;
+  // Only the pairs GetFreq can reach go in: second handles 0..m_nBound. A range is sorted, so a
+  // pair held twice sits in adjacent cells; the search's answer for it depends on where the search
+  // lands, and such a table keeps the search.
+  const int nRows = std::min(m_nBound, static_cast<int>(m_pIndex.size()));
+  size_t nPairs = 0;
+  int nMaxFreq = 0;
+  for (int h = 0; h < nRows; h++) {
+    const index_t& range = m_pIndex[static_cast<size_t>(h)];
+    if (range.start < 0) continue;
+    for (int j = range.start; j <= range.end; j++) {
+      const bigram_info& cell = m_pData[static_cast<size_t>(j)];
+      if (cell.handle2 < 0 || cell.handle2 > m_nBound) continue;
+      if (cell.freq < 0 || (j > range.start && m_pData[static_cast<size_t>(j) - 1].handle2 == cell.handle2)) return;
+      nMaxFreq = std::max(nMaxFreq, cell.freq);
+      nPairs++;
+    }
+  }
+  // Ranges that share cells (a file may hold them) would make the hash larger than the table.
+  if (nPairs == 0 || nPairs > static_cast<size_t>(m_nSize) || nFreqBits < 1 ||
+      static_cast<uint64_t>(nMaxFreq) >= (uint64_t{1} << nFreqBits)) {
+    return;
+  }
+  int nTableBits = 1;
+  while ((size_t{1} << nTableBits) < 2 * nPairs) nTableBits++;
+  const size_t nSlots = size_t{1} << nTableBits;
+  CLargeBlock block;
+  CLargeBlock work;
+  if (!block.Allocate(nSlots * sizeof(uint64_t)) || !work.Allocate(2 * nPairs * sizeof(uint64_t))) return;
+  auto* pTable = static_cast<uint64_t*>(block.Data());
+  uint64_t* pItems = static_cast<uint64_t*>(work.Data());
+  uint64_t* pSorted = pItems + nPairs;
+  const uint64_t nMask = nSlots - 1;
+  const int nShift = 64 - nTableBits;
+  auto home = [nFreqBits, nShift](uint64_t nSlot) { return HashHome(nSlot >> nFreqBits, nShift); };
+  size_t n = 0;
+  for (int h = 0; h < nRows; h++) {
+    const index_t& range = m_pIndex[static_cast<size_t>(h)];
+    if (range.start < 0) continue;
+    for (int j = range.start; j <= range.end; j++) {
+      const bigram_info& cell = m_pData[static_cast<size_t>(j)];
+      if (cell.handle2 < 0 || cell.handle2 > m_nBound) continue;
+      const uint64_t nTag = ((static_cast<uint64_t>(h) << nBits) | static_cast<uint64_t>(cell.handle2)) + 1;
+      pItems[n++] = (nTag << nFreqBits) | static_cast<uint64_t>(cell.freq);
+    }
+  }
+  // The slots in the order of their home positions (two counting passes, over the low and the high
+  // half of the home's bits), so that the table is filled front to back.
+  const int nLowBits = nTableBits / 2;
+  const int aPassShift[2] = {0, nLowBits};
+  const int aPassBits[2] = {nLowBits, nTableBits - nLowBits};
+  std::vector<size_t> vecCount;
+  for (int pass = 0; pass < 2; pass++) {
+    const uint64_t nDigitMask = (uint64_t{1} << aPassBits[pass]) - 1;
+    vecCount.assign((size_t{1} << aPassBits[pass]) + 1, 0);
+    for (size_t k = 0; k < nPairs; k++) vecCount[((home(pItems[k]) >> aPassShift[pass]) & nDigitMask) + 1]++;
+    for (size_t d = 1; d < vecCount.size(); d++) vecCount[d] += vecCount[d - 1];
+    for (size_t k = 0; k < nPairs; k++) pSorted[vecCount[(home(pItems[k]) >> aPassShift[pass]) & nDigitMask]++] = pItems[k];
+    std::swap(pItems, pSorted);
+  }
+  // Linear probing in home order: a slot goes to its home or just after the one placed before it;
+  // the few that run past the end wrap around to the first free slots at the front.
+  size_t nPos = 0;
+  size_t nWrapped = 0;
+  for (size_t k = 0; k < nPairs; k++) {
+    const size_t nHome = static_cast<size_t>(home(pItems[k]));
+    if (nPos < nHome) nPos = nHome;
+    if (nPos < nSlots) {
+      pTable[nPos++] = pItems[k];
+    } else {
+      pItems[nWrapped++] = pItems[k];
+    }
+  }
+  for (size_t k = 0; k < nWrapped; k++) {
+    uint64_t i = 0;
+    while (pTable[i] != 0) i = (i + 1) & nMask;
+    pTable[i] = pItems[k];
+  }
+  m_hashBlock = std::move(block);
+  m_pHash = pTable;
+  m_nHashMask = nMask;
+  m_nHashShift = nShift;
+  m_nHandleBits = nBits;
+  m_nFreqBits = nFreqBits;
 }
 
 int CBigram::Import(const char* sFilename, CPDAT* pCoreDict, bool bAtLink) {
@@ -234,4 +348,5 @@ void CBigram::SelectWithThreshold(int nThreshold) {
   }
   m_pData.swap(vecKept);
   m_nSize = static_cast<int>(m_pData.size());
+  BuildHash();
 }
