@@ -57,6 +57,7 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
       pRecords = (t >= 1 && t <= 4) ? &m_punctDefault : &m_POSDefault;
       nRecords = 1;
     }
+    __builtin_prefetch(pRecords);  // read by the pass below, many records later
     m_vecCandidates[i] = pRecords;
     m_vecCounter[i] = nRecords;
     m_vecFirst[i] = nTotal;
