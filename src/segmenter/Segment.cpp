@@ -44,12 +44,14 @@ int CSegment::BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, i
   m_vecNext.assign(static_cast<size_t>(nWords), -1);
 
   // The pair counts of every transition, in the order the pass below takes them, looked up in one
-  // batch so that their table reads overlap.
+  // batch so that their table reads overlap; the words' counts are fetched on the way.
   m_vecPairFirst.clear();
   m_vecPairSecond.clear();
+  if (m_pUnigram != nullptr) m_pUnigram->Prefetch(pWordGraph[nLength - 1][0].handle);
   for (int c = nLength - 2; c >= 0; c--) {
     for (int j = 0; j < pWordCounter[c]; j++) {
       const word_t& w = pWordGraph[c][j];
+      if (m_pUnigram != nullptr) m_pUnigram->Prefetch(w.handle);
       const int nNextCell = w.end - nBase + 1;
       const int nNextCount = nNextCell > c && nNextCell < nLength ? pWordCounter[nNextCell] : 0;
       for (int k = 0; k < nNextCount; k++) {
