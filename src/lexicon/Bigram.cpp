@@ -12,6 +12,12 @@
 namespace {
 // Pairs seen fewer times than this are dropped when a training table is saved.
 const int kTrainingThreshold = 3;
+
+// The little-endian int32 at p.
+int32_t Int32At(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
 }  // namespace
 
 CBigram::CBigram(bool bReadOnly, int nSize) : m_bReadOnly(bReadOnly) {
@@ -33,10 +39,25 @@ bool CBigram::Load(const char* sFilename) {
   if (reader.Remaining() != (static_cast<size_t>(nSize) + static_cast<size_t>(nBound)) * 8) {
     return reader.Corrupt("cell count and bound do not match the file size");
   }
-  std::vector<bigram_info> vecData(static_cast<size_t>(nSize));
-  reader.ReadInt32s(&vecData.data()->handle2, vecData.size() * 2);
-  std::vector<index_t> vecIndex(static_cast<size_t>(nBound));
-  reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2);
+  // Both arrays are decoded from the file's bytes in one pass each (no cleared array to copy over).
+  std::vector<bigram_info> vecData;
+  vecData.reserve(static_cast<size_t>(nSize));
+  const unsigned char* p = reader.Take(static_cast<size_t>(nSize) * 8);
+  for (int32_t i = 0; i < nSize; i++, p += 8) {
+    bigram_info cell;
+    cell.handle2 = Int32At(p);
+    cell.freq = Int32At(p + 4);
+    vecData.push_back(cell);
+  }
+  std::vector<index_t> vecIndex;
+  vecIndex.reserve(static_cast<size_t>(nBound));
+  p = reader.Take(static_cast<size_t>(nBound) * 8);
+  for (int32_t i = 0; i < nBound; i++, p += 8) {
+    index_t range;
+    range.start = Int32At(p);
+    range.end = Int32At(p + 4);
+    vecIndex.push_back(range);
+  }
   for (int i = 0; i < nBound; i++) {
     const index_t& range = vecIndex[static_cast<size_t>(i)];
     if (range.start == -1 && range.end == -1) continue;
