@@ -22,6 +22,7 @@ CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotal
     const double dTagFreq = m_pContextData != nullptr ? m_pContextData->GetFrequency(static_cast<unsigned char>(t)) : 0;
     m_aLogTagDenom[t] = std::log(dItemsFloor + dTagFreq);
   }
+  for (int f = 0; f < kLogCounts; f++) m_aLogCount[f] = std::log(f + 0.02);
   if (m_pContextData != nullptr) {
     m_nTableLen = m_pContextData->GetTableLen();
     m_vecLogTrans.resize(static_cast<size_t>(m_nTableLen) * m_nTableLen);
@@ -35,11 +36,6 @@ CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotal
 }
 
 CHMMTagger::~CHMMTagger() = default;
-
-double CHMMTagger::Transition(unsigned char nPrev, unsigned char nCur) const {
-  if (nPrev >= m_nTableLen || nCur >= m_nTableLen) return m_dLogFloor;
-  return m_vecLogTrans[static_cast<size_t>(nPrev) * m_nTableLen + nCur];
-}
 
 int CHMMTagger::Tagging(word_vector pWords, int nCount) {
   if (pWords == nullptr || nCount <= 0) return 0;
@@ -83,7 +79,7 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
           nBest = k;
         }
       }
-      const double dEmission = std::log(pCur[j].freq + 0.02) - m_aLogTagDenom[nTag];
+      const double dEmission = LogCount(pCur[j].freq) - m_aLogTagDenom[nTag];
       const size_t idx = static_cast<size_t>(m_vecFirst[i] + j);
       m_vecWeight[idx] = dBest + dEmission;
       m_vecPrevIdx[idx] = nBest;
