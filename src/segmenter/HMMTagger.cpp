@@ -70,11 +70,12 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
     const POS_info* pCur = m_vecCandidates[i];
     for (int j = 0; j < m_vecCounter[i]; j++) {
       const unsigned char nTag = pCur[j].POS_id;
-      double dBest = 0;
+      // The first candidate of the previous word, then any that scores strictly higher.
+      double dBest = pPrevWeight[0] + Transition(pPrev[0].POS_id, nTag);
       int nBest = 0;
-      for (int k = 0; k < nPrev; k++) {
+      for (int k = 1; k < nPrev; k++) {
         const double dScore = pPrevWeight[k] + Transition(pPrev[k].POS_id, nTag);
-        if (k == 0 || dScore > dBest) {
+        if (dScore > dBest) {
           dBest = dScore;
           nBest = k;
         }
