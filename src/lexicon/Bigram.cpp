@@ -212,21 +212,32 @@ void CBigram::BuildHash() {
   // pair held twice sits in adjacent cells; the search's answer for it depends on where the search
   // lands, and such a table keeps the search.
   const int nRows = std::min(m_nBound, static_cast<int>(m_pIndex.size()));
+  // fn(handle1, cell index) for each of those pairs, as long as it returns true.
+  auto forEachPair = [&](auto fn) {
+    for (int h = 0; h < nRows; h++) {
+      const index_t& range = m_pIndex[static_cast<size_t>(h)];
+      if (range.start < 0) continue;
+      for (int j = range.start; j <= range.end; j++) {
+        const int h2 = m_pData[static_cast<size_t>(j)].handle2;
+        if (h2 >= 0 && h2 <= m_nBound && !fn(h, j)) return false;
+      }
+    }
+    return true;
+  };
   size_t nPairs = 0;
   int nMaxFreq = 0;
-  for (int h = 0; h < nRows; h++) {
-    const index_t& range = m_pIndex[static_cast<size_t>(h)];
-    if (range.start < 0) continue;
-    for (int j = range.start; j <= range.end; j++) {
-      const bigram_info& cell = m_pData[static_cast<size_t>(j)];
-      if (cell.handle2 < 0 || cell.handle2 > m_nBound) continue;
-      if (cell.freq < 0 || (j > range.start && m_pData[static_cast<size_t>(j) - 1].handle2 == cell.handle2)) return;
-      nMaxFreq = std::max(nMaxFreq, cell.freq);
-      nPairs++;
+  const bool bExact = forEachPair([&](int h, int j) {
+    const bigram_info& cell = m_pData[static_cast<size_t>(j)];
+    if (cell.freq < 0 || (j > m_pIndex[static_cast<size_t>(h)].start &&
+                          m_pData[static_cast<size_t>(j) - 1].handle2 == cell.handle2)) {
+      return false;
     }
-  }
+    nMaxFreq = std::max(nMaxFreq, cell.freq);
+    nPairs++;
+    return true;
+  });
   // Ranges that share cells (a file may hold them) would make the hash larger than the table.
-  if (nPairs == 0 || nPairs > static_cast<size_t>(m_nSize) || nFreqBits < 1 ||
+  if (!bExact || nPairs == 0 || nPairs > static_cast<size_t>(m_nSize) || nFreqBits < 1 ||
       static_cast<uint64_t>(nMaxFreq) >= (uint64_t{1} << nFreqBits)) {
     return;
   }
@@ -243,16 +254,12 @@ void CBigram::BuildHash() {
   const int nShift = 64 - nTableBits;
   auto home = [nFreqBits, nShift](uint64_t nSlot) { return HashHome(nSlot >> nFreqBits, nShift); };
   size_t n = 0;
-  for (int h = 0; h < nRows; h++) {
-    const index_t& range = m_pIndex[static_cast<size_t>(h)];
-    if (range.start < 0) continue;
-    for (int j = range.start; j <= range.end; j++) {
-      const bigram_info& cell = m_pData[static_cast<size_t>(j)];
-      if (cell.handle2 < 0 || cell.handle2 > m_nBound) continue;
-      const uint64_t nTag = ((static_cast<uint64_t>(h) << nBits) | static_cast<uint64_t>(cell.handle2)) + 1;
-      pItems[n++] = (nTag << nFreqBits) | static_cast<uint64_t>(cell.freq);
-    }
-  }
+  forEachPair([&](int h, int j) {
+    const bigram_info& cell = m_pData[static_cast<size_t>(j)];
+    const uint64_t nTag = ((static_cast<uint64_t>(h) << nBits) | static_cast<uint64_t>(cell.handle2)) + 1;
+    pItems[n++] = (nTag << nFreqBits) | static_cast<uint64_t>(cell.freq);
+    return true;
+  });
   // The slots in the order of their home positions (two counting passes, over the low and the high
   // half of the home's bits), so that the table is filled front to back.
   const int nLowBits = nTableBits / 2;
