@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "dict/PDAT.h"
 #include "lexicon/Bigram.h"
 #include "lexicon/Charset.h"
 #include "lexicon/ContextStat.h"
@@ -53,6 +54,17 @@ void BM_LoadEnglishPos(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadEnglishPos)->Unit(benchmark::kMillisecond);
+
+// The core dictionary: every character id, cell and parent chain is checked as it loads.
+void BM_LoadCoreDictionary(benchmark::State& state) {
+  std::string file = DataDir() + "CoreDict.pdat";
+  for (auto _ : state) {
+    CPDAT dict(0);
+    if (!dict.Load(file.c_str())) state.SkipWithError("build/Data is missing: build the project first");
+    benchmark::DoNotOptimize(dict.GetLowerBound());
+  }
+}
+BENCHMARK(BM_LoadCoreDictionary)->Unit(benchmark::kMillisecond);
 
 // A bigram table of 2 million pairs over 100000 words (about 20 per word, skewed towards small
 // handles as word frequencies are), looked up with pairs of which half exist.

@@ -69,8 +69,8 @@ bool CIDMaps::MapAdd(int nHandle1, int nHandle2) {
 }
 
 bool CIDMaps::MapComplete() {
-  std::vector<idmaps_info> data;
-  std::vector<index_t> index;
+  TableVector<idmaps_info> data;
+  TableVector<index_t> index;
   try {
     data.assign(m_vecBiWord.size(), idmaps_info());
     index.assign(static_cast<size_t>(m_nBound), index_t());
@@ -160,7 +160,7 @@ bool CIDMaps::Save(const char* sFilename) const {
 
 bool CIDMaps::Load(const char* sFilename) {
   CTableReader in;
-  if (!in.Open(sFilename)) return false;
+  if (!in.OpenStream(sFilename)) return false;
   int32_t size = 0;
   int32_t bound = 0;
   if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return in.Corrupt("header cut short");
@@ -168,22 +168,24 @@ bool CIDMaps::Load(const char* sFilename) {
   if (in.Remaining() != 4ull * static_cast<uint64_t>(size) + 8ull * static_cast<uint64_t>(bound)) {
     return in.Corrupt("file size does not match its counts");
   }
-  std::vector<idmaps_info> data;
-  std::vector<index_t> index;
+  TableVector<idmaps_info> data;
+  TableVector<index_t> index;
+  static_assert(sizeof(idmaps_info) == 4 && sizeof(index_t) == 8, "the arrays are read as int32 records");
   try {
-    data.resize(static_cast<size_t>(size));
-    index.resize(static_cast<size_t>(bound));
+    if (!in.ReadRecords(data, static_cast<size_t>(size)) || !in.ReadRecords(index, static_cast<size_t>(bound)) ||
+        !in.Finish()) {
+      return false;
+    }
   } catch (const std::bad_alloc&) {
     ReportError("Out of memory loading map " + in.FileName());
     return false;
   }
-  for (idmaps_info& target : data) {
-    in.ReadInt32(target.handle2);
+  Int32FieldsFromFile(data);
+  Int32FieldsFromFile(index);
+  for (const idmaps_info& target : data) {
     if (target.handle2 < -1) return in.Corrupt("negative target");
   }
-  for (index_t& range : index) {
-    in.ReadInt32(range.start);
-    in.ReadInt32(range.end);
+  for (const index_t& range : index) {
     const bool none = range.start == -1 && range.end == -1;
     if (!none && (range.start < 0 || range.end < range.start || range.end >= size)) {
       return in.Corrupt("range outside the target list");

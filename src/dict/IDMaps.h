@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/IndexRange.h"
+#include "base/TableMemory.h"
 
 class CPDAT;
 class CWordList;
@@ -112,8 +113,8 @@ class CIDMaps {
                  bool bNameWords);
 
   int m_nSize = 0;                       // pairs of the last build = length of m_pData
-  std::vector<idmaps_info> m_pData;      // targets grouped by source
+  TableVector<idmaps_info> m_pData;      // targets grouped by source
   int m_nBound = 0;                      // sources 0 .. m_nBound - 1
-  std::vector<index_t> m_pIndex;         // each source's inclusive range in m_pData
+  TableVector<index_t> m_pIndex;         // each source's inclusive range in m_pData
   std::vector<idmaps_elem> m_vecBiWord;  // pairs of the incremental build
 };

@@ -76,7 +76,7 @@ bool CPDAT::WriteFileReplacing(const char* sTarget, const std::string& bytes) {
 // Construction
 
 CPDAT::CPDAT(int nMode)
-    : m_charset(kCodeCount, -1), m_freq(kCodeCount, 0), m_nMode(nMode) {
+    : m_charset(kCodeCount, -1), m_nMode(nMode) {
   if (m_nMode < 0 || m_nMode > 2) m_nMode = 0;
   AddWordInit();
 }
@@ -90,7 +90,7 @@ bool CPDAT::AddWordInit() {
   m_childIndex.clear();
   m_nodes.emplace_back();  // the root
   m_bHasTree = true;
-  std::fill(m_freq.begin(), m_freq.end(), 0);
+  m_freq.clear();
   m_nItemCount = 0;
   m_bWordAddCompleted = false;
   return true;
@@ -185,6 +185,7 @@ int CPDAT::BuildTRIE(const char* sWordO, int nHandle, bool bStat, bool bSearch) 
   for (size_t k = 0; k <= lastStored; ++k) {
     const int code = chars[k].code;
     if (code == 9) continue;
+    if (m_freq.empty()) m_freq.assign(kCodeCount, 0);
     ++m_freq[code];
     m_LowerChar = std::min(m_LowerChar, code);
     m_UpperChar = std::max(m_UpperChar, code);
@@ -252,7 +253,7 @@ void CPDAT::GetCharMap() {
   m_charsetfreq.assign(kCodeCount, 0);  // kept only by dictionaries that were compiled here
   // Ids by descending count, the smaller code first among equals.
   std::vector<int> codes;
-  for (int code = 0; code < kCodeCount; ++code) {
+  for (int code = 0; code < kCodeCount && !m_freq.empty(); ++code) {
     if (m_freq[code] > 0) codes.push_back(code);
   }
   std::stable_sort(codes.begin(), codes.end(), [this](int a, int b) { return m_freq[a] > m_freq[b]; });
@@ -595,55 +596,84 @@ bool CPDAT::Save(const char* sFilename) const {
   return WriteFileReplacing(sFilename, image);
 }
 
-// Checks a whole file image and, when it is a sound dictionary, takes it over. Every size, id,
-// check and base is checked so that no later walk leaves the table or loops.
-bool CPDAT::ParseImage(const unsigned char* bytes, size_t nBytes, const std::string& sName) {
+// Reads a dictionary file and, when it is a sound dictionary, takes it over. Every size, id,
+// check and base is checked so that no later walk leaves the table or loops. The file is read in
+// order, the cells in blocks straight into the tables they are searched in.
+bool CPDAT::ParseImage(CTableReader& reader, const std::string& sName) {
+  // A failed read has told its own text ("Fail read file ...").
+  bool bReadFailed = false;
   auto fail = [&](const char* why) {
-    ReportError("Invalid dictionary file " + sName + ": " + why);
+    if (!bReadFailed) ReportError("Invalid dictionary file " + sName + ": " + why);
     return false;
   };
-  const uint64_t size = nBytes;
+  auto readFailed = [&]() {
+    bReadFailed = true;
+    return false;
+  };
+  const uint64_t size = reader.Size();
   if (size < kFixedBytes + 12) return fail("file too short");
-  const int32_t lowerBound = GetInt32(bytes + kCharsetBytes);
+  std::vector<int32_t> charset(kCodeCount);
+  int32_t lowerBound = 0;
+  int32_t itemCount = 0;
+  if (!reader.ReadInt32s(charset.data(), charset.size()) || !reader.ReadInt32(lowerBound) ||
+      !reader.ReadInt32(itemCount)) {
+    return readFailed();
+  }
   if (lowerBound < 0 || lowerBound > INT_MAX / 4) return fail("bad cell count");
   const uint64_t cellCount = static_cast<uint64_t>(lowerBound) + 1;
   if (size != kFixedBytes + 12 * cellCount) return fail("file size does not match its cell count");
-  const int32_t mode = GetInt32(bytes + kFixedBytes - 4 + 12 * cellCount);
+  int32_t mode = 0;
+  if (!reader.PeekInt32At(static_cast<size_t>(size) - 4, mode)) return readFailed();
   if (mode < 0 || mode > 2) return fail("bad character mode");
 
-  std::vector<int32_t> charset(kCodeCount);
-  std::vector<int32_t> codeOfId(cellCount, -1);
-  int idCount = 0;
+  // The character ids: each in range and used once. The map back from id to code covers the ids
+  // in use, checked in the order of the codes as far as the first id out of range.
+  int firstBad = kCodeCount;
+  int32_t maxId = -1;
   for (int code = 0; code < kCodeCount; ++code) {
-    const int32_t id = GetInt32(bytes + 4 * code);
-    if (id < -1 || id > lowerBound) return fail("character id out of range");
+    const int32_t id = charset[code];
+    if (id < -1 || id > lowerBound) {
+      firstBad = code;
+      break;
+    }
+    maxId = std::max(maxId, id);
+  }
+  std::vector<int32_t> codeOfId(static_cast<size_t>(maxId) + 1, -1);
+  int idCount = 0;
+  for (int code = 0; code < firstBad; ++code) {
+    const int32_t id = charset[code];
     if (id >= 0) {
       if (codeOfId[id] >= 0) return fail("character id used twice");
       codeOfId[id] = code;
       idCount = std::max(idCount, id + 1);
     }
-    charset[code] = id;
   }
+  if (firstBad < kCodeCount) return fail("character id out of range");
   // The cells go straight into the tables they are searched in; a failed check drops them.
-  std::vector<unit> cells;
-  std::vector<int32_t> handles;
+  TableVector<unit> cells;
+  TableVector<int32_t> handles;
   try {
     cells.reserve(cellCount);
     handles.reserve(cellCount);
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
   }
-  const unsigned char* p = bytes + kCharsetBytes + 8;
-  for (uint64_t i = 0; i < cellCount; ++i, p += 12) {
-    const unit c = {GetInt32(p), GetInt32(p + 4)};
-    const int32_t handle = GetInt32(p + 8);
-    if (c.check != -1) {  // an unused cell is never reached
-      if (c.check < -2 || c.check > lowerBound) return fail("check out of range");
-      if (c.base < -lowerBound || c.base > lowerBound) return fail("base out of range");
-      if (handle < -1) return fail("bad handle");
+  constexpr uint64_t kBlockCells = 4096;
+  for (uint64_t i = 0; i < cellCount;) {
+    const uint64_t n = std::min(kBlockCells, cellCount - i);
+    const unsigned char* p = reader.Take(static_cast<size_t>(12 * n));
+    if (p == nullptr) return readFailed();
+    for (const uint64_t blockEnd = i + n; i < blockEnd; ++i, p += 12) {
+      const unit c = {GetInt32(p), GetInt32(p + 4)};
+      const int32_t handle = GetInt32(p + 8);
+      if (c.check != -1) {  // an unused cell is never reached
+        if (c.check < -2 || c.check > lowerBound) return fail("check out of range");
+        if (c.base < -lowerBound || c.base > lowerBound) return fail("base out of range");
+        if (handle < -1) return fail("bad handle");
+      }
+      cells.push_back(c);
+      handles.push_back(handle);
     }
-    cells.push_back(c);
-    handles.push_back(handle);
   }
   for (int32_t i = 0; i <= lowerBound; ++i) {
     const unit& c = cells[i];
@@ -660,7 +690,13 @@ bool CPDAT::ParseImage(const unsigned char* bytes, size_t nBytes, const std::str
   std::vector<uint8_t> mark(cellCount, 0);  // 0 unseen, 1 on the current chain, 2 reaches level one
   std::vector<int32_t> chain;
   for (int32_t i = 0; i <= lowerBound; ++i) {
-    if (cells[i].check == -1 || mark[i] == 2) continue;
+    const int32_t parent = cells[i].check;
+    if (parent == -1 || mark[i] == 2) continue;
+    // Most cells hang below the first level or a cell already known to reach it.
+    if (parent < 0 || mark[parent] == 2) {
+      mark[i] = 2;
+      continue;
+    }
     chain.clear();
     int32_t at = i;
     while (at >= 0 && mark[at] == 0) {
@@ -671,12 +707,14 @@ bool CPDAT::ParseImage(const unsigned char* bytes, size_t nBytes, const std::str
     if (at >= 0 && mark[at] == 1) return fail("cells form a cycle");
     for (int32_t c : chain) mark[c] = 2;
   }
+  // The file did not change while it was read.
+  if (!reader.Finish()) return readFailed();
 
   m_cells.swap(cells);
   m_handles.swap(handles);
   m_nLength = lowerBound + 1;
   m_nLowerBound = lowerBound;
-  m_nItemCount = static_cast<unsigned int>(GetInt32(bytes + kCharsetBytes + 4));
+  m_nItemCount = static_cast<unsigned int>(itemCount);
   m_charset.swap(charset);
   m_charsetSize = idCount;
   m_nMode = mode;
@@ -698,9 +736,10 @@ bool CPDAT::Load(const char* sFilename) {
   }
   // No sound dictionary is larger than its fixed part and the most cells a table can hold.
   CTableReader reader;
-  if (!reader.Open(name.c_str(), static_cast<uint64_t>(kFixedBytes) + 12ull * (INT_MAX / 4 + 1ull))) return false;
-  const size_t nBytes = reader.Size();
-  return ParseImage(reader.Take(nBytes), nBytes, name);
+  if (!reader.OpenStream(name.c_str(), static_cast<uint64_t>(kFixedBytes) + 12ull * (INT_MAX / 4 + 1ull))) {
+    return false;
+  }
+  return ParseImage(reader, name);
 }
 
 // ---------------------------------------------------------------------------------------------

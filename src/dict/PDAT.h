@@ -10,6 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/TableMemory.h"
+
+class CTableReader;
+
 // A word with a count. Sorting puts the larger count first; a negative count marks a filter word.
 struct _stTermFreq {
   std::string word;
@@ -143,7 +147,7 @@ class CPDAT {
   void OccupyCell(int nIndex);
   void SetState(int nNode);
   int FirstFitBase(std::vector<int> ids, int nMinId, int nSkip);
-  bool ParseImage(const unsigned char* bytes, size_t nBytes, const std::string& sName);
+  bool ParseImage(CTableReader& reader, const std::string& sName);
   bool GrowResult(size_t nBytes);
   // Writes bytes to a temporary file beside sTarget and renames it over sTarget.
   static bool WriteFileReplacing(const char* sTarget, const std::string& bytes);
@@ -167,8 +171,8 @@ class CPDAT {
   std::unordered_map<uint64_t, int> m_childIndex;
   bool m_bHasTree = false;
 
-  std::vector<unit> m_cells;       // the state table: m_nLength cells (empty before compiling)
-  std::vector<int32_t> m_handles;  // handle of each cell
+  TableVector<unit> m_cells;       // the state table: m_nLength cells (empty before compiling)
+  TableVector<int32_t> m_handles;  // handle of each cell
   int m_nLength = 0;
   int m_nLowerBound = 0;
   unsigned int m_nItemCount = 0;
@@ -177,7 +181,7 @@ class CPDAT {
   std::vector<int32_t> m_charset;      // 65536 character ids, -1 unused
   int m_charsetSize = 0;
   std::vector<int32_t> m_charsetfreq;  // code counts kept from the last compile
-  std::vector<int32_t> m_freq;         // code counts while words are added
+  std::vector<int32_t> m_freq;         // code counts while words are added (empty: all 0)
   int m_LowerChar = 65536;
   int m_UpperChar = 0;
   std::vector<_stTermFreq> m_vecTermFreq;

@@ -124,26 +124,29 @@ bool CWordList::Save(const char* sFilename) {
 
 bool CWordList::Load(const char* sFilename) {
   CTableReader in;
-  if (!in.Open(sFilename)) return false;
+  if (!in.OpenStream(sFilename)) return false;
   int32_t size = 0;
   int32_t bound = 0;
   if (!in.ReadInt32(size) || !in.ReadInt32(bound)) return in.Corrupt("header cut short");
   if (bound < 0) return in.Corrupt("negative bound");
   if (in.Remaining() < 4ull * (static_cast<uint64_t>(bound) + 1) + 4) return in.Corrupt("offset array cut short");
-  std::vector<int32_t> data;
+  TableVector<int32_t> data;
   std::string block;
   int32_t last = 0;
   int32_t dataSize = 0;
   try {
-    data.resize(static_cast<size_t>(bound) + 1);
-    in.ReadInt32s(data.data(), static_cast<size_t>(bound));
-    in.ReadInt32(last);
-    in.ReadInt32(dataSize);
+    // The offsets of the file, then one 0 (the file's own last entry is not taken).
+    data.reserve(static_cast<size_t>(bound) + 1);
+    if (!in.ReadRecords(data, static_cast<size_t>(bound)) || !in.ReadInt32(last) || !in.ReadInt32(dataSize)) {
+      return false;
+    }
+    Int32FieldsFromFile(data);
+    data.push_back(0);
     if (dataSize < 0 || static_cast<uint64_t>(dataSize) != in.Remaining()) {
       return in.Corrupt("text block size does not match the file");
     }
     block.resize(static_cast<size_t>(dataSize));
-    in.ReadBytes(&block[0], block.size());
+    if (!in.ReadBytes(&block[0], block.size()) || !in.Finish()) return false;
   } catch (const std::bad_alloc&) {
     ReportError("Out of memory loading word list " + in.FileName());
     return false;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/TableMemory.h"
+
 class CPDAT;
 
 // A record for building a list in one call: the word looked up in the dictionary, the text to store
@@ -85,7 +87,7 @@ class CWordList {
 
   unsigned int m_nSize = 0;             // stored entries
   int m_nBound = 0;                     // handles 0 .. m_nBound - 1 can be looked up
-  std::vector<int32_t> m_pData;         // offsets, m_nBound + 1 entries once complete
+  TableVector<int32_t> m_pData;         // offsets, m_nBound + 1 entries once complete
   std::string m_pWordListBuf;           // text block plus one guard NUL
   int m_nWordListDataSize = 0;          // bytes of the text block in use (guard not counted)
   std::vector<word_elem> m_vecPair;     // pairs of the incremental build

@@ -1,6 +1,7 @@
 #include "lexicon/POS.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -13,26 +14,33 @@
 CPOS::CPOS() = default;
 CPOS::~CPOS() = default;
 
+// A record in memory is the record of the file: the tag id, 3 bytes of padding, the count.
+static_assert(sizeof(POS_info) == 8 && offsetof(POS_info, POS_id) == 0 && offsetof(POS_info, freq) == 4,
+              "POS_info must match the 8-byte records of the file");
+static_assert(sizeof(index_t) == 8 && offsetof(index_t, end) == 4, "index_t must be two int32");
+
 bool CPOS::Load(const char* sFilename) {
   CTableReader reader;
-  if (!reader.Open(sFilename)) return false;
+  if (!reader.OpenStream(sFilename)) return false;
   int32_t nSize = 0, nBound = 0;
   if (!reader.ReadInt32(nSize) || !reader.ReadInt32(nBound)) return reader.Corrupt("header cut short");
   if (nSize < 0 || nBound < 0) return reader.Corrupt("negative record count or bound");
   if (reader.Remaining() != (static_cast<size_t>(nSize) + static_cast<size_t>(nBound)) * 8) {
     return reader.Corrupt("record count and bound do not match the file size");
   }
-  std::vector<POS_info> vecData(static_cast<size_t>(nSize));
-  // Records of 8 bytes: the tag id, 3 bytes of padding, the count (little-endian).
-  const unsigned char* p = reader.Take(vecData.size() * 8);
-  for (POS_info& record : vecData) {
-    record.POS_id = p[0];
-    record.freq = static_cast<int32_t>(static_cast<uint32_t>(p[4]) | (static_cast<uint32_t>(p[5]) << 8) |
-                                       (static_cast<uint32_t>(p[6]) << 16) | (static_cast<uint32_t>(p[7]) << 24));
-    p += 8;
+  // The records and the index are copied once into their arrays.
+  TableVector<POS_info> vecData;
+  TableVector<index_t> vecIndex;
+  if (!reader.ReadRecords(vecData, static_cast<size_t>(nSize)) ||
+      !reader.ReadRecords(vecIndex, static_cast<size_t>(nBound)) || !reader.Finish()) {
+    return false;
   }
-  std::vector<index_t> vecIndex(static_cast<size_t>(nBound));
-  reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (POS_info& record : vecData) {
+    record.freq = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(record.freq)));
+  }
+#endif
+  Int32FieldsFromFile(vecIndex);
   for (int i = 0; i < nBound; i++) {
     const index_t& entry = vecIndex[static_cast<size_t>(i)];
     if (entry.start == -1 && entry.end == -1) continue;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/TableMemory.h"
+
 #include "lexicon/LexTypes.h"
 
 class CPDAT;
@@ -49,8 +51,8 @@ class CPOS {
   int GetBound() const { return m_nBound; }
 
  protected:
-  std::vector<POS_info> m_pData;
+  TableVector<POS_info> m_pData;
   int m_nSize = 0;
   int m_nBound = 0;
-  std::vector<index_t> m_pIndex;  // start = first record, end = record count
+  TableVector<index_t> m_pIndex;  // start = first record, end = record count
 };

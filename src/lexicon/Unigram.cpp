@@ -23,7 +23,7 @@ CUnigram::~CUnigram() = default;
 
 bool CUnigram::Load(const char* sFilename) {
   CTableReader reader;
-  if (!reader.Open(sFilename)) return false;
+  if (!reader.OpenStream(sFilename)) return false;
   int32_t nSize = 0, nBound = 0, nTotal = 0;
   if (!reader.ReadInt32(nSize) || !reader.ReadInt32(nBound) || !reader.ReadInt32(nTotal)) {
     return reader.Corrupt("header cut short");
@@ -32,8 +32,9 @@ bool CUnigram::Load(const char* sFilename) {
   if (reader.Remaining() != (static_cast<size_t>(nBound) + 1) * 4) {
     return reader.Corrupt("bound " + std::to_string(nBound) + " does not match the file size");
   }
-  std::vector<int> vecData(static_cast<size_t>(nBound) + 1);
-  reader.ReadInt32s(vecData.data(), vecData.size());
+  TableVector<int> vecData;
+  if (!reader.ReadRecords(vecData, static_cast<size_t>(nBound) + 1) || !reader.Finish()) return false;
+  Int32FieldsFromFile(vecData);
   m_nSize = nSize;
   m_nBound = nBound;
   m_nTotal = nTotal;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/TableMemory.h"
+
 #include "lexicon/LexTypes.h"
 
 class CPDAT;
@@ -58,5 +60,5 @@ class CUnigram {
   int m_nSize = 0;
   int m_nBound = 0;
   int m_nTotal = 0;
-  std::vector<int> m_pData;  // bound + 1 counts; the last one is stored but never looked up
+  TableVector<int> m_pData;  // bound + 1 counts; the last one is stored but never looked up
 };
