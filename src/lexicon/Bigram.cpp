@@ -1,9 +1,9 @@
 #include "lexicon/Bigram.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
-#include "base/LargeBlock.h"
 #include "base/Log.h"
 #include "base/TableIO.h"
 #include "dict/PDAT.h"
@@ -12,12 +12,6 @@
 namespace {
 // Pairs seen fewer times than this are dropped when a training table is saved.
 const int kTrainingThreshold = 3;
-
-// The little-endian int32 at p.
-int32_t Int32At(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 }  // namespace
 
 CBigram::CBigram(bool bReadOnly, int nSize) : m_bReadOnly(bReadOnly) {
@@ -32,32 +26,22 @@ CBigram::~CBigram() = default;
 
 bool CBigram::Load(const char* sFilename) {
   CTableReader reader;
-  if (!reader.Open(sFilename)) return false;
+  if (!reader.OpenStream(sFilename)) return false;
   int32_t nSize = 0, nBound = 0;
   if (!reader.ReadInt32(nSize) || !reader.ReadInt32(nBound)) return reader.Corrupt("header cut short");
   if (nSize < 0 || nBound < 0) return reader.Corrupt("negative cell count or bound");
   if (reader.Remaining() != (static_cast<size_t>(nSize) + static_cast<size_t>(nBound)) * 8) {
     return reader.Corrupt("cell count and bound do not match the file size");
   }
-  // Both arrays are decoded from the file's bytes in one pass each (no cleared array to copy over).
-  std::vector<bigram_info> vecData;
-  vecData.reserve(static_cast<size_t>(nSize));
-  const unsigned char* p = reader.Take(static_cast<size_t>(nSize) * 8);
-  for (int32_t i = 0; i < nSize; i++, p += 8) {
-    bigram_info cell;
-    cell.handle2 = Int32At(p);
-    cell.freq = Int32At(p + 4);
-    vecData.push_back(cell);
+  // The cells and the ranges are copied once into their arrays.
+  TableVector<bigram_info> vecData;
+  TableVector<index_t> vecIndex;
+  if (!reader.ReadRecords(vecData, static_cast<size_t>(nSize)) ||
+      !reader.ReadRecords(vecIndex, static_cast<size_t>(nBound)) || !reader.Finish()) {
+    return false;
   }
-  std::vector<index_t> vecIndex;
-  vecIndex.reserve(static_cast<size_t>(nBound));
-  p = reader.Take(static_cast<size_t>(nBound) * 8);
-  for (int32_t i = 0; i < nBound; i++, p += 8) {
-    index_t range;
-    range.start = Int32At(p);
-    range.end = Int32At(p + 4);
-    vecIndex.push_back(range);
-  }
+  Int32FieldsFromFile(vecData);
+  Int32FieldsFromFile(vecIndex);
   for (int i = 0; i < nBound; i++) {
     const index_t& range = vecIndex[static_cast<size_t>(i)];
     if (range.start == -1 && range.end == -1) continue;
@@ -202,7 +186,7 @@ void CBigram::BuildStatic(std::vector<bigram_elem>& vecElems, int nBound) {
 
 void CBigram::BuildHash() {
   m_pHash = nullptr;
-  m_hashBlock.Release();
+  TableVector<uint64_t>().swap(m_vecHash);
   m_nHashMask = 0;
   // Handles 0..m_nBound fit in nBits bits; a key plus one in twice that; the count gets the rest.
   int nBits = 1;
@@ -244,11 +228,16 @@ void CBigram::BuildHash() {
   int nTableBits = 1;
   while ((size_t{1} << nTableBits) < 2 * nPairs) nTableBits++;
   const size_t nSlots = size_t{1} << nTableBits;
-  CLargeBlock block;
-  CLargeBlock work;
-  if (!block.Allocate(nSlots * sizeof(uint64_t)) || !work.Allocate(2 * nPairs * sizeof(uint64_t))) return;
-  auto* pTable = static_cast<uint64_t*>(block.Data());
-  uint64_t* pItems = static_cast<uint64_t*>(work.Data());
+  TableVector<uint64_t> vecTable;
+  TableVector<uint64_t> vecWork;
+  try {
+    vecTable.resize(nSlots);
+    vecWork.resize(2 * nPairs);
+  } catch (const std::bad_alloc&) {
+    return;  // lookups search the ranges
+  }
+  uint64_t* pTable = vecTable.data();
+  uint64_t* pItems = vecWork.data();
   uint64_t* pSorted = pItems + nPairs;
   const uint64_t nMask = nSlots - 1;
   const int nShift = 64 - nTableBits;
@@ -292,8 +281,8 @@ void CBigram::BuildHash() {
     while (pTable[i] != 0) i = (i + 1) & nMask;
     pTable[i] = pItems[k];
   }
-  m_hashBlock = std::move(block);
-  m_pHash = pTable;
+  m_vecHash.swap(vecTable);
+  m_pHash = m_vecHash.data();
   m_nHashMask = nMask;
   m_nHashShift = nShift;
   m_nHandleBits = nBits;
@@ -364,7 +353,7 @@ void CBigram::SelectWithThreshold(int nThreshold) {
   if (!m_bReadOnly) return;
   // Keep the surviving cells in order and give every range its new place (an emptied range keeps
   // its handle's position with end = start - 1; a range that was -1 stays -1).
-  std::vector<bigram_info> vecKept;
+  TableVector<bigram_info> vecKept;
   for (index_t& range : m_pIndex) {
     if (range.start < 0) continue;
     int nStart = static_cast<int>(vecKept.size());

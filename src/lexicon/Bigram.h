@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/LargeBlock.h"
+#include "base/TableMemory.h"
 #include "lexicon/LexTypes.h"
 
 class CPDAT;
@@ -73,9 +73,9 @@ class CBigram {
   std::vector<std::vector<bigram_info>> m_pHashTable;  // training lists, one per first handle
   bool m_bReadOnly;
   int m_nSize = 0;
-  std::vector<bigram_info> m_pData;
+  TableVector<bigram_info> m_pData;
   int m_nBound = 0;
-  std::vector<index_t> m_pIndex;
+  TableVector<index_t> m_pIndex;
 
  private:
   // Slot of a pair: its key plus one (key = handle1 << m_nHandleBits | handle2) in the high bits,
@@ -85,8 +85,8 @@ class CBigram {
   uint64_t HashTag(int handle1, int handle2) const;
   // Count of a pair by its key plus one (0: none).
   int HashFind(uint64_t nTag) const;
-  CLargeBlock m_hashBlock;
-  const uint64_t* m_pHash = nullptr;  // the slots, in m_hashBlock
+  TableVector<uint64_t> m_vecHash;
+  const uint64_t* m_pHash = nullptr;  // m_vecHash's slots; null when lookups search the ranges
   uint64_t m_nHashMask = 0;
   int m_nHashShift = 64;
   int m_nHandleBits = 0;
