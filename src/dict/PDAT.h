@@ -118,6 +118,9 @@ class CPDAT {
   int GetWords(const char* sLine, unsigned int** vecHandle, unsigned int** vecPosition, unsigned int* npMemorySize,
                unsigned int* npArrayCount, int nMinLength) const;
   virtual int GetMaxWord(const char* sLine, int* rtnHandle, bool* rtbBlankInculded) const;
+  // A hint that GetWords will soon scan sLine: fetches the cell its second step reads, so that
+  // scans of neighbouring positions wait for memory together rather than one after another.
+  void PrefetchWords(const char* sLine) const;
 
   // ---- whole-text scans ----
   // Forward maximum matching into caller buffers (read-only on the dictionary).

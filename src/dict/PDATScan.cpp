@@ -119,6 +119,21 @@ int CPDAT::GetWords(const char* sLine, unsigned int** vecHandle, unsigned int** 
   return longest;
 }
 
+void CPDAT::PrefetchWords(const char* sLine) const {
+  if (sLine == nullptr || sLine[0] == 0 || m_cells.empty() || m_charset.empty()) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(sLine);
+  int clen;
+  const int cell = Step(0, m_charset[CodeAt(p, kUnbounded, &clen)], -2);
+  if (cell < 0 || p[clen] == 0) return;
+  const unit& s = m_cells[cell];
+  if (-s.base == cell) return;  // no longer word below
+  int clen2;
+  const int nId = m_charset[CodeAt(p + clen, kUnbounded - static_cast<size_t>(clen), &clen2)];
+  const int nBase = s.base < 0 ? -s.base : s.base;
+  if (nId < 0 || static_cast<unsigned>(nBase + nId) > static_cast<unsigned>(m_nLowerBound)) return;
+  __builtin_prefetch(&m_cells[static_cast<size_t>(nBase + nId)]);
+}
+
 int CPDAT::GetMaxWord(const char* sLine, int* rtnHandle, bool* rtbBlankInculded) const {
   if (rtnHandle != nullptr) *rtnHandle = -1;
   if (rtbBlankInculded != nullptr) *rtbBlankInculded = false;

@@ -1,6 +1,7 @@
 #include "lexicon/Bigram.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "base/Log.h"
@@ -25,17 +26,22 @@ CBigram::~CBigram() = default;
 
 bool CBigram::Load(const char* sFilename) {
   CTableReader reader;
-  if (!reader.Open(sFilename)) return false;
+  if (!reader.OpenStream(sFilename)) return false;
   int32_t nSize = 0, nBound = 0;
   if (!reader.ReadInt32(nSize) || !reader.ReadInt32(nBound)) return reader.Corrupt("header cut short");
   if (nSize < 0 || nBound < 0) return reader.Corrupt("negative cell count or bound");
   if (reader.Remaining() != (static_cast<size_t>(nSize) + static_cast<size_t>(nBound)) * 8) {
     return reader.Corrupt("cell count and bound do not match the file size");
   }
-  std::vector<bigram_info> vecData(static_cast<size_t>(nSize));
-  reader.ReadInt32s(&vecData.data()->handle2, vecData.size() * 2);
-  std::vector<index_t> vecIndex(static_cast<size_t>(nBound));
-  reader.ReadInt32s(&vecIndex.data()->start, vecIndex.size() * 2);
+  // The cells and the ranges are copied once into their arrays.
+  TableVector<bigram_info> vecData;
+  TableVector<index_t> vecIndex;
+  if (!reader.ReadRecords(vecData, static_cast<size_t>(nSize)) ||
+      !reader.ReadRecords(vecIndex, static_cast<size_t>(nBound)) || !reader.Finish()) {
+    return false;
+  }
+  Int32FieldsFromFile(vecData);
+  Int32FieldsFromFile(vecIndex);
   for (int i = 0; i < nBound; i++) {
     const index_t& range = vecIndex[static_cast<size_t>(i)];
     if (range.start == -1 && range.end == -1) continue;
@@ -54,6 +60,7 @@ bool CBigram::Load(const char* sFilename) {
   m_pData.swap(vecData);
   m_pIndex.swap(vecIndex);
   m_pHashTable.clear();
+  BuildHash();
   return true;
 }
 
@@ -68,7 +75,7 @@ bool CBigram::Save(const char* sFilename) {
   return writer.Commit();
 }
 
-int CBigram::GetFreq(int handle1, int handle2) const {
+int CBigram::SearchFreq(int handle1, int handle2) const {
   if (handle1 < 0 || handle1 >= m_nBound || handle2 < 0 || handle2 > m_nBound) return 0;
   const index_t& range = m_pIndex[static_cast<size_t>(handle1)];
   if (range.start < 0) return 0;
@@ -87,6 +94,23 @@ int CBigram::GetFreq(int handle1, int handle2) const {
     }
   }
   return 0;
+}
+
+void CBigram::GetFreqs(const int* pHandle1, const int* pHandle2, int* pFreq, size_t n) const {
+  if (m_pHash == nullptr) {
+    for (size_t i = 0; i < n; i++) pFreq[i] = SearchFreq(pHandle1[i], pHandle2[i]);
+    return;
+  }
+  // Pairs fetched ahead of the one looked up: enough to keep many reads in flight, few enough
+  // that the fetched lines are still there when their turn comes.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < n + kAhead; i++) {
+    if (i < n) {
+      const uint64_t nTag = HashTag(pHandle1[i], pHandle2[i]);
+      if (nTag != 0) __builtin_prefetch(m_pHash + HashHome(nTag, m_nHashShift));
+    }
+    if (i >= kAhead) pFreq[i - kAhead] = HashFind(HashTag(pHandle1[i - kAhead], pHandle2[i - kAhead]));
+  }
 }
 
 int CBigram::AddItem(int handle1, int handle2, int freq) {
@@ -129,6 +153,7 @@ void CBigram::Dynamic2Static() {
     m_pData.insert(m_pData.end(), m_pHashTable[i].begin(), m_pHashTable[i].end());
     m_pIndex[i].end = static_cast<int>(m_pData.size()) - 1;
   }
+  BuildHash();
 }
 
 void CBigram::BuildStatic(std::vector<bigram_elem>& vecElems, int nBound) {
@@ -156,6 +181,112 @@ void CBigram::BuildStatic(std::vector<bigram_elem>& vecElems, int nBound) {
     range.end = static_cast<int>(i);
   }
   m_nSize = static_cast<int>(m_pData.size());
+  BuildHash();
+}
+
+void CBigram::BuildHash() {
+  m_pHash = nullptr;
+  TableVector<uint64_t>().swap(m_vecHash);
+  m_nHashMask = 0;
+  // Handles 0..m_nBound fit in nBits bits; a key plus one in twice that; the count gets the rest.
+  int nBits = 1;
+  while ((int64_t{1} << nBits) <= m_nBound) nBits++;
+  const int nFreqBits = 64 - 2 * nBits;
+  // Only the pairs GetFreq can reach go in: second handles 0..m_nBound. A range is sorted, so a
+  // pair held twice sits in adjacent cells; the search's answer for it depends on where the search
+  // lands, and such a table keeps the search.
+  const int nRows = std::min(m_nBound, static_cast<int>(m_pIndex.size()));
+  // fn(handle1, cell index) for each of those pairs, as long as it returns true.
+  auto forEachPair = [&](auto fn) {
+    for (int h = 0; h < nRows; h++) {
+      const index_t& range = m_pIndex[static_cast<size_t>(h)];
+      if (range.start < 0) continue;
+      for (int j = range.start; j <= range.end; j++) {
+        const int h2 = m_pData[static_cast<size_t>(j)].handle2;
+        if (h2 >= 0 && h2 <= m_nBound && !fn(h, j)) return false;
+      }
+    }
+    return true;
+  };
+  size_t nPairs = 0;
+  int nMaxFreq = 0;
+  const bool bExact = forEachPair([&](int h, int j) {
+    const bigram_info& cell = m_pData[static_cast<size_t>(j)];
+    if (cell.freq < 0 || (j > m_pIndex[static_cast<size_t>(h)].start &&
+                          m_pData[static_cast<size_t>(j) - 1].handle2 == cell.handle2)) {
+      return false;
+    }
+    nMaxFreq = std::max(nMaxFreq, cell.freq);
+    nPairs++;
+    return true;
+  });
+  // Ranges that share cells (a file may hold them) would make the hash larger than the table.
+  if (!bExact || nPairs == 0 || nPairs > static_cast<size_t>(m_nSize) || nFreqBits < 1 ||
+      static_cast<uint64_t>(nMaxFreq) >= (uint64_t{1} << nFreqBits)) {
+    return;
+  }
+  int nTableBits = 1;
+  while ((size_t{1} << nTableBits) < 2 * nPairs) nTableBits++;
+  const size_t nSlots = size_t{1} << nTableBits;
+  TableVector<uint64_t> vecTable;
+  TableVector<uint64_t> vecWork;
+  try {
+    vecTable.resize(nSlots);
+    vecWork.resize(2 * nPairs);
+  } catch (const std::bad_alloc&) {
+    return;  // lookups search the ranges
+  }
+  uint64_t* pTable = vecTable.data();
+  uint64_t* pItems = vecWork.data();
+  uint64_t* pSorted = pItems + nPairs;
+  const uint64_t nMask = nSlots - 1;
+  const int nShift = 64 - nTableBits;
+  auto home = [nFreqBits, nShift](uint64_t nSlot) { return HashHome(nSlot >> nFreqBits, nShift); };
+  size_t n = 0;
+  forEachPair([&](int h, int j) {
+    const bigram_info& cell = m_pData[static_cast<size_t>(j)];
+    const uint64_t nTag = ((static_cast<uint64_t>(h) << nBits) | static_cast<uint64_t>(cell.handle2)) + 1;
+    pItems[n++] = (nTag << nFreqBits) | static_cast<uint64_t>(cell.freq);
+    return true;
+  });
+  // The slots in the order of their home positions (two counting passes, over the low and the high
+  // half of the home's bits), so that the table is filled front to back.
+  const int nLowBits = nTableBits / 2;
+  const int aPassShift[2] = {0, nLowBits};
+  const int aPassBits[2] = {nLowBits, nTableBits - nLowBits};
+  std::vector<size_t> vecCount;
+  for (int pass = 0; pass < 2; pass++) {
+    const uint64_t nDigitMask = (uint64_t{1} << aPassBits[pass]) - 1;
+    vecCount.assign((size_t{1} << aPassBits[pass]) + 1, 0);
+    for (size_t k = 0; k < nPairs; k++) vecCount[((home(pItems[k]) >> aPassShift[pass]) & nDigitMask) + 1]++;
+    for (size_t d = 1; d < vecCount.size(); d++) vecCount[d] += vecCount[d - 1];
+    for (size_t k = 0; k < nPairs; k++) pSorted[vecCount[(home(pItems[k]) >> aPassShift[pass]) & nDigitMask]++] = pItems[k];
+    std::swap(pItems, pSorted);
+  }
+  // Linear probing in home order: a slot goes to its home or just after the one placed before it;
+  // the few that run past the end wrap around to the first free slots at the front.
+  size_t nPos = 0;
+  size_t nWrapped = 0;
+  for (size_t k = 0; k < nPairs; k++) {
+    const size_t nHome = static_cast<size_t>(home(pItems[k]));
+    if (nPos < nHome) nPos = nHome;
+    if (nPos < nSlots) {
+      pTable[nPos++] = pItems[k];
+    } else {
+      pItems[nWrapped++] = pItems[k];
+    }
+  }
+  for (size_t k = 0; k < nWrapped; k++) {
+    uint64_t i = 0;
+    while (pTable[i] != 0) i = (i + 1) & nMask;
+    pTable[i] = pItems[k];
+  }
+  m_vecHash.swap(vecTable);
+  m_pHash = m_vecHash.data();
+  m_nHashMask = nMask;
+  m_nHashShift = nShift;
+  m_nHandleBits = nBits;
+  m_nFreqBits = nFreqBits;
 }
 
 int CBigram::Import(const char* sFilename, CPDAT* pCoreDict, bool bAtLink) {
@@ -222,7 +353,7 @@ void CBigram::SelectWithThreshold(int nThreshold) {
   if (!m_bReadOnly) return;
   // Keep the surviving cells in order and give every range its new place (an emptied range keeps
   // its handle's position with end = start - 1; a range that was -1 stays -1).
-  std::vector<bigram_info> vecKept;
+  TableVector<bigram_info> vecKept;
   for (index_t& range : m_pIndex) {
     if (range.start < 0) continue;
     int nStart = static_cast<int>(vecKept.size());
@@ -234,4 +365,5 @@ void CBigram::SelectWithThreshold(int nThreshold) {
   }
   m_pData.swap(vecKept);
   m_nSize = static_cast<int>(m_pData.size());
+  BuildHash();
 }

@@ -26,6 +26,10 @@ class CUnigram {
   int GetFreq(int handle) const {
     return handle >= 0 && handle < m_nBound ? m_pData[static_cast<size_t>(handle)] : 0;
   }
+  // A hint that GetFreq(handle) comes soon: fetches its count.
+  void Prefetch(int handle) const {
+    if (handle >= 0 && handle < m_nBound) __builtin_prefetch(&m_pData[static_cast<size_t>(handle)]);
+  }
   int GetTotalFreq() const { return m_nTotal; }
   int GetItemCount() const { return m_nSize; }
   int GetBound() const { return m_nBound; }

@@ -124,7 +124,14 @@ const char* FieldDictPOS(int nHandle) {
 }
 
 void DictMaxWords(const char* sLine, DictMatch& match) {
-  match = DictMatch();
+  // Field by field: this runs for every output word, and the tag texts are read up to their end only.
+  match.nFieldLen = 0;
+  match.hField = -1;
+  match.bFieldBlank = false;
+  match.sFieldPOS[0] = 0;
+  match.nUserLen = 0;
+  match.hUser = -1;
+  match.sUserPOS[0] = 0;
   UserDictReadGuard guard;
   if (g_pFieldDict != nullptr) {
     match.nFieldLen = g_pFieldDict->GetMaxWord(sLine, &match.hField, &match.bFieldBlank);

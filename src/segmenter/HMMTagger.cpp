@@ -22,6 +22,7 @@ CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotal
     const double dTagFreq = m_pContextData != nullptr ? m_pContextData->GetFrequency(static_cast<unsigned char>(t)) : 0;
     m_aLogTagDenom[t] = std::log(dItemsFloor + dTagFreq);
   }
+  for (int f = 0; f < kLogCounts; f++) m_aLogCount[f] = std::log(f + 0.02);
   if (m_pContextData != nullptr) {
     m_nTableLen = m_pContextData->GetTableLen();
     m_vecLogTrans.resize(static_cast<size_t>(m_nTableLen) * m_nTableLen);
@@ -35,11 +36,6 @@ CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotal
 }
 
 CHMMTagger::~CHMMTagger() = default;
-
-double CHMMTagger::Transition(unsigned char nPrev, unsigned char nCur) const {
-  if (nPrev >= m_nTableLen || nCur >= m_nTableLen) return m_dLogFloor;
-  return m_vecLogTrans[static_cast<size_t>(nPrev) * m_nTableLen + nCur];
-}
 
 int CHMMTagger::Tagging(word_vector pWords, int nCount) {
   if (pWords == nullptr || nCount <= 0) return 0;
@@ -57,6 +53,7 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
       pRecords = (t >= 1 && t <= 4) ? &m_punctDefault : &m_POSDefault;
       nRecords = 1;
     }
+    __builtin_prefetch(pRecords);  // read by the pass below, many records later
     m_vecCandidates[i] = pRecords;
     m_vecCounter[i] = nRecords;
     m_vecFirst[i] = nTotal;
@@ -73,16 +70,17 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
     const POS_info* pCur = m_vecCandidates[i];
     for (int j = 0; j < m_vecCounter[i]; j++) {
       const unsigned char nTag = pCur[j].POS_id;
-      double dBest = 0;
+      // The first candidate of the previous word, then any that scores strictly higher.
+      double dBest = pPrevWeight[0] + Transition(pPrev[0].POS_id, nTag);
       int nBest = 0;
-      for (int k = 0; k < nPrev; k++) {
+      for (int k = 1; k < nPrev; k++) {
         const double dScore = pPrevWeight[k] + Transition(pPrev[k].POS_id, nTag);
-        if (k == 0 || dScore > dBest) {
+        if (dScore > dBest) {
           dBest = dScore;
           nBest = k;
         }
       }
-      const double dEmission = std::log(pCur[j].freq + 0.02) - m_aLogTagDenom[nTag];
+      const double dEmission = LogCount(pCur[j].freq) - m_aLogTagDenom[nTag];
       const size_t idx = static_cast<size_t>(m_vecFirst[i] + j);
       m_vecWeight[idx] = dBest + dEmission;
       m_vecPrevIdx[idx] = nBest;

@@ -3,6 +3,7 @@
 // table, and person-name roles over the role table.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "lexicon/LexTypes.h"
@@ -35,12 +36,21 @@ class CHMMTagger {
  private:
   // Transition score of a tag pair (log of the context table's probability), computed once for the
   // whole table: the table is shared and read-only while lines are tagged.
-  double Transition(unsigned char nPrev, unsigned char nCur) const;
+  double Transition(unsigned char nPrev, unsigned char nCur) const {
+    if (nPrev >= m_nTableLen || nCur >= m_nTableLen) return m_dLogFloor;
+    return m_vecLogTrans[static_cast<size_t>(nPrev) * m_nTableLen + nCur];
+  }
+  // log(freq + 0.02) of a record's count, from a table for the small counts most records have.
+  double LogCount(int nFreq) const {
+    return nFreq >= 0 && nFreq < kLogCounts ? m_aLogCount[nFreq] : std::log(nFreq + 0.02);
+  }
 
   int m_nTableLen = 0;
   std::vector<double> m_vecLogTrans;  // n x n
   double m_dLogFloor;                 // log of the floor probability of ids outside the table
   double m_aLogTagDenom[256] = {};    // per tag id: log of the emission's denominator
+  static constexpr int kLogCounts = 4096;
+  double m_aLogCount[kLogCounts] = {};  // LogCount of the counts below kLogCounts
 
   // Per-call arrays, kept between calls: per word its candidates (a pointer into the table, or
   // the default record) and the index of its first candidate in the flat arrays.

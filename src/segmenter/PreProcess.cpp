@@ -393,17 +393,28 @@ const char* CPreProcess::FullSegment(const char* sLine, int nStart, int nLineLen
     m_vecCounters[static_cast<size_t>(nCell)] = 1;
     m_vecGraphWords.push_back(w);
   };
+  // Atoms whose dictionary words are looked up: not punctuation, blanks, times, Latin strings or
+  // digit numbers.
+  auto scanned = [&](const word_t& atom) {
+    const int t = atom.type;
+    return !(t == C_PUNCT || t == C_SENT_END || t == C_JOINER || t == C_DASH || t == C_BLANK ||
+             atom.handle == gUnknown_t_ID || atom.handle == gUnknown_x_ID ||
+             (atom.handle == gUnknown_m_ID && t != C_NUMERAL) || m_pCoreDict == nullptr || m_nCadidateSize == 0);
+  };
+  // The scans of the next few atoms are announced ahead, so that their dictionary reads overlap.
+  constexpr int kAhead = 4;
+  for (int a = 1; a < m_nAtomSize - 1 && a <= kAhead; a++) {
+    if (scanned(m_pAtom[a])) m_pCoreDict->PrefetchWords(sLine + m_pAtom[a].start);
+  }
   addCell(0, m_pAtom[0]);
   for (int a = 1; a < m_nAtomSize - 1; a++) {
     const word_t& atom = m_pAtom[a];
     const int nCell = atom.start - nBase + 1;
     addCell(nCell, atom);
-    const int t = atom.type;
-    if (t == C_PUNCT || t == C_SENT_END || t == C_JOINER || t == C_DASH || t == C_BLANK ||
-        atom.handle == gUnknown_t_ID || atom.handle == gUnknown_x_ID ||
-        (atom.handle == gUnknown_m_ID && t != C_NUMERAL) || m_pCoreDict == nullptr || m_nCadidateSize == 0) {
-      continue;
+    if (a + kAhead < m_nAtomSize - 1 && scanned(m_pAtom[a + kAhead])) {
+      m_pCoreDict->PrefetchWords(sLine + m_pAtom[a + kAhead].start);
     }
+    if (!scanned(atom)) continue;
     unsigned int nFound = 0;
     m_pCoreDict->GetWords(sLine + atom.start, &m_pVecCandidateHandle, &m_pVecCandidatePosition, &m_nCadidateSize,
                           &nFound, atom.end - atom.start);

@@ -43,6 +43,29 @@ int CSegment::BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, i
   m_vecUniTerm.resize(static_cast<size_t>(nWords));
   m_vecNext.assign(static_cast<size_t>(nWords), -1);
 
+  // The pair counts of every transition, in the order the pass below takes them, looked up in one
+  // batch so that their table reads overlap; the words' counts are fetched on the way.
+  m_vecPairFirst.clear();
+  m_vecPairSecond.clear();
+  if (m_pUnigram != nullptr) m_pUnigram->Prefetch(pWordGraph[nLength - 1][0].handle);
+  for (int c = nLength - 2; c >= 0; c--) {
+    for (int j = 0; j < pWordCounter[c]; j++) {
+      const word_t& w = pWordGraph[c][j];
+      if (m_pUnigram != nullptr) m_pUnigram->Prefetch(w.handle);
+      const int nNextCell = w.end - nBase + 1;
+      const int nNextCount = nNextCell > c && nNextCell < nLength ? pWordCounter[nNextCell] : 0;
+      for (int k = 0; k < nNextCount; k++) {
+        m_vecPairFirst.push_back(w.handle);
+        m_vecPairSecond.push_back(pWordGraph[nNextCell][k].handle);
+      }
+    }
+  }
+  m_vecPairFreq.assign(m_vecPairFirst.size(), 0);
+  if (m_pBigram != nullptr) {
+    m_pBigram->GetFreqs(m_vecPairFirst.data(), m_vecPairSecond.data(), m_vecPairFreq.data(), m_vecPairFreq.size());
+  }
+  size_t nPair = 0;
+
   auto freq = [&](int handle) { return m_pUnigram != nullptr ? m_pUnigram->GetFreq(handle) : 0; };
   {
     word_t& endMarker = pWordGraph[nLength - 1][0];
@@ -67,12 +90,11 @@ int CSegment::BiSegment(word_graph pWordGraph, int nLength, int* pWordCounter, i
       }
       const double dDenominator = 0.00001 * m_dTotalItem + a;
       const double dBiScale = dDenominator > 0 ? dLambda / dDenominator : 0;
-      const word_t* pNext = pWordGraph[nNextCell];
       const size_t nNextFirst = static_cast<size_t>(m_vecCellFirst[static_cast<size_t>(nNextCell)]);
       double dBest = 0;
       int nBest = -1;
       for (int k = 0; k < nNextCount; k++) {
-        const int b = m_pBigram != nullptr ? m_pBigram->GetFreq(w.handle, pNext[k].handle) : 0;
+        const int b = m_vecPairFreq[nPair++];
         const double p = std::log(m_vecUniTerm[nNextFirst + k] + (0.00001 + b) * dBiScale);
         const double dScore = m_vecWeight[nNextFirst + k] + p;
         if (nBest < 0 || dScore > dBest) {

@@ -48,4 +48,8 @@ class CSegment {
   std::vector<double> m_vecUniTerm;  // unigram part of p for a word as successor
   std::vector<int> m_vecNext;
   std::vector<word_t> m_vecPath;
+  // The pairs (predecessor and successor handles) of the transitions and their counts.
+  std::vector<int> m_vecPairFirst;
+  std::vector<int> m_vecPairSecond;
+  std::vector<int> m_vecPairFreq;
 };

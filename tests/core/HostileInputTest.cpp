@@ -36,11 +36,6 @@ const std::vector<Encoding> kEncodings = {{0, "CP936", "CP936"}, {1, "UTF-8", "U
 std::string BuildDir() { return PROJECT_BUILD_DIR; }
 bool HaveBuiltData() { return fs::exists(BuildDir() + "/Data/Configure.xml"); }
 
-// Whether the bytes are valid text in the code set (iconv takes them whole).
-bool ValidIn(const std::string& s, const char* sCodeSet) {
-  return s.empty() || !testutil::Iconv(s, sCodeSet, "UTF-8").empty();
-}
-
 // The answer decoded from its code set and parsed strictly; null on any failure.
 Json::Value ParseAnswer(const std::string& sAnswer, const char* sCodeSet, std::string& sErrors) {
   const std::string utf8 = testutil::Iconv(sAnswer, sCodeSet, "UTF-8");

@@ -1,10 +1,10 @@
 // Loading arbitrary data-directory tables through the streaming table reader: the first byte picks
-// the table (dictionary, tag records, counts, word list, map), the rest is its file. A dictionary's
+// the table (dictionary, tag records, counts, word list, map, word pairs), the rest is its file. A dictionary's
 // file starts with 65536 character ids: the input gives a short list of (code, id) pairs instead
 // (a count byte, then 3 bytes a pair: code low, code high, id as a signed byte; every other code
 // -1), and the rest of the input follows the ids as it stands. A table that loads must answer every
-// lookup inside its arrays; one that does not load must keep the table held before and leave a
-// last-error text naming its file.
+// lookup inside its arrays (word pairs: the hash as the search in the ranges does); one that does
+// not load must keep the table held before and leave a last-error text naming its file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "dict/IDMaps.h"
 #include "dict/PDAT.h"
 #include "dict/WordList.h"
+#include "lexicon/Bigram.h"
 #include "lexicon/POS.h"
 #include "lexicon/Unigram.h"
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_bLog = false;
   if (size == 0) return 0;
   static const std::string path = "/tmp/table_load_fuzz." + std::to_string(getpid()) + ".bin";
-  const int kind = data[0] % 5;
+  const int kind = data[0] % 6;
   ++data;
   --size;
   if (kind == 0) {
@@ -121,6 +122,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       for (int h = -1; h <= list.GetBound() + 1; ++h) Check(std::string(list.GetWord(h)).size() <= size);
+      break;
+    }
+    case 5: {
+      CBigram table(true, 0);
+      if (!table.Load(path.c_str())) {
+        CheckFailure(path);
+        Check(table.GetCellCount() == 0 && table.GetFreq(0, 0) == 0);
+        break;
+      }
+      const int last = table.GetBound() + 1 < 200 ? table.GetBound() + 1 : 200;
+      std::vector<int> first, second, freq;
+      for (int h1 = -1; h1 <= last; ++h1) {
+        for (int h2 = -1; h2 <= last; ++h2) {
+          first.push_back(h1);
+          second.push_back(h2);
+          freq.push_back(table.SearchFreq(h1, h2));
+          Check(table.GetFreq(h1, h2) == freq.back());
+        }
+      }
+      std::vector<int> batch(first.size(), -1);
+      table.GetFreqs(first.data(), second.data(), batch.data(), batch.size());
+      Check(batch == freq);
       break;
     }
     default: {
