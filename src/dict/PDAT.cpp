@@ -487,17 +487,6 @@ int CPDAT::GetCharCode(const char* sLine, int i, int nLineLen, int* nCharLen) co
   return code;
 }
 
-bool CPDAT::IsValidString(const char* sLine, int nStart, int nEndPos, int nLen) {
-  auto letter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
-  auto joined = [&](unsigned char a, unsigned char b) { return (letter(a) && letter(b)) || (digit(a) && digit(b)); };
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(sLine);
-  if (s == nullptr) return false;
-  if (nStart > 0 && nStart < nLen && joined(s[nStart - 1], s[nStart])) return false;
-  if (nEndPos > 0 && nEndPos < nLen && joined(s[nEndPos - 1], s[nEndPos])) return false;
-  return true;
-}
-
 int CPDAT::Find(const char* sWord) const {
   if (sWord == nullptr) return -1;
   return Find(sWord, static_cast<unsigned int>(std::strlen(sWord)));

@@ -107,7 +107,12 @@ class CPDAT {
   int GetCharCode(const char* sLine, int i, int nLineLen, int* nCharLen) const;
   // Whether bytes nStart..nEndPos of a text of nLen bytes may be a hit: not starting or ending
   // between two ASCII letters or between two ASCII digits.
-  static bool IsValidString(const char* sLine, int nStart, int nEndPos, int nLen);
+  static bool IsValidString(const char* sLine, int nStart, int nEndPos, int nLen) {
+    const auto* s = reinterpret_cast<const unsigned char*>(sLine);
+    if (s == nullptr) return false;
+    return !(nStart > 0 && nStart < nLen && AsciiJoined(s[nStart - 1], s[nStart])) &&
+           !(nEndPos > 0 && nEndPos < nLen && AsciiJoined(s[nEndPos - 1], s[nEndPos]));
+  }
 
   // ---- prefix scans (read-only; safe on a shared dictionary) ----
   int GetWords(const char* sLine, unsigned int** vecHandle, unsigned int** vecPosition, unsigned int* npMemorySize,
@@ -154,6 +159,12 @@ class CPDAT {
 
   // Character at p (rem bytes left; a NUL byte also ends the text) in this dictionary's mode.
   inline int CodeAt(const unsigned char* p, size_t rem, int* pLen) const;
+  // Whether two bytes are both ASCII letters or both ASCII digits.
+  static bool AsciiJoined(unsigned char a, unsigned char b) {
+    const auto letter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    return (letter(a) && letter(b)) || (digit(a) && digit(b));
+  }
   int FoldMode2(const unsigned char* p, size_t rem, int nCode, int* pLen) const;
   // One step of a walk: the cell reached from next-base nBase with character id nId under
   // expected check nCheck, or -1.

@@ -67,8 +67,7 @@ int MemberInt(const Json::Value& root, const char* sName) {
   return v.isInt() ? v.asInt() : 0;
 }
 
-template <class List>
-void ReadStrings(const Json::Value& v, List& out) {
+void ReadStrings(const Json::Value& v, CTextList& out) {
   out.clear();
   if (!v.isArray()) return;
   for (const Json::Value& item : v) {
@@ -76,10 +75,9 @@ void ReadStrings(const Json::Value& v, List& out) {
   }
 }
 
-template <class List>
-void WriteStrings(const List& vec, Json::Value& out) {
+void WriteStrings(const CTextList& vec, Json::Value& out) {
   out = Json::Value(Json::arrayValue);
-  for (const auto& s : vec) out.append(Json::Value(s.data(), s.data() + s.size()));
+  for (std::string_view s : vec) out.append(Json::Value(s.data(), s.data() + s.size()));
 }
 
 // The writer of the JSON line, byte for byte as jsoncpp's compact writer with raw UTF-8 writes it
@@ -154,7 +152,8 @@ class JsonLine {
         }
       } else {
         // As printf's "%.17g".
-        end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
+        end = Digits17(p, d);
+        if (end == nullptr) end = std::to_chars(p, p + 40, d, std::chars_format::general, 17).ptr;
       }
       if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
@@ -167,21 +166,31 @@ class JsonLine {
     }
   }
   void String(std::string_view s) { Done(Escaped(Room(6 * s.size() + 2), s)); }
-  // A list of strings: '[' texts joined by ',' ']', room made for all of them at once.
-  template <class List>
-  void Strings(const List& vec) {
+  // A list of strings: '[' texts joined by ',' ']', room made for all of them at once. A list
+  // equal to the one written before (a side's keys are often the rules) is that one's text again.
+  void Strings(const CTextList& vec) {
+    if (m_pLastList != nullptr && *m_pLastList == vec) {
+      const size_t nLength = m_nLastListEnd - m_nLastListStart;
+      char* out = Room(nLength);
+      std::memcpy(out, m_out.data() + m_nLastListStart, nLength);
+      m_nPos += nLength;
+      return;
+    }
     size_t nRoom = 2;
-    for (const auto& s : vec) nRoom += 6 * s.size() + 3;
+    for (std::string_view s : vec) nRoom += 6 * s.size() + 3;
     char* out = Room(nRoom);
+    m_pLastList = &vec;
+    m_nLastListStart = m_nPos;
     *out++ = '[';
     bool bFirst = true;
-    for (const auto& s : vec) {
+    for (std::string_view s : vec) {
       if (!bFirst) *out++ = ',';
       bFirst = false;
       out = Escaped(out, s);
     }
     *out++ = ']';
     Done(out);
+    m_nLastListEnd = m_nPos;
   }
   // A side: {"classes":[...],"hit_count":n,"keys":[...],"scan_val":x}.
   void Side(const _tScanResultBasic& side) {
@@ -220,6 +229,19 @@ class JsonLine {
   // Writes the string's JSON form (quoted, escaped) at out, which has room for six bytes per byte
   // ("\u00XX") and the quotes; answers the end of what was written.
   char* Escaped(char* out, std::string_view s) const {
+    const char* p = s.data();
+    const size_t n = s.size();
+    // Keywords and class names are short and mostly written as they stand: two words.
+    if (n >= 8 && n <= 16 ? ShortPlain<uint64_t>(out + 1, p, n) : n >= 4 && n < 8 && ShortPlain<uint32_t>(out + 1, p, n)) {
+      out[0] = '"';
+      out[n + 1] = '"';
+      return out + n + 2;
+    }
+    return EscapedBytes(out, s);
+  }
+  // Escaped for any string, byte by byte where needed (kept out of line, so that the short form
+  // above stays small enough to be inlined).
+  [[gnu::noinline]] char* EscapedBytes(char* out, std::string_view s) const {
     *out++ = '"';
     const unsigned char* table = ByteKinds()[m_bDoubleByte ? 1 : 0].data();
     const char* p = s.data();
@@ -282,6 +304,73 @@ class JsonLine {
     *out++ = '"';
     return out;
   }
+  // printf's "%.17g" of a number from 1e-4 up to 1e15, from its exact value: its 17 significant
+  // digits rounded to the nearest (ties to even), in fixed notation without trailing zeros. Null,
+  // with nothing written, for other numbers.
+  static char* Digits17(char* p, double d) {
+    const double a = std::fabs(d);
+    if (!(a >= 1e-4 && a < 1e15)) return nullptr;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    // a = m / 2^s exactly (s > 0: a is below 2^53 and has a fraction, or is small).
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int s = 1075 - static_cast<int>(bits >> 52);
+    if (s <= 0 || s > 120) return nullptr;
+    using U128 = unsigned __int128;
+    constexpr uint64_t k1e16 = 10000000000000000ull;
+    constexpr uint64_t k1e17 = 10 * k1e16;
+    // The decimal exponent x of a (10^x <= a < 10^(x+1)): the logarithm's, mended where it is one
+    // off; then q = a * 10^(16 - x), the 17 digits, with what the shift drops.
+    int x = static_cast<int>(std::floor(std::log10(a)));
+    static const std::array<U128, 23> kPowers = [] {
+      std::array<U128, 23> t{};
+      t[0] = 1;
+      for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+      return t;
+    }();
+    U128 q = 0;
+    U128 rest = 0;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 3 || 16 - x < 0 || 16 - x >= static_cast<int>(kPowers.size())) return nullptr;
+      const U128 n = static_cast<U128>(m) * kPowers[static_cast<size_t>(16 - x)];
+      q = n >> s;
+      rest = n & ((U128{1} << s) - 1);
+      if (q < k1e16) {
+        --x;
+      } else if (q >= k1e17) {
+        ++x;
+      } else {
+        break;
+      }
+    }
+    const U128 half = U128{1} << (s - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    if (q == k1e17) {
+      q = k1e16;  // rounded up to the next power of ten
+      ++x;
+    }
+    if (x < -4 || x > 14) return nullptr;
+    char digits[17];
+    uint64_t v = static_cast<uint64_t>(q);
+    for (int i = 16; i >= 0; --i, v /= 10) digits[i] = static_cast<char>('0' + v % 10);
+    int nDigits = 17;
+    while (nDigits > 1 && digits[nDigits - 1] == '0') --nDigits;
+    if (d < 0) *p++ = '-';
+    if (x >= 0) {
+      // x + 1 digits before the point, the rest after it.
+      for (int i = 0; i <= x; ++i) *p++ = i < nDigits ? digits[i] : '0';
+      if (nDigits > x + 1) {
+        *p++ = '.';
+        for (int i = x + 1; i < nDigits; ++i) *p++ = digits[i];
+      }
+    } else {
+      *p++ = '0';
+      *p++ = '.';
+      for (int i = -1; i > x; --i) *p++ = '0';
+      for (int i = 0; i < nDigits; ++i) *p++ = digits[i];
+    }
+    return p;
+  }
   // What a byte of a string needs: written as it stands, escaped, or (double-byte texts) looked at
   // with the byte after it.
   enum : unsigned char { kAsIs, kEscape, kLead };
@@ -317,6 +406,21 @@ class JsonLine {
     return !anyZero(w & static_cast<Word>(kOnes * 0xE0)) && !anyZero(w ^ static_cast<Word>(kOnes * '"')) &&
            !anyZero(w ^ static_cast<Word>(kOnes * '\\'));
   }
+  // A string of one to two words (n bytes) written as it stands: copied to out as two words, the
+  // second overlapping the first (true). False, with nothing written, when some byte needs more.
+  template <class Word>
+  bool ShortPlain(char* out, const char* p, size_t n) const {
+    const char* pLast = p + n - sizeof(Word);
+    if (!PlainWord<Word>(p) || !PlainWord<Word>(pLast)) return false;
+    if (m_bDoubleByte) {
+      // Each word is all high bytes or none: both alike, and high bytes only in whole characters.
+      const bool bHigh = (static_cast<unsigned char>(p[0]) & 0x80) != 0;
+      if (bHigh != ((static_cast<unsigned char>(p[n - 1]) & 0x80) != 0) || (bHigh && n % 2 != 0)) return false;
+    }
+    std::memcpy(out, p, sizeof(Word));
+    std::memcpy(out + n - sizeof(Word), pLast, sizeof(Word));
+    return true;
+  }
   // Room for n more bytes after what is written; the place to write them.
   char* Room(size_t n) {
     if (m_nPos + n > m_out.size()) m_out.resize(std::max(m_nPos + n, 2 * m_out.size() + 256));
@@ -330,6 +434,9 @@ class JsonLine {
   double m_fLastDouble = 0;  // the last number written as a double, and its text
   char m_sLastDouble[48];
   size_t m_nLastDouble = 0;
+  const CTextList* m_pLastList = nullptr;  // the last list written, and where its text lies
+  size_t m_nLastListStart = 0;
+  size_t m_nLastListEnd = 0;
   bool m_bFirst = true;  // no member written yet in the open object
 };
 
@@ -352,7 +459,7 @@ bool _tScanResultBasic::AddClass(const std::string& sClass, int nFreq) {
 }
 
 bool _tScanResultBasic::AddKey(const std::string& sKey) {
-  if (std::find(vecKey.begin(), vecKey.end(), sKey) != vecKey.end()) return false;
+  if (std::find(vecKey.begin(), vecKey.end(), std::string_view(sKey)) != vecKey.end()) return false;
   vecKey.push_back(sKey);
   return true;
 }
@@ -427,7 +534,7 @@ _tScanResult& _tScanResult::operator=(const _tScanResult& other) {
 }
 
 bool _tScanResult::AddRule(const std::string& sRule) {
-  if (sRule.empty() || std::find(vecRule.begin(), vecRule.end(), sRule) != vecRule.end()) return false;
+  if (sRule.empty() || std::find(vecRule.begin(), vecRule.end(), std::string_view(sRule)) != vecRule.end()) return false;
   vecRule.push_back(sRule);
   return true;
 }

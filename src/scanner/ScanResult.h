@@ -22,7 +22,7 @@ struct _tScanResultBasic {
   double scan_val = 0;
   int hit_count = 0;
   std::vector<_stTermFreq> vecClass;  // in order of first hit, each with its count
-  std::vector<std::string> vecKey;    // in order of first hit, no repeats
+  CTextList vecKey;                   // in order of first hit, no repeats
 
   // Adds nFreq to the class's entry and answers false; appends {sClass, nFreq} (true) when new.
   bool AddClass(const std::string& sClass, int nFreq);
@@ -44,7 +44,7 @@ struct _tScanResult {
   double score = 0;           // illegal scan_val + 2 x legal scan_val, set when written
   _tScanResultBasic illegal;
   _tScanResultBasic legal;
-  std::vector<std::string> vecRule;    // rule texts, in order of first hit, no repeats
+  CTextList vecRule;                   // rule texts, in order of first hit, no repeats
   CTextList vecDetail;                 // contexts, in order of first hit, no repeats
 
   _tScanResult() = default;

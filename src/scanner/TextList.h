@@ -1,12 +1,14 @@
 // A list of texts kept in one buffer: each text is a span of the buffer, and reading one gives a
-// view of it. A scan record keeps the contexts of its hits so: a scan with many hits appends their
-// bytes to one growing buffer instead of allocating a string for each, and the JSON writer reads
-// them where they lie.
+// view of it. A scan record keeps its rule texts, keys and the contexts of its hits so: a scan with
+// many hits appends their bytes to one growing buffer instead of making a string for each, and the
+// JSON writer reads them where they lie.
 //
 // Views stay valid until the list next changes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -56,7 +58,7 @@ class CTextList {
   bool empty() const { return m_vecEnd.empty(); }
   std::string_view operator[](size_t i) const {
     const size_t nStart = i == 0 ? 0 : m_vecEnd[i - 1];
-    return std::string_view(m_sBytes.data() + nStart, m_vecEnd[i] - nStart);
+    return std::string_view(m_vecBytes.data() + nStart, m_vecEnd[i] - nStart);
   }
   std::string_view front() const { return (*this)[0]; }
   std::string_view back() const { return (*this)[size() - 1]; }
@@ -65,34 +67,39 @@ class CTextList {
 
   void push_back(std::string_view s) {
     Discard();
-    m_sBytes.append(s.data(), s.size());
+    Append(s);
     Commit();
   }
   void pop_back() {
     Discard();
     m_vecEnd.pop_back();
-    m_sBytes.resize(m_vecEnd.empty() ? 0 : m_vecEnd.back());
+    m_nSize = OpenStart();
   }
   void clear() {
-    m_sBytes.clear();
+    m_nSize = 0;
     m_vecEnd.clear();
   }
   void reserve(size_t nTexts, size_t nBytes) {
     m_vecEnd.reserve(nTexts);
-    m_sBytes.reserve(nBytes);
+    if (nBytes > m_vecBytes.size()) m_vecBytes.resize(nBytes);
   }
 
-  // Building a text in place: Open() gives the buffer, whose bytes after OpenStart() form the text
-  // being built; Commit() lists it, Discard() drops it. Only the bytes from OpenStart() on may be
-  // changed. The other calls discard an open text first.
-  std::string& Open() { return m_sBytes; }
+  // Building a text in place: Append adds bytes to the text being built (the bytes from
+  // OpenStart() on), OpenBytes() gives them to change in place (until the next Append); Commit()
+  // lists the text, Discard() drops it. The other calls discard an open text first.
+  void Append(std::string_view s) {
+    if (m_nSize + s.size() > m_vecBytes.size()) Grow(m_nSize + s.size());
+    if (!s.empty()) std::memcpy(m_vecBytes.data() + m_nSize, s.data(), s.size());
+    m_nSize += s.size();
+  }
   size_t OpenStart() const { return m_vecEnd.empty() ? 0 : m_vecEnd.back(); }
   std::string_view OpenText() const {
     const size_t nStart = OpenStart();
-    return std::string_view(m_sBytes.data() + nStart, m_sBytes.size() - nStart);
+    return std::string_view(m_vecBytes.data() + nStart, m_nSize - nStart);
   }
-  void Commit() { m_vecEnd.push_back(m_sBytes.size()); }
-  void Discard() { m_sBytes.resize(OpenStart()); }
+  char* OpenBytes() { return m_vecBytes.data() + OpenStart(); }
+  void Commit() { m_vecEnd.push_back(m_nSize); }
+  void Discard() { m_nSize = OpenStart(); }
 
   std::vector<std::string> ToVector() const {
     std::vector<std::string> out;
@@ -102,11 +109,16 @@ class CTextList {
   }
   bool operator==(const CTextList& other) const {
     return m_vecEnd == other.m_vecEnd && OpenStart() == other.OpenStart() &&
-           std::string_view(m_sBytes.data(), OpenStart()) == std::string_view(other.m_sBytes.data(), other.OpenStart());
+           std::string_view(m_vecBytes.data(), OpenStart()) ==
+               std::string_view(other.m_vecBytes.data(), other.OpenStart());
   }
   bool operator!=(const CTextList& other) const { return !(*this == other); }
 
  private:
-  std::string m_sBytes;         // the texts one after the other
-  std::vector<size_t> m_vecEnd;  // where each text ends in m_sBytes
+  // Room for nBytes in all, at least twice the room there was.
+  void Grow(size_t nBytes) { m_vecBytes.resize(std::max(nBytes, 2 * m_vecBytes.size() + 64)); }
+
+  std::vector<char> m_vecBytes;  // the texts one after the other in the first m_nSize bytes
+  size_t m_nSize = 0;
+  std::vector<size_t> m_vecEnd;  // where each text ends in m_vecBytes
 };

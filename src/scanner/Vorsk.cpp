@@ -66,14 +66,14 @@ void HitWindow(const std::string& sText, size_t nTextLen, const std::vector<_stT
 }
 
 // Appends the opening class tag of a hit's record: <class name="..." weight=n>.
-void AppendClassTag(std::string& sOut, const std::string& sName, const POS_info& record) {
+void AppendClassTag(CTextList& out, const std::string& sName, const POS_info& record) {
   char sWeight[16];
   const std::to_chars_result r = std::to_chars(sWeight, sWeight + sizeof sWeight, record.freq);
-  sOut += "<class name=\"";
-  sOut += sName;
-  sOut += "\" weight=";
-  sOut.append(sWeight, r.ptr);
-  sOut += '>';
+  out.Append("<class name=\"");
+  out.Append(sName);
+  out.Append("\" weight=");
+  out.Append(std::string_view(sWeight, static_cast<size_t>(r.ptr - sWeight)));
+  out.Append(">");
 }
 
 // A hash of a text, 8 bytes at a time.
@@ -97,23 +97,20 @@ size_t TextHash(std::string_view s) {
 // short list is searched; once it grows, its texts are hashed into an open-addressing table, so
 // that a scan with many hits does not search the list for each of them. The list must change only
 // through the index while it lives.
-template <class List>
 class ListIndex {
  public:
-  explicit ListIndex(List& list) : m_list(list), m_nBefore(list.size()) {}
-  // Appends the text when it is not listed yet (true); else false. The text is moved from when
-  // appended.
-  bool Add(std::string&& sText) {
+  explicit ListIndex(CTextList& list) : m_list(list), m_nBefore(list.size()) {}
+  // Appends the text when it is not listed yet (true); else false.
+  bool Add(std::string_view sText) {
     size_t nSlot = 0;
     if (Find(sText, nSlot)) return false;
-    m_list.push_back(std::move(sText));
+    m_list.push_back(sText);
     Listed(nSlot);
     return true;
   }
-  bool Add(const std::string& sText) { return Add(std::string(sText)); }
   // The same for a text that no text added through the index since it was made equals: only the
   // texts listed before are searched (none when the list was empty).
-  bool AddDistinct(const std::string& sText) {
+  bool AddDistinct(std::string_view sText) {
     if (m_nBefore == 0) {
       m_list.push_back(sText);
       size_t nSlot = 0;
@@ -122,7 +119,7 @@ class ListIndex {
     }
     return Add(sText);
   }
-  // A list of texts in one buffer: its open text is listed when new (true), else dropped.
+  // The open text of the list is listed when new (true), else dropped.
   bool AddOpen() {
     size_t nSlot = 0;
     if (Find(m_list.OpenText(), nSlot)) {
@@ -173,7 +170,7 @@ class ListIndex {
       if (m_vecSlots[i] == 0) m_vecSlots[i] = k + 1;
     }
   }
-  List& m_list;
+  CTextList& m_list;
   size_t m_nBefore;                // texts listed when the index was made
   std::vector<size_t> m_vecSlots;  // 1 + place in the list, 0 for a free slot
 };
@@ -189,8 +186,8 @@ double KeywordLengthBy6(size_t nLength) {
 }
 
 // Line breaks and tabs of a context as blanks.
-void BlankBreaks(std::string& s, size_t nFrom) {
-  for (size_t i = nFrom; i < s.size(); ++i) {
+void BlankBreaks(char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
     const char c = s[i];
     if (c == '\r' || c == '\n' || c == '\t') s[i] = ' ';
   }
@@ -230,19 +227,16 @@ void CVorsk::CountHit(int nKeyID) {
 
 void CVorsk::ClearHits() {
   m_vecHits.clear();
-  m_vecPendingHits.clear();
-  m_sPendingKeys.clear();
+  m_bHitsPending = false;
 }
 
 void CVorsk::PlaceHits() const {
-  if (m_vecPendingHits.empty()) return;
-  m_vecHits.reserve(m_vecHits.size() + m_vecPendingHits.size());
-  for (const PendingHit& pending : m_vecPendingHits) {
-    m_vecHits.push_back(
-        m_pText->HitAt(pending.hit, std::string_view(m_sPendingKeys).substr(pending.nKeyAt, pending.nKeyLen), 0));
+  if (!m_bHitsPending) return;
+  m_bHitsPending = false;
+  m_vecHits.reserve(m_vecHits.size() + m_vecCounted.size());
+  for (const int k : m_vecCounted) {
+    m_vecHits.push_back(m_pText->HitAt(m_vecTermHits[static_cast<size_t>(k)], *m_vecHitRecords[static_cast<size_t>(k)].pKeyword, 0));
   }
-  m_vecPendingHits.clear();
-  m_sPendingKeys.clear();
 }
 
 int CVorsk::GetKeyFreq(int nKeyID) const {
@@ -334,6 +328,9 @@ const char* CVorsk::ScanDetailText(const char* sContent, bool bCallerEncoding, s
 
 const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
                             const std::vector<_TermPositionPair>* pShape2Org) {
+  // Hits still to be named read the kept hit list and keyword texts: they are named before either
+  // changes.
+  PlaceHits();
   const CPDAT* pKeyDict = m_pVorskData->KeyDict();
   const std::string& sText = text.sNorm;
   // The hit list of a top-level scan is kept between scans; the glyph pass, which runs inside
@@ -400,8 +397,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const size_t nTextLen = std::strlen(sText.c_str());
   // Contexts cut from a text without line breaks or tabs need no blanking (class tags may have
   // them: contexts with tags are always blanked).
-  const bool bTextBreaks =
-      bShort || bLong || std::any_of(sText.begin(), sText.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+  const bool bTextBreaks = bLong || std::memchr(sText.data(), '\n', sText.size()) != nullptr ||
+                           std::memchr(sText.data(), '\r', sText.size()) != nullptr ||
+                           std::memchr(sText.data(), '\t', sText.size()) != nullptr;
   bool bSimpleHit = false;
   bool bWholeAdded = false;
   // Which hits are their keyword's first in this scan (only those add rule text and key), and where
@@ -414,8 +412,8 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     // Room for this scan's texts in a fresh record's lists (a record that holds texts already
     // grows as lists do).
     const size_t nFirsts = static_cast<size_t>(std::count(firstOfKey.begin(), firstOfKey.end(), 1));
-    if (result.vecRule.empty()) result.vecRule.reserve(nFirsts);
-    if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts);
+    if (result.vecRule.empty()) result.vecRule.reserve(nFirsts, 8 * nFirsts);
+    if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts, 8 * nFirsts);
     if (result.illegal.vecClass.empty()) result.illegal.vecClass.reserve(std::min<size_t>(nFirsts, 16));
     if (result.vecDetail.empty()) {
       result.vecDetail.reserve(bShort ? 1 : vecHits.size(), bShort ? sText.size() : 32 * vecHits.size());
@@ -442,26 +440,22 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   vecClassSet.clear();
   const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
   const std::vector<std::string>& vecClassNames = ClassNames(pClassList);
-  ListIndex<std::vector<std::string>> rules(result.vecRule);
-  ListIndex<std::vector<std::string>> keys[2] = {ListIndex<std::vector<std::string>>(result.illegal.vecKey),
-                                                 ListIndex<std::vector<std::string>>(result.legal.vecKey)};
+  ListIndex rules(result.vecRule);
+  ListIndex keys[2] = {ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)};
   // Outside the glyph pass, the first hits of a scan are of distinct keywords (a keyword is one
   // dictionary id), so their texts repeat no other first hit's: only what the record held before
   // the scan needs a search.
   const bool bDistinctFirsts = nScanMode != 1;
   // Each context is built in place at the end of the record's context buffer.
   CTextList& vecDetail = result.vecDetail;
-  ListIndex<CTextList> details(vecDetail);
-  std::vector<int>& vecCounted = m_vecCounted;  // the hit table's ids, counted at once after the pass
+  ListIndex details(vecDetail);
+  // The places in the hit list of the hits that count: the hit table counts them at once after the
+  // pass, and hits of the instance's own text in its kept hit list are named in the caller's text
+  // only when asked for.
+  std::vector<int>& vecCounted = m_vecCounted;
   vecCounted.clear();
-  // Hits on the instance's own text are named in the caller's text only when asked for.
-  const bool bPending = &text == m_pText.get();
-  if (bPending) {
-    PlaceHits();
-    m_vecPendingHits.reserve(vecHits.size());
-  } else {
-    m_vecHits.reserve(m_vecHits.size() + vecHits.size());
-  }
+  const bool bPending = &text == m_pText.get() && &vecHits == &m_vecTermHits;
+  if (!bPending) m_vecHits.reserve(m_vecHits.size() + vecHits.size());
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
     const POS_info* pRecords = vecRecords[k].pRecords;
@@ -479,7 +473,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
         if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
           sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
         }
-        bNewRule = !sRule.empty() && rules.Add(std::move(sRule));
+        bNewRule = !sRule.empty() && rules.Add(sRule);
       } else if (bDistinct) {
         bNewRule = rules.AddDistinct(sKeyword);
       } else {
@@ -487,36 +481,26 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       }
     }
     const double fFactor = bNewRule ? 1.0 : 0.1;
-    vecCounted.push_back(hit.nHandle);
-    if (bPending) {
-      PendingHit& pending = m_vecPendingHits.emplace_back();
-      pending.hit = hit;
-      pending.nKeyAt = m_sPendingKeys.size();
-      pending.nKeyLen = sKeyword.size();
-      m_sPendingKeys += sKeyword;
-    } else {
-      m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
-    }
+    vecCounted.push_back(static_cast<int>(k));
+    if (!bPending) m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
 
     const size_t hitStart = static_cast<size_t>(hit.iStartPos);
     const size_t hitEnd = hitStart + static_cast<size_t>(hit.nWordLen);
-    std::string& sDetail = vecDetail.Open();
-    const size_t nDetailStart = vecDetail.OpenStart();
     size_t nEnd = hitEnd;
     if (bShort) {
       // The whole text, once.
-      if (!bWholeAdded) sDetail += sText;
+      if (!bWholeAdded) vecDetail.Append(sText);
       bWholeAdded = true;
     } else {
       size_t nStart = 0;
       HitWindow(sText, nTextLen, vecHits, k, nStart, nEnd);
-      sDetail.append(sText, nStart, hitStart - nStart);
+      vecDetail.Append(std::string_view(sText).substr(nStart, hitStart - nStart));
     }
     bool bKeyAdded[2] = {false, false};
     const double fLength = KeywordLengthBy6(sKeyword.size());
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
-      if (bLong && record.freq > 0) AppendClassTag(sDetail, vecClassNames[record.POS_id], record);
+      if (bLong && record.freq > 0) AppendClassTag(vecDetail, vecClassNames[record.POS_id], record);
       _tScanResultBasic& side = record.freq >= 0 ? result.illegal : result.legal;
       side.hit_count += 1;
       const int nSide = record.freq >= 0 ? 0 : 1;
@@ -552,22 +536,24 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       side.scan_val += fFactor * record.freq * fLength;
     }
     if (bLong) {
-      sDetail.append(sText, hitStart, hitEnd - hitStart);
-      for (int r = 0; r < nRecords; ++r) sDetail += "</class>";
-      sDetail.append(sText, hitEnd, nEnd - hitEnd);
+      vecDetail.Append(std::string_view(sText).substr(hitStart, hitEnd - hitStart));
+      for (int r = 0; r < nRecords; ++r) vecDetail.Append("</class>");
+      vecDetail.Append(std::string_view(sText).substr(hitEnd, nEnd - hitEnd));
     }
-    if (sDetail.size() > nDetailStart) {
+    if (!vecDetail.OpenText().empty()) {
       // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.
-      if (bTextBreaks) BlankBreaks(sDetail, nDetailStart);
+      if (bTextBreaks) BlankBreaks(vecDetail.OpenBytes(), vecDetail.OpenText().size());
       details.AddOpen();
     }
   }
   if (!vecCounted.empty()) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const int nKeyID : vecCounted) {
+    for (const int k : vecCounted) {
+      const int nKeyID = vecHits[static_cast<size_t>(k)].nHandle;
       if (m_pKeyFreq != nullptr && nKeyID >= 0 && nKeyID < m_pKeyFreq->GetBound()) m_pKeyFreq->AddFreq(nKeyID, 1);
     }
   }
+  m_bHitsPending = bPending;
   if (!bSimpleHit) {
     const CComplexFilter* pRules = m_pVorskData->ComplexFilter();
     std::string sClass, sRule;
@@ -595,6 +581,7 @@ const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) 
 void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits) {
   // Called with the dictionary's lock held: the names follow the build. The table is sized for
   // every id of the hits before any name is handed out, so that the names stay in place.
+  m_oddKeyNames.clear();
   const unsigned nGeneration = m_pVorskData->GetGeneration();
   if (pKeyList != m_pKeyNamesOf || nGeneration != m_nKeyNamesGeneration) {
     m_vecKeyNames.clear();
@@ -611,15 +598,13 @@ void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTer
   }
 }
 
-const std::string& CVorsk::KeyName(const CWordList* pKeyList, int nKeyID) {
+const std::string& CVorsk::NameKey(const CWordList* pKeyList, int nKeyID) {
   static const std::string kNone;
   if (pKeyList == nullptr) return kNone;
-  if (nKeyID < 0) return m_sOddKeyName.assign(pKeyList->GetWord(nKeyID));
+  if (nKeyID < 0) return m_oddKeyNames.emplace_back(pKeyList->GetWord(nKeyID));
   const size_t i = static_cast<size_t>(nKeyID);
-  if (m_vecKeyNamed[i] == 0) {
-    m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);
-    m_vecKeyNamed[i] = 1;
-  }
+  m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);
+  m_vecKeyNamed[i] = 1;
   return m_vecKeyNames[i];
 }
 

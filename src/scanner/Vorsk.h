@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -134,7 +135,12 @@ class CVorsk {
   // the ids of a hit list, KeyName gives one of them (a name stays in place until the next
   // PrepareKeyNames).
   void PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTermPosition>& vecHits);
-  const std::string& KeyName(const CWordList* pKeyList, int nKeyID);
+  const std::string& KeyName(const CWordList* pKeyList, int nKeyID) {
+    const size_t i = static_cast<size_t>(nKeyID);
+    return pKeyList != nullptr && nKeyID >= 0 && m_vecKeyNamed[i] != 0 ? m_vecKeyNames[i] : NameKey(pKeyList, nKeyID);
+  }
+  // KeyName of a name not kept yet.
+  const std::string& NameKey(const CWordList* pKeyList, int nKeyID);
   // Sets firstOfKey[k] to 0 for every hit whose keyword an earlier hit of the list has.
   void MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey);
   void CountHit(int nKeyID);
@@ -155,19 +161,14 @@ class CVorsk {
   std::string m_sResult;
   std::string m_sGlobalResult;
   std::string m_sJson;  // the JSON line before conversion
-  // The hits of the last scan: those named in the caller's text, and the direct pass's hits on
-  // m_pText still to be named (with their keywords, one after the other in m_sPendingKeys).
-  struct PendingHit {
-    _stTermPosition hit;
-    size_t nKeyAt;
-    size_t nKeyLen;
-  };
+  // The hits of the last scan: those named in the caller's text, and (m_bHitsPending) the direct
+  // pass's hits on m_pText still to be named: those at the places m_vecCounted lists in
+  // m_vecTermHits, with their keyword texts in m_vecHitRecords (both kept until the next scan).
   void ClearHits();
   // Names the pending hits (after those named already).
   void PlaceHits() const;
   mutable std::vector<_tScanHit> m_vecHits;
-  mutable std::vector<PendingHit> m_vecPendingHits;
-  mutable std::string m_sPendingKeys;
+  mutable bool m_bHitsPending = false;
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
   // Working space of the direct pass, kept between scans.
@@ -179,12 +180,12 @@ class CVorsk {
   };
   std::vector<_stTermPosition> m_vecTermHits;
   std::vector<HitLookup> m_vecHitRecords;
-  std::vector<int> m_vecCounted;
+  std::vector<int> m_vecCounted;  // places in the hit list of the hits that counted
   std::array<int, 256> m_classAt[2];  // per side and class id: its place in the side's list, or -1
   std::vector<int> m_vecClassSet;       // the entries of m_classAt a scan set
   std::vector<std::string> m_vecKeyNames;
   std::vector<char> m_vecKeyNamed;
-  std::string m_sOddKeyName;  // the name of an id below 0 (none in practice)
+  std::deque<std::string> m_oddKeyNames;  // the names of ids below 0 (none in practice)
   const CWordList* m_pKeyNamesOf = nullptr;
   unsigned m_nKeyNamesGeneration = 0;
   std::vector<std::string> m_vecClassNames;

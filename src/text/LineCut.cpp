@@ -1,5 +1,6 @@
 #include "text/LineCut.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "text/CharClass.h"
@@ -111,6 +112,34 @@ inline bool IsEnglishEnd(char c) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t kHighBytes = 0x8080808080808080ull;
+
+// Four two-byte characters of eight high-bit bytes, read as 16-bit lanes (lead byte low): the top
+// bit of each lane that is a Chinese sentence end mark ("。！？；") is set.
+uint64_t ChineseEndLanes(uint64_t w) {
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  constexpr uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull;
+  // The top bit of ((v & 0x7FFF) + 0x7FFF) | v is set where the lane v is not 0.
+  const auto zero = [](uint64_t v) { return ~(((v & kLow15) + kLow15) | v) & ~kLow15; };
+  return zero(w ^ (kLanes * 0xA3A1)) | zero(w ^ (kLanes * 0xA1A3)) | zero(w ^ (kLanes * 0xBFA3)) |
+         zero(w ^ (kLanes * 0xBBA3));
+}
+
+// The marks of the bytes at p (nWords words of eight, all high-bit bytes: two-byte characters from
+// p on), one top bit per character, character k at bit 16k + 15; nWords is 1 or 2.
+bool ChineseEndMarks(const char* p, size_t nWords, uint64_t marks[2]) {
+  uint64_t w[2] = {0, 0};
+  std::memcpy(w, p, 8 * nWords);
+  if ((w[0] & kHighBytes) != kHighBytes || (nWords == 2 && (w[1] & kHighBytes) != kHighBytes)) return false;
+  marks[0] = ChineseEndLanes(w[0]);
+  marks[1] = nWords == 2 ? ChineseEndLanes(w[1]) : 0;
+  return true;
+}
+
+}  // namespace
+
 size_t FindSentenceEnd(const char* sLine, size_t nLocatePos, size_t nLimited) {
   if (sLine == nullptr) {
     return 0;
@@ -121,6 +150,17 @@ size_t FindSentenceEnd(const char* sLine, size_t nLocatePos, size_t nLimited) {
 size_t FindSentenceEnd(const char* sLine, size_t len, size_t nLocatePos, size_t nLimited) {
   if (sLine == nullptr) {
     return 0;
+  }
+  // Within 16 bytes of Chinese characters the walk reads characters only: their marks at once.
+  const size_t nWords = nLimited <= 8 ? 1 : 2;
+  uint64_t marks[2];
+  if (nLimited > 0 && nLimited <= 16 && nLocatePos + 8 * nWords <= len && ChineseEndMarks(sLine + nLocatePos, nWords, marks)) {
+    for (size_t h = 0; h < nWords; ++h) {
+      if (marks[h] == 0) continue;
+      const size_t at = 8 * h + static_cast<size_t>(__builtin_ctzll(marks[h])) / 8 - 1;  // the mark's lead byte
+      return at < nLimited ? nLocatePos + at + 2 : len;
+    }
+    return len;
   }
   size_t pos = nLocatePos;
   size_t walked = 0;
@@ -158,6 +198,21 @@ size_t FindSentenceStart(const char* sLine, size_t len, size_t nLocatePos, size_
     if (len == 0) {
       return 0;
     }
+  }
+  // Within 16 bytes of Chinese characters before the place (and not near the text's start, where
+  // the walk stops early) the walk reads characters only: their marks at once, the nearest first.
+  const size_t nWords = nLimited <= 8 ? 1 : 2;
+  uint64_t marks[2];
+  if (nLimited > 0 && nLimited <= 16 && nLocatePos >= 8 * nWords + 2 &&
+      ChineseEndMarks(sLine + nLocatePos - 8 * nWords, nWords, marks)) {
+    for (size_t h = nWords; h-- > 0;) {
+      if (marks[h] == 0) continue;
+      // The mark's last byte, and the bytes the walk passes before reaching it.
+      const size_t last = 8 * h + (63 - static_cast<size_t>(__builtin_clzll(marks[h]))) / 8;
+      const size_t passed = 8 * nWords - 1 - last;
+      return passed < nLimited ? nLocatePos - passed : 0;
+    }
+    return 0;
   }
   size_t pos = nLocatePos - 1;
   size_t examined = 0;

@@ -1,5 +1,6 @@
 #include "text/TextNormalize.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -97,6 +98,23 @@ inline size_t StandardUnit(const char* in, char* out, size_t* pUnitLen) {
   return 2;
 }
 
+// The characters of eight bytes (four two-byte characters, read as 16-bit lanes: lead byte low,
+// trail byte high) that StandardUnit folds: full-width forms, lead A3 with trail AB or from B0 on.
+// A lane's top bit is set for each.
+inline uint64_t FoldingForms(uint64_t w) {
+  constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  constexpr uint64_t kTop = 0x8000800080008000ull;
+  const uint64_t lead = w & kLow;
+  const uint64_t trail = (w >> 8) & kLow;
+  // For lane values below 0x100: the top bit of v + 0x7FFF is set where v is not 0, that of
+  // v + 0x8000 - t where v >= t.
+  const auto nonZero = [](uint64_t v) { return (v + kLanes * 0x7FFF) & kTop; };
+  const uint64_t leadA3 = ~nonZero(lead ^ (kLanes * 0xA3)) & kTop;
+  const uint64_t trailFolds = ((trail + kLanes * (0x8000 - 0xB0)) & kTop) | (~nonZero(trail ^ (kLanes * 0xAB)) & kTop);
+  return leadA3 & trailFolds;
+}
+
 }  // namespace
 
 char* WordStandard(char* sWord) {
@@ -123,7 +141,21 @@ void WordStandard(const std::string& sIn, std::string& sOut, std::vector<int>& v
   int* offsets = vecSrcOffset.data();
   size_t nOut = 0;
   size_t nUnit = 0;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   for (size_t i = 0; s[i]; i += nUnit) {
+    if (i + 8 <= nIn) {
+      // Eight high-bit bytes from a unit on are four two-byte characters; without a full-width form
+      // that folds (lead byte A3, trail AB or from B0 on) among them they stay as they stand.
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      if ((w & kHigh) == kHigh && FoldingForms(w) == 0) {
+        std::memcpy(out + nOut, &w, 8);
+        for (size_t k = 0; k < 8; ++k) offsets[nOut + k] = static_cast<int>(i + (k & ~size_t{1}));
+        nOut += 8;
+        nUnit = 8;
+        continue;
+      }
+    }
     const size_t n = StandardUnit(s + i, out + nOut, &nUnit);
     for (size_t k = 0; k < n; ++k) offsets[nOut + k] = static_cast<int>(i);
     nOut += n;

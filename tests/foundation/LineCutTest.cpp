@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,66 @@ TEST(Sentence, KnownLengthFormsAnswerAsTheTextForms) {
         EXPECT_EQ(FindSentenceEnd(t.c_str(), t.size(), pos, limit), FindSentenceEnd(t.c_str(), pos, limit)) << t << pos;
         EXPECT_EQ(FindSentenceStart(t.c_str(), t.size(), pos, limit), FindSentenceStart(t.c_str(), pos, limit))
             << t << pos;
+      }
+    }
+  }
+}
+
+namespace {
+
+// The walks as the rule states them, one character at a time.
+size_t WalkedEnd(const std::string& t, size_t pos, size_t limit) {
+  for (size_t walked = 0; pos < t.size() && walked < limit;) {
+    const unsigned char c = static_cast<unsigned char>(t[pos]);
+    const size_t n = (c & 0x80) != 0 && pos + 1 < t.size() ? 2 : 1;
+    const unsigned char next = n == 2 ? static_cast<unsigned char>(t[pos + 1]) : 0;
+    const bool bMark = n == 2 ? (c == 0xA1 && next == 0xA3) || (c == 0xA3 && (next == 0xA1 || next == 0xBF || next == 0xBB))
+                              : std::strchr(".!;?\r\n\t", c) != nullptr && c != 0;
+    if (bMark) return pos + n;
+    pos += n;
+    walked += n;
+  }
+  return t.size();
+}
+
+size_t WalkedStart(const std::string& t, size_t pos, size_t limit) {
+  if (pos == 0) return 0;
+  pos = std::min(pos, t.size());
+  if (pos == 0) return 0;
+  for (size_t examined = 0, at = pos - 1; at > 0 && examined < limit;) {
+    const unsigned char b = static_cast<unsigned char>(t[at]);
+    size_t step = 1;
+    if ((b & 0x80) != 0 && at > 1) {
+      const unsigned char lead = static_cast<unsigned char>(t[at - 1]);
+      if ((lead == 0xA1 && b == 0xA3) || (lead == 0xA3 && (b == 0xA1 || b == 0xBF || b == 0xBB))) return at + 1;
+      step = 2;
+    } else if (std::strchr(".!;?\r\n\t", b) != nullptr && b != 0) {
+      return at + 1;
+    }
+    examined += step;
+    at = at > step ? at - step : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Random texts, mostly runs of Chinese characters (sentence marks, 0xA1/0xA3 as trail bytes, "，"
+// among them) with some ASCII (fixed seed): at every position and limit the walks answer as the
+// rule read one character at a time, inside long Chinese runs as well as across mixed bytes.
+TEST(Sentence, WalksOfRandomTextsFollowTheRule) {
+  const std::vector<std::string> units = {G("中华人民共和国"), G("你好"), G("。"), G("！"), G("？"), G("；"),
+                                          G("，"),           G("啊"),   G("、"), "a",      "1",      ".",
+                                          "\n",              "\xA3"};
+  std::mt19937 rng(3);
+  for (int round = 0; round < 300; ++round) {
+    std::string t;
+    for (int k = static_cast<int>(rng() % 25); k > 0; --k) t += units[rng() % units.size()];
+    for (size_t pos = 0; pos <= t.size() + 1; ++pos) {
+      for (size_t limit = 0; limit <= 18; ++limit) {
+        ASSERT_EQ(FindSentenceEnd(t.c_str(), t.size(), pos, limit), WalkedEnd(t, pos, limit)) << t << " " << pos << " " << limit;
+        ASSERT_EQ(FindSentenceStart(t.c_str(), t.size(), pos, limit), WalkedStart(t, pos, limit))
+            << t << " " << pos << " " << limit;
       }
     }
   }

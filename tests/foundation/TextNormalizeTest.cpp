@@ -47,6 +47,37 @@ TEST(TextNormalize, WordStandardTable) {
   EXPECT_EQ(WordStandard(nullptr), nullptr);
 }
 
+// Random texts with long runs of Chinese characters, full-width forms among them (fixed seed): the
+// form with source places writes what the in-place form writes, and each place starts the unit
+// (read from the text's start) whose bytes a kept two-byte character is.
+TEST(TextNormalize, WordStandardPlacesOfRandomTexts) {
+  const std::vector<std::string> units = {G("中华人民共和国"), G("你好"), G("ＡＢ"), G("，"), G("４"), G("！"),
+                                          G("＋"),           G("？"),   G("："),   G("０"), G("ｚ"), G("＊"),
+                                          "a", "B", " ", "1", ",", "\r\n", "\xD6"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string in;
+    for (int k = static_cast<int>(rng() % 30); k > 0; --k) in += units[rng() % units.size()];
+    std::string out;
+    std::vector<int> places;
+    WordStandard(in, out, places);
+    ASSERT_EQ(out, InPlace(in, [](char* s) { WordStandard(s); })) << in;
+    ASSERT_EQ(places.size(), out.size());
+    std::vector<bool> unitStart(in.size() + 1, false);
+    for (size_t i = 0; i < in.size(); i += (in[i] & 0x80) != 0 && i + 1 < in.size() ? 2 : 1) unitStart[i] = true;
+    for (size_t j = 0; j < out.size(); ++j) {
+      const size_t at = static_cast<size_t>(places[j]);
+      ASSERT_TRUE(at < in.size() && unitStart[at]) << in << " " << j;
+      if (j > 0) {
+        EXPECT_LE(places[j - 1], places[j]);
+      }
+      if ((out[j] & 0x80) != 0 && (j == 0 || places[j - 1] != places[j])) {
+        EXPECT_EQ(in.substr(at, 2), out.substr(j, 2));
+      }
+    }
+  }
+}
+
 TEST(TextNormalize, QuanJiao2BanJiaoTable) {
   struct Case {
     std::string in, out;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -92,11 +93,44 @@ TEST(ScanResult, JsonLineEqualsJsoncppWriter) {
       for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddClass(text(), static_cast<int>(rng() % 5));
       for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddKey(text());
     }
+    // Keys that are the rules, as a scan's often are (the writer repeats the list's text).
+    if (rng() % 3 == 0) r.illegal.vecKey = r.vecRule;
+    if (rng() % 3 == 0) r.legal.vecKey = r.illegal.vecKey;
     std::string line;
     r.WriteJson(line);
     Json::Value root;
     r.WriteJson(root);
     ASSERT_EQ(line, ScanResultJsonLine(root));
+  }
+}
+
+// Numbers as jsoncpp writes them ("%.17g"): random values of every size, sums of keyword values,
+// and binary fractions whose decimal digits run past 17 (among them ties at the 17th digit).
+TEST(ScanResult, JsonNumbersEqualJsoncppWriter) {
+  std::mt19937_64 rng(17);
+  std::vector<double> values;
+  for (int k = 0; k < 3000; ++k) {
+    values.push_back(std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100));
+    values.push_back(static_cast<double>(rng() % 100000) / 6.0 * (rng() % 2 == 0 ? 0.1 : 1.0));
+  }
+  for (int k = 1; k < 80; ++k) {
+    for (int a = 1; a < 60; a += 2) values.push_back(std::ldexp(a * 12345.0 + 1, -k));
+  }
+  for (double v : {1e-4, 9.9999999999999991e-05, 0.0001000000000000001, 99.999999999999986, 999999999999999.88,
+                   1e15 - 0.5, 0.1, 0.3, 2.0 / 3, -1.0 / 3, 12.833333333333334}) {
+    values.push_back(v);
+  }
+  for (double v : values) {
+    for (double sign : {1.0, -1.0}) {
+      _tScanResult r;
+      r.illegal.scan_val = sign * v;
+      r.legal.scan_val = v / 7;
+      std::string line;
+      r.WriteJson(line);
+      Json::Value root;
+      r.WriteJson(root);
+      ASSERT_EQ(line, ScanResultJsonLine(root)) << v;
+    }
   }
 }
 

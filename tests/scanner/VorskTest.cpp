@@ -86,7 +86,7 @@ class VorskTest : public ::testing::Test {
   }
   std::vector<std::string> Rules(const _tScanResult& r) {
     std::vector<std::string> out;
-    for (const std::string& s : r.vecRule) out.push_back(U(s));
+    for (std::string_view s : r.vecRule) out.push_back(U(std::string(s)));
     return out;
   }
 

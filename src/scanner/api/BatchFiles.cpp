@@ -26,7 +26,9 @@ std::string ToGbk(const std::string& s) {
 
 void SideToGbk(_tScanResultBasic& side) {
   for (auto& c : side.vecClass) c.word = ToGbk(c.word);
-  for (auto& k : side.vecKey) k = ToGbk(k);
+  CTextList keys;
+  for (std::string_view k : side.vecKey) keys.push_back(ToGbk(std::string(k)));
+  side.vecKey = std::move(keys);
 }
 
 std::string Quoted(const std::string& s) {
