@@ -7,7 +7,11 @@
 #   - beside it, the figure with person names joined into one word in gold and output, tagging
 #     accuracy on correctly segmented words and person-name precision, recall and F (gold names:
 #     runs of nr tokens, a surname token joined with the given-name token after it);
-#   - whether the words are the same with and without tagging (seg_eval with and without --pos).
+#   - whether the words are the same with and without tagging (seg_eval with and without --pos);
+#   - entities (seg_eval --pos --entities: organisation names recognised): precision, recall and F
+#     of places (ns), organisations (nt) and times (t) against the corpus's tags, a compound
+#     "[中国/ns 人民/n 银行/n]nt" or "[香港/ns 特别/a 行政区/n]ns" being one entity (its 中国 or
+#     香港 no place of its own), and of person names with organisation names recognised.
 # Fails when the main F1 drops below the floor or when the words change with tagging.
 #
 #   bench/accuracy.sh [--build DIR] [--shared DIR] [--extra FILE|none] [--train A-B --test C-D]
@@ -50,12 +54,16 @@ corpus=$tmp/corpus/199801.txt
 tables=$build/tools/corpus_tables
 "$tables" gold --days "$test_days" "$corpus" "$tmp/test.txt" "$tmp/gold.txt"
 "$tables" gold --days "$test_days" --split-names "$corpus" "$tmp/test-split.txt" "$tmp/gold-split.txt"
-cmp -s "$tmp/test.txt" "$tmp/test-split.txt" || { echo "accuracy: the two gold texts differ" >&2; exit 1; }
+"$tables" gold --days "$test_days" --entities "$corpus" "$tmp/test-ent.txt" "$tmp/gold-ent.txt"
+cmp -s "$tmp/test.txt" "$tmp/test-split.txt" && cmp -s "$tmp/test.txt" "$tmp/test-ent.txt" ||
+  { echo "accuracy: the gold texts differ" >&2; exit 1; }
 "$seg_eval" --data "$tmp/Data" --pos --split-names "$tmp/test.txt" "$tmp/out-split.txt" 2>"$tmp/seg.log"
 "$seg_eval" --data "$tmp/Data" --pos "$tmp/test.txt" "$tmp/out.txt" 2>>"$tmp/seg.log"
 "$seg_eval" --data "$tmp/Data" "$tmp/test.txt" "$tmp/out-words.txt" 2>>"$tmp/seg.log"
+"$seg_eval" --data "$tmp/Data" --pos --entities "$tmp/test.txt" "$tmp/out-ent.txt" 2>>"$tmp/seg.log"
 "$tables" score --days "$train" --split-names "$corpus" "$tmp/gold-split.txt" "$tmp/out-split.txt" >"$tmp/score-split.txt"
 "$tables" score --days "$train" "$corpus" "$tmp/gold.txt" "$tmp/out.txt" >"$tmp/score.txt"
+"$tables" score --days "$train" --entities "$corpus" "$tmp/gold-ent.txt" "$tmp/out-ent.txt" >"$tmp/score-ent.txt"
 
 echo "corpus standard (person names split), days $test_days, tables of $train:"
 grep -E '^(words:|word precision|OOV)' "$tmp/score-split.txt" | sed 's/^/  /'
@@ -65,6 +73,8 @@ grep -E '^(word precision|OOV|tagging|person)' "$tmp/score.txt" | sed 's/^/  /'
 awk -F'  ' '{ o = ""; for (i = 1; i <= NF; i++) { t = $i; sub(/\/[^\/]*$/, "", t); o = o (i > 1 ? "  " : "") t } print o }' \
   "$tmp/out.txt" >"$tmp/out-tagged-words.txt"
 differ=$(paste -d '\n' "$tmp/out-tagged-words.txt" "$tmp/out-words.txt" | awk 'NR % 2 { a = $0; next } a != $0' | wc -l)
+echo "entities (organisation names recognised):"
+grep -E '^(person|places|organisations|times)' "$tmp/score-ent.txt" | sed 's/^/  /'
 echo "lines whose words change with tagging: $differ of $(wc -l <"$tmp/out-words.txt")"
 
 f1=$(sed -n 's/^word precision .* F1 \([0-9.]*\)$/\1/p' "$tmp/score-split.txt")

@@ -2,9 +2,10 @@
 // calls (TAVRO_Init, then TAVRO_GetParagraphProcessAWordCount and TAVRO_ParagraphProcessAW per
 // line: atoms, best path, person names, tags, output rules), and reports its throughput. The core starts from a staging folder whose Data
 // links to the files of DIR (English tables the folder lacks come from the build's own Data) and
-// holds a Configure.xml for the options: no log lines, tagging only with --pos.
+// holds a Configure.xml for the options: no log lines, tagging only with --pos, organisation names
+// only with --entities (the corpus's standard writes them in parts).
 //
-//   seg_eval --data DIR [--pos] [--no-person] [--split-names] IN OUT
+//   seg_eval --data DIR [--pos] [--no-person] [--split-names] [--entities] IN OUT
 //
 // OUT gets one line per input line (empty lines kept): the words of the processor's records
 // separated by two blanks (blank runs left out), with --pos each as word/tag in the PKU 1998 tag
@@ -30,7 +31,7 @@
 namespace {
 
 int Usage() {
-  fprintf(stderr, "usage: seg_eval --data DIR [--pos] [--no-person] [--split-names] IN OUT\n");
+  fprintf(stderr, "usage: seg_eval --data DIR [--pos] [--no-person] [--split-names] [--entities] IN OUT\n");
   return 2;
 }
 
@@ -53,7 +54,7 @@ std::filesystem::path BuildDir() {
 }
 
 // A folder whose Data links to the files of sData, with a Configure.xml of its own; "" on failure.
-std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson) {
+std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson, bool bEntities) {
   namespace fs = std::filesystem;
   std::string tmpl = (fs::temp_directory_path() / "seg_eval-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) return std::string();
@@ -68,7 +69,7 @@ std::string StageDataDirectory(const std::string& sData, bool bPos, bool bPerson
   if (!fs::exists(data / "English")) fs::create_symlink(BuildDir() / "Data" / "English", data / "English", ec);
   const std::string sConf = std::string("<Configure><Log>off</Log><TagSet>TAVRO.map</TagSet>") +
                             "<Tagger>" + (bPos ? "on" : "off") + "</Tagger><Person>" + (bPerson ? "on" : "off") +
-                            "</Person></Configure>\n";
+                            "</Person><Organization>" + (bEntities ? "on" : "off") + "</Organization></Configure>\n";
   FILE* fp = fopen((data / "Configure.xml").c_str(), "wb");
   if (fp == nullptr) return std::string();
   const bool bOk = fwrite(sConf.data(), 1, sConf.size(), fp) == sConf.size();
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   bool bPos = false;
   bool bPerson = true;
   bool bSplitNames = false;
+  bool bEntities = false;
   std::vector<const char*> vecFiles;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
       bPerson = false;
     } else if (std::strcmp(argv[i], "--split-names") == 0) {
       bSplitNames = true;
+    } else if (std::strcmp(argv[i], "--entities") == 0) {
+      bEntities = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       return Usage();
     } else {
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
   }
   if (sData.empty() || vecFiles.size() != 2) return Usage();
 
-  const std::string sStage = StageDataDirectory(sData, bPos, bPerson);
+  const std::string sStage = StageDataDirectory(sData, bPos, bPerson, bEntities);
   const int nStarted = sStage.empty() ? 0 : TAVRO_Init(sStage.c_str(), 0);
   if (nStarted == 1) TAVRO_SetPOSmap(2);  // PKU.map
   std::error_code ec;

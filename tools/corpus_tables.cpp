@@ -12,13 +12,19 @@
 //   corpus_tables roles --data DIR --days A-B [--names SHAREDDIR] CORPUS OUTDIR
 //       nr.role.txt, nr.ctx.txt (UTF-8): person roles of the words the segmenter produces with the
 //       path tables of DIR, aligned with the corpus's person names.
-//   corpus_tables gold --days A-B [--split-names] CORPUS RAW GOLD
+//   corpus_tables orgroles --data DIR --days A-B CORPUS OUTDIR
+//       nt.role.txt, nt.ctx.txt (UTF-8): organisation roles of the words the segmenter produces with
+//       the path and person tables of DIR, aligned with the corpus's organisation names.
+//   corpus_tables gold --days A-B [--split-names | --entities] CORPUS RAW GOLD
 //       RAW: the paragraphs as plain UTF-8 text; GOLD: their words as word/tag with person names
-//       merged into one word, or with --split-names as the corpus writes them (surname, given name).
-//   corpus_tables score --days A-B [--split-names] CORPUS GOLD OUT
+//       merged into one word, or with --split-names as the corpus writes them (surname, given name);
+//       with --entities also each organisation or place compound joined into one word tagged nt or
+//       ns (the entities of the scores below).
+//   corpus_tables score --days A-B [--split-names] [--entities] CORPUS GOLD OUT
 //       word precision, recall, F1 and out-of-vocabulary recall (vocabulary: the words of days
 //       A-B, names split with --split-names), tagging accuracy on correctly segmented words,
-//       person-name precision and recall (tokens tagged nr: whole names unless --split-names).
+//       person-name precision and recall (tokens tagged nr: whole names unless --split-names);
+//       with --entities also of places (ns), organisations (nt) and times (t).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +73,10 @@ const char* const kRoleNames[23] = {"S", "G1", "G2", "G", "GG", "P", "T", "L", "
 struct Token {
   std::string word;  // GBK
   std::string tag;
+  // The bracketed compound ("[中国/ns 人民/n 银行/n]nt") the token belongs to: its tag ("" outside
+  // one) and whether the token opens it.
+  std::string group;
+  bool groupStart = false;
 };
 struct Paragraph {
   int day = 0;
@@ -117,14 +127,26 @@ bool ReadCorpus(const std::string& sFile, int nFirst, int nLast, std::vector<Par
     Paragraph para;
     para.day = std::atoi(vecFields[0].substr(6, 2).c_str());
     if (para.day < nFirst || para.day > nLast) continue;
+    size_t nGroupFirst = std::string::npos;  // first token of the open compound
     for (size_t f = 1; f < vecFields.size(); f++) {
       std::string s = vecFields[f];
-      if (s[0] == '[' && s.size() > 1) s = s.substr(1);
+      const bool bOpen = s[0] == '[' && s.size() > 1;
+      if (bOpen) s = s.substr(1);
       const size_t nClose = s.rfind(']');
-      if (nClose != std::string::npos && nClose > 0 && s.find('/') < nClose) s = s.substr(0, nClose);
+      std::string sGroup;
+      if (nClose != std::string::npos && nClose > 0 && s.find('/') < nClose) {
+        sGroup = s.substr(nClose + 1);
+        s = s.substr(0, nClose);
+      }
       const size_t nSlash = s.rfind('/');
       if (nSlash == std::string::npos || nSlash == 0) continue;
-      para.tokens.push_back({s.substr(0, nSlash), s.substr(nSlash + 1)});
+      if (bOpen) nGroupFirst = para.tokens.size();
+      para.tokens.push_back({s.substr(0, nSlash), s.substr(nSlash + 1), std::string(), false});
+      if (!sGroup.empty() && nGroupFirst != std::string::npos) {
+        for (size_t t = nGroupFirst; t < para.tokens.size(); t++) para.tokens[t].group = sGroup;
+        para.tokens[nGroupFirst].groupStart = true;
+        nGroupFirst = std::string::npos;
+      }
     }
     if (!para.tokens.empty()) vecOut.push_back(std::move(para));
   }
@@ -270,6 +292,7 @@ std::vector<std::string> Chars(const std::string& s) {
 struct Options {
   std::string data, days, punct, extra, places, names;
   bool splitNames = false;  // gold and vocabulary with person names as the corpus writes them
+  bool entities = false;    // gold with compounds of organisations and places joined; entity scores
   std::vector<std::string> files;
 };
 
@@ -283,6 +306,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--places" && i + 1 < argc) o.places = argv[++i];
     else if (a == "--names" && i + 1 < argc) o.names = argv[++i];
     else if (a == "--split-names") o.splitNames = true;
+    else if (a == "--entities") o.entities = true;
     else if (a.size() > 1 && a[0] == '-' && a[1] == '-') return false;
     else o.files.push_back(a);
   }
@@ -619,7 +643,7 @@ int Counts(const Options& o) {
         // Words that the atom stage turns into a class entry (一九九八年, 三十一日) or that it can
         // never produce as one word stay out, as the corpus's own tokens do.
         vecUnits.clear();
-        Token tok{f[0], f[2]};
+        Token tok{f[0], f[2], std::string(), false};
         norm.Add(tok, false, false, vecUnits);
         if (vecUnits.size() != 1 || vecUnits[0].text != f[0]) continue;
         setWords.insert(f[0]);
@@ -660,6 +684,41 @@ struct NameSpan {
   int start, end, surnameEnd;  // surnameEnd == start: no surname token
   bool japanese;
 };
+
+// Text of a path word in the role tables: the class entry of a marker, number, time, string or
+// person word, else its text.
+std::string PathWordText(const word_t& x, const std::string& sText) {
+  if (x.type == ATOM_SENT_BEGIN) return kStart;
+  if (x.type == ATOM_SENT_END) return kEnd;
+  if (x.handle == gUnknown_m_ID) return kNumber;
+  if (x.handle == gUnknown_t_ID) return kTime;
+  if (x.handle == gUnknown_x_ID) return kString;
+  if (x.handle == gUnknown_nr_ID) return kPerson;
+  return sText.substr(static_cast<size_t>(x.start), static_cast<size_t>(x.end - x.start));
+}
+
+// Key of a path word in a role table: its text, or "" for a word the table cannot hold.
+std::string RoleKey(const word_t& x, const std::string& sText) {
+  const std::string sWord = PathWordText(x, sText);
+  return UsableKey(sWord) && x.handle >= 0 ? sWord : std::string();
+}
+
+// The roles of a table's start marker, end marker and ordinary words.
+struct MarkerRoles {
+  int bos, eos, other;
+};
+
+// The path words of a paragraph's text with the pieces' markers (person names merged when
+// bPerson), and their first roles: the markers', every other word ordinary.
+void RoleWords(CSegPipeline& pipeline, const std::string& sText, bool bPerson, MarkerRoles roles,
+               std::vector<word_t>& vecWords, std::vector<int>& vecRoles) {
+  pipeline.Process(sText.c_str(), vecWords, bPerson, false, true);
+  vecRoles.assign(vecWords.size(), roles.other);
+  for (size_t i = 0; i < vecWords.size(); i++) {
+    if (vecWords[i].type == ATOM_SENT_BEGIN) vecRoles[i] = roles.bos;
+    if (vecWords[i].type == ATOM_SENT_END) vecRoles[i] = roles.eos;
+  }
+}
 
 // Single characters of a UTF-8 list file (first field of each line, "#" lines skipped).
 void ListChars(const std::string& sFile, size_t nSkip, std::vector<std::string>& vecOut) {
@@ -720,12 +779,7 @@ int Roles(const Options& o) {
     for (NameSpan& n : vecNames) {
       n.japanese = setJapanese.count(sText.substr(static_cast<size_t>(n.start), static_cast<size_t>(n.end - n.start))) > 0;
     }
-    pipeline.Process(sText.c_str(), vecWords, false, false, true);
-    vecRoles.assign(vecWords.size(), O);
-    for (size_t i = 0; i < vecWords.size(); i++) {
-      if (vecWords[i].type == ATOM_SENT_BEGIN) vecRoles[i] = RBOS;
-      if (vecWords[i].type == ATOM_SENT_END) vecRoles[i] = REOS;
-    }
+    RoleWords(pipeline, sText, false, {RBOS, REOS, O}, vecWords, vecRoles);
     size_t w = 0;
     for (const NameSpan& n : vecNames) {
       while (w < vecWords.size() && vecWords[w].end <= n.start) w++;
@@ -774,14 +828,8 @@ int Roles(const Options& o) {
     }
     for (size_t i = 0; i < vecWords.size(); i++) {
       const word_t& x = vecWords[i];
-      std::string sWord;
-      if (x.type == ATOM_SENT_BEGIN) sWord = kStart;
-      else if (x.type == ATOM_SENT_END) sWord = kEnd;
-      else if (x.handle == gUnknown_m_ID) sWord = kNumber;
-      else if (x.handle == gUnknown_t_ID) sWord = kTime;
-      else if (x.handle == gUnknown_x_ID) sWord = kString;
-      else sWord = sText.substr(static_cast<size_t>(x.start), static_cast<size_t>(x.end - x.start));
-      vecSeq.push_back({UsableKey(sWord) && x.handle >= 0 ? sWord : std::string(), vecRoles[i]});
+      const std::string sWord = PathWordText(x, sText);
+      vecSeq.push_back({RoleKey(x, sText), vecRoles[i]});
       if (vecRoles[i] == L || vecRoles[i] == R || vecRoles[i] == M) contextSeen[sWord]++;
       if (x.type == ATOM_SENT_END) vecSeq.push_back({std::string(), -1});
     }
@@ -895,6 +943,103 @@ int Roles(const Options& o) {
   return 0;
 }
 
+// ---- organisation roles ---------------------------------------------------------------------------
+// Organisation roles (data/organization/roles.map).
+enum OrgRole { OB = 0, OM = 1, OE = 2, OS = 3, OBOS = 20, OEOS = 21, OO = 22 };
+const char* OrgRoleName(int r) {
+  switch (r) {
+    case OB: return "B";
+    case OM: return "M";
+    case OE: return "E";
+    case OS: return "S";
+    case OBOS: return "BOS";
+    case OEOS: return "EOS";
+    default: return "O";
+  }
+}
+
+// Spans (byte offsets of the paragraph's text) of its organisation names: each compound tagged nt,
+// and each token tagged nt outside compounds.
+std::vector<std::pair<int, int>> OrgSpans(const Paragraph& para) {
+  std::vector<std::pair<int, int>> v;
+  int nPos = 0;
+  bool bInGroup = false;
+  for (const Token& t : para.tokens) {
+    const int nEnd = nPos + static_cast<int>(t.word.size());
+    const bool bGroup = t.group == "nt";
+    if (bGroup && bInGroup && !t.groupStart) {
+      v.back().second = nEnd;
+    } else if (bGroup || (t.group.empty() && t.tag == "nt")) {
+      v.push_back({nPos, nEnd});
+    }
+    bInGroup = bGroup;
+    nPos = nEnd;
+  }
+  return v;
+}
+
+// The organisation roles of the words the segmenter produces (person names merged) with the
+// tables of DIR, aligned with the corpus's organisation names: a name of one word is S; a name
+// that starts and ends on word boundaries gives its words B, M..., E; every other word is O.
+int OrgRoles(const Options& o) {
+  std::vector<Paragraph> vecParas;
+  if (!ReadDays(o, 2, true, "orgroles", vecParas)) return 1;
+  CSegPipeline pipeline;
+  std::string sError;
+  if (!pipeline.Load(o.data, CSegPipeline::PERSON, sError)) return Fail(sError);
+  std::map<std::pair<std::string, int>, long> roleCount;
+  std::map<std::pair<int, int>, long> roleContext;
+  std::vector<word_t> vecWords;
+  std::vector<int> vecRoles;
+  long nNames = 0, nAligned = 0;
+  for (const Paragraph& para : vecParas) {
+    std::string sText;
+    for (const Token& t : para.tokens) sText += t.word;
+    RoleWords(pipeline, sText, true, {OBOS, OEOS, OO}, vecWords, vecRoles);
+    size_t w = 0;
+    for (const std::pair<int, int>& span : OrgSpans(para)) {
+      nNames++;
+      while (w < vecWords.size() && (vecWords[w].end <= span.first || vecWords[w].type == ATOM_SENT_BEGIN ||
+                                     vecWords[w].type == ATOM_SENT_END)) {
+        w++;
+      }
+      size_t k = w;
+      while (k < vecWords.size() && vecWords[k].end < span.second && vecWords[k].type != ATOM_SENT_END) k++;
+      if (w >= vecWords.size() || k >= vecWords.size() || vecWords[w].start != span.first ||
+          vecWords[k].end != span.second) {
+        continue;
+      }
+      nAligned++;
+      if (k == w) {
+        vecRoles[w] = OS;
+      } else {
+        vecRoles[w] = OB;
+        for (size_t m = w + 1; m < k; m++) vecRoles[m] = OM;
+        vecRoles[k] = OE;
+      }
+      w = k + 1;
+    }
+    for (size_t i = 0; i < vecWords.size(); i++) {
+      const std::string sKey = RoleKey(vecWords[i], sText);
+      if (!sKey.empty()) roleCount[{sKey, vecRoles[i]}]++;
+      if (i + 1 < vecWords.size() && vecWords[i].type != ATOM_SENT_END) roleContext[{vecRoles[i], vecRoles[i + 1]}]++;
+    }
+  }
+  std::string sRole, sCtx;
+  for (const auto& kv : roleCount) {
+    sRole += kv.first.first + " " + OrgRoleName(kv.first.second) + " " + std::to_string(kv.second) + "\n";
+  }
+  for (const auto& kv : roleContext) {
+    sCtx += std::string(OrgRoleName(kv.first.first)) + " " + OrgRoleName(kv.first.second) + " " +
+            std::to_string(kv.second) + "\n";
+  }
+  const std::string d = o.files[1] + "/";
+  if (!WriteUtf8(d + "nt.role.txt", sRole) || !WriteUtf8(d + "nt.ctx.txt", sCtx)) return Fail("cannot write into " + d);
+  fprintf(stderr, "corpus_tables orgroles: %zu paragraphs, %ld organisation names (%ld on word boundaries), %zu role records\n",
+          vecParas.size(), nNames, nAligned, roleCount.size());
+  return 0;
+}
+
 // ---- gold and score -------------------------------------------------------------------------------
 // Words of a paragraph with person names merged, as (word, tag).
 std::vector<Token> GoldWords(const Paragraph& para) {
@@ -910,12 +1055,39 @@ std::vector<Token> GoldWords(const Paragraph& para) {
   return v;
 }
 
+// The compounds whose whole is an entity: organisations and places.
+bool IsEntityGroup(const std::string& sGroup) { return sGroup == "nt" || sGroup == "ns"; }
+
+// Entities of a paragraph as words: person names merged, and the tokens of an organisation or place
+// compound joined into one word with the compound's tag ("[中国/ns 人民/n 银行/n]nt" becomes
+// 中国人民银行/nt, and its 中国 is no place of its own).
+std::vector<Token> EntityWords(const Paragraph& para) {
+  std::vector<Token> v;
+  const std::vector<int> vecMarks = MarkNames(para.tokens);
+  bool bInGroup = false;
+  for (size_t t = 0; t < para.tokens.size(); t++) {
+    const Token& tok = para.tokens[t];
+    const bool bGroup = IsEntityGroup(tok.group);
+    if (bGroup && bInGroup && !tok.groupStart) {
+      v.back().word += tok.word;
+    } else if (bGroup) {
+      v.push_back({tok.word, tok.group, tok.group, true});
+    } else if (vecMarks[t] == NAME_SECOND && !v.empty()) {
+      v.back().word += tok.word;
+    } else {
+      v.push_back(tok);
+    }
+    bInGroup = bGroup;
+  }
+  return v;
+}
+
 int Gold(const Options& o) {
   std::vector<Paragraph> vecParas;
   if (!ReadDays(o, 3, false, "gold", vecParas)) return 1;
   std::string sRaw, sGold;
   for (const Paragraph& para : vecParas) {
-    const std::vector<Token> v = o.splitNames ? para.tokens : GoldWords(para);
+    const std::vector<Token> v = o.entities ? EntityWords(para) : o.splitNames ? para.tokens : GoldWords(para);
     for (size_t i = 0; i < v.size(); i++) {
       sRaw += v[i].word;
       sGold += (i ? "  " : "") + v[i].word + "/" + v[i].tag;
@@ -959,7 +1131,7 @@ int Score(const Options& o) {
   std::unordered_set<std::string> setVocab;
   std::string sUtf8;
   for (const Paragraph& para : vecTrain) {
-    for (const Token& t : o.splitNames ? para.tokens : GoldWords(para)) {
+    for (const Token& t : o.entities ? EntityWords(para) : o.splitNames ? para.tokens : GoldWords(para)) {
       if (ConvertCodeSet(t.word, "CP936", "UTF-8", sUtf8)) setVocab.insert(sUtf8);
     }
   }
@@ -968,7 +1140,20 @@ int Score(const Options& o) {
   std::vector<std::string> vecGold = SplitLines(sGold), vecOut = SplitLines(sOut);
   if (vecGold.size() != vecOut.size()) return Fail("gold and output differ in line count");
   long nGold = 0, nOut = 0, nMatch = 0, nOov = 0, nOovMatch = 0, nTagged = 0, nTagRight = 0;
-  long nGoldNames = 0, nOutNames = 0, nNameMatch = 0, nBadLines = 0;
+  long nBadLines = 0;
+  // Entities by tag: person names, and with --entities places, organisations and times. An entity
+  // counts as found when a word of the output has its span and its tag.
+  struct EntityCount {
+    const char* tag;
+    const char* name;
+    long gold = 0, out = 0, match = 0;
+  };
+  std::vector<EntityCount> vecEntities = {{"nr", "person names"}};
+  if (o.entities) {
+    vecEntities.push_back({"ns", "places"});
+    vecEntities.push_back({"nt", "organisations"});
+    vecEntities.push_back({"t", "times"});
+  }
   for (size_t l = 0; l < vecGold.size(); l++) {
     std::vector<Span> g = LineSpans(vecGold[l]), s = LineSpans(vecOut[l]);
     if ((g.empty() ? 0 : g.back().end) != (s.empty() ? 0 : s.back().end)) {
@@ -978,11 +1163,13 @@ int Score(const Options& o) {
     nGold += static_cast<long>(g.size());
     nOut += static_cast<long>(s.size());
     size_t j = 0;
-    for (const Span& x : s) nOutNames += x.tag == "nr";
+    for (EntityCount& e : vecEntities) {
+      for (const Span& x : s) e.out += x.tag == e.tag;
+      for (const Span& x : g) e.gold += x.tag == e.tag;
+    }
     for (const Span& x : g) {
       const bool bOov = setVocab.count(x.word) == 0;
       nOov += bOov;
-      nGoldNames += x.tag == "nr";
       while (j < s.size() && s[j].start < x.start) j++;
       if (j < s.size() && s[j].start == x.start && s[j].end == x.end) {
         nMatch++;
@@ -991,19 +1178,21 @@ int Score(const Options& o) {
           nTagged++;
           nTagRight += s[j].tag == x.tag;
         }
-        nNameMatch += x.tag == "nr" && s[j].tag == "nr";
+        for (EntityCount& e : vecEntities) e.match += x.tag == e.tag && s[j].tag == e.tag;
       }
     }
   }
   auto ratio = [](long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
   const double p = ratio(nMatch, nOut), r = ratio(nMatch, nGold);
-  const double np = ratio(nNameMatch, nOutNames), nrr = ratio(nNameMatch, nGoldNames);
   printf("words: gold %ld, output %ld, correct %ld (lines not comparable: %ld)\n", nGold, nOut, nMatch, nBadLines);
   printf("word precision %.4f recall %.4f F1 %.4f\n", p, r, p + r > 0 ? 2 * p * r / (p + r) : 0.0);
   printf("OOV rate %.4f, OOV recall %.4f\n", ratio(nOov, nGold), ratio(nOovMatch, nOov));
   printf("tagging accuracy %.4f (of %ld correctly segmented words)\n", ratio(nTagRight, nTagged), nTagged);
-  printf("person names: gold %ld, output %ld, precision %.4f recall %.4f F %.4f\n", nGoldNames, nOutNames, np, nrr,
-         np + nrr > 0 ? 2 * np * nrr / (np + nrr) : 0.0);
+  for (const EntityCount& e : vecEntities) {
+    const double ep = ratio(e.match, e.out), er = ratio(e.match, e.gold);
+    printf("%s: gold %ld, output %ld, precision %.4f recall %.4f F %.4f\n", e.name, e.gold, e.out, ep, er,
+           ep + er > 0 ? 2 * ep * er / (ep + er) : 0.0);
+  }
   return 0;
 }
 
@@ -1015,6 +1204,7 @@ int main(int argc, char** argv) {
   const std::string sVerb = argv[1];
   if (sVerb == "counts") return Counts(o);
   if (sVerb == "roles") return Roles(o);
+  if (sVerb == "orgroles") return OrgRoles(o);
   if (sVerb == "gold") return Gold(o);
   if (sVerb == "score") return Score(o);
   return Fail("unknown command " + sVerb);

@@ -19,7 +19,8 @@
 # Steps: (1) tokens are normalised by the atom stage over a core dictionary of the design's entries
 # and characters only, and counted: words, unigram, bigram, tag records, tag transitions; (2) a
 # data directory is built from these counts; (3) the corpus sentences are segmented with it and the
-# segmenter's own words get person roles, aligned with the corpus's names.
+# segmenter's own words get person roles, aligned with the corpus's names; (4) segmented again with
+# person names merged, the words get organisation roles, aligned with the corpus's organisations.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 days=1-31
@@ -94,17 +95,30 @@ build_tables() {
   "${lx[@]}" -u import pos "$dir/CoreDict.pdat" "$out/CoreDict.pos.txt" "$dir/CoreDict.pos" "$dir/TAVRO.map"
   "${lx[@]}" -u import ctx "$dir/TAVRO.map" "$out/TAVRO.ctx.txt" "$dir/TAVRO.ctx"
   "${lx[@]}" -u import fsa "$root/data/person/nr.fsa.txt" "$dir/nr.fsa"
+  role_tables "$dir"
+}
+# The role tables of the counts made so far.
+role_tables() {
+  local dir=$1
+  local lx=("$lextable" -w "$tmp/work")
   if [ -f "$out/nr.role.txt" ]; then
     "${lx[@]}" -u import pos "$dir/CoreDict.pdat" "$out/nr.role.txt" "$dir/nr.role" "$root/data/person/roles.map"
     "${lx[@]}" -u import ctx "$root/data/person/roles.map" "$out/nr.ctx.txt" "$dir/nr.ctx"
   fi
+  if [ -f "$out/nt.role.txt" ]; then
+    "${lx[@]}" -u import pos "$dir/CoreDict.pdat" "$out/nt.role.txt" "$dir/nt.role" "$root/data/organization/roles.map"
+    "${lx[@]}" -u import ctx "$root/data/organization/roles.map" "$out/nt.ctx.txt" "$dir/nt.ctx"
+  fi
   rm -f "$dir"/*.shw
 }
-rm -f "$out/nr.role.txt" "$out/nr.ctx.txt"
+rm -f "$out/nr.role.txt" "$out/nr.ctx.txt" "$out/nt.role.txt" "$out/nt.ctx.txt"
 build_tables "$tmp/full"
 
 # (3) Person roles of the segmenter's own words.
 "$corpus_tables" roles --data "$tmp/full" --days "$days" --names "$shared" "$text" "$out"
+# (4) Organisation roles of the segmenter's words with person names merged.
+role_tables "$tmp/full"
+"$corpus_tables" orgroles --data "$tmp/full" --days "$days" "$text" "$out"
 
 if [ -n "$data" ]; then
   mkdir -p "$data"

@@ -161,7 +161,8 @@ void CKeyWordFinder::AddToExtractLists(int nHandle, int idx, int i, int nCount, 
   // The term scan tries the other lists only for words list 5 did not take; the record scan
   // tries list 12 in any case and the user lists when list 12 did not apply.
   if (bEnglish && bGWord) return;
-  if ((m_nFuncRequired & KWF_TIME_WORD) && !tag.empty() && tag[0] == 't') {
+  // Time words by tag id: the tag's text may merely begin with t (tel, a telephone number).
+  if ((m_nFuncRequired & KWF_TIME_WORD) && m_vecWordAV[static_cast<size_t>(nHandle)].pos_id == TAG_TIME) {
     SetExtractName(12, nHandle, 0);
   } else if (m_pUserDefPos != nullptr && m_nFuncRequired != 0) {
     const int k = m_pUserDefPos->Find(tag.c_str());

@@ -30,6 +30,7 @@ int g_nGranularity = 0;
 
 bool g_bWordMerged = false;
 bool g_bNERPerson = false;
+bool g_bNEROrganization = false;
 bool g_bPOSTagger = false;
 bool g_bUserDictPrior = false;
 

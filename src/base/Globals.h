@@ -32,6 +32,8 @@ extern int g_nGranularity;
 
 extern bool g_bWordMerged;
 extern bool g_bNERPerson;
+// Organisation names are joined into one word (Configure.xml key Organization, on unless "off").
+extern bool g_bNEROrganization;
 extern bool g_bPOSTagger;
 extern bool g_bUserDictPrior;
 

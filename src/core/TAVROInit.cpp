@@ -127,6 +127,7 @@ bool ReadSettings(const int encode) {
   g_sWordBoundary = "  ";
   g_bWordMerged = false;
   g_bNERPerson = true;
+  g_bNEROrganization = true;
   g_bPOSTagger = true;
   g_nPosMap = 0;
   g_pKeyPOSBlacklist.clear();
@@ -150,6 +151,7 @@ bool ReadSettings(const int encode) {
   g_sWordBoundary = KeyOr(sConf, "WordBoundary", "  ");
   g_bWordMerged = KeyIs(sConf, "Merge", "on");
   g_bNERPerson = !KeyIs(sConf, "Person", "off");
+  g_bNEROrganization = !KeyIs(sConf, "Organization", "off");
   g_bPOSTagger = !KeyIs(sConf, "Tagger", "off");
   g_bUserDictPrior = KeyIs(sConf, "UserDictPrior", "on");
   g_nGranularity = KeyIs(sConf, "Granularity", "small") ? 1 : 0;
@@ -202,6 +204,7 @@ bool LoadChain() {
   plan.sTagSetPath = g_sTagset.empty() ? g_sDataPath : g_sDataPath + "/" + g_sTagset;
   plan.bTagger = g_bPOSTagger;
   plan.bPerson = g_bNERPerson;
+  plan.bOrganization = g_bNEROrganization;
   plan.bKeyBlackList = true;
   plan.bFullTagMaps = true;
   plan.bEnglishRequired = true;

@@ -31,6 +31,8 @@ CContextStat* g_pPOSContext = nullptr;
 CPOS* g_pPersonRole = nullptr;
 CContextStat* g_pPersonContext = nullptr;
 CFSA* g_pPersonFSA = nullptr;
+CPOS* g_pOrgRole = nullptr;
+CContextStat* g_pOrgContext = nullptr;
 CPDAT* g_pSentiDict = nullptr;
 CUnigram* g_pSentiScore = nullptr;
 CPDAT* g_pKeyBlackList = nullptr;
@@ -89,7 +91,8 @@ constexpr auto kTableViews = std::make_tuple(
     View(&LexiconTableSet::pCorePOS, &g_pCorePOS), View(&LexiconTableSet::pPOSContext, &g_pPOSContext),
     View(&LexiconTableSet::ppPOSmap, &g_ppPOSmap), View(&LexiconTableSet::pPersonRole, &g_pPersonRole),
     View(&LexiconTableSet::pPersonContext, &g_pPersonContext),
-    View(&LexiconTableSet::pPersonFSA, &g_pPersonFSA),
+    View(&LexiconTableSet::pPersonFSA, &g_pPersonFSA), View(&LexiconTableSet::pOrgRole, &g_pOrgRole),
+    View(&LexiconTableSet::pOrgContext, &g_pOrgContext),
     View(&LexiconTableSet::pKeyBlackList, &g_pKeyBlackList, ViewKind::kChanged),
     View(&LexiconTableSet::pEnglishDict, &g_pEnglishDict),
     View(&LexiconTableSet::pEnglishWordList, &g_pEnglishWordList),
@@ -171,6 +174,8 @@ void LexiconTableSet::FreeChain() {
   Free(pPersonRole);
   Free(pPersonContext);
   Free(pPersonFSA);
+  Free(pOrgRole);
+  Free(pOrgContext);
   Free(pKeyBlackList);
   Free(pEnglishDict);
   Free(pEnglishUnigram);

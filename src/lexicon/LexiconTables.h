@@ -32,6 +32,9 @@ extern CContextStat* g_pPOSContext;
 extern CPOS* g_pPersonRole;
 extern CContextStat* g_pPersonContext;
 extern CFSA* g_pPersonFSA;
+// Organisation roles (nt.role, nt.ctx): optional; without them no organisation names are joined.
+extern CPOS* g_pOrgRole;
+extern CContextStat* g_pOrgContext;
 extern CPDAT* g_pSentiDict;
 extern CUnigram* g_pSentiScore;
 extern CPDAT* g_pKeyBlackList;
@@ -80,6 +83,8 @@ struct LexiconTableSet {
   CPOS* pPersonRole = nullptr;
   CContextStat* pPersonContext = nullptr;
   CFSA* pPersonFSA = nullptr;
+  CPOS* pOrgRole = nullptr;
+  CContextStat* pOrgContext = nullptr;
   CPDAT* pKeyBlackList = nullptr;
   CPDAT* pEnglishDict = nullptr;
   CWordList* pEnglishWordList = nullptr;

@@ -110,6 +110,16 @@ class CLoader {
     return Require(m_t.pEngNEPOS, new (std::nothrow) CPOS(), e + "ne.pos", kErrorLine);
   }
 
+  // The organisation roles come as a pair: one without the other is dropped. A directory without
+  // them (built before they existed) starts without a line about them.
+  void OrganizationRoles(const std::string& d) {
+    FILE* fp = std::fopen((d + "nt.role").c_str(), "rb");
+    if (fp == nullptr) return;
+    std::fclose(fp);
+    if (!LoadTableInto(m_t.pOrgRole, new (std::nothrow) CPOS(), d + "nt.role")) return;
+    if (!LoadTableInto(m_t.pOrgContext, new (std::nothrow) CContextStat(), d + "nt.ctx", false)) Free(m_t.pOrgRole);
+  }
+
   bool Load(const std::string& sDataPath) {
     const std::string d = sDataPath + "/";
     if (!Require(m_t.pCharset, new (std::nothrow) CCharset(), d + "charset.type", kErrorLine)) return false;
@@ -135,6 +145,7 @@ class CLoader {
       if (!Require(m_t.pPersonContext, new (std::nothrow) CContextStat(), d + "nr.ctx", kErrorLine, false)) return false;
       if (!Require(m_t.pPersonFSA, new (std::nothrow) CFSA(), d + "nr.fsa", kErrorLine)) return false;
     }
+    if (m_plan.bOrganization) OrganizationRoles(d);
     if (m_plan.bKeyBlackList && !LoadTableInto(m_t.pKeyBlackList, new (std::nothrow) CPDAT(0), d + "KeyBlackList.pdat")) {
       Fail("Cannot open file ", d + "KeyBlackList.pdat", kTwoErrorLines, false);
     }
@@ -246,6 +257,7 @@ bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, cons
   plan.sTagSetPath = sDataPath + "/" + sTagSet;
   plan.bTagger = g_bPOSTagger;
   plan.bPerson = g_bNERPerson;
+  plan.bOrganization = g_bNEROrganization;
   return LoadTables(sDataPath, plan, sError);
 }
 

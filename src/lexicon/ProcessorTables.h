@@ -17,6 +17,9 @@ struct TableLoadPlan {
   // or cut map would turn tags into the default name without a word (the core's start).
   bool bFullTagMaps = false;
   bool bPerson = true;           // person role tables and automaton
+  // Organisation role tables (nt.role, nt.ctx), optional: a directory without them loads, and a
+  // table that does not load is left out (no organisation names are then joined).
+  bool bOrganization = true;
   bool bKeyBlackList = false;    // optional keyword blacklist (KeyBlackList.pdat)
   // The English folder: required whole (the core's start), or optional (a directory built for the
   // Chinese road alone loads without it, and its word list and irregular-form map may be absent).
@@ -39,7 +42,8 @@ struct LexiconTableSet;
 
 // Loads, in this order: charset.type, CoreDict.pdat and its class entries; CoreDict.unig and
 // BiWord.big when bPath; CoreDict.pos, TAVRO.ctx and the tag maps (0, PKU_First, TAVRO_First, PKU) when
-// bTagger; nr.role, nr.ctx, nr.fsa when bPerson; KeyBlackList.pdat when asked (never fails); the
+// bTagger; nr.role, nr.ctx, nr.fsa when bPerson; nt.role and nt.ctx when bOrganization (never
+// fails); KeyBlackList.pdat when asked (never fails); the
 // English tables when bEnglish. False at the first failure with its text in sError ("Cannot open file <path>",
 // or the text of a missing class entry); whatever was loaded stays in tables (until
 // FreeProcessorTables for the tables in use).
@@ -51,7 +55,8 @@ bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, std::st
 // dictionaries, an error line for the others) and left out; a sentiment dictionary without its
 // score table is dropped.
 void LoadOptionalTables(const std::string& sDataPath, const OptionalTablePlan& plan, LexiconTableSet& tables);
-// The tools' plan: tagger and person tables by g_bPOSTagger and g_bNERPerson, map 0 sTagSet, the
+// The tools' plan: tagger, person and organisation tables by g_bPOSTagger, g_bNERPerson and
+// g_bNEROrganization, map 0 sTagSet, the
 // English folder optional, nothing reported.
 bool LoadProcessorTables(const std::string& sDataPath, std::string& sError, const std::string& sTagSet = "TAVRO.map");
 class CPDAT;

@@ -21,6 +21,7 @@ enum AtomType : unsigned char {
   ATOM_CARET_SPAN = 99,    // "^^ ... ^^" kept whole
   ATOM_PRIORITY_WORD = 101,  // user or field word taken before the class rules
   ATOM_PERSON = 102,       // a merged person word once tagged
+  ATOM_ORGANIZATION = 103, // an organisation name joined from the words of its role run
   ATOM_SENT_BEGIN = 120,
   ATOM_SENT_END = 121,
 };

@@ -72,6 +72,11 @@ CMainSystem::CMainSystem(const LexiconTableSet& tables) {
     m_pPERTagger = new (std::nothrow) CHMMTagger(tables.pPersonRole, tables.pPersonContext, dItems, kPersonRoleOther);
     if (m_pPERTagger == nullptr) return;
   }
+  if (g_bNEROrganization && tables.pOrgRole != nullptr && tables.pOrgContext != nullptr) {
+    m_pORGTagger = new (std::nothrow) CHMMTagger(tables.pOrgRole, tables.pOrgContext, dItems, ORG_ROLE_OTHER);
+    if (m_pORGTagger == nullptr) return;
+    m_pORGTagger->SetPersonWordTags(false);
+  }
   m_pEnglishParser = new (std::nothrow) CEnglish();
   if (m_pEnglishParser == nullptr) return;
   m_nPOSmap = g_nPosMap >= 0 && g_nPosMap <= 3 ? g_nPosMap : 0;
@@ -86,6 +91,7 @@ CMainSystem::~CMainSystem() {
   delete m_pSegmenter;
   delete m_pTagger;
   delete m_pPERTagger;
+  delete m_pORGTagger;
   delete m_pEnglishParser;
 }
 
@@ -271,6 +277,8 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
   road.pRoleTagger = m_pPERTagger;
   road.pPersonFSA = g_pPersonFSA;
   road.pTagger = m_pTagger;
+  road.pOrgTagger = m_pORGTagger;
+  road.pOrgScratch = &m_vecOrgScratch;
   road.pMerged = &m_vecMerged;
   road.pPersonRoles = g_pPersonRole;
   road.pCoreDict = g_pCoreDict;

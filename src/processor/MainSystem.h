@@ -161,6 +161,8 @@ class CMainSystem {
   CSegment* m_pSegmenter = nullptr;
   CHMMTagger* m_pTagger = nullptr;
   CHMMTagger* m_pPERTagger = nullptr;
+  CHMMTagger* m_pORGTagger = nullptr;   // organisation roles, when switched on and loaded
+  std::vector<word_t> m_vecOrgScratch;  // its work copy of a path
 
   std::string m_sResult;               // text of the last line (or the last converted result)
   std::string m_sOutput;               // text of the last long text

@@ -98,7 +98,7 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
   for (size_t i = n; i-- > 0;) {
     word_t& w = pWords[i];
     w.POS_id = m_vecCandidates[i][nChosen].POS_id;
-    if (w.handle == gUnknown_nr_ID && w.handle >= 0) {
+    if (m_bPersonWordTags && w.handle == gUnknown_nr_ID && w.handle >= 0) {
       w.POS_id = w.type;
       w.type = ATOM_PERSON;
     }

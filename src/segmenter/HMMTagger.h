@@ -25,6 +25,10 @@ class CHMMTagger {
   // and type 102). Returns 0; nCount <= 0 changes nothing.
   int Tagging(word_vector pWords, int nCount);
 
+  // Whether a person word takes its type as tag as above (on by default). A tagger whose tags are
+  // roles of another kind turns it off, so that a person word gets its role like any other word.
+  void SetPersonWordTags(bool bOn) { m_bPersonWordTags = bOn; }
+
  protected:
   int m_nItemCount = 0;
   POS_info m_POSDefault;
@@ -32,6 +36,7 @@ class CHMMTagger {
   CContextStat* m_pContextData;
   double m_dTotalItemCount;
   int m_nDefaultPOS;
+  bool m_bPersonWordTags = true;
 
  private:
   // Transition score of a tag pair (log of the context table's probability), computed once for the

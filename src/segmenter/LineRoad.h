@@ -17,6 +17,12 @@ class CPOS;
 // Default role of the person-role tagger: a word without role records (role O of the role map).
 constexpr int kPersonRoleOther = 22;
 
+// Organisation roles (data/organization/roles.map): the first, a middle and the last word of a name
+// of two or more words, a name that is one word, the sentence markers and any other word (the
+// default). A run B M* E becomes one organisation word.
+enum OrgRole { ORG_ROLE_FIRST = 0, ORG_ROLE_MIDDLE = 1, ORG_ROLE_LAST = 2, ORG_ROLE_WHOLE = 3, ORG_ROLE_BOS = 20,
+               ORG_ROLE_EOS = 21, ORG_ROLE_OTHER = 22 };
+
 // The stages of a road; a null stage is left out (no path: the atoms are the words; no role tagger
 // or automaton: no person roles; no tagger: no tags).
 struct LineRoad {
@@ -25,6 +31,10 @@ struct LineRoad {
   CHMMTagger* pRoleTagger = nullptr;
   CFSA* pPersonFSA = nullptr;
   CHMMTagger* pTagger = nullptr;
+  // Organisation roles (a tagger with person-word tags off) and its work copy of the words: when
+  // both are set, role runs of organisation names become one word each, before the tags.
+  CHMMTagger* pOrgTagger = nullptr;
+  std::vector<word_t>* pOrgScratch = nullptr;
   std::vector<int>* pMerged = nullptr;  // person runs merged by the automaton
   // Given-name words before the automaton (PromoteGivenNameWords) when both are set.
   const CPOS* pPersonRoles = nullptr;
@@ -36,6 +46,12 @@ struct LineRoad {
 
 // Blanks between pieces: blank, tab, CR and LF.
 inline bool IsRoadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Joins the role runs of organisation names among the nCount words of a path (markers included):
+// the roles come from pOrgTagger over a copy (vecScratch), and each run first, middle..., last
+// becomes one word of type ATOM_ORGANIZATION, handle 未##团 and tag TAG_ORGANIZATION. Returns the
+// number of names joined; nCount becomes the new word count.
+int JoinOrganizations(CHMMTagger& orgTagger, word_vector pWords, int& nCount, std::vector<word_t>& vecScratch);
 
 // The piece of sLine (nLen bytes) at nPos through the stages (person roles when bPerson, tags when bTag):
 // returns the position after the piece; pWords and nCount are the piece's words, the sentence

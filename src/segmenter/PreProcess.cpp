@@ -119,11 +119,18 @@ class CAtomScan {
   }
 
   // A number atom followed by a time unit (hour, month, day, minute, o'clock, year) becomes a
-  // time atom that takes the unit (and 份 after 月) when the number fits the unit.
-  void TimeUnit(word_t& atom) const {
+  // time atom that takes the unit (and 份 after 月) when the number fits the unit. Minutes and
+  // seconds (分, 秒) are a time only right after an hour or minute (３时１５分, ８点３０分,
+  // ３分２０秒): alone they count points, marks or amounts (４２分 of a score, １５分钟), which the
+  // corpus writes as a number and a measure word.
+  void TimeUnit(word_t& atom, const word_t& prev) const {
     const CharAt unit = At(atom.end);
     const int v = unit.len > 0 ? At(atom.end + unit.len).cls : 0;
     const int u = unit.cls;
+    if (u == C_MINUTE) {
+      const int p = prev.end == atom.start && prev.end - prev.start > 2 ? At(prev.end - 2).cls : 0;
+      if (p != C_HOUR && p != C_OCLOCK && p != C_MINUTE) return;
+    }
     const std::string sNumber = FoldDigits(m_sLine + atom.start, atom.end - atom.start);
     const int nAtomLen = static_cast<int>(sNumber.size());
     const char* sText = sNumber.c_str();
@@ -349,7 +356,7 @@ const char* CPreProcess::AtomSegment(const char* sLine, int nStart, int nLineLen
         prev.handle = atom.handle;
         pAtom = &prev;
       } else {
-        scan.TimeUnit(atom);
+        scan.TimeUnit(atom, prev);
       }
     }
     i = atom.end;

@@ -170,6 +170,34 @@ TEST_F(PellanorLibrary, SameListsInEveryEncodingAndCutOnCharacters) {
   api_->Exit();
 }
 
+// Organisations are names of several words joined by the core; time words are times and dates,
+// never a telephone number (tagged tel) or a score (分 without an hour before it).
+TEST_F(PellanorLibrary, OrganisationsAndTimeWordsOfANewsText) {
+  Start(1);
+  const std::string text =
+      "中国人民银行行长昨天在北京大学发表讲话。咨询电话：010-82484958，下午3时15分开始。"
+      "乔丹全场得了42分，皮蓬得了17分。";
+  const DOC_PARSER_HANDLE h = api_->ParseDocE(text.c_str(), "", false, 0x4 | 0x4000);
+  ASSERT_NE(h, 0u);
+  const std::string orgs = api_->GetResult(h, 2);
+  const std::string times = api_->GetResult(h, 12);
+  struct Entry {
+    const std::string* list;
+    const char* sWord;
+    bool bListed;
+  };
+  const Entry entries[] = {
+      {&orgs, "中国人民银行#", true}, {&orgs, "北京大学#", true},  {&times, "昨天#", true},
+      {&times, "3时#", true},         {&times, "15分#", true},    {&times, "010-82484958", false},
+      {&times, "42分", false},        {&times, "17分", false},
+  };
+  for (const Entry& e : entries) {
+    EXPECT_EQ(e.list->find(e.sWord) != std::string::npos, e.bListed) << e.sWord << " in " << *e.list;
+  }
+  api_->ReleaseHandle(h);
+  api_->Exit();
+}
+
 TEST_F(PellanorLibrary, SentimentWordsAndScores) {
   ASSERT_TRUE(testutil::WriteFile("senti.txt", "优秀 3\n\n失败 -4\n"));
   EXPECT_EQ(api_->ImportSentimentDict("senti.txt"), 0u) << "before the start";
