@@ -945,32 +945,44 @@ int Roles(const Options& o) {
 
 // ---- organisation roles ---------------------------------------------------------------------------
 // Organisation roles (data/organization/roles.map).
-enum OrgRole { OB = 0, OM = 1, OE = 2, OS = 3, OBOS = 20, OEOS = 21, OO = 22 };
+enum OrgRole { OB = 0, OM = 1, OE = 2, OS = 3, PB = 4, PM = 5, PE = 6, OBOS = 20, OEOS = 21, OO = 22 };
 const char* OrgRoleName(int r) {
   switch (r) {
     case OB: return "B";
     case OM: return "M";
     case OE: return "E";
     case OS: return "S";
+    case PB: return "PB";
+    case PM: return "PM";
+    case PE: return "PE";
     case OBOS: return "BOS";
     case OEOS: return "EOS";
     default: return "O";
   }
 }
 
-// Spans (byte offsets of the paragraph's text) of its organisation names: each compound tagged nt,
-// and each token tagged nt outside compounds.
-std::vector<std::pair<int, int>> OrgSpans(const Paragraph& para) {
-  std::vector<std::pair<int, int>> v;
+// The compounds whose whole is an entity: organisations and places.
+bool IsEntityGroup(const std::string& sGroup) { return sGroup == "nt" || sGroup == "ns"; }
+
+// A span (byte offsets of the paragraph's text) of a name and whether it names a place.
+struct NameRun {
+  int start, end;
+  bool place;
+};
+
+// The organisation names of a paragraph (each compound tagged nt, and each token tagged nt outside
+// compounds) and its place names of several tokens (compounds tagged ns).
+std::vector<NameRun> OrgSpans(const Paragraph& para) {
+  std::vector<NameRun> v;
   int nPos = 0;
   bool bInGroup = false;
   for (const Token& t : para.tokens) {
     const int nEnd = nPos + static_cast<int>(t.word.size());
-    const bool bGroup = t.group == "nt";
+    const bool bGroup = IsEntityGroup(t.group);
     if (bGroup && bInGroup && !t.groupStart) {
-      v.back().second = nEnd;
+      v.back().end = nEnd;
     } else if (bGroup || (t.group.empty() && t.tag == "nt")) {
-      v.push_back({nPos, nEnd});
+      v.push_back({nPos, nEnd, t.group == "ns"});
     }
     bInGroup = bGroup;
     nPos = nEnd;
@@ -997,25 +1009,26 @@ int OrgRoles(const Options& o) {
     for (const Token& t : para.tokens) sText += t.word;
     RoleWords(pipeline, sText, true, {OBOS, OEOS, OO}, vecWords, vecRoles);
     size_t w = 0;
-    for (const std::pair<int, int>& span : OrgSpans(para)) {
+    for (const NameRun& span : OrgSpans(para)) {
       nNames++;
-      while (w < vecWords.size() && (vecWords[w].end <= span.first || vecWords[w].type == ATOM_SENT_BEGIN ||
+      while (w < vecWords.size() && (vecWords[w].end <= span.start || vecWords[w].type == ATOM_SENT_BEGIN ||
                                      vecWords[w].type == ATOM_SENT_END)) {
         w++;
       }
       size_t k = w;
-      while (k < vecWords.size() && vecWords[k].end < span.second && vecWords[k].type != ATOM_SENT_END) k++;
-      if (w >= vecWords.size() || k >= vecWords.size() || vecWords[w].start != span.first ||
-          vecWords[k].end != span.second) {
+      while (k < vecWords.size() && vecWords[k].end < span.end && vecWords[k].type != ATOM_SENT_END) k++;
+      if (w >= vecWords.size() || k >= vecWords.size() || vecWords[w].start != span.start ||
+          vecWords[k].end != span.end) {
         continue;
       }
       nAligned++;
       if (k == w) {
-        vecRoles[w] = OS;
+        if (!span.place) vecRoles[w] = OS;  // a place of one word is the tagger's
       } else {
-        vecRoles[w] = OB;
-        for (size_t m = w + 1; m < k; m++) vecRoles[m] = OM;
-        vecRoles[k] = OE;
+        const int nFirst = span.place ? PB : OB;
+        vecRoles[w] = nFirst;
+        for (size_t m = w + 1; m < k; m++) vecRoles[m] = nFirst + 1;
+        vecRoles[k] = nFirst + 2;
       }
       w = k + 1;
     }
@@ -1054,9 +1067,6 @@ std::vector<Token> GoldWords(const Paragraph& para) {
   }
   return v;
 }
-
-// The compounds whose whole is an entity: organisations and places.
-bool IsEntityGroup(const std::string& sGroup) { return sGroup == "nt" || sGroup == "ns"; }
 
 // Entities of a paragraph as words: person names merged, and the tokens of an organisation or place
 // compound joined into one word with the compound's tag ("[中国/ns 人民/n 银行/n]nt" becomes

@@ -22,6 +22,7 @@ enum AtomType : unsigned char {
   ATOM_PRIORITY_WORD = 101,  // user or field word taken before the class rules
   ATOM_PERSON = 102,       // a merged person word once tagged
   ATOM_ORGANIZATION = 103, // an organisation name joined from the words of its role run
+  ATOM_PLACE = 104,        // a place name of several words (香港特别行政区) joined the same way
   ATOM_SENT_BEGIN = 120,
   ATOM_SENT_END = 121,
 };

@@ -73,9 +73,8 @@ CMainSystem::CMainSystem(const LexiconTableSet& tables) {
     if (m_pPERTagger == nullptr) return;
   }
   if (g_bNEROrganization && tables.pOrgRole != nullptr && tables.pOrgContext != nullptr) {
-    m_pORGTagger = new (std::nothrow) CHMMTagger(tables.pOrgRole, tables.pOrgContext, dItems, ORG_ROLE_OTHER);
-    if (m_pORGTagger == nullptr) return;
-    m_pORGTagger->SetPersonWordTags(false);
+    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems);
+    if (m_pOrgJoiner == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();
   if (m_pEnglishParser == nullptr) return;
@@ -91,7 +90,7 @@ CMainSystem::~CMainSystem() {
   delete m_pSegmenter;
   delete m_pTagger;
   delete m_pPERTagger;
-  delete m_pORGTagger;
+  delete m_pOrgJoiner;
   delete m_pEnglishParser;
 }
 
@@ -277,8 +276,7 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
   road.pRoleTagger = m_pPERTagger;
   road.pPersonFSA = g_pPersonFSA;
   road.pTagger = m_pTagger;
-  road.pOrgTagger = m_pORGTagger;
-  road.pOrgScratch = &m_vecOrgScratch;
+  road.pOrgJoiner = m_pOrgJoiner;
   road.pMerged = &m_vecMerged;
   road.pPersonRoles = g_pPersonRole;
   road.pCoreDict = g_pCoreDict;

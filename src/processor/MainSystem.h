@@ -16,6 +16,7 @@
 class CPreProcess;
 class CSegment;
 class CHMMTagger;
+class COrgJoiner;
 class CEnglish;
 class CKeyWordFinder;
 class CTrie;
@@ -161,8 +162,7 @@ class CMainSystem {
   CSegment* m_pSegmenter = nullptr;
   CHMMTagger* m_pTagger = nullptr;
   CHMMTagger* m_pPERTagger = nullptr;
-  CHMMTagger* m_pORGTagger = nullptr;   // organisation roles, when switched on and loaded
-  std::vector<word_t> m_vecOrgScratch;  // its work copy of a path
+  COrgJoiner* m_pOrgJoiner = nullptr;  // organisation and place names, when switched on and loaded
 
   std::string m_sResult;               // text of the last line (or the last converted result)
   std::string m_sOutput;               // text of the last long text

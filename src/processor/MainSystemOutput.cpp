@@ -460,8 +460,8 @@ size_t CMainSystem::WriteWord(const OutputLine& line, word_t& w, OutputWord& o) 
     }
     m_sResult += rec.sPOS;
     if (rec.word_type != kWordUserOrField) rec.iPOS = w.POS_id;
-  } else if (w.type == ATOM_PERSON || w.type == ATOM_ORGANIZATION) {
-    rec.iPOS = w.POS_id;  // the person automaton's tag (Chinese, transliterated, Japanese), or nt
+  } else if (w.type == ATOM_PERSON || w.type == ATOM_ORGANIZATION || w.type == ATOM_PLACE) {
+    rec.iPOS = w.POS_id;  // the person automaton's tag (Chinese, transliterated, Japanese), nt or ns
   }
   if (line.cBound != 0) m_sResult += line.cBound;
   AddRecord(rec);

@@ -3,26 +3,47 @@
 #include "base/Globals.h"
 #include "lexicon/TagIds.h"
 #include "lexicon/FSA.h"
+#include "lexicon/POS.h"
 #include "segmenter/HMMTagger.h"
 #include "segmenter/PreProcess.h"
 #include "segmenter/Segment.h"
 
-int JoinOrganizations(CHMMTagger& orgTagger, word_vector pWords, int& nCount, std::vector<word_t>& vecScratch) {
+COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount)
+    : m_tagger(pRoles, pContext, dTotalItemCount, ORG_ROLE_OTHER) {
+  m_tagger.SetPersonWordTags(false);
+  const int nBound = pRoles != nullptr ? pRoles->GetBound() : 0;
+  m_vecEnds.assign(static_cast<size_t>(nBound > 0 ? nBound : 0), false);
+  for (int h = 0; h < nBound; ++h) {
+    int n = 0;
+    const POS_info* p = pRoles->GetPOS(h, &n);
+    for (int k = 0; p != nullptr && k < n; ++k) {
+      if (p[k].POS_id == ORG_ROLE_LAST || p[k].POS_id == PLACE_ROLE_LAST) m_vecEnds[static_cast<size_t>(h)] = true;
+    }
+  }
+}
+
+int COrgJoiner::Join(word_vector pWords, int& nCount) {
   if (pWords == nullptr || nCount <= 2) return 0;
+  bool bEnd = false;
+  for (int i = 1; i < nCount && !bEnd; ++i) bEnd = MayEnd(pWords[i].handle);
+  if (!bEnd) return 0;
+  std::vector<word_t>& vecScratch = m_vecScratch;
   vecScratch.assign(pWords, pWords + nCount);
-  orgTagger.Tagging(vecScratch.data(), nCount);
+  m_tagger.Tagging(vecScratch.data(), nCount);
   int nOut = 0;
   int nJoined = 0;
   for (int i = 0; i < nCount;) {
-    if (vecScratch[static_cast<size_t>(i)].POS_id == ORG_ROLE_FIRST) {
+    const int nFirst = vecScratch[static_cast<size_t>(i)].POS_id;
+    if (nFirst == ORG_ROLE_FIRST || nFirst == PLACE_ROLE_FIRST) {
+      const bool bPlace = nFirst == PLACE_ROLE_FIRST;
       int k = i + 1;
-      while (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == ORG_ROLE_MIDDLE) ++k;
-      if (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == ORG_ROLE_LAST) {
+      while (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == nFirst + 1) ++k;
+      if (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == nFirst + 2) {
         word_t w = pWords[i];
         w.end = pWords[k].end;
-        w.handle = gUnknown_nt_ID;
-        w.type = ATOM_ORGANIZATION;
-        w.POS_id = TAG_ORGANIZATION;
+        w.handle = bPlace ? gUnknown_ns_ID : gUnknown_nt_ID;
+        w.type = bPlace ? ATOM_PLACE : ATOM_ORGANIZATION;
+        w.POS_id = bPlace ? TAG_PLACE : TAG_ORGANIZATION;
         pWords[nOut++] = w;
         ++nJoined;
         i = k + 1;
@@ -62,13 +83,13 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
       }
     }
   }
-  const bool bOrgs = road.pOrgTagger != nullptr && road.pOrgScratch != nullptr &&
-                     JoinOrganizations(*road.pOrgTagger, pWords, nCount, *road.pOrgScratch) > 0;
+  const bool bOrgs = road.pOrgJoiner != nullptr && road.pOrgJoiner->Join(pWords, nCount) > 0;
   if (bTag && road.pTagger != nullptr) {
     road.pTagger->Tagging(pWords, nCount);
-    // An organisation word keeps its tag whatever its context made of the class entry.
+    // A joined name keeps its tag whatever its context made of the class entry.
     for (int i = 0; bOrgs && i < nCount; ++i) {
       if (pWords[i].type == ATOM_ORGANIZATION) pWords[i].POS_id = TAG_ORGANIZATION;
+      if (pWords[i].type == ATOM_PLACE) pWords[i].POS_id = TAG_PLACE;
     }
   }
   return nNext;

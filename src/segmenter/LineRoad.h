@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "lexicon/WordTypes.h"
+#include "segmenter/HMMTagger.h"
 
 class CPreProcess;
+class CContextStat;
 class CSegment;
 class CHMMTagger;
 class CFSA;
@@ -17,10 +19,12 @@ class CPOS;
 // Default role of the person-role tagger: a word without role records (role O of the role map).
 constexpr int kPersonRoleOther = 22;
 
-// Organisation roles (data/organization/roles.map): the first, a middle and the last word of a name
-// of two or more words, a name that is one word, the sentence markers and any other word (the
-// default). A run B M* E becomes one organisation word.
-enum OrgRole { ORG_ROLE_FIRST = 0, ORG_ROLE_MIDDLE = 1, ORG_ROLE_LAST = 2, ORG_ROLE_WHOLE = 3, ORG_ROLE_BOS = 20,
+// Organisation roles (data/organization/roles.map): the first, a middle and the last word of an
+// organisation name of two or more words, a name that is one word, the same three for a place name
+// of several words (香港 特别 行政区), the sentence markers and any other word (the default). A run
+// B M* E becomes one organisation word, a run PB PM* PE one place word.
+enum OrgRole { ORG_ROLE_FIRST = 0, ORG_ROLE_MIDDLE = 1, ORG_ROLE_LAST = 2, ORG_ROLE_WHOLE = 3,
+               PLACE_ROLE_FIRST = 4, PLACE_ROLE_MIDDLE = 5, PLACE_ROLE_LAST = 6, ORG_ROLE_BOS = 20,
                ORG_ROLE_EOS = 21, ORG_ROLE_OTHER = 22 };
 
 // The stages of a road; a null stage is left out (no path: the atoms are the words; no role tagger
@@ -31,10 +35,8 @@ struct LineRoad {
   CHMMTagger* pRoleTagger = nullptr;
   CFSA* pPersonFSA = nullptr;
   CHMMTagger* pTagger = nullptr;
-  // Organisation roles (a tagger with person-word tags off) and its work copy of the words: when
-  // both are set, role runs of organisation names become one word each, before the tags.
-  CHMMTagger* pOrgTagger = nullptr;
-  std::vector<word_t>* pOrgScratch = nullptr;
+  // Organisation and place names of several words become one word each, before the tags.
+  class COrgJoiner* pOrgJoiner = nullptr;
   std::vector<int>* pMerged = nullptr;  // person runs merged by the automaton
   // Given-name words before the automaton (PromoteGivenNameWords) when both are set.
   const CPOS* pPersonRoles = nullptr;
@@ -47,11 +49,29 @@ struct LineRoad {
 // Blanks between pieces: blank, tab, CR and LF.
 inline bool IsRoadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Joins the role runs of organisation names among the nCount words of a path (markers included):
-// the roles come from pOrgTagger over a copy (vecScratch), and each run first, middle..., last
-// becomes one word of type ATOM_ORGANIZATION, handle 未##团 and tag TAG_ORGANIZATION. Returns the
-// number of names joined; nCount becomes the new word count.
-int JoinOrganizations(CHMMTagger& orgTagger, word_vector pWords, int& nCount, std::vector<word_t>& vecScratch);
+// The organisation stage of a road: role runs of organisation and place names among the words of
+// a path become one word each. The roles come from a role tagger (person-word tags off) over a copy
+// of the words, and only for paths holding a word that may end a name (one with a last-word role
+// record): most paths hold none, and they cost a scan.
+class COrgJoiner {
+ public:
+  COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount);
+  COrgJoiner(const COrgJoiner&) = delete;
+  COrgJoiner& operator=(const COrgJoiner&) = delete;
+
+  // Joins the runs among the nCount words of pWords (markers included): each run first,
+  // middle..., last becomes one word, of type ATOM_ORGANIZATION, handle 未##团 and tag
+  // TAG_ORGANIZATION, or of type ATOM_PLACE, handle 未##地 and tag TAG_PLACE. Returns the number of
+  // names joined; nCount becomes the new word count.
+  int Join(word_vector pWords, int& nCount);
+
+ private:
+  bool MayEnd(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecEnds.size() && m_vecEnds[static_cast<size_t>(h)]; }
+
+  CHMMTagger m_tagger;
+  std::vector<bool> m_vecEnds;  // per handle: has a last-word role record
+  std::vector<word_t> m_vecScratch;
+};
 
 // The piece of sLine (nLen bytes) at nPos through the stages (person roles when bPerson, tags when bTag):
 // returns the position after the piece; pWords and nCount are the piece's words, the sentence

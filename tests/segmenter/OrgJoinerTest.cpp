@@ -1,0 +1,134 @@
+// The organisation stage of the road: role runs of organisation and place names become one word,
+// over small role tables made here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Globals.h"
+#include "lexicon/ContextStat.h"
+#include "lexicon/POS.h"
+#include "lexicon/TagIds.h"
+#include "segmenter/LineRoad.h"
+
+namespace {
+
+// Word handles of the tables: the markers, then words with their roles.
+enum Word { BOS = 0, EOS, CHINA, PEOPLE, BANK, HONGKONG, REGION, TODAY, SAYS, kWords };
+
+struct Tables {
+  CPOS roles;
+  CContextStat ctx;
+};
+
+void BuildTables(Tables& t) {
+  const struct {
+    int handle, role, freq;
+  } records[] = {
+      {BOS, ORG_ROLE_BOS, 10},       {EOS, ORG_ROLE_EOS, 10},          {CHINA, ORG_ROLE_FIRST, 20},
+      {CHINA, ORG_ROLE_OTHER, 20},   {PEOPLE, ORG_ROLE_MIDDLE, 10},    {PEOPLE, ORG_ROLE_OTHER, 10},
+      {BANK, ORG_ROLE_LAST, 30},     {BANK, ORG_ROLE_OTHER, 5},        {HONGKONG, PLACE_ROLE_FIRST, 10},
+      {HONGKONG, ORG_ROLE_OTHER, 10}, {REGION, PLACE_ROLE_LAST, 10},   {TODAY, ORG_ROLE_OTHER, 50},
+      {SAYS, ORG_ROLE_OTHER, 50},
+  };
+  std::vector<POS_elem> v;
+  for (const auto& r : records) {
+    POS_elem e;
+    e.handle = r.handle;
+    e.POS_id = static_cast<unsigned char>(r.role);
+    e.freq = r.freq;
+    v.push_back(e);
+  }
+  t.roles.Import(v, kWords);
+  t.ctx.SetSymbol(static_cast<unsigned char>(ORG_ROLE_OTHER + 1));
+  const int pairs[][3] = {
+      {ORG_ROLE_BOS, ORG_ROLE_OTHER, 50},    {ORG_ROLE_BOS, ORG_ROLE_FIRST, 10},
+      {ORG_ROLE_BOS, PLACE_ROLE_FIRST, 5},   {ORG_ROLE_OTHER, ORG_ROLE_OTHER, 100},
+      {ORG_ROLE_OTHER, ORG_ROLE_FIRST, 10},  {ORG_ROLE_OTHER, ORG_ROLE_EOS, 30},
+      {ORG_ROLE_FIRST, ORG_ROLE_MIDDLE, 10}, {ORG_ROLE_FIRST, ORG_ROLE_LAST, 10},
+      {ORG_ROLE_MIDDLE, ORG_ROLE_LAST, 10},  {ORG_ROLE_LAST, ORG_ROLE_OTHER, 20},
+      {PLACE_ROLE_FIRST, PLACE_ROLE_LAST, 5}, {PLACE_ROLE_LAST, ORG_ROLE_OTHER, 5},
+  };
+  for (const auto& p : pairs) t.ctx.Add(static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]), p[2]);
+}
+
+// A path of the given words, each two bytes long, the markers empty.
+std::vector<word_t> Path(const std::vector<int>& vecHandles) {
+  std::vector<word_t> v;
+  int pos = 0;
+  for (const int h : vecHandles) {
+    word_t w;
+    w.handle = h;
+    w.type = h == BOS ? ATOM_SENT_BEGIN : h == EOS ? ATOM_SENT_END : 14;
+    w.start = pos;
+    pos += h == BOS || h == EOS ? 0 : 2;
+    w.end = pos;
+    v.push_back(w);
+  }
+  return v;
+}
+
+class OrgJoinerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saveNt = gUnknown_nt_ID;
+    saveNs = gUnknown_ns_ID;
+    gUnknown_nt_ID = 100;
+    gUnknown_ns_ID = 101;
+    BuildTables(t);
+  }
+  void TearDown() override {
+    gUnknown_nt_ID = saveNt;
+    gUnknown_ns_ID = saveNs;
+  }
+  Tables t;
+  int saveNt = -1, saveNs = -1;
+};
+
+TEST_F(OrgJoinerTest, RoleRunsBecomeOneNameWord) {
+  COrgJoiner joiner(&t.roles, &t.ctx, 50);
+  struct Case {
+    const char* sName;
+    std::vector<int> path;
+    // Per word of the result: its start, end, type and tag (255: as it was).
+    std::vector<std::vector<int>> words;
+  };
+  const Case cases[] = {
+      {"organisation of three words",
+       {BOS, TODAY, CHINA, PEOPLE, BANK, SAYS, EOS},
+       {{0, 0, ATOM_SENT_BEGIN, 255},
+        {0, 2, 14, 255},
+        {2, 8, ATOM_ORGANIZATION, TAG_ORGANIZATION},
+        {8, 10, 14, 255},
+        {10, 10, ATOM_SENT_END, 255}}},
+      {"place of two words", {BOS, HONGKONG, REGION, EOS},
+       {{0, 0, ATOM_SENT_BEGIN, 255}, {0, 4, ATOM_PLACE, TAG_PLACE}, {4, 4, ATOM_SENT_END, 255}}},
+      {"no word ends a name: unchanged", {BOS, CHINA, PEOPLE, SAYS, EOS},
+       {{0, 0, ATOM_SENT_BEGIN, 255}, {0, 2, 14, 255}, {2, 4, 14, 255}, {4, 6, 14, 255}, {6, 6, ATOM_SENT_END, 255}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sName);
+    std::vector<word_t> v = Path(c.path);
+    int n = static_cast<int>(v.size());
+    const int nJoined = joiner.Join(v.data(), n);
+    ASSERT_EQ(static_cast<size_t>(n), c.words.size());
+    int nNames = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::vector<int>& e = c.words[static_cast<size_t>(i)];
+      EXPECT_EQ(v[static_cast<size_t>(i)].start, e[0]) << i;
+      EXPECT_EQ(v[static_cast<size_t>(i)].end, e[1]) << i;
+      EXPECT_EQ(v[static_cast<size_t>(i)].type, e[2]) << i;
+      EXPECT_EQ(v[static_cast<size_t>(i)].POS_id, e[3]) << i;
+      if (e[2] == ATOM_ORGANIZATION) {
+        EXPECT_EQ(v[static_cast<size_t>(i)].handle, gUnknown_nt_ID);
+      }
+      if (e[2] == ATOM_PLACE) {
+        EXPECT_EQ(v[static_cast<size_t>(i)].handle, gUnknown_ns_ID);
+      }
+      nNames += e[2] == ATOM_ORGANIZATION || e[2] == ATOM_PLACE;
+    }
+    EXPECT_EQ(nJoined, nNames);
+  }
+}
+
+}  // namespace
