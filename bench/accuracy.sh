@@ -12,7 +12,7 @@
 #     of places (ns), organisations (nt) and times (t) against the corpus's tags, a compound
 #     "[中国/ns 人民/n 银行/n]nt" or "[香港/ns 特别/a 行政区/n]ns" being one entity (its 中国 or
 #     香港 no place of its own), and of person names with organisation names recognised.
-# Fails when the main F1 drops below the floor or when the words change with tagging.
+# Fails when the main F1 or an entity F drops below its floor or when the words change with tagging.
 #
 #   bench/accuracy.sh [--build DIR] [--shared DIR] [--extra FILE|none] [--train A-B --test C-D]
 # (--train/--test choose other days, for choosing settings on training days only: e.g. tables of
@@ -24,8 +24,10 @@ shared=$root/../shared/data
 extra=()
 train=1-27
 test_days=28-31
-# The main figure the segmenter reaches (0.9675), less 0.005, rounded down.
+# The main figure the segmenter reaches (0.9676), less 0.005, rounded down.
 f1_floor=0.962
+# Entity F floors (the figures reached less about 0.01): person names, organisations, places, times.
+entity_floors="person:0.86 organisations:0.74 places:0.84 times:0.96"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -83,6 +85,17 @@ status=0
 if [ "$train" = 1-27 ] && [ "$test_days" = 28-31 ] && awk -v f="$f1" -v m="$f1_floor" 'BEGIN { exit !(f < m) }'; then
   echo "accuracy: word F1 $f1 below $f1_floor" >&2
   status=1
+fi
+if [ "$train" = 1-27 ] && [ "$test_days" = 28-31 ]; then
+  for fl in $entity_floors; do
+    name=${fl%%:*}
+    floor=${fl#*:}
+    f=$(sed -n "s/^$name[^:]*:.* F \([0-9.]*\)$/\1/p" "$tmp/score-ent.txt")
+    if [ -z "$f" ] || awk -v f="$f" -v m="$floor" 'BEGIN { exit !(f < m) }'; then
+      echo "accuracy: $name F ${f:-missing} below $floor" >&2
+      status=1
+    fi
+  done
 fi
 if [ "$differ" -ne 0 ]; then
   echo "accuracy: the words change with tagging" >&2
