@@ -37,6 +37,18 @@ CHMMTagger::CHMMTagger(CPOS* pPOSData, CContextStat* pContextData, double dTotal
 
 CHMMTagger::~CHMMTagger() = default;
 
+void CHMMTagger::SetSecondDefault(unsigned char nTag) {
+  // Records of a word are sorted by tag id, as the table keeps them.
+  POS_info a = m_POSDefault;
+  POS_info b;
+  a.freq = 1;
+  b.POS_id = nTag;
+  b.freq = 1;
+  m_aDefaults[0] = a.POS_id < b.POS_id ? a : b;
+  m_aDefaults[1] = a.POS_id < b.POS_id ? b : a;
+  m_nDefaults = 2;
+}
+
 int CHMMTagger::Tagging(word_vector pWords, int nCount) {
   if (pWords == nullptr || nCount <= 0) return 0;
   m_nItemCount = nCount;
@@ -50,8 +62,9 @@ int CHMMTagger::Tagging(word_vector pWords, int nCount) {
     const POS_info* pRecords = m_pPOSData != nullptr ? m_pPOSData->GetPOS(pWords[i].handle, &nRecords) : nullptr;
     if (pRecords == nullptr || nRecords <= 0) {
       const unsigned char t = pWords[i].type;
-      pRecords = (t >= 1 && t <= 4) ? &m_punctDefault : &m_POSDefault;
-      nRecords = 1;
+      const bool bPunct = t >= 1 && t <= 4;
+      pRecords = bPunct ? &m_punctDefault : m_nDefaults > 1 ? m_aDefaults : &m_POSDefault;
+      nRecords = bPunct ? 1 : m_nDefaults;
     }
     __builtin_prefetch(pRecords);  // read by the pass below, many records later
     m_vecCandidates[i] = pRecords;

@@ -28,10 +28,15 @@ class CHMMTagger {
   // Whether a person word takes its type as tag as above (on by default). A tagger whose tags are
   // roles of another kind turns it off, so that a person word gets its role like any other word.
   void SetPersonWordTags(bool bOn) { m_bPersonWordTags = bOn; }
+  // A second record for words without records (count 1 each, beside the default tag's): such a
+  // word may then also take nTag.
+  void SetSecondDefault(unsigned char nTag);
 
  protected:
   int m_nItemCount = 0;
   POS_info m_POSDefault;
+  POS_info m_aDefaults[2] = {};  // the default and second records, when a second is set
+  int m_nDefaults = 1;
   CPOS* m_pPOSData;
   CContextStat* m_pContextData;
   double m_dTotalItemCount;

@@ -14,7 +14,7 @@
 namespace {
 
 // Word handles of the tables: the markers, then words with their roles.
-enum Word { BOS = 0, EOS, CHINA, PEOPLE, BANK, HONGKONG, REGION, TODAY, SAYS, kWords };
+enum Word { BOS = 0, EOS, CHINA, PEOPLE, BANK, HONGKONG, REGION, TODAY, SAYS, kWords, UNSEEN = kWords };
 
 struct Tables {
   CPOS roles;
@@ -103,6 +103,12 @@ TEST_F(OrgJoinerTest, RoleRunsBecomeOneNameWord) {
         {10, 10, ATOM_SENT_END, 255}}},
       {"place of two words", {BOS, HONGKONG, REGION, EOS},
        {{0, 0, ATOM_SENT_BEGIN, 255}, {0, 4, ATOM_PLACE, TAG_PLACE}, {4, 4, ATOM_SENT_END, 255}}},
+      {"a word without records may start a name", {BOS, TODAY, UNSEEN, BANK, SAYS, EOS},
+       {{0, 0, ATOM_SENT_BEGIN, 255},
+        {0, 2, 14, 255},
+        {2, 6, ATOM_ORGANIZATION, TAG_ORGANIZATION},
+        {6, 8, 14, 255},
+        {8, 8, ATOM_SENT_END, 255}}},
       {"no word ends a name: unchanged", {BOS, CHINA, PEOPLE, SAYS, EOS},
        {{0, 0, ATOM_SENT_BEGIN, 255}, {0, 2, 14, 255}, {2, 4, 14, 255}, {4, 6, 14, 255}, {6, 6, ATOM_SENT_END, 255}}},
   };
