@@ -8,6 +8,8 @@
 #include <shared_mutex>
 
 #include "Vorsk.h"
+#include "VorskPieces.h"
+#include "docextract/DocText.h"
 #include "VorskData.h"
 #include "VorskGlobals.h"
 #include "base/IconvConvert.h"
@@ -34,6 +36,15 @@ std::string LocalName(const std::string& sUtf8) {
   return sName;
 }
 
+// The base name of a path without its last extension, as the extractor names an item (UTF-8).
+std::string BaseName(const std::string& sPath) {
+  const size_t nSlash = sPath.rfind('/');
+  std::string sBase = nSlash == std::string::npos ? sPath : sPath.substr(nSlash + 1);
+  const size_t nDot = sBase.rfind('.');
+  if (nDot != std::string::npos && nDot > 0) sBase.erase(nDot);
+  return doctext::ToUtf8Name(sBase);
+}
+
 }  // namespace
 
 bool CVorsk::ItemHasText(const _tFileInfo& item) const {
@@ -45,107 +56,137 @@ bool CVorsk::ItemHasText(const _tFileInfo& item) const {
 }
 
 const char* CVorsk::ScanFile(const char* sFilename) {
-  _tFileInfo item;
-  m_pFileParser->Parse(sFilename, item, nullptr);
+  const std::string sName = sFilename != nullptr ? sFilename : "";
   m_sGlobalResult.clear();
-  ScanFile(item);
+  _tFileInfo item;
+  if (IsStreamedTextFile(sName)) {
+    // A large plain text is read piece by piece as it is scanned.
+    item.filename = item.org_file = doctext::ToUtf8Name(sName);
+    item.name = BaseName(sName);
+    if (ScanFileItem(item, item.filename, false, &sName)) return m_sGlobalResult.c_str();
+    m_sGlobalResult.clear();
+    item = _tFileInfo();
+  }
+  m_pFileParser->Parse(sName.c_str(), item, nullptr);
+  ScanFileItem(item, item.filename, false, nullptr);
   return m_sGlobalResult.c_str();
 }
 
-void CVorsk::ScanFile(_tFileInfo& item) {
-  ++m_nFileCount;
-  _tScanResult result;
-  result.org_file = LocalName(item.org_file);
-  result.filename = LocalName(item.filename);
-  ScanItemText(item.name, result, 0);
-  AppendAnswer(m_sGlobalResult, IllegalClasses(result), false);
-  if (!item.text.empty()) {
-    ScanItemText(item.text, result, 0);
-    AppendAnswer(m_sGlobalResult, IllegalClasses(result), false);
-  }
-  for (_tFileInfo& child : item.vecChild) ScanFile(child);
-}
+void CVorsk::ScanFile(_tFileInfo& item) { ScanFileItem(item, item.filename, false, nullptr); }
 
 const char* CVorsk::ScanFileDetail(const char* sFilename) {
-  _tFileInfo item;
-  m_pFileParser->Parse(sFilename, item, nullptr);
+  const std::string sName = sFilename != nullptr ? sFilename : "";
   m_sGlobalResult.clear();
-  ScanFileDetail(item);
+  _tFileInfo item;
+  if (IsStreamedTextFile(sName)) {
+    item.filename = item.org_file = doctext::ToUtf8Name(sName);
+    item.name = BaseName(sName);
+    if (ScanFileItem(item, item.filename, true, &sName)) return m_sGlobalResult.c_str();
+    m_sGlobalResult.clear();
+    item = _tFileInfo();
+  }
+  m_pFileParser->Parse(sName.c_str(), item, nullptr);
+  ScanFileItem(item, item.filename, true, nullptr);
   return m_sGlobalResult.c_str();
 }
 
-void CVorsk::ScanFileDetail(_tFileInfo& item) {
+void CVorsk::ScanFileDetail(_tFileInfo& item) { ScanFileItem(item, item.filename, true, nullptr); }
+
+bool CVorsk::ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDetail, const std::string* pStreamed) {
+  CGbkPieces streamed;
+  if (pStreamed != nullptr && !streamed.OpenFile(*pStreamed)) return false;
   ++m_nFileCount;
   _tScanResult result;
   result.org_file = LocalName(item.org_file);
-  result.filename = LocalName(item.filename);
-  AppendAnswer(m_sGlobalResult, ScanItemText(item.name, result, 0), true);
-  if (!item.text.empty()) AppendAnswer(m_sGlobalResult, ScanItemText(item.text, result, 0), true);
-  for (_tFileInfo& child : item.vecChild) ScanFileDetail(child);
+  result.filename = LocalName(sName);
+  // The name, then the text: the text's record holds the name's hits too.
+  auto scanned = [&](CGbkPieces& source) {
+    const bool bHit = ScanPieces(source, result, 0);
+    if (!bDetail) {
+      AppendAnswer(m_sGlobalResult, IllegalClasses(result), false);
+    } else if (bHit) {
+      AppendAnswer(m_sGlobalResult, WriteJson(result), true);
+    }
+  };
+  CGbkPieces name;
+  name.OpenUtf8(item.name);
+  scanned(name);
+  if (pStreamed != nullptr) {
+    scanned(streamed);
+  } else if (!item.text.empty()) {
+    CGbkPieces text;
+    text.OpenUtf8(item.text);
+    scanned(text);
+  }
+  for (_tFileInfo& child : item.vecChild) ScanFileItem(child, MemberDisplayName(sName, child.filename), bDetail, nullptr);
+  return true;
 }
 
-int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode) {
+int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode, int* pHitLines) {
   const std::string sName = sFilename != nullptr ? sFilename : "";
+  if (pHitLines != nullptr) *pHitLines = 0;
   _tFileInfo item;
-  m_pFileParser->Parse(sName.c_str(), item, nullptr);
-  // Archives and mail hold their text in their members: only a tree without any text is refused.
-  if (!ItemHasText(item)) {
-    SetLastErrorMessage("Cannot read file " + sName);
-    return -1;
+  CGbkPieces streamed;
+  const bool bStreamed = IsStreamedTextFile(sName) && streamed.OpenFile(sName);
+  if (bStreamed) {
+    item.filename = item.org_file = doctext::ToUtf8Name(sName);
+  } else {
+    m_pFileParser->Parse(sName.c_str(), item, nullptr);
+    // Archives and mail hold their text in their members: only a tree without any text is refused.
+    if (!ItemHasText(item)) {
+      SetLastErrorMessage("Cannot read file " + sName);
+      return -1;
+    }
   }
   CTableWriter writer;
   if (sResultFile == nullptr || !writer.Open(sResultFile, false)) {
-    SetLastErrorMessage("Cannot read file " + sName);
-    return -1;
+    SetLastErrorMessage("Cannot write file " + std::string(sResultFile != nullptr ? sResultFile : ""));
+    return -3;
   }
+  // A directory scan syncs its results in batches.
+  if (pHitLines != nullptr) writer.SetSync(false);
   if (ResultFileHasBOM(g_nVorskEncodeType)) writer.WriteBytes("\xEF\xBB\xBF", 3);
-  ScanLine(item, writer.Stream(), bEncript, nScanMode);
+  const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());
+  int nLines = 0;
+  if (bStreamed) {
+    ++m_nFileCount;
+    nLines = ScanLines(streamed, LocalName(item.org_file), LocalName(item.filename), writer.Stream(),
+                       bEncript ? &scrambler : nullptr, nScanMode);
+    if (streamed.Failed()) {
+      SetLastErrorMessage("Cannot read file " + sName);
+      return -1;
+    }
+  } else {
+    nLines = ScanLineItem(item, item.filename, writer.Stream(), bEncript ? &scrambler : nullptr, nScanMode);
+  }
+  if (pHitLines != nullptr) {
+    *pHitLines = nLines;
+    // The caller keeps no empty result: none is written.
+    if (nLines == 0) return 0;
+  }
   if (!writer.Commit()) {
-    SetLastErrorMessage("Cannot read file " + sName);
-    return -1;
+    SetLastErrorMessage("Cannot write file " + std::string(sResultFile));
+    return -3;
   }
   return 0;
 }
 
 int CVorsk::ScanLine(_tFileInfo& item, FILE* fp, bool bEncript, int nScanMode) {
-  std::string sText;
-  UTF8ToANSI(item.text.c_str(), sText);
-  const std::string sOrgFile = LocalName(item.org_file);
-  const std::string sFile = LocalName(item.filename);
   const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());
-  _tScanResult result;
-  int nLine = 0;
-  size_t pos = 0;
-  while (pos < sText.size()) {
-    // A line ends at the first CR or LF; leading blanks, tabs and line ends are skipped, so empty
-    // lines are never counted.
-    pos = sText.find_first_not_of(" \t\r\n", pos);
-    if (pos == std::string::npos) break;
-    size_t end = sText.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = sText.size();
-    const std::string sLine = sText.substr(pos, end - pos);
-    pos = end;
-    ++nLine;
-    if (nLine % 100 == 0) std::printf("Processing %d\r", nLine);
-    result.reset();
-    result.line_id = nLine;
-    result.org_file = sOrgFile;
-    result.filename = sFile;
-    std::string sOrg;
-    std::vector<_TermPositionPair> vecPairs;
-    const char* sAnswer = ScanDetailText(sLine.c_str(), false, sOrg, vecPairs, result, nScanMode);
-    if (!(result.illegal.scan_val > 0 || result.legal.scan_val < 0)) continue;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      ++m_nHitCount;
-    }
-    std::string sUnit = std::string(sAnswer != nullptr ? sAnswer : "") + "\n";
-    if (bEncript) scrambler.Encrypt(sUnit);
-    // Scrambled units may hold any byte: written by length.
-    if (fp != nullptr && !sUnit.empty()) std::fwrite(sUnit.data(), 1, sUnit.size(), fp);
-  }
-  for (_tFileInfo& child : item.vecChild) ScanLine(child, fp, bEncript, nScanMode);
+  ScanLineItem(item, item.filename, fp, bEncript ? &scrambler : nullptr, nScanMode);
   return 1;
+}
+
+int CVorsk::ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, const CRKTEncript* pScrambler,
+                         int nScanMode) {
+  ++m_nFileCount;
+  CGbkPieces text;
+  text.OpenUtf8(item.text);
+  int nLines = ScanLines(text, LocalName(item.org_file), LocalName(sName), fp, pScrambler, nScanMode);
+  for (_tFileInfo& child : item.vecChild) {
+    nLines += ScanLineItem(child, MemberDisplayName(sName, child.filename), fp, pScrambler, nScanMode);
+  }
+  return nLines;
 }
 
 bool CVorsk::FreqStat(const char* sFilename) {

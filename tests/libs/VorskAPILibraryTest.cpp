@@ -346,8 +346,8 @@ TEST_F(VorskAPIConcurrency, EightThreadsMergeAsOne) {
     ASSERT_GT(found, 10) << Std(api_->GetLastErrorMsg());
     EXPECT_EQ(api_->ScanDir(tree.c_str(), eight.c_str(), nullptr, 8, 0, mode), found);
     const std::string table = ResultTable(one);
-    EXPECT_EQ(table.compare(0, 104, "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\t"
-                                    "Legal_Class\tLegal_Keys\tDetail\r\n"),
+    EXPECT_EQ(table.compare(0, 113, "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\t"
+                                    "Legal_Class\tLegal_Keys\tDetail\tOrg_File\r\n"),
               0);
     // Mode 0: one row per hit line (1+...+6 lines, the news, b/news.txt's two lines, the fixtures').
     EXPECT_GE(RowCount(table), mode == 0 ? 21u + 1 + 2 : 8u) << table;
@@ -364,11 +364,25 @@ TEST_F(VorskAPIConcurrency, EightThreadsMergeAsOne) {
   EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 2, 0, 0), 0) << "nothing to resume; never the whole machine";
 }
 
-// The files a scan's progress lines report as finished.
-size_t FinishedLines(const std::string& output) {
+// The files the progress lines of the library's logs (in the current folder) report as finished.
+size_t FinishedLines() {
   size_t n = 0;
-  for (size_t at = output.find(" finished!\n"); at != std::string::npos; at = output.find(" finished!\n", at + 1)) ++n;
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+    if (entry.path().extension() != ".log") continue;
+    const std::string text = testutil::Slurp(entry.path().string());
+    for (size_t at = text.find(" finished!\n"); at != std::string::npos; at = text.find(" finished!\n", at + 1)) ++n;
+  }
   return n;
+}
+
+// The start folder with the library's log switched on (its progress lines go there).
+void LogOn(const std::string& start) {
+  const fs::path conf = fs::path(start) / "Data" / "Configure.xml";
+  std::string text = testutil::Slurp(fs::read_symlink(conf).string());
+  const size_t at = text.find("<Log>off</Log>");
+  if (at != std::string::npos) text.replace(at, 14, "<Log>on</Log>");
+  fs::remove(conf);
+  testutil::WriteFile(conf.string(), text);
 }
 
 // Files listed as finished in the progress logs of the start folder.
@@ -385,6 +399,7 @@ size_t FinishedInLogs(const std::string& start) {
 TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   const std::string tree = MakeTree("tree", true);
   const std::string out = fs::absolute("resumed").string();
+  LogOn(start_);
   {
     // The list is imported before the child starts, so both processes scan with it.
     StartWithKeywords(0, false);
@@ -417,13 +432,12 @@ TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   api_->Exit();
 
   ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1);
-  ::testing::internal::CaptureStdout();
+  const size_t before = FinishedLines();
   const int resumed = api_->ScanDir(nullptr, nullptr, nullptr, 4, 0, 0);
-  const std::string progress = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(resumed, found) << Std(api_->GetLastErrorMsg());
   EXPECT_EQ(ResultTable(out), ResultTable(reference));
-  // The resumed scan scanned only the files the killed one had not finished.
-  EXPECT_EQ(FinishedLines(progress), static_cast<size_t>(found) - finished);
+  // The resumed scan scanned only the files the killed one had not logged as finished.
+  EXPECT_EQ(FinishedLines() - before, static_cast<size_t>(found) - finished);
   std::printf("%zu of %d files finished before the kill\n", finished, found);
   EXPECT_EQ(FinishedInLogs(start_), 0u) << "the logs of a finished scan are removed";
   EXPECT_EQ(api_->ScanDir("", nullptr, nullptr, 4, 0, 0), 0) << "nothing left to resume";
@@ -436,7 +450,7 @@ TEST_F(VorskLibrary, MergeRemovesOnlyItsOwnResultFiles) {
   const fs::path dir = fs::absolute("merge");
   fs::create_directories(dir / "sub");
   EXPECT_EQ(api_->MergeResult(dir.c_str()), 0);
-  EXPECT_EQ(ResultTable(dir.string()).size(), 104u) << "the header alone";
+  EXPECT_EQ(ResultTable(dir.string()).size(), 113u) << "the header alone";
 
   // A result file of a single-file scan (no directory scan wrote it): read, never removed; its BOM
   // skipped. Its file name holds double quotes.
