@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 #include "Vorsk.h"
 #include "VorskText.h"
@@ -127,29 +128,6 @@ bool CGbkPieces::Next(std::string& sGbk) {
   return true;
 }
 
-// ---- records ----
-
-namespace {
-
-void AddSide(_tScanResultBasic& dst, const _tScanResultBasic& src) {
-  dst.scan_val += src.scan_val;
-  dst.hit_count += src.hit_count;
-  for (const _stTermFreq& entry : src.vecClass) dst.AddClass(entry.word, entry.freq);
-  for (std::string_view key : src.vecKey) dst.AddKey(std::string(key));
-}
-
-}  // namespace
-
-void AddScanRecord(_tScanResult& dst, const _tScanResult& src) {
-  AddSide(dst.illegal, src.illegal);
-  AddSide(dst.legal, src.legal);
-  for (std::string_view rule : src.vecRule) dst.AddRule(std::string(rule));
-  for (std::string_view detail : src.vecDetail) {
-    std::string sDetail(detail);
-    dst.AddDetail(sDetail);
-  }
-}
-
 bool IsStreamedTextFile(const std::string& sFile, uint64_t* pSize) {
   const size_t nDot = sFile.find_last_of("./");
   if (nDot == std::string::npos || sFile[nDot] != '.' || Lower(sFile.substr(nDot + 1)) != "txt") return false;
@@ -191,7 +169,12 @@ class CPieceScan {
   static constexpr size_t kPieceScan = 256 * 1024;
   static constexpr size_t kProbeWindow = 192;  // bytes on each side of a cut that the probe scans
 
-  CPieceScan(CVorsk& owner, _tScanResult& result, int nScanMode) : m_owner(owner), m_result(result), m_nMode(nScanMode) {}
+  CPieceScan(CVorsk& owner, _tScanResult& result, int nScanMode) : m_owner(owner), m_result(result), m_nMode(nScanMode) {
+    for (std::string_view rule : result.vecRule) m_setRules.emplace(rule);
+    for (std::string_view detail : result.vecDetail) m_setDetails.emplace(detail);
+    for (std::string_view key : result.illegal.vecKey) m_setKeys[0].emplace(key);
+    for (std::string_view key : result.legal.vecKey) m_setKeys[1].emplace(key);
+  }
 
   void Feed(std::string_view sGbk) {
     m_sPending.append(sGbk.data(), sGbk.size());
@@ -233,13 +216,34 @@ class CPieceScan {
     ++m_nPieces;
     const char* sAnswer = m_owner.ScanPieceGbk(sPiece, piece, m_nMode);
     if (sAnswer != nullptr && *sAnswer != 0) m_bHit = true;
-    AddScanRecord(m_result, piece);
+    Add(piece);
+  }
+
+  // Adds a piece's record to the result: values and counts summed; classes, keys, rules and
+  // contexts listed once each, in order of first appearance (hashed: a long text has many).
+  void Add(const _tScanResult& piece) {
+    _tScanResultBasic* sides[2] = {&m_result.illegal, &m_result.legal};
+    const _tScanResultBasic* from[2] = {&piece.illegal, &piece.legal};
+    for (int k = 0; k < 2; ++k) {
+      sides[k]->scan_val += from[k]->scan_val;
+      sides[k]->hit_count += from[k]->hit_count;
+      for (const _stTermFreq& entry : from[k]->vecClass) sides[k]->AddClass(entry.word, entry.freq);
+      AddNew(from[k]->vecKey, m_setKeys[k], sides[k]->vecKey);
+    }
+    AddNew(piece.vecRule, m_setRules, m_result.vecRule);
+    AddNew(piece.vecDetail, m_setDetails, m_result.vecDetail);
+  }
+  static void AddNew(const CTextList& from, std::unordered_set<std::string>& seen, CTextList& to) {
+    for (std::string_view text : from) {
+      if (!text.empty() && seen.emplace(text).second) to.push_back(text);
+    }
   }
 
   CVorsk& m_owner;
   _tScanResult& m_result;
   int m_nMode;
   std::string m_sPending;
+  std::unordered_set<std::string> m_setRules, m_setDetails, m_setKeys[2];
   size_t m_nPieces = 0;
   bool m_bHit = false;
 };

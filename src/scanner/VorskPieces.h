@@ -46,10 +46,6 @@ class CGbkPieces {
   bool m_bFailed = false;
 };
 
-// Adds the hits of one record to another (values and counts summed; classes, keys, rules and
-// contexts listed once each, in order of first appearance). The file names and line of dst stay.
-void AddScanRecord(_tScanResult& dst, const _tScanResult& src);
-
 // Whether a file is read piece by piece by the file scans: a plain text file (".txt") larger than
 // the extractor should hold whole.
 bool IsStreamedTextFile(const std::string& sFile, uint64_t* pSize = nullptr);

@@ -744,3 +744,25 @@ TEST_F(VorskLibrary, FilterIndexesAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the header says of answers and scores, as the library does it.
+TEST_F(VorskLibrary, HeaderTruthScoreAndAnswerLifetime) {
+  StartWithKeywords(0, false);
+  // One hit of a 2-character keyword (4 GBK bytes) of weight 5: 5 x 4 / 6; a second hit of the same
+  // keyword a tenth of that; a legal hit (粮食, -2) counts twice into the score.
+  const Json::Value once = ParseJson(Std(api_->ScanDetail(G("这是经济。").c_str(), 2, 0)));
+  EXPECT_DOUBLE_EQ(once["illegal"]["scan_val"].asDouble(), 5.0 * 4 / 6);
+  const Json::Value twice = ParseJson(Std(api_->ScanDetail(G("经济，还是经济。").c_str(), 2, 0)));
+  EXPECT_DOUBLE_EQ(twice["illegal"]["scan_val"].asDouble(), 5.0 * 4 / 6 * 1.1);
+  const Json::Value legal = ParseJson(Std(api_->ScanDetail(G("粮食").c_str(), 2, 0)));
+  EXPECT_DOUBLE_EQ(legal["score"].asDouble(), legal["illegal"]["scan_val"].asDouble() + 2 * legal["legal"]["scan_val"].asDouble());
+  // The answer is the instance's: the next call on the handle overwrites it.
+  const char* first = api_->ScanDetail(G("这是经济。").c_str(), 2, 0);
+  const std::string copy = Std(first);
+  api_->ScanDetail(G("教育").c_str(), 2, 0);
+  EXPECT_NE(std::string(first), copy);
+}
+
+}  // namespace
