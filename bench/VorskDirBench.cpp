@@ -56,9 +56,7 @@ const Setup& Prepare() {
     std::atexit([] { fs::remove_all(g_sRoot); });
     const std::string root = g_sRoot;
     const std::string data = root + "/start/Data";
-    fs::create_directories(data);
-    for (const auto& entry : fs::directory_iterator(benchutil::BuildDir() + "/Data"))
-      fs::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
+    benchutil::LinkBuildData(data);
     // The corpus paragraphs as plain UTF-8 text, and the counts of their nouns.
     CZipPackage pack;
     std::string corpus;
@@ -141,7 +139,8 @@ const Setup& Prepare() {
   return setup;
 }
 
-void BM_ScanDir(benchmark::State& state) {
+// Scans a tree into a result folder, as often as the benchmark asks.
+void ScanTree(benchmark::State& state, const std::string& tree, const std::string& results) {
   const Setup& s = Prepare();
   if (s.scanDir == nullptr) {
     state.SkipWithError(s.error.c_str());
@@ -151,25 +150,17 @@ void BM_ScanDir(benchmark::State& state) {
   int64_t files = 0;
   for (auto _ : state) {
     benchutil::QuietStdout quiet;
-    files += s.scanDir(s.tree.c_str(), s.results.c_str(), nullptr, nThreads, 0, 0);
+    files += s.scanDir(tree.c_str(), results.c_str(), nullptr, nThreads, 0, 0);
   }
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }
+
+void BM_ScanDir(benchmark::State& state) { ScanTree(state, Prepare().tree, Prepare().results); }
 BENCHMARK(BM_ScanDir)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanDirMonth(benchmark::State& state) {
   const Setup& s = Prepare();
-  if (s.scanDir == nullptr) {
-    state.SkipWithError(s.error.c_str());
-    return;
-  }
-  const int nThreads = static_cast<int>(state.range(0));
-  int64_t files = 0;
-  for (auto _ : state) {
-    benchutil::QuietStdout quiet;
-    files += s.scanDir(s.month.c_str(), (s.results + "_month").c_str(), nullptr, nThreads, 0, 0);
-  }
-  state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+  ScanTree(state, s.month, s.results + "_month");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.nMonthBytes));
 }
 BENCHMARK(BM_ScanDirMonth)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -66,9 +66,7 @@ bool Find(void* lib, const char* name, F& fn) {
 // Starts the library; the month's paragraphs (GBK) in paragraphs. Empty answer on success.
 std::string Start(const std::string& root, Api& api, std::vector<std::string>& paragraphs) {
   const std::string data = root + "/start/Data";
-  fs::create_directories(data);
-  for (const auto& entry : fs::directory_iterator(benchutil::BuildDir() + "/Data"))
-    fs::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
+  benchutil::LinkBuildData(data);
   CZipPackage pack;
   std::string corpus;
   if (!pack.Open(std::string(SHARED_DATA_DIR) + "/pfr1998/199801.zip") || !pack.ReadPart("199801.txt", corpus))

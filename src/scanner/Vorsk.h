@@ -145,6 +145,8 @@ class CVorsk {
   int ScanLines(CGbkPieces& source, const std::string& sOrgFile, const std::string& sFile, FILE* fp,
                 const CRKTEncript* pScrambler, int nScanMode);
   // The file scans of one file and its items; names given as the user knows them.
+  // ScanFile (answers of the illegal classes) or ScanFileDetail (records) of a named file.
+  const char* ScanWholeFile(const char* sFilename, bool bDetail);
   // pStreamed: the file read piece by piece for the text (false when it cannot be opened so).
   bool ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDetail, const std::string* pStreamed);
   int ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, const CRKTEncript* pScrambler, int nScanMode);

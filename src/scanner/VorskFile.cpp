@@ -55,7 +55,15 @@ bool CVorsk::ItemHasText(const _tFileInfo& item) const {
   return false;
 }
 
-const char* CVorsk::ScanFile(const char* sFilename) {
+const char* CVorsk::ScanFile(const char* sFilename) { return ScanWholeFile(sFilename, false); }
+
+void CVorsk::ScanFile(_tFileInfo& item) { ScanFileItem(item, item.filename, false, nullptr); }
+
+const char* CVorsk::ScanFileDetail(const char* sFilename) { return ScanWholeFile(sFilename, true); }
+
+void CVorsk::ScanFileDetail(_tFileInfo& item) { ScanFileItem(item, item.filename, true, nullptr); }
+
+const char* CVorsk::ScanWholeFile(const char* sFilename, bool bDetail) {
   const std::string sName = sFilename != nullptr ? sFilename : "";
   m_sGlobalResult.clear();
   _tFileInfo item;
@@ -63,34 +71,14 @@ const char* CVorsk::ScanFile(const char* sFilename) {
     // A large plain text is read piece by piece as it is scanned.
     item.filename = item.org_file = doctext::ToUtf8Name(sName);
     item.name = BaseName(sName);
-    if (ScanFileItem(item, item.filename, false, &sName)) return m_sGlobalResult.c_str();
+    if (ScanFileItem(item, item.filename, bDetail, &sName)) return m_sGlobalResult.c_str();
     m_sGlobalResult.clear();
     item = _tFileInfo();
   }
   m_pFileParser->Parse(sName.c_str(), item, nullptr);
-  ScanFileItem(item, item.filename, false, nullptr);
+  ScanFileItem(item, item.filename, bDetail, nullptr);
   return m_sGlobalResult.c_str();
 }
-
-void CVorsk::ScanFile(_tFileInfo& item) { ScanFileItem(item, item.filename, false, nullptr); }
-
-const char* CVorsk::ScanFileDetail(const char* sFilename) {
-  const std::string sName = sFilename != nullptr ? sFilename : "";
-  m_sGlobalResult.clear();
-  _tFileInfo item;
-  if (IsStreamedTextFile(sName)) {
-    item.filename = item.org_file = doctext::ToUtf8Name(sName);
-    item.name = BaseName(sName);
-    if (ScanFileItem(item, item.filename, true, &sName)) return m_sGlobalResult.c_str();
-    m_sGlobalResult.clear();
-    item = _tFileInfo();
-  }
-  m_pFileParser->Parse(sName.c_str(), item, nullptr);
-  ScanFileItem(item, item.filename, true, nullptr);
-  return m_sGlobalResult.c_str();
-}
-
-void CVorsk::ScanFileDetail(_tFileInfo& item) { ScanFileItem(item, item.filename, true, nullptr); }
 
 bool CVorsk::ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDetail, const std::string* pStreamed) {
   CGbkPieces streamed;

@@ -183,7 +183,12 @@ class CPieceScan {
   // Scans what is pending; true when the text added a hit to the record.
   bool Finish() {
     while (m_sPending.size() > kPieceScan) ScanFront(CutPlace());
-    if (!m_sPending.empty() || m_nPieces == 0) ScanFront(m_sPending.size());
+    if (!m_sPending.empty() || m_nPieces == 0) {
+      // A text of one piece into a fresh record: scanned straight into it (nothing to add up).
+      const bool bFresh = m_nPieces == 0 && m_result.illegal.hit_count == 0 && m_result.legal.hit_count == 0 &&
+                          m_result.vecRule.empty() && m_result.vecDetail.empty();
+      ScanFront(m_sPending.size(), bFresh);
+    }
     // One text counts as one record of the statistics, however many pieces it took.
     if (m_nPieces > 1) m_owner.m_nLineCount -= m_nPieces - 1;
     m_nPieces = 0;
@@ -206,7 +211,15 @@ class CPieceScan {
     return nCut;
   }
 
-  void ScanFront(size_t n) {
+  void ScanFront(size_t n, bool bDirect = false) {
+    if (bDirect) {
+      const std::string sPiece = m_sPending.substr(0, n);
+      m_sPending.erase(0, n);
+      ++m_nPieces;
+      const char* sAnswer = m_owner.ScanPieceGbk(sPiece, m_result, m_nMode);
+      if (sAnswer != nullptr && *sAnswer != 0) m_bHit = true;
+      return;
+    }
     _tScanResult piece;
     piece.org_file = m_result.org_file;
     piece.filename = m_result.filename;

@@ -381,8 +381,13 @@ int MergeDir(const std::string& sPath) {
   }
   Progress("Merged " + std::to_string(vecRead.size()) + " result files of " + sPath);
   // The order of the records: ranked, then by file and line, so that the table does not depend on
-  // which thread wrote which file.
-  std::stable_sort(records.begin(), records.end(), [](const _tScanResult& a, const _tScanResult& b) {
+  // which thread wrote which file. Their places are sorted, not the records (a record is many
+  // texts: moving it is copying them).
+  std::vector<size_t> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&records](size_t i, size_t k) {
+    const _tScanResult& a = records[i];
+    const _tScanResult& b = records[k];
     if (a < b) return true;
     if (b < a) return false;
     if (a.filename != b.filename) return a.filename < b.filename;
@@ -392,8 +397,8 @@ int MergeDir(const std::string& sPath) {
   if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
   writer.Printf("%s", kResultTableHeader);
   size_t rank = 0;
-  for (const _tScanResult& r : records) {
-    const std::string row = ResultRow(++rank, r);
+  for (const size_t i : order) {
+    const std::string row = ResultRow(++rank, records[i]);
     writer.WriteBytes(row.data(), row.size());
   }
   if (!writer.Commit()) return -1;
