@@ -10,6 +10,7 @@
 #include "Vorsk.h"
 #include "VorskPieces.h"
 #include "docextract/DocText.h"
+#include "encoding/Utf8.h"
 #include "VorskData.h"
 #include "VorskGlobals.h"
 #include "base/IconvConvert.h"
@@ -30,9 +31,34 @@ void AppendAnswer(std::string& sAll, const char* sAnswer, bool bSkipEmpty) {
   if (!bEmpty) sAll += sAnswer;
 }
 
+// A name (UTF-8 from the extractor) in GBK. Bytes that are no UTF-8 (a file name of another code
+// set) and characters GBK cannot hold are kept as "%XX" escapes of their bytes, never dropped.
 std::string LocalName(const std::string& sUtf8) {
   std::string sName;
-  UTF8ToANSI(sUtf8.c_str(), sName);
+  if (UTF8ToANSI(sUtf8.c_str(), sName) == 1) return sName;
+  sName.clear();
+  for (size_t i = 0; i < sUtf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(sUtf8[i]);
+    size_t n = c < 0x80 ? 1 : Utf8SequenceLength(c);
+    bool bValid = n > 1 || c < 0x80;
+    for (size_t k = 1; bValid && k < n; ++k) {
+      bValid = i + k < sUtf8.size() && IsUtf8Continuation(static_cast<unsigned char>(sUtf8[i + k]));
+    }
+    std::string sGbk;
+    if (bValid && c >= 0x80 && UTF8ToANSI(sUtf8.substr(i, n).c_str(), sGbk) == 1) {
+      sName += sGbk;
+    } else if (bValid && c < 0x80 && c != 0) {
+      sName += static_cast<char>(c);
+    } else {
+      if (!bValid) n = 1;
+      for (size_t k = 0; k < n; ++k) {
+        char sHex[4];
+        std::snprintf(sHex, sizeof sHex, "%%%02X", static_cast<unsigned char>(sUtf8[i + k]));
+        sName += sHex;
+      }
+    }
+    i += n;
+  }
   return sName;
 }
 

@@ -766,3 +766,24 @@ TEST_F(VorskLibrary, HeaderTruthScoreAndAnswerLifetime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VorskLibrary, UndecodableNameBytesStayEscapedInTheTable) {
+  for (int nEncode : {0, 1}) {
+    SCOPED_TRACE(nEncode);
+    StartWithKeywords(nEncode, nEncode == 1);
+    const fs::path root = fs::absolute("oddnames" + std::to_string(nEncode));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ASSERT_TRUE(testutil::WriteFile((root / "bad\xFF\xFEname.txt").string(), nEncode == 1 ? "经济报告。\n" : G("经济报告。\n")));
+    const std::string out = fs::absolute("oddnames_out" + std::to_string(nEncode)).string();
+    EXPECT_EQ(api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0), 1);
+    const auto rows = TableRows(ResultTable(out));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], "\"" + root.string() + "/bad%FF%FEname.txt\"");
+    api_->Exit();
+  }
+}
+
+}  // namespace
