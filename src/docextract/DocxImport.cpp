@@ -42,10 +42,9 @@ bool IsOneOf(const std::string& sExt, std::initializer_list<const char*> list) {
   return false;
 }
 
-// Printed with "%s\r\n" and written to the log, as the import's progress.
+// Written to the log, as the import's progress.
 void Announce(const std::string& sText) {
   SetLastErrorMessage(sText);
-  printf("%s\r\n", sText.c_str());
   WriteLog(sText);
 }
 
