@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -784,6 +785,53 @@ TEST_F(VorskLibrary, UndecodableNameBytesStayEscapedInTheTable) {
     EXPECT_EQ(rows[0][2], "\"" + root.string() + "/bad%FF%FEname.txt\"");
     api_->Exit();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VorskLibrary, PathsBeyondTheLimitAreReported) {
+  StartWithKeywords(1, true);
+  const fs::path root = fs::absolute("beyond");
+  fs::remove_all(root);
+  fs::create_directories(root);
+  ASSERT_TRUE(testutil::WriteFile((root / "short.txt").string(), "经济报告。\n"));
+  // Folders of 200 bytes, 25 deep: past 4096 bytes; a file at each level from the 15th.
+  const std::string name(200, 'd');
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  const int top = dup(fd);
+  for (int level = 0; level < 25; ++level) {
+    ASSERT_EQ(mkdirat(fd, level == 0 ? "d" : name.c_str(), 0755), 0);
+    const int next = openat(fd, level == 0 ? "d" : name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    if (level >= 14) {
+      const int file = openat(fd, "a.txt", O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(write(file, "x\n", 2), 2);
+      close(file);
+    }
+  }
+  close(fd);
+  const std::string out = fs::absolute("beyond_out").string();
+  const int found = api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0);
+  EXPECT_GE(found, 1);
+  EXPECT_NE(Std(api_->GetLastErrorMsg()).find("paths reach the system's path limit"), std::string::npos)
+      << Std(api_->GetLastErrorMsg());
+  // Tidy the deep tree by handles (the ordinary removal names every path).
+  std::function<void(int, const std::string&)> tidy = [&](int parent, const std::string& dir) {
+    const int handle = openat(parent, dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0) return;
+    unlinkat(handle, "a.txt", 0);
+    tidy(handle, name);
+    close(handle);
+    unlinkat(parent, dir.c_str(), AT_REMOVEDIR);
+  };
+  tidy(top, "d");
+  close(top);
+  fs::remove_all(root);
 }
 
 }  // namespace
