@@ -42,9 +42,10 @@ bool IsOneOf(const std::string& sExt, std::initializer_list<const char*> list) {
   return false;
 }
 
-// Written to the log, as the import's progress.
+// Printed with "%s\r\n" and written to the log, as the import's progress.
 void Announce(const std::string& sText) {
   SetLastErrorMessage(sText);
+  printf("%s\r\n", sText.c_str());
   WriteLog(sText);
 }
 

@@ -118,6 +118,7 @@ int CFileParser::ParsePlain(const std::string& sFile, int nFormat, _tFileInfo& f
     ReportError("Error read file " + sFile);
     return -2;
   }
+  printf("%s start!\n", sFile.c_str());
   // Encoding first, markup second: numeric references become UTF-8 and must not meet a GBK text.
   std::string sText = ToUtf8(sContent);
   if (nFormat == 1) {
@@ -128,6 +129,7 @@ int CFileParser::ParsePlain(const std::string& sFile, int nFormat, _tFileInfo& f
   }
   CutToLimit(sText);
   fileInfo.text = std::move(sText);
+  printf("%s end!\n", sFile.c_str());
   return 0;
 }
 

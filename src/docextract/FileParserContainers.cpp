@@ -29,7 +29,7 @@ void CFileParser::ParseMembers(const std::string& sFolder, _tFileInfo& fileInfo,
     _tFileInfo child;
     Parse(sMember.c_str(), child, sOrg.c_str());
     fileInfo.vecChild.push_back(std::move(child));
-    WriteLog(sMember + "[" + sContainer + "] finished!");
+    printf("%s[%s] finished!\n", sMember.c_str(), sContainer.c_str());
   }
 }
 
@@ -67,6 +67,7 @@ int CFileParser::ParseZip(const char* sFilename, _tFileInfo& fileInfo, const cha
   ParseMembers(work.Path(), fileInfo, sFilename);
   if (!m_bTempFileRemoved) work.Keep();
   fileInfo.child_count = static_cast<int>(fileInfo.vecChild.size());
+  printf("Unzip Finished!\n");
   return 1;
 }
 
