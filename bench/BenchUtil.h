@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +20,13 @@ inline std::string BuildDir() {
   const std::string exe = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
   const std::string dir = exe.substr(0, exe.find_last_of('/'));
   return dir.substr(0, dir.find_last_of('/'));
+}
+
+// A private data folder: links to every entry of the build's data folder.
+inline void LinkBuildData(const std::string& data) {
+  std::filesystem::create_directories(data);
+  for (const auto& entry : std::filesystem::directory_iterator(BuildDir() + "/Data"))
+    std::filesystem::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
 }
 
 // A whole file as bytes ("" when it cannot be read).

@@ -1,9 +1,13 @@
 // The keyword-scan library's directory scan (VK_ScanDir, per-line result files, merge included):
 // files per second on 1, 4 and 8 worker threads, in one run. The library is loaded from the build's
-// libs folder with dlopen, as clients load it, and started in UTF-8 on a private copy of build/Data
-// with a keyword list of the 1,000 most frequent nouns of the 1998 corpus month (20 classes). The
-// tree: 400 text files of 6 corpus paragraphs each (UTF-8), 40 to a folder, plus the
-// document-extraction fixtures (DOCX, ODT, PDF, Word 97, spreadsheet, slides).
+// libs folder with dlopen, as clients load it (VORSK_LIB names another build of it, for before and
+// after figures), and started in UTF-8 on a private copy of build/Data with a keyword list of the
+// 2,000 most frequent nouns of the 1998 corpus month (20 classes). The trees:
+//   BM_ScanDir       400 text files of 6 corpus paragraphs each (UTF-8), 40 to a folder, plus the
+//                    document-extraction fixtures (DOCX, ODT, PDF, Word 97, spreadsheet, slides);
+//   BM_ScanDirMonth  the whole month as files of 20 paragraphs (mode 0), beside
+//   BM_TextScansMonth the same paragraphs through VK_ScanDetail mode 0, one call a paragraph: the
+//                    text-scan time a directory scan is measured against.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -27,12 +31,17 @@ namespace fs = std::filesystem;
 using InitFn = int (*)(const char*, int, const char*);
 using ImportFn = int (*)(const char*, bool, bool, int);
 using ScanDirFn = int (*)(const char*, const char*, const char*, int, int, int);
+using ScanDetailFn = const char* (*)(const char*, int, int);
 
 char g_sRoot[] = "/tmp/vorskbenchXXXXXX";
 
 struct Setup {
   ScanDirFn scanDir = nullptr;
+  ScanDetailFn scanDetail = nullptr;
   std::string tree;
+  std::string month;
+  std::vector<std::string> paragraphs;  // the whole month, UTF-8
+  size_t nMonthBytes = 0;
   std::string results;
   std::string error;
 };
@@ -47,9 +56,7 @@ const Setup& Prepare() {
     std::atexit([] { fs::remove_all(g_sRoot); });
     const std::string root = g_sRoot;
     const std::string data = root + "/start/Data";
-    fs::create_directories(data);
-    for (const auto& entry : fs::directory_iterator(benchutil::BuildDir() + "/Data"))
-      fs::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
+    benchutil::LinkBuildData(data);
     // The corpus paragraphs as plain UTF-8 text, and the counts of their nouns.
     CZipPackage pack;
     std::string corpus;
@@ -60,7 +67,7 @@ const Setup& Prepare() {
     std::vector<std::string> paragraphs;
     std::map<std::string, int> nouns;
     std::istringstream in(corpus);
-    for (std::string line; paragraphs.size() < 2400 && std::getline(in, line);) {
+    for (std::string line; std::getline(in, line);) {
       const std::string plain = benchutil::CorpusPlainLine(line, [&](const std::string& w, const std::string& tag) {
         if (tag == "n" && w.size() >= 4) ++nouns[w];
       });
@@ -68,6 +75,19 @@ const Setup& Prepare() {
       if (plain.size() > 20 && ConvertCodeSet(plain, "GB18030", "UTF-8", utf8)) paragraphs.push_back(utf8);
     }
     s.tree = root + "/tree";
+    s.month = root + "/month";
+    for (size_t i = 0; i < paragraphs.size(); i += 20) {
+      const size_t n = i / 20;
+      const std::string dir = s.month + "/d" + std::to_string(n / 100);
+      fs::create_directories(dir);
+      if (FILE* fp = std::fopen((dir + "/m" + std::to_string(n) + ".txt").c_str(), "wb")) {
+        for (size_t k = i; k < std::min(i + 20, paragraphs.size()); ++k) std::fprintf(fp, "%s\n", paragraphs[k].c_str());
+        std::fclose(fp);
+      }
+    }
+    for (const std::string& p : paragraphs) s.nMonthBytes += p.size() + 1;
+    s.paragraphs = paragraphs;
+    paragraphs.resize(std::min<size_t>(paragraphs.size(), 2400));
     for (size_t i = 0; i + 6 <= paragraphs.size(); i += 6) {
       const size_t n = i / 6;
       const std::string dir = s.tree + "/d" + std::to_string(n / 40);
@@ -81,7 +101,9 @@ const Setup& Prepare() {
     for (const auto& entry : fs::directory_iterator(std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/docextract")) {
       if (entry.is_regular_file() && entry.path().extension() != ".sh") fs::copy(entry.path(), s.tree + "/docs");
     }
-    void* lib = dlopen((benchutil::BuildDir() + "/libs/libVorskAPI.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    const char* sLib = std::getenv("VORSK_LIB");
+    void* lib = dlopen(sLib != nullptr && sLib[0] != 0 ? sLib : (benchutil::BuildDir() + "/libs/libVorskAPI.so").c_str(),
+                       RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) {
       s.error = "libVorskAPI.so is not built";
       return s;
@@ -96,7 +118,7 @@ const Setup& Prepare() {
     std::vector<std::pair<int, std::string>> ranked;
     for (const auto& noun : nouns) ranked.emplace_back(-noun.second, noun.first);
     std::sort(ranked.begin(), ranked.end());
-    ranked.resize(std::min<size_t>(ranked.size(), 1000));
+    ranked.resize(std::min<size_t>(ranked.size(), 2000));
     if (FILE* fp = std::fopen(list.c_str(), "wb")) {
       for (size_t i = 0; i < ranked.size(); ++i) {
         std::string utf8;
@@ -110,13 +132,15 @@ const Setup& Prepare() {
       return s;
     }
     s.scanDir = reinterpret_cast<ScanDirFn>(dlsym(lib, "VK_ScanDir"));
+    s.scanDetail = reinterpret_cast<ScanDetailFn>(dlsym(lib, "VK_ScanDetail"));
     s.results = root + "/results";
     return s;
   }();
   return setup;
 }
 
-void BM_ScanDir(benchmark::State& state) {
+// Scans a tree into a result folder, as often as the benchmark asks.
+void ScanTree(benchmark::State& state, const std::string& tree, const std::string& results) {
   const Setup& s = Prepare();
   if (s.scanDir == nullptr) {
     state.SkipWithError(s.error.c_str());
@@ -126,11 +150,38 @@ void BM_ScanDir(benchmark::State& state) {
   int64_t files = 0;
   for (auto _ : state) {
     benchutil::QuietStdout quiet;
-    files += s.scanDir(s.tree.c_str(), s.results.c_str(), nullptr, nThreads, 0, 0);
+    files += s.scanDir(tree.c_str(), results.c_str(), nullptr, nThreads, 0, 0);
   }
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }
+
+void BM_ScanDir(benchmark::State& state) { ScanTree(state, Prepare().tree, Prepare().results); }
 BENCHMARK(BM_ScanDir)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanDirMonth(benchmark::State& state) {
+  const Setup& s = Prepare();
+  ScanTree(state, s.month, s.results + "_month");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.nMonthBytes));
+}
+BENCHMARK(BM_ScanDirMonth)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_TextScansMonth(benchmark::State& state) {
+  const Setup& s = Prepare();
+  if (s.scanDetail == nullptr) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  size_t nHits = 0;
+  for (auto _ : state) {
+    for (const std::string& p : s.paragraphs) {
+      const char* sAnswer = s.scanDetail(p.c_str(), 0, 0);
+      nHits += sAnswer != nullptr && sAnswer[0] != 0;
+    }
+  }
+  benchmark::DoNotOptimize(nHits);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.nMonthBytes));
+}
+BENCHMARK(BM_TextScansMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -323,7 +323,7 @@ bool CTableWriter::Printf(const char* sFormat, ...) {
 
 bool CTableWriter::Commit() {
   if (m_fp == nullptr) return false;
-  bool bOk = !m_bFailed && !ferror(m_fp) && fflush(m_fp) == 0 && fsync(fileno(m_fp)) == 0;
+  bool bOk = !m_bFailed && !ferror(m_fp) && fflush(m_fp) == 0 && (!m_bSync || fsync(fileno(m_fp)) == 0);
   bOk = (fclose(m_fp) == 0) && bOk;
   m_fp = nullptr;
   // mkstemp creates the file 0600: give it the old file's permissions, or those of a data file.

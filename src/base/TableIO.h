@@ -201,8 +201,11 @@ class CTableWriter {
   // The open temporary stream, for writers that copy from another stream; Commit checks its
   // error flag, so a failed write through it still fails the save.
   FILE* Stream() { return m_fp; }
-  // Flushes, closes and renames; false (with a last-error text) when any write failed.
+  // Flushes, closes and renames; false (with a last-error text) when any write failed. The file
+  // reaches the disk (fsync) before the rename unless SetSync(false) was called: then the caller
+  // syncs the file system itself (a batch of files at once).
   bool Commit();
+  void SetSync(bool bSync) { m_bSync = bSync; }
 
  private:
   void Abort();
@@ -211,6 +214,7 @@ class CTableWriter {
   FILE* m_fp = nullptr;
   bool m_bFailed = false;
   bool m_bReport = true;
+  bool m_bSync = true;
   std::string m_sTarget;
   std::string m_sTemp;
   unsigned m_nMode = 0644;  // permissions of the file once committed

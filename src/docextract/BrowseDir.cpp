@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <ctime>
 
 #include "base/IconvConvert.h"
+#include "base/Log.h"
 #include "base/Globals.h"
 #include "base/Search.h"
 #include "base/StringSplit.h"
@@ -52,7 +54,7 @@ void CBrowseDir::Indicator(const char* sInfo) {
   if (m_pIndicator != nullptr && m_pHost != nullptr) {
     m_pIndicator(m_pHost, sInfo);
   } else {
-    printf("%s\n", sInfo);
+    WriteLog(sInfo);
   }
 }
 
@@ -68,6 +70,7 @@ int CBrowseDir::BeginBrowse(const char* sFilter, void* pHost, void (*p)(void*, c
   m_pIndicator = p;
   const clock_t tStart = clock();
   m_vecFileInfo.clear();
+  m_vecTooLong.clear();
 
   const std::string sFilterText = sFilter == nullptr ? "" : sFilter;
   m_bAll = sFilterText == "*";
@@ -114,7 +117,7 @@ int CBrowseDir::BeginBrowse(const char* sFilter, void* pHost, void (*p)(void*, c
 int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::string>& vecPending) {
   DIR* pDir = opendir(sFolderName.c_str());
   if (pDir == nullptr) {
-    printf(" Failure to open the directory %s\n", sFolderName.c_str());
+    WriteLog(" Failure to open the directory " + sFolderName);
     return 0;
   }
   std::vector<std::string> vecSubDirs;
@@ -122,8 +125,13 @@ int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::strin
     if (strcmp(pEntry->d_name, ".") == 0 || strcmp(pEntry->d_name, "..") == 0) continue;
     const std::string sPath = sFolderName + pEntry->d_name;
     struct stat st;
-    if (lstat(sPath.c_str(), &st) != 0) {
-      printf("Error:stat %s\n", sPath.c_str());
+    // Read through the open folder: the entry's own path may be too long to name.
+    if (fstatat(dirfd(pDir), pEntry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      WriteLog("Error:stat " + sPath);
+      continue;
+    }
+    if (sPath.size() + 1 >= PATH_MAX && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsTaken(pEntry->d_name)))) {
+      m_vecTooLong.push_back(sPath);
       continue;
     }
     if (S_ISDIR(st.st_mode)) {

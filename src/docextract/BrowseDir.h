@@ -38,6 +38,9 @@ class CBrowseDir {
   void Indicator(const char* sInfo);
 
   const std::vector<_tFileBasicInfo>& Files() const { return m_vecFileInfo; }
+  // Entries of the last walk whose path reaches the system's path limit (PATH_MAX): not taken,
+  // since no call can open them by name.
+  const std::vector<std::string>& TooLong() const { return m_vecTooLong; }
   std::vector<_tFileBasicInfo> m_vecFileInfo;  // files found by the last walk
 
  protected:
@@ -53,6 +56,7 @@ class CBrowseDir {
   unsigned m_nThreadCount = 0;
   std::mutex m_mutex;                 // guards m_vecFileInfo appends
   std::vector<std::string> m_vecFilter;  // lower-case extensions, sorted
+  std::vector<std::string> m_vecTooLong;  // paths beyond the limit met by the last walk
   bool m_bAll = false;
   time_t m_nMinTime = 0;
 };

@@ -150,7 +150,7 @@ int CPinyin::ImportPinyin2Hanzi(const char* sFilename) {
   }
   Clear();
   if (pairs.empty()) {
-    std::printf("Pinyin2WordTxtfile %s failed!\n", sFilename);
+    WriteError(std::string("Pinyin2WordTxtfile ") + sFilename + " failed!");
     return 0;
   }
   try {
@@ -189,7 +189,7 @@ int CPinyin::ImportPinyin2Hanzi(const char* sFilename) {
     m_vecReadings.swap(readings);
   } catch (const std::bad_alloc&) {
     Clear();
-    std::printf("Pinyin2WordTxtfile %s failed!\n", sFilename);
+    WriteError(std::string("Pinyin2WordTxtfile ") + sFilename + " failed!");
     return 0;
   }
   return Save();

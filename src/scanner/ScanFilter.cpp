@@ -71,7 +71,6 @@ int StatAnalysis(const char* sFilename, const char* sResultName, float scoreFilt
     pos = end + 1;
   }
   std::vector<_stKeyStat> vecRows;
-  size_t nRead = 0;
   for (size_t k = 0; k + 5 <= vecTokens.size(); k += 5) {
     _stKeyStat row;
     row.rule_no = std::atoi(vecTokens[k].c_str());
@@ -81,7 +80,6 @@ int StatAnalysis(const char* sFilename, const char* sResultName, float scoreFilt
     const long long nHits = std::atoll(vecTokens[k + 4].c_str());
     row.hit_count = nHits > 0 ? static_cast<size_t>(nHits) : 0;
     if (row.score >= scoreFilter) vecRows.push_back(row);
-    if (++nRead % 100 == 0) std::printf("%zu\r", nRead);
   }
   std::sort(vecRows.begin(), vecRows.end());
   CTableWriter writer;
@@ -103,7 +101,6 @@ int ResultAnalysis(const char* sFilename, const char* sResultName, float scoreFi
   if (!ReadWhole(sFilename, sText)) return Fail("Failed open file " + sName);
   const bool bBOM = sText.compare(0, 3, "\xEF\xBB\xBF") == 0;
   std::vector<_stKeyResult> vecRecords;
-  int nRead = 0;
   size_t pos = sText.find("###");
   while (pos != std::string::npos) {
     size_t next = sText.find("###", pos + 3);
@@ -132,7 +129,6 @@ int ResultAnalysis(const char* sFilename, const char* sResultName, float scoreFi
       while (!record.line.empty() && std::strchr("\r\n\t ", record.line.back()) != nullptr) record.line.pop_back();
       if (record.score >= scoreFilter) vecRecords.push_back(std::move(record));
     }
-    std::printf("%d\r", ++nRead);
     pos = next;
   }
   std::sort(vecRecords.begin(), vecRecords.end());

@@ -21,8 +21,8 @@ namespace {
 const char kReadError[] = "Read Record Infor Error!";
 
 bool ParseJson(const std::string& sText, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  // One reader per thread: a merge parses many thousands of records.
+  thread_local const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
   std::string sErrors;
   try {
     return reader->parse(sText.data(), sText.data() + sText.size(), &root, &sErrors);

@@ -49,8 +49,10 @@ struct _tScanResult {
 
   _tScanResult() = default;
   _tScanResult(const _tScanResult& other) = default;
+  _tScanResult(_tScanResult&& other) noexcept = default;
   // Copies every field but relevant_path.
   _tScanResult& operator=(const _tScanResult& other);
+  _tScanResult& operator=(_tScanResult&& other) noexcept = default;
 
   // False for an empty text or one already listed; else appends it (true).
   bool AddRule(const std::string& sRule);

@@ -199,7 +199,7 @@ CVorsk::CVorsk(CVorskData* pVorskData)
     : m_pVorskData(pVorskData),
       m_lStart(std::chrono::steady_clock::now()),
       m_lEnd(m_lStart),
-      m_pFileParser(new CFileParser(true, 9216)),
+      m_pFileParser(new CFileParser(true, 0)),
       m_pText(new ScanText) {
   m_classAt[0].fill(-1);
   m_classAt[1].fill(-1);

@@ -33,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ScanResult.h"
@@ -45,6 +46,9 @@ struct ScanText;
 class CUnigram;
 class CFileParser;
 struct _tFileInfo;
+class CGbkPieces;
+class CPieceScan;
+class CRKTEncript;
 
 // One hit of the last text scan that counted: the keyword, its place in the caller's text as given
 // (bytes) and in the normalised GBK text the engine scanned.
@@ -61,7 +65,7 @@ struct _tScanHit {
 class CVorsk {
  public:
   // Counters 0, the clock started, the hit table sized for the dictionary, the file extractor
-  // (temporary files removed, texts cut to 9216 bytes) created. The dictionary is not owned.
+  // (temporary files removed, whole texts) created. The dictionary is not owned.
   explicit CVorsk(CVorskData* pVorskData);
   ~CVorsk();
   CVorsk(const CVorsk&) = delete;
@@ -75,6 +79,15 @@ class CVorsk {
   // units' places in both.
   const char* ScanDetail(const char* sContent, std::string& sOrgStr, std::vector<_TermPositionPair>& mapShape2Org,
                          _tScanResult& result, int nScanMode);
+  // The detailed scan of a text of any length in the caller's encoding: converted to GBK once and
+  // scanned in pieces of bounded size (cut where no hit stands across), their records added into
+  // one. The record's JSON, or "" when the text added no hit. GetHits covers the last piece only.
+  const char* ScanLongText(const char* sContent, _tScanResult& result, int nScanMode);
+  // ScanLongText in mode 0, answering as Scan.
+  const char* ScanLongClasses(const char* sContent, _tScanResult& result) {
+    ScanLongText(sContent, result, 0);
+    return IllegalClasses(result);
+  }
   // ScanDetail in mode 0, answering the illegal side's classes as "name/count#..." ("" for none).
   const char* Scan(const char* sContent, _tScanResult& result);
   // The record's JSON in the caller's encoding when either side has a hit; else "".
@@ -90,9 +103,11 @@ class CVorsk {
   const char* ScanFileDetail(const char* sFilename);
   void ScanFileDetail(_tFileInfo& item);
   // Scans a file line by line into a ".vk" result file (written through a temporary file renamed
-  // over it). 0, or -1 with "Cannot read file " + name when the file (with its embedded items)
-  // has no text or the result file cannot be written.
-  int ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode);
+  // over it). 0; -1 with "Cannot read file " + name when the file (with its embedded items) has no
+  // text; -3 with "Cannot write file " + result name when the result cannot be written. With
+  // pHitLines (directory scans) the number of hit lines is told, a result without any is not
+  // written, and a written one is not synced to the disk (the caller syncs a batch at once).
+  int ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode, int* pHitLines = nullptr);
   // The lines of one item and its embedded items into fp; always 1.
   int ScanLine(_tFileInfo& item, FILE* fp, bool bEncript, int nScanMode);
 
@@ -118,6 +133,24 @@ class CVorsk {
   CVorskData* GetVorskData() const { return m_pVorskData; }
 
  private:
+  friend class CPieceScan;
+  // The pieces of a text scanned into result (added to): true when they added a hit.
+  bool ScanPieces(CGbkPieces& source, _tScanResult& result, int nScanMode);
+  // One piece (GBK) through the detailed scan.
+  const char* ScanPieceGbk(const std::string& sGbk, _tScanResult& result, int nScanMode);
+  // Where the earliest hit of a window that stands across the window's place nCut starts (npos for
+  // none), found by the probe instance, whose counters and hit table count for nothing.
+  size_t ProbeAcross(std::string_view sWindow, size_t nCut, int nScanMode);
+  // The lines of a text (see ScanLine) into fp, each line scanned in pieces; the lines written.
+  int ScanLines(CGbkPieces& source, const std::string& sOrgFile, const std::string& sFile, FILE* fp,
+                const CRKTEncript* pScrambler, int nScanMode);
+  // The file scans of one file and its items; names given as the user knows them.
+  // ScanFile (answers of the illegal classes) or ScanFileDetail (records) of a named file.
+  const char* ScanWholeFile(const char* sFilename, bool bDetail);
+  // pStreamed: the file read piece by piece for the text (false when it cannot be opened so).
+  bool ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDetail, const std::string* pStreamed);
+  int ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, const CRKTEncript* pScrambler, int nScanMode);
+  std::unique_ptr<CVorsk> m_pProbe;
   const char* ScanDetailText(const char* sContent, bool bCallerEncoding, std::string& sOrgStr,
                              std::vector<_TermPositionPair>& mapShape2Org, _tScanResult& result, int nScanMode);
   // A text of the extractor (UTF-8) through the detailed scan; the answer in the caller's encoding.

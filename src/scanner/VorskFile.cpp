@@ -8,6 +8,9 @@
 #include <shared_mutex>
 
 #include "Vorsk.h"
+#include "VorskPieces.h"
+#include "docextract/DocText.h"
+#include "encoding/Utf8.h"
 #include "VorskData.h"
 #include "VorskGlobals.h"
 #include "base/IconvConvert.h"
@@ -28,10 +31,44 @@ void AppendAnswer(std::string& sAll, const char* sAnswer, bool bSkipEmpty) {
   if (!bEmpty) sAll += sAnswer;
 }
 
+// A name (UTF-8 from the extractor) in GBK. Bytes that are no UTF-8 (a file name of another code
+// set) and characters GBK cannot hold are kept as "%XX" escapes of their bytes, never dropped.
 std::string LocalName(const std::string& sUtf8) {
   std::string sName;
-  UTF8ToANSI(sUtf8.c_str(), sName);
+  if (UTF8ToANSI(sUtf8.c_str(), sName) == 1) return sName;
+  sName.clear();
+  for (size_t i = 0; i < sUtf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(sUtf8[i]);
+    size_t n = c < 0x80 ? 1 : Utf8SequenceLength(c);
+    bool bValid = n > 1 || c < 0x80;
+    for (size_t k = 1; bValid && k < n; ++k) {
+      bValid = i + k < sUtf8.size() && IsUtf8Continuation(static_cast<unsigned char>(sUtf8[i + k]));
+    }
+    std::string sGbk;
+    if (bValid && c >= 0x80 && UTF8ToANSI(sUtf8.substr(i, n).c_str(), sGbk) == 1) {
+      sName += sGbk;
+    } else if (bValid && c < 0x80 && c != 0) {
+      sName += static_cast<char>(c);
+    } else {
+      if (!bValid) n = 1;
+      for (size_t k = 0; k < n; ++k) {
+        char sHex[4];
+        std::snprintf(sHex, sizeof sHex, "%%%02X", static_cast<unsigned char>(sUtf8[i + k]));
+        sName += sHex;
+      }
+    }
+    i += n;
+  }
   return sName;
+}
+
+// The base name of a path without its last extension, as the extractor names an item (UTF-8).
+std::string BaseName(const std::string& sPath) {
+  const size_t nSlash = sPath.rfind('/');
+  std::string sBase = nSlash == std::string::npos ? sPath : sPath.substr(nSlash + 1);
+  const size_t nDot = sBase.rfind('.');
+  if (nDot != std::string::npos && nDot > 0) sBase.erase(nDot);
+  return doctext::ToUtf8Name(sBase);
 }
 
 }  // namespace
@@ -44,108 +81,126 @@ bool CVorsk::ItemHasText(const _tFileInfo& item) const {
   return false;
 }
 
-const char* CVorsk::ScanFile(const char* sFilename) {
-  _tFileInfo item;
-  m_pFileParser->Parse(sFilename, item, nullptr);
-  m_sGlobalResult.clear();
-  ScanFile(item);
-  return m_sGlobalResult.c_str();
-}
+const char* CVorsk::ScanFile(const char* sFilename) { return ScanWholeFile(sFilename, false); }
 
-void CVorsk::ScanFile(_tFileInfo& item) {
-  ++m_nFileCount;
-  _tScanResult result;
-  result.org_file = LocalName(item.org_file);
-  result.filename = LocalName(item.filename);
-  ScanItemText(item.name, result, 0);
-  AppendAnswer(m_sGlobalResult, IllegalClasses(result), false);
-  if (!item.text.empty()) {
-    ScanItemText(item.text, result, 0);
-    AppendAnswer(m_sGlobalResult, IllegalClasses(result), false);
-  }
-  for (_tFileInfo& child : item.vecChild) ScanFile(child);
-}
+void CVorsk::ScanFile(_tFileInfo& item) { ScanFileItem(item, item.filename, false, nullptr); }
 
-const char* CVorsk::ScanFileDetail(const char* sFilename) {
-  _tFileInfo item;
-  m_pFileParser->Parse(sFilename, item, nullptr);
-  m_sGlobalResult.clear();
-  ScanFileDetail(item);
-  return m_sGlobalResult.c_str();
-}
+const char* CVorsk::ScanFileDetail(const char* sFilename) { return ScanWholeFile(sFilename, true); }
 
-void CVorsk::ScanFileDetail(_tFileInfo& item) {
-  ++m_nFileCount;
-  _tScanResult result;
-  result.org_file = LocalName(item.org_file);
-  result.filename = LocalName(item.filename);
-  AppendAnswer(m_sGlobalResult, ScanItemText(item.name, result, 0), true);
-  if (!item.text.empty()) AppendAnswer(m_sGlobalResult, ScanItemText(item.text, result, 0), true);
-  for (_tFileInfo& child : item.vecChild) ScanFileDetail(child);
-}
+void CVorsk::ScanFileDetail(_tFileInfo& item) { ScanFileItem(item, item.filename, true, nullptr); }
 
-int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode) {
+const char* CVorsk::ScanWholeFile(const char* sFilename, bool bDetail) {
   const std::string sName = sFilename != nullptr ? sFilename : "";
+  m_sGlobalResult.clear();
   _tFileInfo item;
+  if (IsStreamedTextFile(sName)) {
+    // A large plain text is read piece by piece as it is scanned.
+    item.filename = item.org_file = doctext::ToUtf8Name(sName);
+    item.name = BaseName(sName);
+    if (ScanFileItem(item, item.filename, bDetail, &sName)) return m_sGlobalResult.c_str();
+    m_sGlobalResult.clear();
+    item = _tFileInfo();
+  }
   m_pFileParser->Parse(sName.c_str(), item, nullptr);
-  // Archives and mail hold their text in their members: only a tree without any text is refused.
-  if (!ItemHasText(item)) {
-    SetLastErrorMessage("Cannot read file " + sName);
-    return -1;
+  ScanFileItem(item, item.filename, bDetail, nullptr);
+  return m_sGlobalResult.c_str();
+}
+
+bool CVorsk::ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDetail, const std::string* pStreamed) {
+  CGbkPieces streamed;
+  if (pStreamed != nullptr && !streamed.OpenFile(*pStreamed)) return false;
+  ++m_nFileCount;
+  _tScanResult result;
+  result.org_file = LocalName(item.org_file);
+  result.filename = LocalName(sName);
+  // The name, then the text: the text's record holds the name's hits too.
+  auto scanned = [&](CGbkPieces& source) {
+    const bool bHit = ScanPieces(source, result, 0);
+    if (!bDetail) {
+      AppendAnswer(m_sGlobalResult, IllegalClasses(result), false);
+    } else if (bHit) {
+      AppendAnswer(m_sGlobalResult, WriteJson(result), true);
+    }
+  };
+  CGbkPieces name;
+  name.OpenUtf8(item.name);
+  scanned(name);
+  if (pStreamed != nullptr) {
+    scanned(streamed);
+  } else if (!item.text.empty()) {
+    CGbkPieces text;
+    text.OpenUtf8(item.text);
+    scanned(text);
+  }
+  for (_tFileInfo& child : item.vecChild) ScanFileItem(child, MemberDisplayName(sName, child.filename), bDetail, nullptr);
+  return true;
+}
+
+int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode, int* pHitLines) {
+  const std::string sName = sFilename != nullptr ? sFilename : "";
+  if (pHitLines != nullptr) *pHitLines = 0;
+  _tFileInfo item;
+  CGbkPieces streamed;
+  const bool bStreamed = IsStreamedTextFile(sName) && streamed.OpenFile(sName);
+  if (bStreamed) {
+    item.filename = item.org_file = doctext::ToUtf8Name(sName);
+  } else {
+    m_pFileParser->Parse(sName.c_str(), item, nullptr);
+    // Archives and mail hold their text in their members: only a tree without any text is refused.
+    if (!ItemHasText(item)) {
+      SetLastErrorMessage("Cannot read file " + sName);
+      return -1;
+    }
   }
   CTableWriter writer;
   if (sResultFile == nullptr || !writer.Open(sResultFile, false)) {
-    SetLastErrorMessage("Cannot read file " + sName);
-    return -1;
+    SetLastErrorMessage("Cannot write file " + std::string(sResultFile != nullptr ? sResultFile : ""));
+    return -3;
   }
+  // A directory scan syncs its results in batches.
+  if (pHitLines != nullptr) writer.SetSync(false);
   if (ResultFileHasBOM(g_nVorskEncodeType)) writer.WriteBytes("\xEF\xBB\xBF", 3);
-  ScanLine(item, writer.Stream(), bEncript, nScanMode);
+  const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());
+  int nLines = 0;
+  if (bStreamed) {
+    ++m_nFileCount;
+    nLines = ScanLines(streamed, LocalName(item.org_file), LocalName(item.filename), writer.Stream(),
+                       bEncript ? &scrambler : nullptr, nScanMode);
+    if (streamed.Failed()) {
+      SetLastErrorMessage("Cannot read file " + sName);
+      return -1;
+    }
+  } else {
+    nLines = ScanLineItem(item, item.filename, writer.Stream(), bEncript ? &scrambler : nullptr, nScanMode);
+  }
+  if (pHitLines != nullptr) {
+    *pHitLines = nLines;
+    // The caller keeps no empty result: none is written.
+    if (nLines == 0) return 0;
+  }
   if (!writer.Commit()) {
-    SetLastErrorMessage("Cannot read file " + sName);
-    return -1;
+    SetLastErrorMessage("Cannot write file " + std::string(sResultFile));
+    return -3;
   }
   return 0;
 }
 
 int CVorsk::ScanLine(_tFileInfo& item, FILE* fp, bool bEncript, int nScanMode) {
-  std::string sText;
-  UTF8ToANSI(item.text.c_str(), sText);
-  const std::string sOrgFile = LocalName(item.org_file);
-  const std::string sFile = LocalName(item.filename);
   const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());
-  _tScanResult result;
-  int nLine = 0;
-  size_t pos = 0;
-  while (pos < sText.size()) {
-    // A line ends at the first CR or LF; leading blanks, tabs and line ends are skipped, so empty
-    // lines are never counted.
-    pos = sText.find_first_not_of(" \t\r\n", pos);
-    if (pos == std::string::npos) break;
-    size_t end = sText.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = sText.size();
-    const std::string sLine = sText.substr(pos, end - pos);
-    pos = end;
-    ++nLine;
-    if (nLine % 100 == 0) std::printf("Processing %d\r", nLine);
-    result.reset();
-    result.line_id = nLine;
-    result.org_file = sOrgFile;
-    result.filename = sFile;
-    std::string sOrg;
-    std::vector<_TermPositionPair> vecPairs;
-    const char* sAnswer = ScanDetailText(sLine.c_str(), false, sOrg, vecPairs, result, nScanMode);
-    if (!(result.illegal.scan_val > 0 || result.legal.scan_val < 0)) continue;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      ++m_nHitCount;
-    }
-    std::string sUnit = std::string(sAnswer != nullptr ? sAnswer : "") + "\n";
-    if (bEncript) scrambler.Encrypt(sUnit);
-    // Scrambled units may hold any byte: written by length.
-    if (fp != nullptr && !sUnit.empty()) std::fwrite(sUnit.data(), 1, sUnit.size(), fp);
-  }
-  for (_tFileInfo& child : item.vecChild) ScanLine(child, fp, bEncript, nScanMode);
+  ScanLineItem(item, item.filename, fp, bEncript ? &scrambler : nullptr, nScanMode);
   return 1;
+}
+
+int CVorsk::ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, const CRKTEncript* pScrambler,
+                         int nScanMode) {
+  ++m_nFileCount;
+  CGbkPieces text;
+  text.OpenUtf8(item.text);
+  int nLines = ScanLines(text, LocalName(item.org_file), LocalName(sName), fp, pScrambler, nScanMode);
+  for (_tFileInfo& child : item.vecChild) {
+    nLines += ScanLineItem(child, MemberDisplayName(sName, child.filename), fp, pScrambler, nScanMode);
+  }
+  return nLines;
 }
 
 bool CVorsk::FreqStat(const char* sFilename) {

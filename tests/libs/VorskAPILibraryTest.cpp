@@ -4,14 +4,18 @@
 // resumed), the merge and the descrambling of scrambled result files.
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -346,8 +350,8 @@ TEST_F(VorskAPIConcurrency, EightThreadsMergeAsOne) {
     ASSERT_GT(found, 10) << Std(api_->GetLastErrorMsg());
     EXPECT_EQ(api_->ScanDir(tree.c_str(), eight.c_str(), nullptr, 8, 0, mode), found);
     const std::string table = ResultTable(one);
-    EXPECT_EQ(table.compare(0, 104, "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\t"
-                                    "Legal_Class\tLegal_Keys\tDetail\r\n"),
+    EXPECT_EQ(table.compare(0, 113, "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\t"
+                                    "Legal_Class\tLegal_Keys\tDetail\tOrg_File\r\n"),
               0);
     // Mode 0: one row per hit line (1+...+6 lines, the news, b/news.txt's two lines, the fixtures').
     EXPECT_GE(RowCount(table), mode == 0 ? 21u + 1 + 2 : 8u) << table;
@@ -364,11 +368,25 @@ TEST_F(VorskAPIConcurrency, EightThreadsMergeAsOne) {
   EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 2, 0, 0), 0) << "nothing to resume; never the whole machine";
 }
 
-// The files a scan's progress lines report as finished.
-size_t FinishedLines(const std::string& output) {
+// The files the progress lines of the library's logs (in the current folder) report as finished.
+size_t FinishedLines() {
   size_t n = 0;
-  for (size_t at = output.find(" finished!\n"); at != std::string::npos; at = output.find(" finished!\n", at + 1)) ++n;
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+    if (entry.path().extension() != ".log") continue;
+    const std::string text = testutil::Slurp(entry.path().string());
+    for (size_t at = text.find(" finished!\n"); at != std::string::npos; at = text.find(" finished!\n", at + 1)) ++n;
+  }
   return n;
+}
+
+// The start folder with the library's log switched on (its progress lines go there).
+void LogOn(const std::string& start) {
+  const fs::path conf = fs::path(start) / "Data" / "Configure.xml";
+  std::string text = testutil::Slurp(fs::read_symlink(conf).string());
+  const size_t at = text.find("<Log>off</Log>");
+  if (at != std::string::npos) text.replace(at, 14, "<Log>on</Log>");
+  fs::remove(conf);
+  testutil::WriteFile(conf.string(), text);
 }
 
 // Files listed as finished in the progress logs of the start folder.
@@ -385,6 +403,7 @@ size_t FinishedInLogs(const std::string& start) {
 TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   const std::string tree = MakeTree("tree", true);
   const std::string out = fs::absolute("resumed").string();
+  LogOn(start_);
   {
     // The list is imported before the child starts, so both processes scan with it.
     StartWithKeywords(0, false);
@@ -417,13 +436,12 @@ TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   api_->Exit();
 
   ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1);
-  ::testing::internal::CaptureStdout();
+  const size_t before = FinishedLines();
   const int resumed = api_->ScanDir(nullptr, nullptr, nullptr, 4, 0, 0);
-  const std::string progress = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(resumed, found) << Std(api_->GetLastErrorMsg());
   EXPECT_EQ(ResultTable(out), ResultTable(reference));
-  // The resumed scan scanned only the files the killed one had not finished.
-  EXPECT_EQ(FinishedLines(progress), static_cast<size_t>(found) - finished);
+  // The resumed scan scanned only the files the killed one had not logged as finished.
+  EXPECT_EQ(FinishedLines() - before, static_cast<size_t>(found) - finished);
   std::printf("%zu of %d files finished before the kill\n", finished, found);
   EXPECT_EQ(FinishedInLogs(start_), 0u) << "the logs of a finished scan are removed";
   EXPECT_EQ(api_->ScanDir("", nullptr, nullptr, 4, 0, 0), 0) << "nothing left to resume";
@@ -436,7 +454,7 @@ TEST_F(VorskLibrary, MergeRemovesOnlyItsOwnResultFiles) {
   const fs::path dir = fs::absolute("merge");
   fs::create_directories(dir / "sub");
   EXPECT_EQ(api_->MergeResult(dir.c_str()), 0);
-  EXPECT_EQ(ResultTable(dir.string()).size(), 104u) << "the header alone";
+  EXPECT_EQ(ResultTable(dir.string()).size(), 113u) << "the header alone";
 
   // A result file of a single-file scan (no directory scan wrote it): read, never removed; its BOM
   // skipped. Its file name holds double quotes.
@@ -480,6 +498,340 @@ TEST_F(VorskLibrary, DescramblingRestoresEveryUnit) {
     EXPECT_EQ(testutil::Slurp((out / "x%2Fs.vk.txt").string()), expected) << "no two results share a name";
     api_->Exit();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- whole files ----
+
+// A UTF-8 text of nChars characters, "天" (no keyword) but for "经济" at each character place given;
+// lines of nLine characters (0: one line). In GBK every character takes two bytes, so character k
+// of a line of one line starts at GBK byte 2k.
+std::string FillerWithHits(size_t nChars, const std::vector<size_t>& places, size_t nLine) {
+  std::vector<const char*> chars(nChars, "天");
+  for (size_t at : places) {
+    chars[at] = "经";
+    chars[at + 1] = "济";
+  }
+  std::string text;
+  text.reserve(3 * nChars + nChars / std::max<size_t>(nLine, 1));
+  for (size_t k = 0; k < nChars; ++k) {
+    text += chars[k];
+    if (nLine > 0 && k % nLine == nLine - 1) text += '\n';
+  }
+  return text;
+}
+
+struct WholeCase {
+  const char* sName;
+  size_t nChars;
+  std::vector<size_t> places;  // the characters where the hits start
+  size_t nLine;
+};
+
+// Sizes around the old cut (9216 bytes of UTF-8: character 3072) and around the scan pieces
+// (256 KB of GBK: character 131072; files are read 1 MB at a time: character 349525 straddles it):
+// hits at the start, across those boundaries and on the last line.
+const WholeCase kWholeCases[] = {
+    {"LastLineOf34K", 11600, {11590}, 50},
+    {"AcrossTheOldCut", 4600, {3071, 4590}, 0},
+    {"AcrossThePieceBoundary", 150000, {5, 131071}, 0},
+    {"AcrossTwoPieceBoundaries", 300000, {131071, 262143, 299990}, 0},
+    {"AcrossTheReadBoundary", 360000, {349525}, 0},
+    {"ManyLinesPastTheReadBoundary", 360000, {0, 349600}, 1000},
+};
+
+TEST_F(VorskLibrary, FileScansReadTheWholeTextAndCountEveryHitOnce) {
+  StartWithKeywords(0, false);
+  for (const WholeCase& c : kWholeCases) {
+    SCOPED_TRACE(c.sName);
+    const std::string text = FillerWithHits(c.nChars, c.places, c.nLine);
+    const std::string file = fs::absolute(std::string(c.sName) + ".txt").string();
+    ASSERT_TRUE(testutil::WriteFile(file, text));
+    const Json::Value detail = ParseJson(Std(api_->ScanFileDetail(file.c_str(), 0)));
+    EXPECT_EQ(detail["illegal"]["hit_count"].asInt(), static_cast<int>(c.places.size()));
+    const std::string classes = G("经济类") + "/" + std::to_string(c.places.size()) + "#";
+    EXPECT_NE(Std(api_->ScanFile(file.c_str(), 0)).find(classes), std::string::npos);
+    const std::string vk = fs::absolute(std::string(c.sName) + ".vk").string();
+    ASSERT_EQ(api_->ScanLine(file.c_str(), vk.c_str(), 0, 0, 0), 0);
+    int nHits = 0;
+    std::istringstream units(testutil::Slurp(vk));
+    for (std::string line; std::getline(units, line);) {
+      if (!line.empty()) nHits += ParseJson(line)["illegal"]["hit_count"].asInt();
+    }
+    EXPECT_EQ(nHits, static_cast<int>(c.places.size()));
+    const std::string gbk = G(text);
+    if (gbk.size() > 512 * 1024) {
+      // A long text through the text calls: scanned in pieces, the same hits.
+      EXPECT_EQ(ParseJson(testutil::Iconv(Std(api_->ScanDetail(gbk.c_str(), 0, 0)), "CP936", "UTF-8"))["illegal"]["hit_count"].asInt(),
+                static_cast<int>(c.places.size()));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- directory scans: what the table and the statistics tell ----
+
+// A tar archive of the given members (name, bytes).
+std::string TarArchive(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string tar;
+  for (const auto& member : members) {
+    char header[512] = {};
+    std::snprintf(header, 100, "%s", member.first.c_str());
+    std::snprintf(header + 100, 8, "%07o", 0644);
+    std::snprintf(header + 108, 8, "%07o", 0);
+    std::snprintf(header + 116, 8, "%07o", 0);
+    std::snprintf(header + 124, 12, "%011zo", member.second.size());
+    std::snprintf(header + 136, 12, "%011o", 0);
+    header[156] = '0';
+    std::memcpy(header + 257, "ustar", 6);
+    std::memcpy(header + 263, "00", 2);
+    std::memset(header + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : header) sum += c;
+    std::snprintf(header + 148, 8, "%06o", sum);
+    tar.append(header, 512);
+    tar += member.second;
+    tar.append((512 - member.second.size() % 512) % 512, '\0');
+  }
+  return tar + std::string(1024, '\0');
+}
+
+// The rows of Result.xls, each split into its fields.
+std::vector<std::vector<std::string>> TableRows(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(table);
+  std::string line;
+  std::getline(in, line);  // the empty first line
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::string SmallTree(const std::string& name, size_t nFiles) {
+  const fs::path root = fs::absolute(name);
+  fs::remove_all(root);
+  fs::create_directories(root / "sub");
+  for (size_t i = 0; i < nFiles; ++i) {
+    testutil::WriteFile((root / "sub" / ("f" + std::to_string(i) + ".txt")).string(), "经济报告第" + std::to_string(i) + "篇。\n");
+  }
+  testutil::WriteFile((root / "quiet.txt").string(), "今天天气很好。\n");
+  testutil::WriteFile((root / "arc.tar").string(), TarArchive({{"inner/a.txt", "教育的报告。\n"}}));
+  return root.string();
+}
+
+TEST_F(VorskLibrary, DirectoryScanTablesNameEveryFileAsTheUserKnowsIt) {
+  StartWithKeywords(0, false);
+  const std::string tree = SmallTree("named", 3);
+  for (int bEncript : {0, 1}) {
+    for (int mode : {0, 1}) {
+      SCOPED_TRACE(std::to_string(bEncript) + "/" + std::to_string(mode));
+      const std::string out = fs::absolute("named_out" + std::to_string(bEncript) + std::to_string(mode)).string();
+      // The start path holds ".." : results and logs are named by the real folder.
+      const std::string given = fs::absolute("named/sub/..").string();
+      EXPECT_EQ(api_->ScanDir(given.c_str(), out.c_str(), nullptr, 2, bEncript, mode), 5);
+      const auto rows = TableRows(ResultTable(out));
+      std::set<std::string> names;
+      for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 11u);
+        names.insert(row[2]);
+        EXPECT_EQ(row[2].find("/../"), std::string::npos) << row[2];
+        EXPECT_EQ(row[2].find("docextract-"), std::string::npos) << "never a deleted temporary path: " << row[2];
+        if (row[2].find("!/") != std::string::npos) EXPECT_EQ(row[10], "\"" + tree + "/arc.tar\"");
+      }
+      EXPECT_EQ(names.count("\"" + tree + "/arc.tar!/inner/a.txt\""), 1u) << ResultTable(out);
+      EXPECT_EQ(names.count("\"" + tree + "/sub/f2.txt\""), 1u);
+      EXPECT_EQ(names.size(), 4u) << "the quiet file has no row";
+      // Nothing left behind: no result file (the quiet file's included), no progress log.
+      for (const auto& entry : fs::recursive_directory_iterator(out)) EXPECT_NE(entry.path().extension(), ".vk");
+      for (const auto& entry : fs::directory_iterator(start_)) EXPECT_NE(entry.path().extension(), ".vklog");
+    }
+  }
+  // The statistics of instance 0 count the files scanned: 4 runs of 5 files, the archive member
+  // counted as an item of its own.
+  const std::string stat = testutil::Slurp(fs::absolute("named_out11/KeyStat.xls").string());
+  EXPECT_NE(stat.find(":\t24\t" + G("个文件")), std::string::npos) << stat;
+}
+
+TEST_F(VorskLibrary, DescrambledResultsMergeUnderTheirOwnNames) {
+  StartWithKeywords(0, false);
+  const fs::path in = fs::absolute("scrambled_in");
+  fs::create_directories(in / "reports");
+  const std::string file = fs::absolute("three.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(file, "经济一行。\n没有。\n报告两行。\n"));
+  ASSERT_EQ(api_->ScanLine(file.c_str(), (in / "reports%2Fnotice.txt.vk").c_str(), 0, 1, 0), 0);
+  const fs::path out = fs::absolute("scrambled_out");
+  EXPECT_EQ(api_->Decrypt(in.c_str(), out.c_str()), 1);
+  EXPECT_TRUE(fs::exists(out / "reports%2Fnotice.txt.vk.txt")) << "escaped once";
+  EXPECT_EQ(api_->MergeResult(out.c_str()), 2) << "the descrambled file merges";
+  EXPECT_EQ(api_->MergeResult(in.c_str()), 2) << "and so does the scrambled one";
+}
+
+TEST_F(VorskLibrary, EveryInputPathGetsAResultFile) {
+  StartWithKeywords(1, true);
+  // A path below the input folder far beyond a file name's 255 bytes: ten folders of 60 bytes
+  // (20 Chinese characters) and a file name of 80 Chinese characters (240 bytes).
+  const fs::path root = fs::absolute("deep");
+  fs::remove_all(root);
+  fs::path dir = root;
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "层";
+  for (int level = 0; level < 10; ++level) dir /= twenty + std::to_string(level);
+  fs::create_directories(dir);
+  std::string longName;
+  for (int i = 0; i < 78; ++i) longName += "长";
+  ASSERT_TRUE(testutil::WriteFile((dir / (longName + ".txt")).string(), "经济报告。\n"));
+  ASSERT_TRUE(testutil::WriteFile((root / "short.txt").string(), "教育报告。\n"));
+  const std::string out = fs::absolute("deep_out").string();
+  EXPECT_EQ(api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0), 2);
+  const auto rows = TableRows(ResultTable(out));
+  ASSERT_EQ(rows.size(), 2u) << ResultTable(out);
+  EXPECT_EQ(FinishedInLogs(start_), 0u) << "the scan ended with every file finished";
+}
+
+TEST_F(VorskLibrary, AResumeLeavesARunningScanAlone) {
+  StartWithKeywords(0, false);
+  const std::string tree = SmallTree("locked", 2);
+  const std::string out = fs::absolute("locked_out").string();
+  // An interrupted scan's log: the header alone, nothing finished.
+  const std::string log = start_ + "/0_20200101000000.vklog";
+  ASSERT_TRUE(testutil::WriteFile(log, "2020-01-01 00:00:00: {\"batch\":\"20200101000000\",\"encript\":0,\"filter\":\"\","
+                                       "\"input\":\"" + tree + "\",\"output\":\"" + out + "\",\"scan_mode\":0}\n"));
+  {
+    // Another process's running scan holds the lock of its log.
+    const int fd = open(log.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int own = open(log.c_str(), O_RDONLY);
+      flock(own, LOCK_EX);
+      char c;
+      ssize_t n = read(0, &c, 0);
+      (void)n;
+      pause();
+      _exit(0);
+    }
+    // Wait until the child holds the lock.
+    while (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      flock(fd, LOCK_UN);
+      usleep(1000);
+    }
+    EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 2, 0, 0), 0) << "a running scan is not resumed";
+    EXPECT_TRUE(fs::exists(log));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(fd);
+  }
+  EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 2, 0, 0), 4) << "the scan whose process is gone is resumed";
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_EQ(TableRows(ResultTable(out)).size(), 3u);
+}
+
+TEST_F(VorskLibrary, FilterIndexesAreBounded) {
+  StartWithKeywords(0, false);
+  for (int index : {4096, 100000000, 2147483647}) EXPECT_EQ(api_->NewInstance(index), -1) << index;
+  EXPECT_GT(api_->NewInstance(4095), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the header says of answers and scores, as the library does it.
+TEST_F(VorskLibrary, HeaderTruthScoreAndAnswerLifetime) {
+  StartWithKeywords(0, false);
+  // One hit of a 2-character keyword (4 GBK bytes) of weight 5: 5 x 4 / 6; a second hit of the same
+  // keyword a tenth of that; a legal hit (粮食, -2) counts twice into the score.
+  const Json::Value once = ParseJson(Std(api_->ScanDetail(G("这是经济。").c_str(), 2, 0)));
+  EXPECT_DOUBLE_EQ(once["illegal"]["scan_val"].asDouble(), 5.0 * 4 / 6);
+  const Json::Value twice = ParseJson(Std(api_->ScanDetail(G("经济，还是经济。").c_str(), 2, 0)));
+  EXPECT_DOUBLE_EQ(twice["illegal"]["scan_val"].asDouble(), 5.0 * 4 / 6 * 1.1);
+  const Json::Value legal = ParseJson(Std(api_->ScanDetail(G("粮食").c_str(), 2, 0)));
+  EXPECT_DOUBLE_EQ(legal["score"].asDouble(), legal["illegal"]["scan_val"].asDouble() + 2 * legal["legal"]["scan_val"].asDouble());
+  // The answer is the instance's: the next call on the handle overwrites it.
+  const char* first = api_->ScanDetail(G("这是经济。").c_str(), 2, 0);
+  const std::string copy = Std(first);
+  api_->ScanDetail(G("教育").c_str(), 2, 0);
+  EXPECT_NE(std::string(first), copy);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VorskLibrary, UndecodableNameBytesStayEscapedInTheTable) {
+  for (int nEncode : {0, 1}) {
+    SCOPED_TRACE(nEncode);
+    StartWithKeywords(nEncode, nEncode == 1);
+    const fs::path root = fs::absolute("oddnames" + std::to_string(nEncode));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ASSERT_TRUE(testutil::WriteFile((root / "bad\xFF\xFEname.txt").string(), nEncode == 1 ? "经济报告。\n" : G("经济报告。\n")));
+    const std::string out = fs::absolute("oddnames_out" + std::to_string(nEncode)).string();
+    EXPECT_EQ(api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0), 1);
+    const auto rows = TableRows(ResultTable(out));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], "\"" + root.string() + "/bad%FF%FEname.txt\"");
+    api_->Exit();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VorskLibrary, PathsBeyondTheLimitAreReported) {
+  StartWithKeywords(1, true);
+  const fs::path root = fs::absolute("beyond");
+  fs::remove_all(root);
+  fs::create_directories(root);
+  ASSERT_TRUE(testutil::WriteFile((root / "short.txt").string(), "经济报告。\n"));
+  // Folders of 200 bytes, 25 deep: past 4096 bytes; a file at each level from the 15th.
+  const std::string name(200, 'd');
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  const int top = dup(fd);
+  for (int level = 0; level < 25; ++level) {
+    ASSERT_EQ(mkdirat(fd, level == 0 ? "d" : name.c_str(), 0755), 0);
+    const int next = openat(fd, level == 0 ? "d" : name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    if (level >= 14) {
+      const int file = openat(fd, "a.txt", O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(write(file, "x\n", 2), 2);
+      close(file);
+    }
+  }
+  close(fd);
+  const std::string out = fs::absolute("beyond_out").string();
+  const int found = api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0);
+  EXPECT_GE(found, 1);
+  EXPECT_NE(Std(api_->GetLastErrorMsg()).find("paths reach the system's path limit"), std::string::npos)
+      << Std(api_->GetLastErrorMsg());
+  // Tidy the deep tree by handles (the ordinary removal names every path).
+  std::function<void(int, const std::string&)> tidy = [&](int parent, const std::string& dir) {
+    const int handle = openat(parent, dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0) return;
+    unlinkat(handle, "a.txt", 0);
+    tidy(handle, name);
+    close(handle);
+    unlinkat(parent, dir.c_str(), AT_REMOVEDIR);
+  };
+  tidy(top, "d");
+  close(top);
+  fs::remove_all(root);
 }
 
 }  // namespace

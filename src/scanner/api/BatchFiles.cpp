@@ -1,5 +1,7 @@
 #include "BatchFiles.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/IconvConvert.h"
@@ -59,7 +61,8 @@ std::string Number(double value) {
 }  // namespace
 
 const char kResultTableHeader[] =
-    "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\tLegal_Class\tLegal_Keys\tDetail\r\n";
+    "\nNo.\tScore\tFilename\tIllegal_Score\tIllegal_Class\tIllegal_Keys\tLegal_Score\tLegal_Class\tLegal_Keys\tDetail\t"
+    "Org_File\r\n";
 
 bool ParseBatchLog(const std::string& sText, BatchLog& batch) {
   bool bHeader = false;
@@ -93,12 +96,12 @@ bool ParseBatchLog(const std::string& sText, BatchLog& batch) {
   return bHeader;
 }
 
-std::string EscapedName(const std::string& sFile, const std::string& sRoot) {
+std::string EscapedName(const std::string& sFile, const std::string& sRoot, bool bEscapePercent) {
   std::string sRel = sFile.compare(0, sRoot.size(), sRoot) == 0 ? sFile.substr(sRoot.size()) : sFile;
   while (!sRel.empty() && sRel[0] == '/') sRel.erase(0, 1);
   std::string out;
   for (char c : sRel) {
-    if (c == '%') {
+    if (c == '%' && bEscapePercent) {
       out += "%25";
     } else if (c == '/') {
       out += "%2F";
@@ -107,6 +110,18 @@ std::string EscapedName(const std::string& sFile, const std::string& sRoot) {
     }
   }
   return out;
+}
+
+std::string FittedName(const std::string& sName, size_t nMax, size_t nPrefix) {
+  if (sName.size() <= nMax) return sName;
+  // FNV-1a, 64 bits.
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : sName) h = (h ^ c) * 0x100000001B3ull;
+  size_t n = std::min(nPrefix, sName.size());
+  while (n > 0 && (static_cast<unsigned char>(sName[n]) & 0xC0) == 0x80) --n;
+  char sHash[24];
+  std::snprintf(sHash, sizeof sHash, "~%016llx", static_cast<unsigned long long>(h));
+  return sName.substr(0, n) + sHash;
 }
 
 std::string DescrambleResultText(const std::string& sScrambled, const std::string& sKey) {
@@ -150,6 +165,7 @@ bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& r
     if (record.filename.empty()) continue;
     if (bUtf8) {
       record.filename = ToGbk(record.filename);
+      record.org_file = ToGbk(record.org_file);
       SideToGbk(record.illegal);
       SideToGbk(record.legal);
       CTextList details;
@@ -168,5 +184,6 @@ std::string ResultRow(size_t nRank, const _tScanResult& r) {
   r.legal.GetClassStr(sLegal);
   return std::to_string(nRank) + "\t" + Number(r.score) + "\t" + Quoted(r.filename) + "\t" + Number(r.illegal.scan_val) +
          "\t" + Quoted(sIllegal) + "\t" + Quoted(Joined(r.illegal.vecKey)) + "\t" + Number(r.legal.scan_val) + "\t" +
-         Quoted(sLegal) + "\t" + Quoted(Joined(r.legal.vecKey)) + "\t" + Quoted(Joined(r.vecDetail)) + "\n";
+         Quoted(sLegal) + "\t" + Quoted(Joined(r.legal.vecKey)) + "\t" + Quoted(Joined(r.vecDetail)) + "\t" +
+         Quoted(r.org_file.empty() ? r.filename : r.org_file) + "\n";
 }

@@ -30,7 +30,12 @@ bool ParseBatchLog(const std::string& sText, BatchLog& batch);
 
 // The name of a file's result below the result folder: its path below sRoot with '%' and '/'
 // escaped ("%25", "%2F"), so that files of one name in different folders never share a result.
-std::string EscapedName(const std::string& sFile, const std::string& sRoot);
+// With bEscapePercent false only '/' is escaped (for names that are escaped already).
+std::string EscapedName(const std::string& sFile, const std::string& sRoot, bool bEscapePercent = true);
+// A result name that fits a file system's name limit whatever the input path: the name itself
+// when it has at most nMax bytes, else its first nPrefix bytes (never half a UTF-8 character), "~"
+// and sixteen hexadecimal digits of a hash of the whole name.
+std::string FittedName(const std::string& sName, size_t nMax, size_t nPrefix);
 
 // Restores a scrambled result file: a leading byte-order mark stays as it is, then the bytes are
 // unscrambled one by one with sKey (not empty) and the key starts again after every unit, that is
@@ -44,8 +49,9 @@ std::string DescrambleResultText(const std::string& sScrambled, const std::strin
 // when a line was no record.
 bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& records);
 
-// The header of Result.xls (104 bytes) and one row of it: rank, score, file name, the illegal value,
-// classes and keys, the legal ones, the details ("#"-joined); the six texts in double quotes, with
-// inner quotes doubled; a line feed at the end.
+// The header of Result.xls and one row of it: rank, score, file name (an embedded item named
+// "container!/member"), the illegal value, classes and keys, the legal ones, the details
+// ("#"-joined), and the file the user gave (the outermost container); the texts in double quotes,
+// with inner quotes doubled; a line feed at the end.
 extern const char kResultTableHeader[];
 std::string ResultRow(size_t nRank, const _tScanResult& record);

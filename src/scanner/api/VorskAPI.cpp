@@ -14,8 +14,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ struct Slot {
   std::mutex mutex;                 // one call on the instance at a time
   _tScanResult record;              // the record of the text scans, reset before each
 };
+
+// Filter indexes run from 0 to kMaxFilters - 1: the dictionary files of one start folder
+// ("Filter<n>_*") are named by them, and the dictionary table is sized by the highest in use.
+constexpr int kMaxFilters = 4096;
 
 std::atomic<bool> g_bVKInit{false};
 std::deque<std::unique_ptr<Slot>> g_vecVorskner;             // by handle; guarded by g_mutexVK
@@ -270,14 +276,24 @@ int VK_NewInstance(int nFilterIndex) {
     ReportError("nFilterIndex is negative!");
     return -1;
   }
-  CVorskData* pData = KeyData(nFilterIndex);
-  std::unique_ptr<Slot> slot(new Slot);
-  slot->pData = pData;
-  slot->pWorker.reset(new CVorsk(pData));
-  std::lock_guard<std::mutex> lock(g_mutexVK);
-  if (!g_bVKInit) return -1;
-  g_vecVorskner.push_back(std::move(slot));
-  return static_cast<int>(g_vecVorskner.size() - 1);
+  if (nFilterIndex >= kMaxFilters) {
+    ReportError("nFilterIndex " + std::to_string(nFilterIndex) + " is beyond the last filter index " +
+                std::to_string(kMaxFilters - 1));
+    return -1;
+  }
+  try {
+    CVorskData* pData = KeyData(nFilterIndex);
+    std::unique_ptr<Slot> slot(new Slot);
+    slot->pData = pData;
+    slot->pWorker.reset(new CVorsk(pData));
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    if (!g_bVKInit) return -1;
+    g_vecVorskner.push_back(std::move(slot));
+    return static_cast<int>(g_vecVorskner.size() - 1);
+  } catch (const std::bad_alloc&) {
+    ReportError("Out of memory for a new instance on filter " + std::to_string(nFilterIndex));
+    return -1;
+  }
 }
 
 int VK_DeleteInstance(int handle) {
@@ -331,20 +347,33 @@ int VK_ExportDict(const char* sFilename, int handle) {
   return nResult;
 }
 
+// Texts longer than this are scanned in pieces, so that memory stays bounded whatever their length.
+constexpr size_t kLongText = 512 * 1024;
+
 const char* VK_Scan(const char* sContent, int handle) {
   const char* sAnswer = nullptr;
+  const char* sText = sContent != nullptr ? sContent : "";
   OnSlot(handle, true, [&](Slot& slot) {
     slot.record.reset();
-    sAnswer = slot.pWorker->Scan(sContent != nullptr ? sContent : "", slot.record);
+    if (std::strlen(sText) > kLongText) {
+      sAnswer = slot.pWorker->ScanLongClasses(sText, slot.record);
+    } else {
+      sAnswer = slot.pWorker->Scan(sText, slot.record);
+    }
   });
   return sAnswer;
 }
 
 const char* VK_ScanDetail(const char* sContent, int nScanMode, int handle) {
   const char* sAnswer = nullptr;
+  const char* sText = sContent != nullptr ? sContent : "";
   OnSlot(handle, true, [&](Slot& slot) {
     slot.record.reset();
-    sAnswer = slot.pWorker->ScanDetail(sContent != nullptr ? sContent : "", slot.record, nScanMode);
+    if (std::strlen(sText) > kLongText) {
+      sAnswer = slot.pWorker->ScanLongText(sText, slot.record, nScanMode);
+    } else {
+      sAnswer = slot.pWorker->ScanDetail(sText, slot.record, nScanMode);
+    }
   });
   return sAnswer;
 }
@@ -353,6 +382,7 @@ int VK_ScanLine(const char* sFilename, const char* sResultFilename, int handle, 
   int nResult = -2;  // a bad handle is told apart from a finished scan (0)
   WithVorskWorker(handle, [&](CVorsk& worker) {
     nResult = worker.ScanLine(InputName(sFilename).c_str(), sResultFilename, bEncript != 0, nScanMode);
+    if (nResult < 0) nResult = -1;
   });
   return nResult;
 }

@@ -8,15 +8,22 @@
 //
 // Progress logs: every thread of a scan appends to "<init>/<thread>_<batch>.vklog" (batch = the
 // start time "%Y%m%d%H%M%S"), first a line describing the batch (input and result folders, filter,
-// modes), then one line per finished file, written after the file's result file is in place and
-// flushed at once. A scan that ends removes its logs; the logs left are those of interrupted scans,
-// and a resumed scan takes the newest of them, walks the same folder again and skips every file that
-// its logs list as finished.
+// modes), then one line per finished file. Result files are written without a flush to the disk of
+// their own; a thread's finished files are logged in batches (every kLogBatch files or
+// kLogSeconds), each after the file system was synced, so a logged file's result is on the disk. A
+// scan that ends removes its logs; the logs left are those of interrupted scans, and a resumed scan
+// takes the newest of them, walks the same folder again and skips every file that its logs list as
+// finished (files finished after the last logged batch are scanned again and their results
+// replaced, never added twice). A running scan holds an exclusive lock (flock) on each of its logs,
+// so a resume in another process passes over a scan that is still running.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <climits>
@@ -52,6 +59,15 @@ namespace {
 const int kMaxThreads = 64;
 const int kMaxDecryptThreads = 10;
 const char kLogExt[] = ".vklog";
+const size_t kLogBatch = 64;     // finished files a thread logs at once
+const double kLogSeconds = 2.0;  // or after this long
+// Result names (without ".vk" and a writer's temporary suffix) longer than this are shortened to a
+// readable prefix and a hash of the whole name, so that every input path has a result file.
+const size_t kMaxResultName = 200;
+const size_t kResultPrefix = 160;
+
+// Progress messages go to the library's log, never to the caller's standard output.
+void Progress(const std::string& sMessage) { WriteLog(sMessage); }
 
 std::mutex g_mutexBatch;  // one batch at a time; VK_MergeResult waits for a running batch
 
@@ -89,15 +105,17 @@ std::string StripSlash(std::string s) {
 }
 
 // An absolute folder name: the name as given when it exists, else its local-code-set form; made
-// absolute against the current directory (which the library never changes).
+// absolute against the current directory (which the library never changes), and resolved ("..",
+// "." and links) when it exists, as the directory walk names the files below it.
 std::string FolderName(const char* sPath) {
   std::string sName;
   GetAnsiFilename(sPath != nullptr ? sPath : "", sName, false);
-  if (!sName.empty() && sName[0] != '/') {
+  if (sName.empty()) return sName;
+  if (sName[0] != '/') {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) sName = std::string(cwd) + "/" + sName;
   }
-  return StripSlash(sName);
+  return StripSlash(RealPath(sName));
 }
 
 // The whole content of a file as bytes (NUL bytes kept); false when it cannot be read.
@@ -188,27 +206,48 @@ struct ScanBatch {
   BatchLog log;
   std::string sInitDir;
   std::vector<Job> jobs;
+  std::vector<FILE*> vecLogFiles;  // per thread, locked; null when a log could not be opened
+  int nOutputFd = -1;              // the result folder, for syncing its file system
   size_t nNext = 0;              // next job to claim (under g_mutexVK)
   std::atomic<bool> bStop{false};  // set when a thread could not be started
   size_t nFinished = 0;          // jobs finished (under g_mutexVK)
+  size_t nFailed = 0;            // jobs whose result could not be written (under g_mutexVK)
 };
+
+// Makes the results written so far durable: the result folder's file system is synced (one call
+// for a whole batch of files, instead of one flush per file).
+void SyncResults(int nOutputFd) {
+  if (nOutputFd >= 0) {
+    syncfs(nOutputFd);
+  } else {
+    sync();
+  }
+}
 
 void FileScanThread(ScanBatch* pBatch, int nThread) {
   ScanBatch& batch = *pBatch;
   const std::string sThread = std::to_string(nThread);
-  {
-    std::lock_guard<std::mutex> lock(g_mutexVK);
-    std::printf("Thread %s started!\n", sThread.c_str());
-  }
-  const std::string sLog = batch.sInitDir + "/" + sThread + "_" + batch.log.sBatch + kLogExt;
-  FILE* fpLog = std::fopen(sLog.c_str(), "a");
-  if (fpLog == nullptr) {
-    ReportError("Error write VK log " + sLog);
-  } else {
+  Progress("Thread " + sThread + " started!");
+  FILE* fpLog = static_cast<size_t>(nThread) < batch.vecLogFiles.size() ? batch.vecLogFiles[static_cast<size_t>(nThread)] : nullptr;
+  if (fpLog != nullptr) {
     const std::string header = LogLine(BatchHeader(batch.log));
     std::fwrite(header.data(), 1, header.size(), fpLog);
     std::fflush(fpLog);
   }
+  // Finished files not logged yet; logged together once their results are on the disk.
+  std::vector<std::string> vecPending;
+  auto tLogged = std::chrono::steady_clock::now();
+  auto logPending = [&]() {
+    if (vecPending.empty()) return;
+    SyncResults(batch.nOutputFd);
+    if (fpLog != nullptr) {
+      for (const std::string& line : vecPending) std::fwrite(line.data(), 1, line.size(), fpLog);
+      std::fflush(fpLog);
+      fsync(fileno(fpLog));
+    }
+    vecPending.clear();
+    tLogged = std::chrono::steady_clock::now();
+  };
   const int handle = VK_NewInstance(0);
   while (handle >= 0 && !batch.bStop) {
     Job* job = nullptr;
@@ -222,97 +261,133 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     if (job == nullptr) break;
     const std::string& sFile = job->file.filename;
     bool bWritten = false;
-    if (batch.log.nScanMode == 0) {
-      bWritten = VK_ScanLine(sFile.c_str(), job->dsnFile.c_str(), handle, batch.log.bEncript, 0) == 0;
-    } else {
-      const char* sAnswer = VK_ScanFileDetail(sFile.c_str(), handle);
-      if (sAnswer != nullptr && sAnswer[0] != 0) {
-        std::string sUnit = ResultFileHasBOM(g_nVorskEncodeType) ? "\xEF\xBB\xBF" : "";
-        sUnit += sAnswer;
-        sUnit += "\n";
-        bWritten = WriteBytes(job->dsnFile, sUnit);
-        if (!bWritten) ReportError("Error write VK result " + job->dsnFile);
+    bool bFailed = false;
+    WithVorskWorkerQuiet(handle, [&](CVorsk& worker) {
+      if (batch.log.nScanMode == 0) {
+        int nHitLines = 0;
+        const int nResult = worker.ScanLine(sFile.c_str(), job->dsnFile.c_str(), batch.log.bEncript != 0, 0, &nHitLines);
+        bFailed = nResult == -3;
+        bWritten = nResult == 0 && nHitLines > 0;
+      } else {
+        const char* sAnswer = worker.ScanFileDetail(sFile.c_str());
+        if (sAnswer != nullptr && sAnswer[0] != 0) {
+          std::string sUnit = ResultFileHasBOM(g_nVorskEncodeType) ? "\xEF\xBB\xBF" : "";
+          sUnit += sAnswer;
+          sUnit += "\n";
+          CTableWriter writer;
+          writer.SetSync(false);
+          bWritten = writer.Open(job->dsnFile.c_str(), false) && writer.WriteBytes(sUnit.data(), sUnit.size()) &&
+                     writer.Commit();
+          bFailed = !bWritten;
+        }
       }
-    }
+    });
     if (bWritten) RememberOwnResult(job->dsnFile);
     std::lock_guard<std::mutex> lock(g_mutexVK);
-    ++batch.nFinished;
     const size_t nCount = ++g_iProcessCount;
-    // The log line goes first: a file is listed as finished only once its result is in place.
-    if (fpLog != nullptr) {
-      Json::Value root;
-      job->file.WriteJson(root);
-      if (bWritten) root["result"] = job->dsnFile;
-      const std::string line = LogLine(root);
-      std::fwrite(line.data(), 1, line.size(), fpLog);
-      std::fflush(fpLog);
+    if (bFailed) {
+      // Never listed as finished: a resume scans it again.
+      ++batch.nFailed;
+      ReportError("Error write VK result " + job->dsnFile + " for " + sFile);
+      continue;
     }
+    ++batch.nFinished;
+    Json::Value root;
+    job->file.WriteJson(root);
+    if (bWritten) root["result"] = job->dsnFile;
+    vecPending.push_back(LogLine(root));
     char sLine[64];
     std::snprintf(sLine, sizeof sLine, "\t%zu/%zu(from thread ", nCount, g_iTotalDocCount);
-    const std::string sMessage = sLine + sThread + ")\t" + sFile + " finished!\n";
-    std::fputs(sMessage.c_str(), stdout);
-    std::fflush(stdout);
-    WriteLog(sMessage);
+    Progress(sLine + sThread + ")\t" + sFile + " finished!");
+    if (vecPending.size() >= kLogBatch ||
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tLogged).count() >= kLogSeconds) {
+      logPending();
+    }
   }
-  if (fpLog != nullptr) std::fclose(fpLog);
+  logPending();
   if (handle >= 0) {
     const std::string sStat = batch.log.sOutput + "/" + sThread + "_" + batch.log.sBatch + "_KeyStat.xls";
     VK_ScanAddStat(sStat.c_str(), handle);
     VK_DeleteInstance(handle);
   }
-  std::lock_guard<std::mutex> lock(g_mutexVK);
-  std::printf("Thread %s end!\n", sThread.c_str());
+  Progress("Thread " + sThread + " end!");
 }
 
 // Starts n threads on body; when a start fails, stop is raised, the threads already started are
 // joined, and the answer is false.
 template <typename Body>
-bool RunThreads(int n, std::atomic<bool>& stop, Body body, const char* sFormat) {
+bool RunThreads(int n, std::atomic<bool>& stop, Body body) {
   std::vector<std::thread> threads;
   bool bOk = true;
   for (int i = 0; i < n; ++i) {
     try {
       threads.emplace_back(body, i);
-      std::printf(sFormat, i);
+      Progress("create thread : " + std::to_string(i));
     } catch (const std::exception& e) {
-      std::printf("can't create thread: %s\n", e.what());
+      ReportError(std::string("can't create thread: ") + e.what());
       stop = true;
       bOk = false;
       break;
     }
   }
   for (std::thread& t : threads) t.join();
-  std::printf("Mutilthread Main Exits!\n");
-  std::fflush(stdout);
   return bOk;
 }
 
 // ---- merge ----
 
+bool EndsWith(const std::string& s, const char* sEnd) {
+  const size_t n = std::strlen(sEnd);
+  return s.size() >= n && s.compare(s.size() - n, n, sEnd) == 0;
+}
+
 // Appends the records of one result file; false when it could not be read or a line was no record.
+// A scrambled result file (its first unit does not start with "{") is unscrambled first.
 bool ReadResult(const std::string& sFile, std::vector<_tScanResult>& records) {
   std::string sText;
   if (!ReadBytes(sFile, sText) || sText.empty()) return false;
+  const size_t nStart = sText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (nStart < sText.size() && sText[nStart] != '{' && std::strchr(" \t\r\n", sText[nStart]) == nullptr) {
+    sText = DescrambleResultText(sText, GetResultFileKey());
+  }
   // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
   const bool bUtf8 = IsUtf8Encoding(g_nVorskEncodeType) || g_nVorskEncodeType == kEncodeDetect;
   return ParseResultText(sText, bUtf8, records);
 }
 
+// The result files below a folder: the ".vk" files, and the ".vk.txt" files that descrambling
+// writes (unless the ".vk" file they came from lies beside them, which is read instead).
+std::vector<std::string> ResultFiles(const std::string& sPath) {
+  std::vector<std::string> found;
+  gfn_vScanFiles(sPath.c_str(), found, ".vk;.txt");
+  std::set<std::string> setFound(found.begin(), found.end());
+  std::vector<std::string> files;
+  for (const std::string& file : found) {
+    if (EndsWith(file, ".vk") || (EndsWith(file, ".vk.txt") && setFound.count(file.substr(0, file.size() - 4)) == 0)) {
+      files.push_back(file);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 int MergeDir(const std::string& sPath) {
   WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.FreqStat((sPath + "/KeyStat.xls").c_str()); });
-  std::vector<std::string> files;
-  gfn_vScanFiles(sPath.c_str(), files, ".vk");
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = ResultFiles(sPath);
   std::vector<_tScanResult> records;
   std::vector<std::string> vecRead;
   for (const std::string& file : files) {
-    std::printf("Starting merge file %s\n", file.c_str());
     if (ReadResult(file, records)) vecRead.push_back(file);
-    std::printf("Finish merge file %s\n", file.c_str());
   }
+  Progress("Merged " + std::to_string(vecRead.size()) + " result files of " + sPath);
   // The order of the records: ranked, then by file and line, so that the table does not depend on
-  // which thread wrote which file.
-  std::stable_sort(records.begin(), records.end(), [](const _tScanResult& a, const _tScanResult& b) {
+  // which thread wrote which file. Their places are sorted, not the records (a record is many
+  // texts: moving it is copying them).
+  std::vector<size_t> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&records](size_t i, size_t k) {
+    const _tScanResult& a = records[i];
+    const _tScanResult& b = records[k];
     if (a < b) return true;
     if (b < a) return false;
     if (a.filename != b.filename) return a.filename < b.filename;
@@ -322,8 +397,8 @@ int MergeDir(const std::string& sPath) {
   if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
   writer.Printf("%s", kResultTableHeader);
   size_t rank = 0;
-  for (const _tScanResult& r : records) {
-    const std::string row = ResultRow(++rank, r);
+  for (const size_t i : order) {
+    const std::string row = ResultRow(++rank, records[i]);
     writer.WriteBytes(row.data(), row.size());
   }
   if (!writer.Commit()) return -1;
@@ -335,7 +410,7 @@ int MergeDir(const std::string& sPath) {
       std::lock_guard<std::mutex> lock(g_mutexOwn);
       bOwn = g_setOwnResults.erase(sReal) > 0;
     }
-    if (bOwn && std::remove(file.c_str()) != 0) std::printf("%s: %s\n", file.c_str(), std::strerror(errno));
+    if (bOwn && std::remove(file.c_str()) != 0) WriteError(file + ": " + std::strerror(errno));
   }
   return static_cast<int>(records.size());
 }
@@ -355,6 +430,52 @@ void RemoveLogs(const std::string& sInitDir, const std::string& sBatch) {
   for (const std::string& log : it->second) std::remove(log.c_str());
 }
 
+// The open, locked log files of one batch, by name; closing them releases the locks.
+class BatchLocks {
+ public:
+  BatchLocks() = default;
+  BatchLocks(const BatchLocks&) = delete;
+  BatchLocks& operator=(const BatchLocks&) = delete;
+  ~BatchLocks() { Release(); }
+  // Opens a log for appending and locks it; false when another scan holds its lock (or it cannot
+  // be opened: then Open answers true with a null file, and the scan runs without that log).
+  bool Lock(const std::string& sLog) {
+    if (m_files.count(sLog) != 0) return true;
+    FILE* fp = std::fopen(sLog.c_str(), "a");
+    if (fp == nullptr) {
+      ReportError("Error write VK log " + sLog);
+      m_files[sLog] = nullptr;
+      return true;
+    }
+    if (flock(fileno(fp), LOCK_EX | LOCK_NB) != 0) {
+      std::fclose(fp);
+      return false;
+    }
+    m_files[sLog] = fp;
+    return true;
+  }
+  FILE* File(const std::string& sLog) const {
+    const auto it = m_files.find(sLog);
+    return it == m_files.end() ? nullptr : it->second;
+  }
+  void Release() {
+    for (auto& entry : m_files) {
+      if (entry.second != nullptr) std::fclose(entry.second);
+    }
+    m_files.clear();
+  }
+
+ private:
+  std::map<std::string, FILE*> m_files;
+};
+
+std::string LogName(const std::string& sInitDir, int nThread, const std::string& sBatch) {
+  return sInitDir + "/" + std::to_string(nThread) + "_" + sBatch + kLogExt;
+}
+
+// Reports the walk's progress to the library's log.
+void WalkProgress(void*, const char* sInfo) { Progress(sInfo != nullptr ? sInfo : ""); }
+
 }  // namespace
 
 int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount, int bEncript,
@@ -369,17 +490,37 @@ int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* s
   }
   std::lock_guard<std::mutex> batchLock(g_mutexBatch);
   ScanBatch batch;
-  batch.sInitDir = StripSlash(VorskInitDir());
+  BatchLocks locks;
+  batch.sInitDir = StripSlash(RealPath(VorskInitDir()));
   if (sInputDirPath == nullptr || sInputDirPath[0] == 0) {
-    // Resume the newest interrupted scan, with its own folders, filter and modes.
+    // Resume the newest interrupted scan, with its own folders, filter and modes: a scan whose logs
+    // another running scan holds is not interrupted and is passed over.
     const auto logs = FindLogs(batch.sInitDir);
-    if (logs.empty() || !ReadBatch(logs.rbegin()->first, logs.rbegin()->second, batch.log)) {
-      ReportError("No interrupted directory scan to resume in " + batch.sInitDir);
+    bool bFound = false;
+    bool bRunning = false;
+    for (auto it = logs.rbegin(); it != logs.rend() && !bFound; ++it) {
+      bool bLocked = true;
+      for (const std::string& log : it->second) bLocked = bLocked && locks.Lock(log);
+      if (!bLocked) {
+        locks.Release();
+        bRunning = true;
+        continue;
+      }
+      if (ReadBatch(it->first, it->second, batch.log)) {
+        bFound = true;
+      } else {
+        locks.Release();
+      }
+    }
+    if (!bFound) {
+      ReportError(std::string(bRunning ? "Only running directory scans, none interrupted, to resume in "
+                                       : "No interrupted directory scan to resume in ") +
+                  batch.sInitDir);
       return 0;
     }
     for (const std::string& sResult : batch.log.vecResults) RememberOwnResult(sResult);
-    std::printf("\xB6\xCF\xB5\xE3\xD0\xF8\xC9\xA8\xA3\xAC%s: %zu\n", batch.log.sBatch.c_str(),
-                batch.log.setFinished.size());
+    Progress("\xB6\xCF\xB5\xE3\xD0\xF8\xC9\xA8\xA3\xAC" + batch.log.sBatch + ": " +
+             std::to_string(batch.log.setFinished.size()));
   } else {
     batch.log.sInput = FolderName(sInputDirPath);
     batch.log.sOutput = FolderName(sResultPath);
@@ -392,16 +533,18 @@ int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* s
     ReportError("Cannot make result folder " + batch.log.sOutput);
     return -1;
   }
+  batch.log.sOutput = StripSlash(RealPath(batch.log.sOutput));
   CBrowseDir* pBrowser = VorskBrowser();
-  std::printf("Start Browsing dir %s\n", batch.log.sInput.c_str());
+  Progress("Start Browsing dir " + batch.log.sInput);
   if (pBrowser == nullptr || pBrowser->SetInitDir(batch.log.sInput.c_str()) != 1) {
     ReportError("Cannot open folder " + batch.log.sInput);
     return 0;
   }
   pBrowser->SetMinTimestamp(0);
   {
-    CFileParser parser(true, 9216);
-    pBrowser->BeginBrowse(batch.log.sFilter.empty() ? parser.GetExtList() : batch.log.sFilter.c_str());
+    CFileParser parser(true, 0);
+    pBrowser->BeginBrowse(batch.log.sFilter.empty() ? parser.GetExtList() : batch.log.sFilter.c_str(), nullptr,
+                          WalkProgress);
   }
   const std::vector<_tFileBasicInfo> found = pBrowser->Files();
   if (found.empty()) return 0;
@@ -410,7 +553,7 @@ int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* s
     if (batch.log.setFinished.count(file.filename) != 0) continue;
     Job job;
     job.file = file;
-    job.dsnFile = batch.log.sOutput + "/" + EscapedName(file.filename, sRoot) + ".vk";
+    job.dsnFile = batch.log.sOutput + "/" + FittedName(EscapedName(file.filename, sRoot), kMaxResultName, kResultPrefix) + ".vk";
     batch.jobs.push_back(std::move(job));
   }
   {
@@ -418,13 +561,33 @@ int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* s
     g_iTotalDocCount = batch.jobs.size();
     g_iProcessCount = 0;
   }
-  std::printf("%s: Get files %zu, ScanDir started!\n", batch.log.sBatch.c_str(), batch.jobs.size());
+  Progress(batch.log.sBatch + ": Get files " + std::to_string(batch.jobs.size()) + ", ScanDir started!");
   const int n = static_cast<int>(std::min<size_t>(std::min(nThreadCount, kMaxThreads), std::max<size_t>(batch.jobs.size(), 1)));
-  const bool bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); }, "create thread : %d\n");
+  for (int i = 0; i < n; ++i) {
+    const std::string sLog = LogName(batch.sInitDir, i, batch.log.sBatch);
+    if (!locks.Lock(sLog)) {
+      ReportError("Directory scan " + batch.log.sBatch + " is running in another process");
+      return 0;
+    }
+    batch.vecLogFiles.push_back(locks.File(sLog));
+  }
+  batch.nOutputFd = open(batch.log.sOutput.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+  if (batch.nOutputFd >= 0) close(batch.nOutputFd);
   if (!bStarted) return -1;
   // Every job was done: the logs are no longer needed for a resumption.
-  if (batch.nFinished == batch.jobs.size()) RemoveLogs(batch.sInitDir, batch.log.sBatch);
+  if (batch.nFinished == batch.jobs.size()) {
+    RemoveLogs(batch.sInitDir, batch.log.sBatch);
+  } else if (batch.nFailed > 0) {
+    ReportError(std::to_string(batch.nFailed) + " results could not be written; a resume scans those files again");
+  }
+  locks.Release();
   MergeDir(batch.log.sOutput);
+  const std::vector<std::string>& tooLong = pBrowser->TooLong();
+  if (!tooLong.empty()) {
+    ReportError(std::to_string(tooLong.size()) + " paths reach the system's path limit (" + std::to_string(PATH_MAX) +
+                " bytes) and were not scanned, the first: " + tooLong.front().substr(0, 240) + "...");
+  }
   return static_cast<int>(found.size());
 }
 
@@ -453,8 +616,16 @@ int VK_Decrypt(const char* sInputDirPath, const char* sResultPath) {
     std::string sFile;
     std::string sDsn;
   };
+  // Result files are named escaped already: only the folders below the input folder are escaped
+  // again ("sub/a.vk" -> "sub%2Fa.vk.txt"); a name taken twice gets the hash of its path.
   std::vector<DecryptJob> jobs;
-  for (const std::string& file : files) jobs.push_back({file, sOutput + "/" + EscapedName(file, sInput + "/") + ".txt"});
+  std::set<std::string> setNames;
+  for (const std::string& file : files) {
+    std::string sName = FittedName(EscapedName(file, sInput + "/", false), kMaxResultName, kResultPrefix);
+    if (!setNames.insert(sName).second) sName = FittedName(sName + std::string(kMaxResultName, '~'), 0, kResultPrefix);
+    setNames.insert(sName);
+    jobs.push_back({file, sOutput + "/" + sName + ".txt"});
+  }
   {
     std::lock_guard<std::mutex> lock(g_mutexVK);
     g_iTotalDocCount = jobs.size();
@@ -478,12 +649,10 @@ int VK_Decrypt(const char* sInputDirPath, const char* sResultPath) {
       const size_t nCount = ++g_iProcessCount;
       char sLine[64];
       std::snprintf(sLine, sizeof sLine, "\t%zu/%zu\t", nCount, g_iTotalDocCount);
-      const std::string sMessage = sLine + job->sFile + " finished!\n";
-      std::fputs(sMessage.c_str(), stdout);
-      WriteLog(sMessage);
+      Progress(sLine + job->sFile + " finished!");
     }
   };
   const int n = static_cast<int>(std::min<size_t>(kMaxDecryptThreads, jobs.size()));
-  if (!RunThreads(n, stop, body, "create thread : %d\n")) return 0;
+  if (!RunThreads(n, stop, body)) return 0;
   return static_cast<int>(jobs.size());
 }
