@@ -239,6 +239,12 @@ TEST(ClassifyNear, LongTextWithManyOccurrences) {
   EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", far + "水利工程", "", "", ""}, 0), "a\t");
   EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", "工程" + gap + far, "", "", ""}, 0), "");
   EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", "工程" + far, "", "", ""}, 0), "a\t");
+  // One keyword all over the text and the other once at its end: a search from every occurrence
+  // of the first would cross the whole text each time.
+  std::string one;
+  while (one.size() < (size_t{1} << 20)) one += "工程" + gap;
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", one + "水利", "", "", ""}, 0), "");
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", one + "工程水利", "", "", ""}, 0), "a\t");
 }
 
 // The encoding is the rule file's: a GBK text whose bytes happen to be valid UTF-8 (唷班啊 in GBK
