@@ -9,7 +9,6 @@
 //   amonel_eval LIB ROOT LEXICON objects N...   AM_GetMultiObjectResult with a rule document of N
 //                                               object words: seconds per call
 // ROOT is the folder that holds Data/.
-#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -23,7 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "DlClient.h"
+
 namespace {
+
+using dlclient::Bind;
+using dlclient::Seconds;
 
 struct Api {
   int (*Init)(const char*, int, const char*);
@@ -34,19 +38,6 @@ struct Api {
   const char* (*Multi)(const char*, const char*, const char*);
   const char* (*Dir)(const char*);
 };
-
-template <typename F>
-void Bind(void* lib, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(lib, name));
-  if (f == nullptr) {
-    std::fprintf(stderr, "%s: %s\n", name, dlerror());
-    std::exit(2);
-  }
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 long PeakKb() {
   rusage u{};
@@ -182,11 +173,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s LIB ROOT LEXICON reviews FILE | dir FOLDER | objects N...\n", argv[0]);
     return 2;
   }
-  void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    std::fprintf(stderr, "%s\n", dlerror());
-    return 2;
-  }
+  void* lib = dlclient::Open(argv[1]);
   Api api{};
   Bind(lib, "AM_Init", api.Init);
   Bind(lib, "AM_Exit", api.Exit);

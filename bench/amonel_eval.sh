@@ -8,22 +8,14 @@
 # - AM_ProcesDir on one text of 50 MB (the 1998 month without its tags, repeated): seconds and
 #   peak memory.
 #
-#   bench/amonel_eval.sh [--build DIR] [--before LIB] [--shared DIR] [--mb 50]
+#   [BEFORE=LIB] [BUILD=DIR] [SHARED=DIR] [MB=50] bench/amonel_eval.sh
+#   (BEFORE: a libAmonel.so of another build, measured first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
-before=""
-mb=50
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --before) before=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    --mb) mb=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--before LIB] [--shared DIR] [--mb N]" >&2; exit 2 ;;
-  esac
-done
+build=${BUILD:-$root/build}
+shared=${SHARED:-$root/../shared/data}
+before=${BEFORE:-}
+mb=${MB:-50}
 eval_bin=$build/bench/amonel_eval
 [ -x "$eval_bin" ] || { echo "amonel_eval: $eval_bin missing (build with benchmarks)" >&2; exit 2; }
 lexicon=$build/Data/SentimentLexicon.txt

@@ -7,21 +7,13 @@
 # - seconds to load rule files of 5,000, 10,000 and 20,000 rules;
 # - seconds for one NEAR10 rule over texts of 195, 390 and 780 KB.
 #
-#   bench/qvclassifier_eval.sh [--build DIR] [--before LIB] [--shared DIR]
-#   (--before: a libQVClassifier.so of another build, measured first)
+#   [BEFORE=LIB] [BUILD=DIR] [SHARED=DIR] bench/qvclassifier_eval.sh
+#   (BEFORE: a libQVClassifier.so of another build, measured first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
-before=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --before) before=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--before LIB] [--shared DIR]" >&2; exit 2 ;;
-  esac
-done
+build=${BUILD:-$root/build}
+shared=${SHARED:-$root/../shared/data}
+before=${BEFORE:-}
 zip=$shared/pfr1998/199801.zip
 [ -f "$zip" ] || { echo "qvclassifier_eval: corpus missing ($zip): skipped"; exit 0; }
 eval_bin=$build/bench/rules_eval

@@ -8,7 +8,6 @@
 //                                         rule: one keyword all over the text, the other once at
 //                                         its end, never near (the case a search from every
 //                                         occurrence makes quadratic)
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "DlClient.h"
+
 namespace {
+
+using dlclient::Bind;
+using dlclient::Seconds;
 
 struct Api {
   bool (*Init)(const char*, const char*, const char*);
@@ -27,19 +31,6 @@ struct Api {
   void (*Exit)();
   const char* (*Error)();
 };
-
-template <typename F>
-void Bind(void* lib, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(lib, name));
-  if (f == nullptr) {
-    std::fprintf(stderr, "%s: %s\n", name, dlerror());
-    std::exit(2);
-  }
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> f;
@@ -148,11 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s LIB classify RULES TESTS | load N... | near KB...\n", argv[0]);
     return 2;
   }
-  void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    std::fprintf(stderr, "%s\n", dlerror());
-    return 2;
-  }
+  void* lib = dlclient::Open(argv[1]);
   Api api{};
   Bind(lib, "classifier_init", api.Init);
   Bind(lib, "classifier_exec", api.Exec);
