@@ -46,12 +46,12 @@ for lib in "${libs[@]}"; do
   n=$((n + 1))
   echo "== $lib"
   mkdir -p "$tmp/root$n" && cp -r "$build/Data" "$tmp/root$n/"
-  run() { (cd "$tmp" && "$eval_bin" "$lib" "$tmp/root$n" "$lexicon" "$@") | grep -vE '^TAVRO_Init started'; }
+  run() { (cd "$tmp" && "$eval_bin" "$lib" "$tmp/root$n" "$lexicon" "$@") | grep -avE '^TAVRO_Init started|^Finished|^$|系统已成功'; }
   run reviews "$root/bench/data/negation_reviews.tsv"
   run objects 10000 20000 40000 80000
   if [ -f "$tmp/big/one.txt" ]; then
     echo "one text of $(($(stat -c %s "$tmp/big/one.txt") >> 20)) MB:"
-    run dir "$tmp/big" | grep -v '^report'
+    run dir "$tmp/big" | grep -av "^report"
     rm -f "$tmp/big/SentimentRankResult.xls"
   fi
 done

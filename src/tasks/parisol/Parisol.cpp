@@ -147,9 +147,12 @@ double KeySimGbk(const char* sText1, const char* sText2) {
   }
 }
 
-// A file is read this many bytes at a time at most: a file within the caller-file limit is read
-// whole, a larger one in pieces of whole lines whose terms or keywords are summed.
-constexpr size_t kSimPiece = kMaxCallerFileBytes;
+// A file is read this many bytes at a time at most, in pieces of whole lines whose terms are
+// summed (term counts add up over lines), which also keeps the time linear in the file. Keywords
+// (model 3) do not add up: a file within the caller-file limit is read whole, a larger one in
+// pieces of that size whose keyword weights are summed.
+constexpr size_t kTermPiece = size_t{4} << 20;
+size_t SimPiece(int nModel) { return nModel == 3 ? kMaxCallerFileBytes : kTermPiece; }
 
 // The terms (models 1 and 2) or keywords with their weights (model 3) of a caller's text in GBK,
 // added to the side of counts that bFirst names.
@@ -204,7 +207,7 @@ bool AddFileTerms(const char* sFilename, int nModel, bool bFirst, PairCounts& co
   bool bAny = false;
   std::string sFirst;
   const bool bRead = sFilename != nullptr &&
-                     ReadCallerFileInPieces(sName.c_str(), kSimPiece, nullptr, [&](const std::string& sPiece) {
+                     ReadCallerFileInPieces(sName.c_str(), SimPiece(nModel), nullptr, [&](const std::string& sPiece) {
                        bAny = bAny || (!sPiece.empty() && sPiece[0] != '\0');
                        // The first piece is kept: a file of one piece is compared whole, as a text.
                        if (++nPieces == 1) {
