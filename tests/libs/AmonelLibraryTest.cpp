@@ -175,11 +175,17 @@ TEST_F(AmonelLibrary, QuietAndNoTraceInTheLastError) {
   const char* path = api_->ProcesDir("quiet");
   const std::string sentence = api_->GetSentencePoint("这是好评。");
   const double point = api_->GetSentimentPoint("这是差评。");
+  ASSERT_TRUE(testutil::WriteFile("quiet.xml", "<QVSentiment-Config><eventcategory><category id=\"1\"><brandword>手机"
+                                               "</brandword></category></eventcategory></QVSentiment-Config>"));
+  const std::string one = api_->GetOneObjectResult("", "手机是好评。", "手机");
+  const std::string multi = api_->GetMultiObjectResult("", "手机是好评。", "quiet.xml");
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(nullptr, path);
   EXPECT_NE(std::string::npos, sentence.find("<polarity>"));
   EXPECT_DOUBLE_EQ(-1, point);
+  EXPECT_NE(std::string::npos, one.find("<object>")) << one;
+  EXPECT_NE(std::string::npos, multi.find("<object>")) << multi;
   EXPECT_EQ("", out);
   EXPECT_EQ("", err);
   EXPECT_EQ(std::string::npos, std::string(api_->GetLastErrMsg()).find("after convert")) << api_->GetLastErrMsg();
