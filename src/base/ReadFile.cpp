@@ -206,6 +206,100 @@ bool ReadCallerFile(const char* sFilename, std::string& sContent, size_t nMaxByt
   return bOk;
 }
 
+// Bytes read beyond a piece, so that a cut sees the character standing across the piece's end.
+constexpr size_t kLookAhead = 4;
+
+size_t CharacterBoundaryCut(const char* s, size_t n, size_t nMax) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s);
+  const size_t nEnd = nMax < n ? nMax : n;
+  // UTF-8: every character start up to nEnd must lead the right number of continuation bytes.
+  size_t nLastStart = 0;
+  bool bUtf8 = true;
+  for (size_t i = 0; i < nEnd && bUtf8;) {
+    const unsigned char c = u[i];
+    const size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0) {
+      bUtf8 = false;
+      break;
+    }
+    for (size_t k = 1; k < len && i + k < n; ++k)
+      if ((u[i + k] & 0xC0) != 0x80) bUtf8 = false;
+    nLastStart = i;
+    i += len;
+    if (i <= nEnd) nLastStart = i;
+  }
+  if (bUtf8) return nLastStart;
+  size_t i = 0;
+  while (i < nEnd) {
+    const size_t len = u[i] >= 0x81 ? 2 : 1;
+    if (i + len > nEnd) break;
+    i += len;
+  }
+  return i;
+}
+
+CPieceReader::CPieceReader(const char* sFilename, size_t nMaxPiece, LineCutter cutLine)
+    : m_sName(sFilename != nullptr ? sFilename : ""), m_nMaxPiece(nMaxPiece < 2 ? 2 : nMaxPiece), m_cutLine(cutLine) {
+  m_fp = OpenCallerFile(sFilename, static_cast<size_t>(-1));
+}
+
+CPieceReader::~CPieceReader() {
+  if (m_fp != nullptr) fclose(m_fp);
+}
+
+bool CPieceReader::Next(std::string& sPiece) {
+  sPiece.clear();
+  if (m_fp == nullptr || m_bFailed) return false;
+  try {
+    // Fill the buffer up to one piece and a few bytes more, so that a cut sees the character
+    // that stands across the piece's end.
+    const size_t nFill = m_nMaxPiece + kLookAhead;
+    while (!m_bEof && m_sBuffer.size() < nFill) {
+      const size_t nWant = nFill - m_sBuffer.size();
+      const size_t nOld = m_sBuffer.size();
+      m_sBuffer.resize(nFill);
+      const size_t n = fread(&m_sBuffer[nOld], 1, nWant, m_fp);
+      m_sBuffer.resize(nOld + n);
+      if (n < nWant) {
+        if (ferror(m_fp)) {
+          ReportError("Error read file " + m_sName);
+          m_bFailed = true;
+          return false;
+        }
+        m_bEof = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ReportError("Out of memory reading file " + m_sName);
+    m_bFailed = true;
+    return false;
+  }
+  if (m_sBuffer.empty()) return false;
+  size_t nTake = m_sBuffer.size();
+  if (m_sBuffer.size() > m_nMaxPiece) {
+    const size_t nLastFeed = m_sBuffer.rfind('\n', m_nMaxPiece - 1);
+    if (nLastFeed != std::string::npos) {
+      nTake = nLastFeed + 1;
+    } else {
+      // The cutter sees the bytes up to a place where no UTF-8 character continues: the bytes
+      // after the buffer are unknown, so the window ends before the buffer's last byte and
+      // before any continuation byte (of valid UTF-8, at most 3 stand in a row).
+      size_t nSeen = m_sBuffer.size();
+      if (!m_bEof) {
+        const auto* u = reinterpret_cast<const unsigned char*>(m_sBuffer.data());
+        nSeen = m_sBuffer.size() - 1;
+        while (nSeen > m_nMaxPiece && (u[nSeen] & 0xC0) == 0x80) --nSeen;
+      }
+      const LineCutter cut = m_cutLine != nullptr ? m_cutLine : CharacterBoundaryCut;
+      nTake = cut(m_sBuffer.data(), nSeen, m_nMaxPiece);
+      if (nTake == 0 || nTake > m_nMaxPiece) nTake = m_nMaxPiece;
+    }
+  }
+  sPiece.assign(m_sBuffer, 0, nTake);
+  m_sBuffer.erase(0, nTake);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // FileCopy
 

@@ -59,6 +59,55 @@ FILE* OpenCallerFile(const char* sFilename, size_t nMaxBytes = kMaxCallerFileByt
 // larger file. False (content empty) on a refusal or a read error, with the last-error text.
 bool ReadCallerFile(const char* sFilename, std::string& sContent, size_t nMaxBytes = kMaxCallerFileBytes);
 
+// Cuts a line longer than a piece: the length of the prefix of the n bytes at s, at most nMax,
+// that ends on a character boundary (0 is taken as nMax).
+using LineCutter = size_t (*)(const char* s, size_t n, size_t nMax);
+// The default cut: the last character boundary at or before nMax, read as UTF-8 when the bytes up
+// to there are well-formed UTF-8 and otherwise as a double-byte code (GBK, BIG5: a byte 0x81 or
+// above leads two bytes).
+size_t CharacterBoundaryCut(const char* s, size_t n, size_t nMax);
+// Reads a caller's file of any size, opened as OpenCallerFile opens it but without a size limit,
+// in pieces of at most nMaxPiece bytes handed to onPiece in file order, so that memory stays
+// within a piece whatever the file's size. A piece ends after a line feed or at the end of the
+// file, and holds as many whole lines as fit; a longer line comes in parts cut by cutLine (null:
+// CharacterBoundaryCut). False
+// when the file cannot be opened or read (last-error text set as by ReadCallerFile), or when
+// onPiece answered false; the pieces handed out before stay handed out.
+template <typename OnPiece>
+bool ReadCallerFileInPieces(const char* sFilename, size_t nMaxPiece, LineCutter cutLine, OnPiece onPiece);
+
+// The piece reader's state, shared by every instantiation of the template above.
+class CPieceReader {
+ public:
+  CPieceReader(const char* sFilename, size_t nMaxPiece, LineCutter cutLine);
+  ~CPieceReader();
+  CPieceReader(const CPieceReader&) = delete;
+  CPieceReader& operator=(const CPieceReader&) = delete;
+  bool IsOpen() const { return m_fp != nullptr; }
+  // The next piece in sPiece; false at the end of the file or on a read error (Failed()).
+  bool Next(std::string& sPiece);
+  bool Failed() const { return m_bFailed; }
+
+ private:
+  FILE* m_fp = nullptr;
+  std::string m_sName;
+  size_t m_nMaxPiece;
+  LineCutter m_cutLine;
+  std::string m_sBuffer;  // bytes read and not yet handed out
+  bool m_bEof = false;
+  bool m_bFailed = false;
+};
+
+template <typename OnPiece>
+bool ReadCallerFileInPieces(const char* sFilename, size_t nMaxPiece, LineCutter cutLine, OnPiece onPiece) {
+  CPieceReader reader(sFilename, nMaxPiece, cutLine);
+  if (!reader.IsOpen()) return false;
+  std::string sPiece;
+  while (reader.Next(sPiece))
+    if (!onPiece(sPiece)) return false;
+  return !reader.Failed();
+}
+
 // Copies a file by name in blocks of nMemUsed bytes (0 picks a default). The copy is written to a
 // temporary file beside the destination and renamed over it only when complete, so a failed copy
 // leaves an existing destination whole. Returns false, with error lines, when the source cannot be

@@ -117,7 +117,7 @@ int CBrowseDir::BeginBrowse(const char* sFilter, void* pHost, void (*p)(void*, c
 int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::string>& vecPending) {
   DIR* pDir = opendir(sFolderName.c_str());
   if (pDir == nullptr) {
-    WriteLog(" Failure to open the directory " + sFolderName);
+    WriteError("Failure to open the directory " + sFolderName);
     return 0;
   }
   std::vector<std::string> vecSubDirs;
@@ -127,7 +127,7 @@ int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::strin
     struct stat st;
     // Read through the open folder: the entry's own path may be too long to name.
     if (fstatat(dirfd(pDir), pEntry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      WriteLog("Error:stat " + sPath);
+      WriteError("Error:stat " + sPath);
       continue;
     }
     if (sPath.size() + 1 >= PATH_MAX && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsTaken(pEntry->d_name)))) {

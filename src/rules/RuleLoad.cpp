@@ -1,6 +1,5 @@
 #include "RuleLoad.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -144,10 +143,7 @@ bool LoadRuleText(CXMLParamReader& reader, _stRuleTables& tables, _stLoadFault& 
     bSuccessLine = false;
     return true;
   }
-  for (int N = 0; N < nRules; ++N) {
-    std::printf("%d\n", N);
+  for (int N = 0; N < nRules; ++N)
     if (!LoadRule(reader, N, tables, fault)) return false;
-  }
-  std::fflush(stdout);
   return true;
 }

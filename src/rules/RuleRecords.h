@@ -36,19 +36,32 @@ struct _stRuleResult {
 
 struct _stResult {
   std::string sClassName;
-  float fWeight = 0;
+  float fWeight = 0;     // certainty, capped at 1
+  double dEvidence = 0;  // strength of the class's evidence: the sum over its holding rules of the
+                         // effect value times the rule's keyword hits (a tag match counts one)
 };
 
-// Orders results by weight, greater first.
+// Orders results by certainty, greater first, and equal certainties by the strength of their
+// evidence, greater first.
 struct CClasLess {
-  bool operator()(const _stResult& a, const _stResult& b) const { return a.fWeight > b.fWeight; }
+  bool operator()(const _stResult& a, const _stResult& b) const {
+    if (a.fWeight != b.fWeight) return a.fWeight > b.fWeight;
+    return a.dEvidence > b.dEvidence;
+  }
 };
+
+// The encoding of the rules' texts, known from the bytes of the rule files: keywords are found
+// only where a character of that encoding starts and ends. Rule files in ASCII alone, or whose
+// bytes could be either encoding, leave it unknown; texts are then read as UTF-8 when they are
+// valid UTF-8 and as GBK otherwise.
+enum class RuleEncoding { kUnknown, kUtf8, kGbk };
 
 // Everything rule files have added to the engine: the threshold of the last file, the rules and
 // sub-rules in load order, and the keyword index (keyword -> one global sub-rule index per listing
 // of the keyword in a TITLE, CONTENT or TEXT sub-rule).
 struct _stRuleTables {
   float fCertainty = 0.8f;
+  RuleEncoding encoding = RuleEncoding::kUnknown;
   std::vector<_stRule> vstRules;
   std::vector<_stSubRule> vstSubRules;
   std::map<std::string, std::vector<int>> mslKeywords;

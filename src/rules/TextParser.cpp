@@ -19,15 +19,16 @@
 
 namespace {
 
-// Flags of the bytes of a text at which a character starts, one more for the end. Texts that are
-// valid UTF-8 are read as UTF-8, all others as GBK (a byte 81 to FE leads a two-byte character),
-// so that a keyword is never found starting or ending inside a character.
-void CharStarts(const std::string& s, std::vector<char>& flags) {
+// Flags of the bytes of a text at which a character starts, one more for the end, in the encoding
+// of the rules (UTF-8, or GBK where a byte 81 to FE leads a two-byte character), so that a keyword
+// is never found starting or ending inside a character. With the encoding unknown (rules in ASCII
+// alone), texts that are valid UTF-8 are read as UTF-8 and all others as GBK.
+void CharStarts(const std::string& s, RuleEncoding encoding, std::vector<char>& flags) {
   const size_t n = s.size();
   flags.assign(n + 1, 0);
   flags[n] = 1;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  if (IsValidUtf8(s.data(), n)) {
+  if (encoding == RuleEncoding::kUtf8 || (encoding == RuleEncoding::kUnknown && IsValidUtf8(s.data(), n))) {
     for (size_t i = 0; i < n; ++i) flags[i] = (p[i] & 0xC0) != 0x80;
     return;
   }
@@ -36,6 +37,30 @@ void CharStarts(const std::string& s, std::vector<char>& flags) {
     i += (p[i] >= 0x81 && p[i] <= 0xFE && i + 1 < n) ? 2 : 1;
   }
 }
+
+// Whether every byte above 127 of s pairs up as a GBK character (lead 81 to FE, trail 40 to FE
+// but 7F).
+bool IsGbkShaped(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (p[i] < 0x80) continue;
+    if (p[i] == 0x80 || p[i] == 0xFF || i + 1 >= s.size() || p[i + 1] < 0x40 || p[i + 1] == 0x7F || p[i + 1] == 0xFF)
+      return false;
+    ++i;
+  }
+  return true;
+}
+
+// The encoding a rule text is written in: UTF-8 when it is valid UTF-8 and cannot be GBK, GBK when
+// it is not valid UTF-8; unknown when it is ASCII alone or could be either.
+RuleEncoding EncodingOfRules(const std::string& s) {
+  const bool bHigh = std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!bHigh) return RuleEncoding::kUnknown;
+  if (!IsValidUtf8(s.data(), s.size())) return RuleEncoding::kGbk;
+  return IsGbkShaped(s) ? RuleEncoding::kUnknown : RuleEncoding::kUtf8;
+}
+
+const char* EncodingName(RuleEncoding e) { return e == RuleEncoding::kUtf8 ? "UTF-8" : "GBK"; }
 
 enum Field { kTitle, kContent, kText, kAuthor, kBoard, kDatatype, kNone };
 
@@ -61,9 +86,9 @@ Relation RelationOf(const std::string& s) {
 }
 
 // A field's text as it stands in the distance text: every line feed as 10 blanks.
-void AppendDistanceText(const std::string& s, std::string& out, std::vector<char>& starts) {
+void AppendDistanceText(const std::string& s, RuleEncoding encoding, std::string& out, std::vector<char>& starts) {
   std::vector<char> own;
-  CharStarts(s, own);
+  CharStarts(s, encoding, own);
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\n') {
       out.append(10, ' ');
@@ -75,18 +100,13 @@ void AppendDistanceText(const std::string& s, std::string& out, std::vector<char
   }
 }
 
-// Occurrences of a keyword in the distance text that start and end at character starts.
-size_t FindFrom(const std::string& text, const std::vector<char>& starts, const std::string& kw, size_t from) {
-  for (size_t p = text.find(kw, from); p != std::string::npos; p = text.find(kw, p + 1))
-    if (starts[p] && starts[p + kw.size()]) return p;
-  return std::string::npos;
-}
-
-size_t FindLastAtOrBefore(const std::string& text, const std::vector<char>& starts, const std::string& kw,
-                          size_t at) {
-  for (size_t p = text.rfind(kw, at); p != std::string::npos; p = p == 0 ? std::string::npos : text.rfind(kw, p - 1))
-    if (starts[p] && starts[p + kw.size()]) return p;
-  return std::string::npos;
+// Every occurrence of a keyword in the distance text that starts and ends at character starts, in
+// ascending order (overlapping occurrences included).
+void FindAll(const std::string& text, const std::vector<char>& starts, const std::string& kw, std::vector<size_t>& at) {
+  at.clear();
+  if (kw.empty()) return;
+  for (size_t p = text.find(kw); p != std::string::npos; p = text.find(kw, p + 1))
+    if (starts[p] && starts[p + kw.size()]) at.push_back(p);
 }
 
 }  // namespace
@@ -102,7 +122,8 @@ CTextParser::~CTextParser() {
 // Loading
 
 bool CTextParser::Fail(const char* conf, const _stLoadFault& fault) {
-  std::string s = "Cannot open  file ";
+  // A file that cannot be read is named as such; a file read and refused is named with its fault.
+  std::string s = fault.sMessage.empty() ? "Cannot open  file " : "Rule file refused: ";
   if (conf != nullptr) s += GbkName(conf);
   if (!fault.sMessage.empty()) {
     std::string sMessage = fault.sMessage;
@@ -120,7 +141,19 @@ bool CTextParser::LoadRules(CXMLParamReader& reader, const char* conf) {
   _stRuleTables staging = m_tables;  // the rules held so far stay in force until this file is whole
   _stLoadFault fault;
   bool bSuccessLine = true;
-  if (!LoadRuleText(reader, staging, fault, bSuccessLine)) {
+  bool bLoaded = LoadRuleText(reader, staging, fault, bSuccessLine);
+  const RuleEncoding encoding = EncodingOfRules(reader.Text());
+  if (bLoaded && encoding != RuleEncoding::kUnknown) {
+    if (staging.encoding != RuleEncoding::kUnknown && encoding != staging.encoding) {
+      // Keywords of two encodings would each miss the texts of the other.
+      fault = _stLoadFault{std::string("the file is in ") + EncodingName(encoding) + ", the rules held are in " +
+                               EncodingName(staging.encoding),
+                           0, false};
+      bLoaded = false;
+    }
+    staging.encoding = encoding;
+  }
+  if (!bLoaded) {
     if (fault.bLogOnly) {
       WriteLog(fault.sMessage);
     } else {
@@ -209,7 +242,7 @@ void CTextParser::Commit(_stRuleTables&& tables) {
 }
 
 void CTextParser::fn_vClear() {
-  m_tables = _stRuleTables{m_tables.fCertainty, {}, {}, {}};
+  m_tables = _stRuleTables{m_tables.fCertainty, RuleEncoding::kUnknown, {}, {}, {}};
   m_pDat.reset();
   m_vvListing.clear();
   m_vviSlot.clear();
@@ -257,7 +290,7 @@ void CTextParser::CountHit(int nHandle, bool bTitle) {
 // letters or of digits.
 void CTextParser::CountHits(const std::string& sText, bool bTitle) {
   std::vector<char> starts;
-  CharStarts(sText, starts);
+  CharStarts(sText, m_tables.encoding, starts);
   const int nLen = static_cast<int>(std::min<size_t>(sText.size(), INT_MAX));
   const char* p = sText.c_str();
   for (int i = 0; i < nLen; ++i) {
@@ -329,14 +362,27 @@ std::string CTextParser::HitText(int s) const {
   return sHits;
 }
 
+const std::vector<size_t>& CTextParser::Occurrences(const std::string& kw) {
+  auto it = m_occurrences.find(kw);
+  if (it == m_occurrences.end()) {
+    it = m_occurrences.emplace(kw, std::vector<size_t>()).first;
+    FindAll(m_sText, m_vbTextStart, kw, it->second);
+  }
+  return it->second;
+}
+
+// Each keyword's occurrences are found once per document, and every test of an occurrence of kB
+// against kA is a binary search in kA's occurrences, so a rule costs time linear in the text
+// (times the logarithm of the occurrences), however often its keywords occur.
 bool CTextParser::IsNear(const _stRule& rule, int nDistance) {
   if (!m_bTextReady) {
     m_sText.clear();
     m_vbTextStart.clear();
-    AppendDistanceText(m_pDoc->sTitle, m_sText, m_vbTextStart);
+    m_occurrences.clear();
+    AppendDistanceText(m_pDoc->sTitle, m_tables.encoding, m_sText, m_vbTextStart);
     m_sText.append(20, ' ');
     m_vbTextStart.insert(m_vbTextStart.end(), 20, 1);
-    AppendDistanceText(m_pDoc->sContent, m_sText, m_vbTextStart);
+    AppendDistanceText(m_pDoc->sContent, m_tables.encoding, m_sText, m_vbTextStart);
     m_vbTextStart.push_back(1);
     m_bTextReady = true;
   }
@@ -355,18 +401,27 @@ bool CTextParser::IsNear(const _stRule& rule, int nDistance) {
       for (size_t kb = 0; kb < B.vsKeyword.size() && !bNear; ++kb) {
         if (!counted(partners[b], kb)) continue;
         const std::string& kB = B.vsKeyword[kb];
+        const std::vector<size_t>& atB = Occurrences(kB);
         for (size_t ka = 0; ka < A.vsKeyword.size() && !bNear; ++ka) {
           if (!counted(partners[a], ka)) continue;
           const std::string& kA = A.vsKeyword[ka];
-          for (size_t pB = FindFrom(m_sText, m_vbTextStart, kB, 0); pB != std::string::npos && !bNear;
-               pB = FindFrom(m_sText, m_vbTextStart, kB, pB + kB.size())) {
+          const std::vector<size_t>& atA = Occurrences(kA);
+          if (atA.empty()) continue;
+          // The occurrences of kB taken from the left, each at or after the end of the one before.
+          size_t nextFrom = 0;
+          for (size_t pB : atB) {
+            if (pB < nextFrom) continue;
+            nextFrom = pB + kB.size();
             const size_t endB = pB + kB.size();
-            const size_t after = FindFrom(m_sText, m_vbTextStart, kA, endB);
-            if (after != std::string::npos && static_cast<long long>(after - endB) <= n) bNear = true;
-            const size_t before = FindLastAtOrBefore(m_sText, m_vbTextStart, kA, pB);
-            if (before != std::string::npos &&
-                static_cast<long long>(pB) - static_cast<long long>(before + kA.size()) <= n)
+            // The first kA starting at or after the end of kB.
+            const auto after = std::lower_bound(atA.begin(), atA.end(), endB);
+            if (after != atA.end() && static_cast<long long>(*after - endB) <= n) bNear = true;
+            // The last kA starting at or before the start of kB.
+            const auto upTo = std::upper_bound(atA.begin(), atA.end(), pB);
+            if (upTo != atA.begin() &&
+                static_cast<long long>(pB) - static_cast<long long>(*(upTo - 1) + kA.size()) <= n)
               bNear = true;
+            if (bNear) break;
           }
         }
       }
@@ -419,7 +474,7 @@ const char* CTextParser::fn_bClassify(const _stDoc& d, int iType) {
   }
 
   const float fThreshold = m_tables.fCertainty;
-  std::map<std::string, float> classes;
+  std::map<std::string, _stResult> classes;
   for (size_t r = 0; r < m_tables.vstRules.size(); ++r) {
     const _stRule& rule = m_tables.vstRules[r];
     const bool bHolds = fn_bDoRule(static_cast<int>(r));
@@ -431,8 +486,9 @@ const char* CTextParser::fn_bClassify(const _stDoc& d, int iType) {
     float fCertainty = bHolds ? rule.fEffecValue : 0.0f;
     if (!(fCertainty >= fThreshold)) continue;
     fCertainty = std::min(fCertainty, 1.0f);
-    auto it = classes.emplace(rule.sClass, fCertainty).first;
-    it->second = std::max(it->second, fCertainty);
+    _stResult& entry = classes.emplace(rule.sClass, _stResult{rule.sClass, fCertainty, 0}).first->second;
+    entry.fWeight = std::max(entry.fWeight, fCertainty);
+    if (bHolds) entry.dEvidence += static_cast<double>(rule.fEffecValue) * RuleHits(static_cast<int>(r));
     m_vstRuleResult[r].bSuccess = true;
   }
   fn_vGetClassification(classes, iType);
@@ -440,9 +496,25 @@ const char* CTextParser::fn_bClassify(const _stDoc& d, int iType) {
   return m_sClassifyResult.c_str();
 }
 
-void CTextParser::fn_vGetClassification(const std::map<std::string, float>& classes, int iType) {
+// The hits behind a holding rule: the keyword hits of its sub-rules that hold by finding keywords
+// (NOT sub-rules hold by their absence and add nothing), one for a matching tag.
+double CTextParser::RuleHits(int r) const {
+  double dHits = 0;
+  for (int s : m_tables.vstRules[r].viSubRule) {
+    if (m_viSubRelation[s] == kNot || !m_vstSubRuleResult[s].bSuccess) continue;
+    const Field f = static_cast<Field>(m_viField[s]);
+    if (f == kAuthor || f == kBoard || f == kDatatype) {
+      dHits += 1;
+      continue;
+    }
+    for (size_t k = 0; k < m_tables.vstSubRules[s].vsKeyword.size(); ++k) dHits += CountOf(s, k);
+  }
+  return dHits;
+}
+
+void CTextParser::fn_vGetClassification(const std::map<std::string, _stResult>& classes, int iType) {
   std::vector<_stResult> list;
-  for (const auto& entry : classes) list.push_back(_stResult{entry.first, entry.second});
+  for (const auto& entry : classes) list.push_back(entry.second);
   std::stable_sort(list.begin(), list.end(), CClasLess());
   if (m_tables.fCertainty < 0 && list.size() > 1) {
     size_t nKeep = 1;

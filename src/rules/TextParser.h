@@ -25,14 +25,18 @@ class CTextParser {
 
   // Adds the rules of a rule file to those held and rebuilds the keyword dictionary from all
   // keywords. A file that cannot be read or holds a fault changes nothing: the rules held before
-  // stay in force, and the last-error text is "Cannot open  file <conf>", followed for a fault by
-  // the line and the message.
+  // stay in force. The last-error text is "Cannot open  file <conf>" for a file that cannot be
+  // read, and "Rule file refused: <conf>: line <n>: <message>" for a fault (the line left out
+  // when the fault has none). A file whose keywords are in another encoding (UTF-8 or GBK) than
+  // the rules held is refused.
   bool fn_bInit(const char* conf);
   // The same for a rule text in memory; conf only names it in messages.
   bool InitFromText(const char* sText, size_t nLength, const char* conf);
 
   // Classifies a document; the class list stays in the engine until the next classification or
   // fn_vClear. iType 0: "class\t" per class; 1: "class certainty\t" ("%.4f"); other values: "".
+  // Classes come by certainty, and classes of equal certainty by the strength of their evidence
+  // (the effect value times the keyword hits, summed over the class's holding rules).
   const char* fn_bClassify(const _stDoc& d, int iType);
   // "RULE<i>:\n" and "SUBRULE<j>: <hit text>\n" per sub-rule, for each rule of the class whose
   // result is true after the last classification.
@@ -66,7 +70,10 @@ class CTextParser {
   void DoTagSubRule(int s, const std::string& sValue, const char* sPrefixUtf8);
   bool fn_bDoRule(int r);
   bool IsNear(const _stRule& rule, int nDistance);
-  void fn_vGetClassification(const std::map<std::string, float>& classes, int iType);
+  // The occurrences of a keyword in the distance text, found once per classification.
+  const std::vector<size_t>& Occurrences(const std::string& kw);
+  double RuleHits(int r) const;
+  void fn_vGetClassification(const std::map<std::string, _stResult>& classes, int iType);
 
   _stRuleTables m_tables;
   std::unique_ptr<CPDAT> m_pDat;  // keyword dictionary in byte mode; null until a load succeeded
@@ -91,6 +98,7 @@ class CTextParser {
   std::string m_sText;
   std::vector<char> m_vbTextStart;
   bool m_bTextReady = false;
+  std::map<std::string, std::vector<size_t>> m_occurrences;  // by keyword, in the distance text
 
   // GetWords' buffers, kept between scans.
   unsigned int* m_pHandles = nullptr;

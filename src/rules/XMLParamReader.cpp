@@ -1,5 +1,6 @@
 #include "XMLParamReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,10 +71,9 @@ bool CXMLParamReader::Lookup(const char* paramPath, std::string& value) {
         return false;
       }
       const std::string close = "</" + std::string(seg.substr(0, seg.find(' '))) + ">";
-      const std::string_view inside = text.substr(0, hi);
-      const size_t o = inside.find(open, lo);
-      const size_t c = o == std::string_view::npos ? o : inside.find(close, o + open.size());
-      if (c == std::string_view::npos) {
+      const size_t o = FindTag(open.substr(1, open.size() - 2), lo, hi);
+      const size_t c = o == std::string::npos ? o : FindTag(close.substr(1, close.size() - 2), o + open.size(), hi);
+      if (c == std::string::npos) {
         SetErrMsg(open);
         return false;
       }
@@ -124,10 +124,43 @@ bool CXMLParamReader::getParamDouble(const char* paramPath, double& value) {
   return true;
 }
 
-int CXMLParamReader::LineOf(size_t nOffset) const {
+void CXMLParamReader::IndexTags() {
+  m_bIndexed = true;
+  const std::string& text = m_sParamBuffer;
+  // A tag longer than any segment a lookup accepts ("/" and the segment) is never sought.
+  constexpr size_t kLongest = kMaxSegment + 1;
+  for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    const size_t end = text.find_first_of("<>", at + 1);
+    if (end == std::string::npos || text[end] != '>') continue;
+    if (end - at - 1 > kLongest) continue;
+    m_tagOffsets[text.substr(at + 1, end - at - 1)].push_back(at);
+  }
+}
+
+size_t CXMLParamReader::FindTag(const std::string& sTag, size_t lo, size_t hi) {
+  const size_t nLen = sTag.size() + 2;
+  if (sTag.find_first_of("<>") != std::string::npos) {
+    // Not a tag the index can hold: a plain search.
+    const size_t o = std::string_view(m_sParamBuffer).substr(0, hi).find("<" + sTag + ">", lo);
+    return o;
+  }
+  if (!m_bIndexed) IndexTags();
+  const auto it = m_tagOffsets.find(sTag);
+  if (it == m_tagOffsets.end()) return std::string::npos;
+  const std::vector<size_t>& offsets = it->second;
+  const auto at = std::lower_bound(offsets.begin(), offsets.end(), lo);
+  if (at == offsets.end() || *at + nLen > hi) return std::string::npos;
+  return *at;
+}
+
+int CXMLParamReader::LineOf(size_t nOffset) {
   if (nOffset == std::string::npos) return 0;
-  int line = 1;
-  for (size_t i = 0; i < nOffset && i < m_sParamBuffer.size(); ++i)
-    if (m_sParamBuffer[i] == '\n') ++line;
-  return line;
+  if (m_vLineStarts.empty()) {
+    m_vLineStarts.push_back(0);
+    for (size_t i = 0; i < m_sParamBuffer.size(); ++i)
+      if (m_sParamBuffer[i] == '\n') m_vLineStarts.push_back(i + 1);
+  }
+  const size_t n = std::min(nOffset, m_sParamBuffer.size());
+  // Lines that start at or before n, a line feed at n itself not yet counted.
+  return static_cast<int>(std::upper_bound(m_vLineStarts.begin(), m_vLineStarts.end(), n) - m_vLineStarts.begin());
 }

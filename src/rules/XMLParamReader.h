@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CXMLParamReader {
@@ -33,13 +34,14 @@ class CXMLParamReader {
   bool getParamDouble(const char* paramPath, double& value);
 
   bool HasText() const { return m_bHasText; }
+  const std::string& Text() const { return m_sParamBuffer; }
   const char* GetErrMsg() const { return m_sErrMsg; }
   // Byte offset of the element the last lookup found, or, when it failed, of the innermost
   // element of the path that was found; npos when not even the first element was found.
   size_t GetLastOffset() const { return m_nLastOffset; }
   // Line (from 1) of a byte offset; 0 for npos.
-  int LineOf(size_t nOffset) const;
-  int GetLastLine() const { return LineOf(m_nLastOffset); }
+  int LineOf(size_t nOffset);
+  int GetLastLine() { return LineOf(m_nLastOffset); }
 
   // Longest path segment a lookup accepts, in bytes.
   static constexpr size_t kMaxSegment = 99;
@@ -47,6 +49,12 @@ class CXMLParamReader {
  private:
   bool Lookup(const char* paramPath, std::string& value);
   void SetErrMsg(const std::string& sTag);
+  // The first offset at or after lo of the literal tag "<sTag>" whose end is at most hi; npos when
+  // there is none. Served from an index of every tag of the text, built at the first call, so a
+  // file of n elements is read in time linear in n rather than by a search from its start for
+  // each of them.
+  size_t FindTag(const std::string& sTag, size_t lo, size_t hi);
+  void IndexTags();
 
   // An element found along a path: its segment, its opening tag's offset and its content extent.
   struct Found {
@@ -59,4 +67,8 @@ class CXMLParamReader {
   bool m_bHasText = false;
   char m_sErrMsg[1024];
   size_t m_nLastOffset = std::string::npos;  // opening tag behind GetLastLine
+  // Offsets of each tag text ("rule id=\"3\"", "/rule") in ascending order; built once.
+  std::unordered_map<std::string, std::vector<size_t>> m_tagOffsets;
+  bool m_bIndexed = false;
+  std::vector<size_t> m_vLineStarts;  // offsets after each line feed; built at the first LineOf
 };

@@ -5,7 +5,9 @@
 #include "base/Log.h"
 #include "core/TAVRO.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 
@@ -13,6 +15,11 @@ namespace {
 const char* const kQuotesGbk[] = {"\xA1\xB0", "\xA1\xB1", "\xA1\xAE", "\xA1\xAF"};
 // Sentence delimiters; every one of them ends a sentence like the first.
 const char* const kDelimitersGbk[] = {".", "!", "?", ";", "\xA1\xA3", "\xA3\xA1", "\xA3\xBF", "\xA3\xBB", "\xA1\xAD"};
+// Clause ends inside a sentence, where a pending negation ends: ，,、；;：: in GBK and in BIG5.
+const char* const kClauseEndsGbk[] = {"\xA3\xAC", ",", "\xA1\xA2", "\xA3\xBB", ";", "\xA3\xBA", ":"};
+const char* const kClauseEndsBig5[] = {"\xA1\x41", ",", "\xA1\x42", "\xA1\x46", ";", "\xA1\x47", ":"};
+// A negation reaches over at most this many words without a value before a content word ends it.
+constexpr int kNegationReach = 3;
 
 std::string InEncoding(const char* gbk, SentimentText text) {
   char out[12] = {0};
@@ -49,6 +56,14 @@ std::string FormatValue(double v) {
   return out.str();
 }
 
+// Nouns, verbs, adjectives, idioms, fixed expressions and abbreviations carry content of their
+// own; adverbs, particles, pronouns, numbers and the like do not.
+bool IsContentTag(const std::string& tag) {
+  if (tag.empty()) return false;
+  const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(tag[0])));
+  return c == 'n' || c == 'v' || c == 'a' || c == 'i' || c == 'l' || c == 'j';
+}
+
 bool IsNumericTag(const std::string& tag) {
   auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
   return digit(tag[0]) || (tag[0] == '-' && tag.size() > 1 && digit(tag[1]));
@@ -64,11 +79,21 @@ SentimentText SentimentTextOf(int encode) {
   }
 }
 
+// Whether a last-error text is one of the trace notes the core's segmentation leaves on success
+// ("\n after convert result=... bytes", "\nAfter convert=... bytes").
+bool IsCoreTraceNote(const std::string& s) {
+  return s.rfind("\n after convert result=", 0) == 0 || s.rfind("\nAfter convert=", 0) == 0;
+}
+
 Sentiment::Sentiment(const char* dataPath, int encode)
     : m_dataPath(dataPath ? dataPath : ""), m_encode(encode) {
   m_segment = [](const std::string& text) {
+    const std::string sBefore = GetLastErrorMessage();
     const char* r = TAVRO_ParagraphProcess(text.c_str(), 1);
-    return std::string(r ? r : "");
+    std::string sResult(r ? r : "");
+    // A successful segmentation leaves the caller's last-error text as it was.
+    if (IsCoreTraceNote(GetLastErrorMessage())) SetLastErrorMessage(sBefore);
+    return sResult;
   };
 }
 
@@ -133,9 +158,20 @@ std::vector<std::string> Sentiment::CutContentToSentences(const std::string& sCo
 ProcSentResult Sentiment::ProcessSentence(const std::string& sentence, bool bContainAllSentence) const {
   ProcSentResult result;
   if (sentence.empty()) return result;
+  const SentimentText enc = SentimentTextOf(m_encode);
+  std::vector<std::string> clauseEnds;
+  if (enc == SentimentText::Big5) {
+    clauseEnds.assign(std::begin(kClauseEndsBig5), std::end(kClauseEndsBig5));
+  } else {
+    for (const char* d : kClauseEndsGbk) clauseEnds.push_back(InEncoding(d, enc));
+  }
   std::vector<std::string> tokens = Split(m_segment(sentence), " ", false);
   bool wanted = false;
+  bool removed = false;
+  // A negation is pending from its negator to the next value of the same clause; it ends at a
+  // clause end and at a content word without a value more than kNegationReach words after it.
   bool negation = false;
+  int wordsSinceNegator = 0;
   for (std::string& token : tokens) {
     std::vector<std::string> parts = Split(token, "/", false);
     if (parts.size() != 2) continue;
@@ -154,11 +190,23 @@ ProcSentResult Sentiment::ProcessSentence(const std::string& sentence, bool bCon
         result.negPoint += value;
         token = "<neg value=\"" + FormatValue(value) + "\">" + word + "</neg>";
       }
-    } else if (tag == m_negationName) {
+      continue;
+    }
+    if (tag == m_negationName) {
       negation = true;
+      wordsSinceNegator = 0;
       token = "<neg_word>" + word + "</neg_word>";
-    } else if (tag == m_removeSentenceName) {
-      wanted = false;
+      continue;
+    }
+    if (negation) {
+      ++wordsSinceNegator;
+      if (std::find(clauseEnds.begin(), clauseEnds.end(), word) != clauseEnds.end() ||
+          (wordsSinceNegator > kNegationReach && IsContentTag(tag)))
+        negation = false;
+    }
+    if (tag == m_removeSentenceName) {
+      removed = true;
+      token = word;
     } else if (tag == m_objectName) {
       wanted = true;
       result.objects.insert(word);
@@ -167,6 +215,9 @@ ProcSentResult Sentiment::ProcessSentence(const std::string& sentence, bool bCon
       token = word;
     }
   }
+  // In the object results a sentence holding a sentence-removal word is dropped whole: it names
+  // no object and adds no value. A text scored whole keeps the word as plain text.
+  if (removed && !bContainAllSentence) return ProcSentResult();
   if (bContainAllSentence || wanted)
     for (const std::string& token : tokens) result.str += token;
   return result;

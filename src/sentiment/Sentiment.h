@@ -72,6 +72,9 @@ class Sentiment {
   Segmenter m_segment;
 };
 
+// Whether a last-error text is a trace note of the core's segmentation rather than an error.
+bool IsCoreTraceNote(const std::string& s);
+
 std::vector<std::string> Split(const std::string& s, const std::string& delim, bool keep_empty);
 std::string& ReplaceAll(std::string& str, const std::string& old_value, const std::string& new_value);
 std::string& ReplaceAllDistinct(std::string& str, const std::string& old_value, const std::string& new_value);

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "docextract/BrowseDir.h"
 #include "Sentiment.h"
+#include "base/Globals.h"
 #include "base/IconvConvert.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
 #include "base/TableIO.h"
-#include "text/ItemScrape.h"
 
 namespace {
 
@@ -27,13 +26,6 @@ std::string CallerTextToUtf8(const std::string& s, SentimentText enc) {
   return ConvertCodeSet(s, enc == SentimentText::Big5 ? "BIG5" : "CP936", "UTF-8", out) ? out : s;
 }
 
-// A UTF-8 text in the caller's encoding, for the lines printed to the standard output.
-std::string Utf8ToCallerText(const std::string& s, SentimentText enc) {
-  if (enc == SentimentText::Utf8) return s;
-  std::string out;
-  return ConvertCodeSet(s, "UTF-8", enc == SentimentText::Big5 ? "BIG5" : "CP936", out) ? out : s;
-}
-
 // A quoted cell with its inner quotes doubled. The text cells are absolute paths and clues that
 // start with "<![CDATA[", so none starts like a spreadsheet formula.
 std::string CsvText(const std::string& s) {
@@ -45,64 +37,108 @@ std::string CsvText(const std::string& s) {
   return cell + "\"";
 }
 
+// The same cell written straight to the report, without a copy of the text.
+bool WriteCsvText(CTableWriter& writer, const std::string& s) {
+  size_t nFrom = 0;
+  bool bOk = writer.WriteBytes("\"", 1);
+  for (size_t at = s.find('"'); bOk && at != std::string::npos; at = s.find('"', at + 1)) {
+    bOk = writer.WriteBytes(s.data() + nFrom, at + 1 - nFrom) && writer.WriteBytes("\"", 1);
+    nFrom = at + 1;
+  }
+  return bOk && writer.WriteBytes(s.data() + nFrom, s.size() - nFrom) && writer.WriteBytes("\"", 1);
+}
+
 std::string Fixed2(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", v);
   return buf;
 }
 
-float ItemValue(const std::string& sXml, const char* sItem) {
-  std::string sValue;
-  GetXMLItemValue(sXml.c_str(), sItem, sValue);
-  return std::strtof(sValue.c_str(), nullptr);
+// Appends a piece's marked-up text to a clue cell: control characters and line ends become
+// blanks, so that the cell stays on one line.
+void AppendClue(std::string& sClue, const std::string& s) {
+  for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    sClue += (u < 0x20 && c != '\t') || u == 0x7F ? ' ' : c;
+  }
+}
+
+// Scores one file piece by piece (each piece scored as one sentence), so that memory stays
+// within a piece and the clue; false when the file cannot be read (last-error text set).
+bool ScoreFile(const Sentiment& sentiment, const std::string& sFile, size_t nPieceBytes, _stFileSentimentScore& row) {
+  double pos = 0, neg = 0;
+  std::string sClue = "<![CDATA[";
+  const bool bRead = ReadCallerFileInPieces(sFile.c_str(), nPieceBytes, nullptr, [&](const std::string& sPiece) {
+    const ProcSentResult r = sentiment.ProcessSentence(sPiece, true);
+    pos += r.posPoint;
+    neg += r.negPoint;
+    AppendClue(sClue, r.str);
+    return true;
+  });
+  if (!bRead) return false;
+  row.positive_score = static_cast<float>(pos);
+  row.negative_score = static_cast<float>(neg);
+  row.score = static_cast<float>(pos + neg);
+  row.source = std::move(sClue) + "]]>";
+  return true;
 }
 
 }  // namespace
 
-std::string ProcessSentimentDir(const Sentiment& sentiment, const std::string& sDir) {
+std::string ProcessSentimentDir(const Sentiment& sentiment, const std::string& sDir, size_t nPieceBytes) {
+  if (sDir.empty()) {
+    ReportError("No folder given for the sentiment report");
+    return "";
+  }
   const SentimentText enc = SentimentTextOf(sentiment.m_encode);
   std::vector<std::string> files;
   gfn_vScanFiles(sDir.c_str(), files, "*.txt");
 
-  std::vector<_stFileSentimentScore> rows;
+  std::vector<_stFileSentimentScore> rows, unread;
   int nNegative = 0, nPositive = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::string sText;
-    if (!ReadCallerFile(files[i].c_str(), sText) || sText.empty()) continue;
-    const std::string sXml = sentiment.GetSentenceResult(sText);
+  for (const std::string& sFile : files) {
     _stFileSentimentScore row;
-    row.negative_score = ItemValue(sXml, "negativepoint");
-    row.positive_score = ItemValue(sXml, "positivepoint");
-    row.score = ItemValue(sXml, "polarity");
-    row.filename = files[i];
-    GetXMLItemValue(sXml.c_str(), "contentsentenceclue", row.source);
-    std::replace(row.source.begin(), row.source.end(), '\n', ' ');
-    std::replace(row.source.begin(), row.source.end(), '\r', ' ');
+    row.filename = sFile;
+    if (!ScoreFile(sentiment, sFile, nPieceBytes, row)) {
+      // A file that cannot be read keeps its row, with the reason in place of its text.
+      row.source = "(not read: " + GetLastErrorMessage() + ")";
+      WriteError("Sentiment report: " + row.source);
+      unread.push_back(std::move(row));
+      continue;
+    }
     if (row.score < 0) ++nNegative;
     if (row.score > 0) ++nPositive;
-    rows.push_back(row);
-    std::printf("Finished %zu/%zu\r", i, files.size());
-    std::fflush(stdout);
+    rows.push_back(std::move(row));
   }
-  std::printf("%s", Utf8ToCallerText("\n系统已成功处理了" + std::to_string(files.size()) + "篇文档!\n", enc).c_str());
+  WriteLog("Sentiment report: " + std::to_string(files.size()) + " files, " + std::to_string(unread.size()) +
+           " not read, in " + sDir);
 
   std::stable_sort(rows.begin(), rows.end());
   const double nFiles = static_cast<double>(files.size());
   const auto share = [nFiles](int n) { return nFiles > 0 ? n * 100.0 / nFiles : 0.0; };
-  std::string sReport = "\xEF\xBB\xBF";
-  sReport += "文档总数," + std::to_string(files.size()) + ",负面总数," + std::to_string(nNegative) + ",负面占比," +
-             Fixed2(share(nNegative)) + "%,正面总数," + std::to_string(nPositive) + ",正面占比," +
-             Fixed2(share(nPositive)) + "%\n";
-  sReport += "本地文件名,情感得分,正面得分,负面得分,相关句子\n";
-  for (const _stFileSentimentScore& row : rows) {
-    // File names are bytes: kept when they are UTF-8, else read in the caller's encoding.
-    const std::string sName = IsUtf8(row.filename) ? row.filename : CallerTextToUtf8(row.filename, enc);
-    sReport += CsvText(sName) + "," + Fixed2(row.score) + "," + Fixed2(row.positive_score) + "," +
-               Fixed2(row.negative_score) + "," + CsvText(CallerTextToUtf8(row.source, enc)) + "\n";
-  }
+  std::string sHead = "\xEF\xBB\xBF";
+  sHead += "文档总数," + std::to_string(files.size()) + ",负面总数," + std::to_string(nNegative) + ",负面占比," +
+           Fixed2(share(nNegative)) + "%,正面总数," + std::to_string(nPositive) + ",正面占比," +
+           Fixed2(share(nPositive)) + "%\n";
+  sHead += "本地文件名,情感得分,正面得分,负面得分,相关句子\n";
   const std::string sPath = sDir + "/SentimentRankResult.xls";
   CTableWriter writer;
-  if (!writer.Open(sPath.c_str()) || !writer.WriteBytes(sReport.data(), sReport.size()) || !writer.Commit()) {
+  bool bOk = writer.Open(sPath.c_str()) && writer.WriteBytes(sHead.data(), sHead.size());
+  // One line at a time, so that the report never stands whole in memory.
+  const auto writeRow = [&](const _stFileSentimentScore& row, bool bScored) {
+    // File names are bytes: kept when they are UTF-8, else read in the caller's encoding.
+    const std::string sName = IsUtf8(row.filename) ? row.filename : CallerTextToUtf8(row.filename, enc);
+    std::string sLine = CsvText(sName);
+    sLine += bScored ? "," + Fixed2(row.score) + "," + Fixed2(row.positive_score) + "," + Fixed2(row.negative_score) + ","
+                     : std::string(",,,,");
+    if (!writer.WriteBytes(sLine.data(), sLine.size())) return false;
+    const bool bText = enc == SentimentText::Utf8 ? WriteCsvText(writer, row.source)
+                                                   : WriteCsvText(writer, CallerTextToUtf8(row.source, enc));
+    return bText && writer.WriteBytes("\n", 1);
+  };
+  for (const _stFileSentimentScore& row : rows) bOk = bOk && writeRow(row, true);
+  for (const _stFileSentimentScore& row : unread) bOk = bOk && writeRow(row, false);
+  if (!bOk || !writer.Commit()) {
     ReportError("Cannot write the report " + sPath);
     return "";
   }

@@ -26,9 +26,7 @@ bool CUserWordScope::Lendable(const std::string& sWord) {
 
 bool CUserWordScope::Add(const std::string& sWord, const std::string& sTag) {
   if (!Lendable(sWord)) return false;
-  bool bSeen = false;
-  for (const Prior& p : m_vecPrior) bSeen = bSeen || p.sWord == sWord;
-  if (!bSeen) {
+  if (m_seen.insert(sWord).second) {
     Prior prior;
     prior.sWord = sWord;
     prior.bPresent = UserWordTag(sWord, prior.sTag);
@@ -49,5 +47,6 @@ int CUserWordScope::Restore() {
     }
   }
   m_vecPrior.clear();
+  m_seen.clear();
   return nFailed;
 }

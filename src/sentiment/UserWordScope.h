@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CUserWordScope {
@@ -31,4 +32,5 @@ class CUserWordScope {
     std::string sTag;
   };
   std::vector<Prior> m_vecPrior;
+  std::unordered_set<std::string> m_seen;  // the words of m_vecPrior
 };

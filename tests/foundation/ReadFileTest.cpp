@@ -293,3 +293,49 @@ TEST(ReadFileConcurrency, SharedReaderSwitchingFiles) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(bad.load(), 0);
 }
+
+// A caller's file in pieces: every piece within the limit, whole lines where they fit, a longer
+// line cut between characters (UTF-8 and GBK), and the pieces together give the file.
+TEST(ReadCallerFileInPieces, PiecesOfLinesAndCharacters) {
+  const std::string gbkLine = testutil::Iconv("中文字符中文字符中文字符中文字符", "UTF-8", "CP936");
+  const struct {
+    const char* sName;
+    std::string sText;
+  } cases[] = {
+      {"lines", "ab\ncd\nefghij\nk\n"},
+      {"utf8 long line", "短\n" + std::string("中文字符中文字符中文字符中文字符") + "\n尾"},
+      {"gbk long line", "a\n" + gbkLine + "\n"},
+      {"no line feed", std::string("字字字字字字字字字字字字")},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(testutil::WriteFile("pieces.txt", c.sText));
+    for (size_t nMax : {size_t{5}, size_t{7}, size_t{8}, size_t{64}}) {
+      std::string sJoined;
+      bool bWhole = true;
+      const bool ok = ReadCallerFileInPieces("pieces.txt", nMax, nullptr, [&](const std::string& piece) {
+        EXPECT_FALSE(piece.empty());
+        EXPECT_LE(piece.size(), nMax) << c.sName;
+        // A piece ends after a line feed, at the end, or between two characters.
+        const size_t nEnd = sJoined.size() + piece.size();
+        if (piece.back() != '\n' && nEnd < c.sText.size()) {
+          const unsigned char next = static_cast<unsigned char>(c.sText[nEnd]);
+          if (c.sText.find("中") != std::string::npos) bWhole = bWhole && (next & 0xC0) != 0x80;
+          else if (c.sText.find(gbkLine) != std::string::npos) bWhole = bWhole && (nEnd - 2) % 2 == 0;
+        }
+        sJoined += piece;
+        return true;
+      });
+      EXPECT_TRUE(ok) << c.sName;
+      EXPECT_TRUE(bWhole) << c.sName << " " << nMax;
+      EXPECT_EQ(c.sText, sJoined) << c.sName << " " << nMax;
+    }
+  }
+  // Stopped by the caller; a file that is not regular; a missing one.
+  ASSERT_TRUE(testutil::WriteFile("pieces.txt", "a\nb\nc\n"));
+  int nCalls = 0;
+  EXPECT_FALSE(ReadCallerFileInPieces("pieces.txt", 2, nullptr, [&](const std::string&) { return ++nCalls < 2; }));
+  EXPECT_EQ(2, nCalls);
+  EXPECT_FALSE(ReadCallerFileInPieces(".", 16, nullptr, [](const std::string&) { return true; }));
+  EXPECT_FALSE(ReadCallerFileInPieces("no-such-file", 16, nullptr, [](const std::string&) { return true; }));
+}

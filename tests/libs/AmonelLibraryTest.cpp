@@ -65,7 +65,7 @@ TEST_F(AmonelLibrary, EveryCallInEveryEncoding) {
     EXPECT_DOUBLE_EQ(1.0 / 3, api_->GetSentimentPoint(in("好评好评差评").c_str()));
     EXPECT_DOUBLE_EQ(1, api_->GetSentimentPoint(in("好评").c_str()));
     EXPECT_DOUBLE_EQ(-1, api_->GetSentimentPoint(in("差评").c_str()));
-    EXPECT_TRUE(std::isnan(api_->GetSentimentPoint(in("今天开会").c_str())));
+    EXPECT_EQ(0, api_->GetSentimentPoint(in("今天开会").c_str()));  // no value: neutral, never NaN
 
     const std::string one = api_->GetOneObjectResult(in("手机").c_str(), in("手机好评。电脑差评").c_str(), in("手机").c_str());
     EXPECT_NE(std::string::npos, one.find(out("<object>手机</object>"))) << one;
@@ -78,7 +78,9 @@ TEST_F(AmonelLibrary, EveryCallInEveryEncoding) {
                               "</QVSentiment-Config>";
     ASSERT_TRUE(testutil::WriteFile("rules.xml", in(rules)));
     const std::string multi = api_->GetMultiObjectResult("", in("手机好评。电脑差评广告").c_str(), "rules.xml");
-    EXPECT_NE(std::string::npos, multi.find(out("<object>电脑</object>\n\t\t<polarity>-3.00</polarity>"))) << multi;
+    // The sentence holding the removal word 广告 is dropped: 电脑 is not named, and no tag text shows.
+    EXPECT_EQ(std::string::npos, multi.find(out("<object>电脑</object>"))) << multi;
+    EXPECT_EQ(std::string::npos, multi.find("RemSent")) << multi;
     EXPECT_NE(std::string::npos, multi.find(out("<object>手机</object>\n\t\t<polarity>3.00</polarity>"))) << multi;
     EXPECT_STREQ("", api_->GetMultiObjectResult("", in("手机").c_str(), "missing.xml"));
     EXPECT_EQ(1, api_->Exit());
@@ -121,7 +123,7 @@ TEST_F(AmonelLibrary, LifecycleAndCallsOutsideIt) {
   // A second start replaces the first.
   Start(kUtf8);
   ASSERT_EQ(1, api_->Init(libtest::StartDir().c_str(), 1, nullptr));
-  EXPECT_TRUE(std::isnan(api_->GetSentimentPoint("好评")));  // the new start has no lexicon yet
+  EXPECT_EQ(0, api_->GetSentimentPoint("好评"));  // the new start has no lexicon yet
   EXPECT_EQ(1, api_->Exit());
 }
 
@@ -130,7 +132,7 @@ TEST_F(AmonelLibrary, SentimentListsAccumulate) {
   ASSERT_TRUE(testutil::WriteFile("pos.txt", "好评 2\n"));
   ASSERT_TRUE(testutil::WriteFile("neg.txt", "差评 -2\n不 Neg\n"));
   EXPECT_EQ(0, api_->SentiDictIO("pos.txt", "neg.txt", false));
-  EXPECT_TRUE(std::isnan(api_->GetSentimentPoint("好评")));
+  EXPECT_EQ(0, api_->GetSentimentPoint("好评"));
   EXPECT_EQ(3, api_->SentiDictIO("pos.txt", "neg.txt", true));
   EXPECT_DOUBLE_EQ(1, api_->GetSentimentPoint("好评"));
   EXPECT_DOUBLE_EQ(-1, api_->GetSentimentPoint("差评"));
@@ -153,6 +155,41 @@ TEST_F(AmonelLibrary, DirectoryReport) {
   EXPECT_EQ(0u, report.find("\xEF\xBB\xBF文档总数,3,负面总数,1,负面占比,33.33%,正面总数,1,正面占比,33.33%\n"));
   EXPECT_LT(report.find("bad.txt\",-3.00"), report.find("good.txt\",3.00")) << report;
   EXPECT_EQ(nullptr, api_->ProcesDir("no-such-folder"));
+  // No folder: refused, and nothing is written at the filesystem's root or here.
+  EXPECT_EQ(nullptr, api_->ProcesDir(nullptr));
+  EXPECT_EQ(nullptr, api_->ProcesDir(""));
+  EXPECT_NE(std::string::npos, std::string(api_->GetLastErrMsg()).find("no folder")) << api_->GetLastErrMsg();
+  EXPECT_FALSE(fs::exists("SentimentRankResult.xls"));
+  api_->Exit();
+}
+
+// The library writes nothing to the standard output or error, and a successful call leaves the
+// last-error text as it was (no trace note of the segmentation).
+TEST_F(AmonelLibrary, QuietAndNoTraceInTheLastError) {
+  Start(kUtf8);
+  namespace fs = std::filesystem;
+  fs::create_directories("quiet");
+  ASSERT_TRUE(testutil::WriteFile("quiet/a.txt", "这是好评。"));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const char* path = api_->ProcesDir("quiet");
+  const std::string sentence = api_->GetSentencePoint("这是好评。");
+  const double point = api_->GetSentimentPoint("这是差评。");
+  ASSERT_TRUE(testutil::WriteFile("quiet.xml", "<QVSentiment-Config><eventcategory><category id=\"1\"><brandword>手机"
+                                               "</brandword></category></eventcategory></QVSentiment-Config>"));
+  const std::string one = api_->GetOneObjectResult("", "手机是好评。", "手机");
+  const std::string multi = api_->GetMultiObjectResult("", "手机是好评。", "quiet.xml");
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(nullptr, path);
+  EXPECT_NE(std::string::npos, sentence.find("<polarity>"));
+  EXPECT_DOUBLE_EQ(-1, point);
+  EXPECT_NE(std::string::npos, one.find("<object>")) << one;
+  EXPECT_NE(std::string::npos, multi.find("<object>")) << multi;
+  EXPECT_EQ("", out);
+  EXPECT_EQ("", err);
+  EXPECT_EQ(std::string::npos, std::string(api_->GetLastErrMsg()).find("after convert")) << api_->GetLastErrMsg();
+  EXPECT_EQ(std::string::npos, std::string(api_->GetLastErrMsg()).find("After convert")) << api_->GetLastErrMsg();
   api_->Exit();
 }
 

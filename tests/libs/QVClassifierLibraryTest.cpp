@@ -38,7 +38,9 @@ TEST_F(QVClassifierLibrary, ClassifiesNewsInGbkAndUtf8) {
     bool bUtf8;
     const char* sExpected;  // UTF-8; classes in byte order of the rule file's encoding
   };
-  for (const Case& c : {Case{"rules/news.utf8.rules", true, "农业 1.0000\t经济 1.0000\t"},
+  // Classes of equal certainty by the strength of their evidence, whatever the encoding: 经济 has
+  // more keyword hits than 农业's four.
+  for (const Case& c : {Case{"rules/news.utf8.rules", true, "经济 1.0000\t农业 1.0000\t"},
                         Case{"rules/news.gbk.rules", false, "经济 1.0000\t农业 1.0000\t"}}) {
     auto enc = [&](const std::string& s) { return c.bUtf8 ? s : G(s); };
     EXPECT_STREQ(api_->Exec("x", "y", 1), "") << "nothing before a start";
@@ -52,7 +54,8 @@ TEST_F(QVClassifierLibrary, ClassifiesNewsInGbkAndUtf8) {
 
     // A whole document, and the NEAR rule of the file: 水利 at most 10 bytes before 工程.
     _stDoc doc{enc("水利"), enc("推进水利工程和足球比赛，比赛冠军"), "", "", ""};
-    EXPECT_EQ(api_->Exec1(doc, 0), enc(c.bUtf8 ? "体育\t水利\t" : "水利\t体育\t"));
+    // 体育 with three hits (比赛 twice, 冠军) before 水利 with two.
+    EXPECT_EQ(api_->Exec1(doc, 0), enc("体育\t水利\t"));
     doc.sContent = enc("水利建设，加快五年内的各项工程");
     EXPECT_STREQ(api_->Exec1(doc, 0), "");
     api_->SetSimThresh(0.9f);
@@ -70,7 +73,7 @@ TEST_F(QVClassifierLibrary, RefusedFileKeepsRulesAndNamesTheFaultInUtf8) {
   ASSERT_TRUE(testutil::WriteFile("broken.rules", broken));
   EXPECT_FALSE(api_->Init("broken.rules", nullptr, nullptr));
   EXPECT_EQ(std::string(api_->GetLastErrorMsg()),
-            "Cannot open  file broken.rules: line 3: Rule[rule id=\"0\".effectvalue]EffectValue值未书写.");
+            "Rule file refused: broken.rules: line 3: Rule[rule id=\"0\".effectvalue]EffectValue值未书写.");
   EXPECT_STREQ(api_->Exec("", "经济增长", 0), "经济\t");
   EXPECT_FALSE(api_->Init("missing.rules", nullptr, nullptr));
   EXPECT_STREQ(api_->GetLastErrorMsg(), "Cannot open  file missing.rules");

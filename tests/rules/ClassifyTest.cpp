@@ -58,7 +58,17 @@ std::vector<ClassifyCase> ClassifyCases() {
       {"BoardAndDatatype", "0.8",
        {Rule{"a", "", {{"OR/BOARD/1", "体育"}, {"OR/DATATYPE/1", "新闻"}}}}, _stDoc{"", "", "", "体育", "新闻"},
        "a 1.0000\t"},
-      // Classes in order of certainty, equal ones by name; one class per name.
+      // Classes in order of certainty, equal ones by the strength of their evidence (effect value
+      // times hits, summed over the holding rules), equal strengths by name; one class per name.
+      {"StrongerEvidenceFirst", "0.8",
+       {Rule{"甲", "", {{"OR/TEXT/1", "x"}}}, Rule{"乙", "", {{"OR/TEXT/1", "y z"}}}}, Doc("x y", "y z y"),
+       "乙 1.0000\t甲 1.0000\t"},
+      {"EvidenceSumsHoldingRules", "0.8",
+       {Rule{"b", "", {{"OR/TEXT/1", "x"}}}, Rule{"a", "", {{"OR/TEXT/1", "y"}}}, Rule{"b", "", {{"OR/TEXT/1", "z"}}}},
+       Doc("x y", "z"), "b 1.0000\ta 1.0000\t"},
+      {"NotSubRuleAddsNoEvidence", "0.8",
+       {Rule{"a", "AND", {{"OR/TEXT/1", "x"}, {"NOT/TEXT/2", "q"}}}, Rule{"b", "", {{"OR/TEXT/1", "y"}}}},
+       Doc("x y q", "y"), "b 1.0000\ta 1.0000\t"},
       {"TiesByName", "0.8",
        {Rule{"乙", "", {{"OR/TEXT/1", "x"}}}, Rule{"甲", "", {{"OR/TEXT/1", "x"}}}, Rule{"乙", "", {{"OR/TEXT/1", "y"}}}},
        Doc("x y", ""), "乙 1.0000\t甲 1.0000\t"},
@@ -212,6 +222,46 @@ bool BruteNear(const std::string& t, const std::string& c, const std::vector<std
     }
   }
   return false;
+}
+
+// A NEAR rule over a text of 1 MB whose keywords occur thousands of times each, but never within
+// the distance until the very end: the work is linear in the text, so this stays well inside
+// the test's time.
+TEST(ClassifyNear, LongTextWithManyOccurrences) {
+  const std::string text =
+      RuleFile("0.8", {Rule{"a", "NEAR10", {{"OR/CONTENT/1", "水利"}, {"OR/CONTENT/1", "工程"}}}});
+  CTextParser parser;
+  ASSERT_TRUE(parser.InitFromText(text.data(), text.size(), "t.rules"));
+  std::string far;
+  const std::string gap(60, 'x');
+  while (far.size() < (size_t{1} << 20)) far += "水利" + gap + "工程" + gap;
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", far, "", "", ""}, 0), "");
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", far + "水利工程", "", "", ""}, 0), "a\t");
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", "工程" + gap + far, "", "", ""}, 0), "");
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", "工程" + far, "", "", ""}, 0), "a\t");
+  // One keyword all over the text and the other once at its end: a search from every occurrence
+  // of the first would cross the whole text each time.
+  std::string one;
+  while (one.size() < (size_t{1} << 20)) one += "工程" + gap;
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", one + "水利", "", "", ""}, 0), "");
+  EXPECT_STREQ(parser.fn_bClassify(_stDoc{"", one + "工程水利", "", "", ""}, 0), "a\t");
+}
+
+// The encoding is the rule file's: a GBK text whose bytes happen to be valid UTF-8 (唷班啊 in GBK
+// is E0A1 B0E0 B0A1) still has its keyword 班 (B0E0) found where GBK characters start.
+TEST(ClassifyEncoding, GbkTextThatIsValidUtf8) {
+  const std::string text = G(RuleFile("0.8", {Rule{"班级", "", {{"OR/TEXT/1", "班"}}}}));
+  CTextParser parser;
+  ASSERT_TRUE(parser.InitFromText(text.data(), text.size(), "t.rules"));
+  EXPECT_EQ(parser.GetTables().encoding, RuleEncoding::kGbk);
+  EXPECT_EQ(parser.fn_bClassify(Doc("", G("唷班啊")), 0), G("班级") + "\t");
+  // In a UTF-8 rule file the same keyword is sought in UTF-8 characters.
+  const std::string utf8 = RuleFile("0.8", {Rule{"班级", "", {{"OR/TEXT/1", "班"}}}});
+  CTextParser parser8;
+  ASSERT_TRUE(parser8.InitFromText(utf8.data(), utf8.size(), "u.rules"));
+  EXPECT_EQ(parser8.GetTables().encoding, RuleEncoding::kUtf8);
+  EXPECT_STREQ(parser8.fn_bClassify(Doc("", "唷班啊"), 0), "班级\t");
+  EXPECT_STREQ(parser8.fn_bClassify(Doc("", G("唷班啊")), 0), "");
 }
 
 TEST(ClassifyNear, AgreesWithBruteForceOverRandomTexts) {

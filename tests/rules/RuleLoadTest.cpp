@@ -44,7 +44,7 @@ const std::string kOneSub = Subs({{"OR/TITLE/1", "足球"}});
 struct LoadCase {
   const char* sName;
   std::string sText;
-  // "" when the file is accepted; otherwise the message after "Cannot open  file t.rules: "
+  // "" when the file is accepted; otherwise the message after "Rule file refused: t.rules: "
   // (and the line, which this table does not check), UTF-8.
   std::string sMessage;
 };
@@ -148,7 +148,7 @@ TEST_P(RuleLoad, AcceptsOrNamesTheFault) {
     EXPECT_EQ(sError, "before");
     return;
   }
-  const std::string sPrefix = "Cannot open  file t.rules: ";
+  const std::string sPrefix = "Rule file refused: t.rules: ";
   ASSERT_EQ(sError.substr(0, sPrefix.size()), sPrefix);
   std::string sRest = sError.substr(sPrefix.size());
   if (sRest.compare(0, 5, "line ") == 0) sRest = sRest.substr(sRest.find(": ") + 2);
@@ -294,6 +294,42 @@ TEST(RuleLoadFiles, SuccessLineUnlessTheFileHoldsNoRules) {
   const std::string log = AllLogLines();
   EXPECT_EQ(log.find(G("加载zero.rules成功.")), std::string::npos);
   EXPECT_NE(log.find(G("加载negative.rules成功.")), std::string::npos);
+}
+
+// Loading writes nothing to the standard output, and a file in another encoding than the rules
+// held is refused with that reason.
+TEST(RuleLoadFiles, QuietAndOneEncoding) {
+  // 球 alone (3 bytes of UTF-8) cannot pair up as GBK: the first file is UTF-8 for sure.
+  const std::string utf8 = RuleFile("0.8", {Rule{"体育", "", {{"OR/TEXT/1", "球"}}}});
+  const std::string gbk = G(RuleFile("0.8", {Rule{"财经", "", {{"OR/TEXT/1", "股票"}}}}));
+  const std::string ascii = RuleFile("0.8", {Rule{"sport", "", {{"OR/TEXT/1", "ball"}}}});
+  CTextParser parser;
+  testing::internal::CaptureStdout();
+  const bool ok = parser.InitFromText(utf8.data(), utf8.size(), "u.rules");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(parser.InitFromText(ascii.data(), ascii.size(), "a.rules"));
+  EXPECT_FALSE(parser.InitFromText(gbk.data(), gbk.size(), "g.rules"));
+  EXPECT_EQ(GetLastErrorMessage(), "Rule file refused: g.rules: the file is in GBK, the rules held are in UTF-8");
+  EXPECT_EQ(parser.GetTables().vstRules.size(), 2u);
+  EXPECT_EQ(parser.GetTables().encoding, RuleEncoding::kUtf8);
+}
+
+// Rule files of many rules: every rule is read, and a fault near the end names its line.
+TEST(RuleLoadFiles, ManyRulesAndALateFault) {
+  std::vector<Rule> rules(3000, Rule{"a", "", {{"OR/TEXT/1", "x"}}});
+  for (size_t i = 0; i < rules.size(); ++i) rules[i].sClass = "c" + std::to_string(i % 7);
+  std::string text = RuleFile("0.8", rules);
+  CTextParser parser;
+  ASSERT_TRUE(parser.InitFromText(text.data(), text.size(), "t.rules"));
+  EXPECT_EQ(parser.GetTables().vstRules.size(), 3000u);
+  const size_t at = text.rfind("OR/TEXT/1");
+  text.replace(at, 9, "OR/TEXT/0");
+  CTextParser refused;
+  EXPECT_FALSE(refused.InitFromText(text.data(), text.size(), "t.rules"));
+  const int nLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  EXPECT_NE(GetLastErrorMessage().find(": line " + std::to_string(nLine) + ": "), std::string::npos)
+      << GetLastErrorMessage();
 }
 
 TEST(RuleLoadFiles, MissingAndEmptyNames) {

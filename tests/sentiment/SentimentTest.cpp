@@ -80,11 +80,12 @@ TEST(SentimentScore, TokensOfOneSentence) {
       {"不/Neg 是/v", true, "<neg_word>不</neg_word>是", 0, 0, {}},
       {"但是/Tran 词/RemWord 字/-n", true, "但是词字", 0, 0, {}},
       {"a/b/c  /w 好/2", true, "a/b/c/w<pos value=\"2\">好</pos>", 2, 0, {}},
-      // Objects make the sentence wanted; RemSent drops it; the later mark wins.
+      // Objects make the sentence wanted. A RemSent word anywhere drops the sentence from the object
+      // results (no object, no value); a text scored whole keeps it as a plain word.
       {"手机/Object 好/2", false, "<object>手机</object><pos value=\"2\">好</pos>", 2, 0, {"手机"}},
-      {"手机/Object 好/2 广告/RemSent", false, "", 2, 0, {"手机"}},
-      {"手机/Object 好/2 广告/RemSent", true, "<object>手机</object><pos value=\"2\">好</pos>广告/RemSent", 2, 0, {"手机"}},
-      {"广告/RemSent 手机/Object", false, "广告/RemSent<object>手机</object>", 0, 0, {"手机"}},
+      {"手机/Object 好/2 广告/RemSent", false, "", 0, 0, {}},
+      {"手机/Object 好/2 广告/RemSent", true, "<object>手机</object><pos value=\"2\">好</pos>广告", 2, 0, {"手机"}},
+      {"广告/RemSent 手机/Object", false, "", 0, 0, {}},
       {"好/2 差/-1", false, "", 2, -1, {}},
       {"b/Object a/Object b/Object", true, "<object>b</object><object>a</object><object>b</object>", 0, 0, {"a", "b"}},
       {"", true, "", 0, 0, {}},
@@ -103,6 +104,47 @@ TEST(SentimentScore, TokensOfOneSentence) {
   Sentiment s("", 1);
   s.SetSegmenter([](const std::string&) { return std::string("好/2"); });
   EXPECT_EQ("", s.ProcessSentence("", true).str);
+}
+
+// A negation turns a value of its own clause only: clause ends (，,、；;：:) end it, and so does a
+// content word without a value more than 3 words after the negator.
+TEST(SentimentScore, NegationStaysInItsClause) {
+  const struct {
+    const char* segmented;
+    double pos, neg;
+  } cases[] = {
+      {"房间/n 不/Neg 大/a ，/w 但是/c 很/d 干净/2", 2, 0},
+      {"公交/n 指示/n 不/Neg 对/v ,/w 如果/c 是/v 这样/r 的话/u ,/w 会/v 非常/d 麻烦/-2", 0, -2},
+      {"不/Neg 好/2 、/w 好/2", 2, -2},
+      {"不/Neg ；/w 好/2", 2, 0},
+      {"不/Neg ;/w 好/2", 2, 0},
+      {"不/Neg ：/w 好/2", 2, 0},
+      {"不/Neg :/w 好/2", 2, 0},
+      // Within reach: words without content, and content words up to the third word.
+      {"服务/n 不/Neg 是/v 很/d 好/2", 0, -2},
+      {"没有/Neg 想象/v 中/f 那么/r 好/2", 0, -2},
+      {"不/Neg 太/d 了/u 的/u 很/d 好/2", 0, -2},
+      // Beyond reach: a content word as the fourth word or later ends it.
+      {"不/Neg 知道/v 为什么/r 这家/r 酒店/n 的/u 房间/n 好/2", 2, 0},
+      {"不/Neg 知道/v 为什么/r 这家/r 好/2", 0, -2},
+      // One negation turns one value; a value ends it.
+      {"不/Neg 好/2 干净/2", 2, -2},
+  };
+  for (const auto& c : cases) {
+    Sentiment s("", 1);
+    const std::string segmented = c.segmented;
+    s.SetSegmenter([segmented](const std::string&) { return segmented; });
+    const ProcSentResult r = s.ProcessSentence("text", true);
+    EXPECT_DOUBLE_EQ(c.pos, r.posPoint) << c.segmented;
+    EXPECT_DOUBLE_EQ(c.neg, r.negPoint) << c.segmented;
+  }
+  // The clause ends of a GBK and a BIG5 caller are theirs.
+  for (int encode : {0, 2}) {
+    Sentiment s("", encode);
+    const std::string segmented = InEncoding("不/Neg 大/a ，/w 好/2", encode);
+    s.SetSegmenter([segmented](const std::string&) { return segmented; });
+    EXPECT_DOUBLE_EQ(2, s.ProcessSentence("text", true).posPoint) << encode;
+  }
 }
 
 TEST(SentimentStrings, SplitReplaceConvert) {

@@ -2,7 +2,10 @@
 // user dictionary around object and rule calls, and the directory report.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -89,14 +92,15 @@ TEST(SentimentXml, ObjectResultDocument) {
                                        {"价格贵", "价格/n 贵/-1"},
                                        {"手机差，广告", "手机/Object 差/-2 ，/w 广告/RemSent"},
                                        {"只有电脑", "只有/d 电脑/Object"}});
+  // The last sentence holds a sentence-removal word: it is dropped, its object and value with it.
   const std::string content = "手机不好。价格贵！手机差，广告";
   const std::string phone =
-      "\t<result>\n\t\t<object>手机</object>\n\t\t<polarity>-1.00</polarity>\n"
-      "\t\t<positivepoint>3.00</positivepoint>\n\t\t<negativepoint>-4.00</negativepoint>\n"
+      "\t<result>\n\t\t<object>手机</object>\n\t\t<polarity>1.00</polarity>\n"
+      "\t\t<positivepoint>3.00</positivepoint>\n\t\t<negativepoint>-2.00</negativepoint>\n"
       "\t\t<sentenceclue>\n"
       "\t\t\t<titlesentenceclue><![CDATA[\n<object>手机</object><pos value=\"3\">很好</pos>\n]]></titlesentenceclue>\n"
       "\t\t\t<contentsentenceclue><![CDATA[\n<object>手机</object><neg_word>不</neg_word>"
-      "<neg value=\"-2\">好</neg>\n\n]]></contentsentenceclue>\n"
+      "<neg value=\"-2\">好</neg>\n]]></contentsentenceclue>\n"
       "\t\t</sentenceclue>\n\t</result>\n";
   struct Case {
     const char* name;
@@ -292,13 +296,17 @@ TEST(SentimentReport, RankedCsvOfAFolder) {
   const std::string report = testutil::Slurp(dir + "/SentimentRankResult.xls");
   ASSERT_EQ(0u, report.rfind("\xEF\xBB\xBF", 0));
   const std::vector<Strings> rows = ParseCsv(report.substr(3));
-  ASSERT_EQ(5u, rows.size());
+  ASSERT_EQ(6u, rows.size());
   EXPECT_EQ((Strings{"文档总数", "4", "负面总数", "1", "负面占比", "25.00%", "正面总数", "1", "正面占比", "25.00%"}), rows[0]);
   EXPECT_EQ((Strings{"本地文件名", "情感得分", "正面得分", "负面得分", "相关句子"}), rows[1]);
   EXPECT_EQ((Strings{dir + "/sub/bad.txt", "-1.50", "0.00", "-1.50", "<![CDATA[<neg value=\"-1.5\">差</neg>  极了]]>"}),
             rows[2]);
-  EXPECT_EQ((Strings{dir + "/plain.txt", "0.00", "0.00", "0.00", "<![CDATA[中性]]>"}), rows[3]);
-  EXPECT_EQ((Strings{dir + "/a,b.txt", "2.00", "2.00", "0.00", "<![CDATA[他说\"<pos value=\"2\">好</pos>\"]]>"}), rows[4]);
+  // Every file counted has its row, an empty one too.
+  std::vector<Strings> neutral = {rows[3], rows[4]};
+  std::sort(neutral.begin(), neutral.end());
+  EXPECT_EQ((Strings{dir + "/empty.txt", "0.00", "0.00", "0.00", "<![CDATA[]]>"}), neutral[0]);
+  EXPECT_EQ((Strings{dir + "/plain.txt", "0.00", "0.00", "0.00", "<![CDATA[中性]]>"}), neutral[1]);
+  EXPECT_EQ((Strings{dir + "/a,b.txt", "2.00", "2.00", "0.00", "<![CDATA[他说\"<pos value=\"2\">好</pos>\"]]>"}), rows[5]);
 
   // An empty folder: zero shares; a folder that does not exist: no report.
   fs::create_directories("none");
@@ -307,6 +315,41 @@ TEST(SentimentReport, RankedCsvOfAFolder) {
   ASSERT_EQ(2u, empty.size());
   EXPECT_EQ((Strings{"文档总数", "0", "负面总数", "0", "负面占比", "0.00%", "正面总数", "0", "正面占比", "0.00%"}), empty[0]);
   EXPECT_EQ("", ProcessSentimentDir(s, fs::absolute("missing").string()));
+  EXPECT_EQ("", ProcessSentimentDir(s, ""));
+}
+
+// Files read in pieces score as read whole, and a file that cannot be read is a row of its own
+// (here one without read permission, when the test does not run as root), never a gap.
+TEST(SentimentReport, PiecesAndUnreadFiles) {
+  namespace fs = std::filesystem;
+  const std::string dir = fs::absolute("pieces").string();
+  fs::create_directories(dir);
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "好 差\n";
+  ASSERT_TRUE(testutil::WriteFile(dir + "/long.txt", text));
+  ASSERT_TRUE(testutil::WriteFile(dir + "/locked.txt", "好"));
+  ASSERT_EQ(0, chmod((dir + "/locked.txt").c_str(), 0));
+  const bool bLocked = geteuid() != 0;
+  Sentiment s("", 1);
+  // Each piece's values, however the file was cut.
+  s.SetSegmenter([](const std::string& piece) {
+    std::string seg;
+    for (size_t at = piece.find("好"); at != std::string::npos; at = piece.find("好", at + 1)) seg += "好/2 ";
+    for (size_t at = piece.find("差"); at != std::string::npos; at = piece.find("差", at + 1)) seg += "差/-3 ";
+    return seg;
+  });
+  ASSERT_EQ(dir + "/SentimentRankResult.xls", ProcessSentimentDir(s, dir, 16));
+  const std::vector<Strings> rows = ParseCsv(testutil::Slurp(dir + "/SentimentRankResult.xls").substr(3));
+  ASSERT_EQ(4u, rows.size());
+  EXPECT_EQ("2", rows[0][1]);
+  ASSERT_EQ(5u, rows[2].size());
+  EXPECT_EQ((Strings{dir + "/long.txt", "-50.00", "100.00", "-150.00"}), Strings(rows[2].begin(), rows[2].begin() + 4));
+  ASSERT_EQ(5u, rows[3].size());
+  if (bLocked) {
+    EXPECT_EQ((Strings{dir + "/locked.txt", "", "", ""}), Strings(rows[3].begin(), rows[3].begin() + 4));
+    EXPECT_EQ(0u, rows[3][4].rfind("(not read: Cannot open file ", 0)) << rows[3][4];
+  }
+  chmod((dir + "/locked.txt").c_str(), 0600);
 }
 
 }  // namespace

@@ -124,11 +124,18 @@ const char* AM_GetSentencePoint(const char* sSentenceO) {
 double AM_GetSentimentPoint(const char* sSentenceO) {
   if (!Started()) return 0;
   const ProcSentResult r = g_sentiment->ProcessSentence(Text(sSentenceO), true);
+  // A text without a non-zero value is neutral.
+  if (!(r.posPoint - r.negPoint > 0)) return 0;
   return (r.posPoint + r.negPoint) / (r.posPoint - r.negPoint);
 }
 
 const char* AM_ProcesDir(const char* sPath) {
   if (!Started()) return nullptr;
+  if (sPath == nullptr || *sPath == '\0') {
+    // No folder: the report would land at the filesystem's root.
+    SetLastErrorMessage("AM_ProcesDir: no folder given");
+    return nullptr;
+  }
   try {
     std::string sDir;
     GetAnsiFilename(Text(sPath).c_str(), sDir, false);

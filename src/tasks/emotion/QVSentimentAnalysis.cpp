@@ -3,6 +3,7 @@
 // field dictionary imported by QVAM_ImportUserDict.
 #include "QVSentimentAnalysis.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -44,6 +45,8 @@ constexpr int kCategories = 7;
 
 // Pieces of a line longer than this are tagged one by one.
 constexpr size_t kMaxPiece = 10239;
+// A file is read this many bytes at a time at most.
+constexpr size_t kFilePiece = size_t{1} << 20;
 
 // Result of the two calls that return a string.
 std::string g_sSentiAnalysisResult;
@@ -89,6 +92,15 @@ bool CoreReady() {
   if (CoreIsActive()) return true;
   SetLastErrorMessage("The library is not started");
   return false;
+}
+
+// The bytes of a line from nPos that a cut looks at: the rest of the line, or a few pieces of it
+// ending where no UTF-8 character continues, so that a long line costs time linear in its length.
+size_t Window(const std::string& s, size_t nPos, size_t nEol) {
+  size_t n = std::min(nEol - nPos, 4 * kMaxPiece);
+  const auto* u = reinterpret_cast<const unsigned char*>(s.data());
+  while (nPos + n < nEol && n > kMaxPiece && (u[nPos + n] & 0xC0) == 0x80) --n;
+  return n;
 }
 
 // Tags one piece of text and counts its emotion words.
@@ -146,27 +158,29 @@ bool QVAM_GetFileSent(const char* lpszFilename, char* szRes) {
   try {
     std::string sName;
     GetAnsiFilename(lpszFilename, sName, false);
-    std::string sText;
-    if (!ReadCallerFile(sName.c_str(), sText)) {
-      ReportError(std::string("Failed to read file ") + lpszFilename);
-      return false;
-    }
     SentimentMap sMap;
     CompuMap cmp;
     QVAM_InitMap(sMap, cmp);
-    // Line by line; a long line in pieces that end after a sentence mark, or else on a character
-    // boundary.
-    size_t nPos = 0;
-    while (nPos < sText.size()) {
-      size_t nEol = sText.find('\n', nPos);
-      if (nEol == std::string::npos) nEol = sText.size();
-      while (nPos < nEol) {
-        size_t nPiece = PiecePrefix(sText.data() + nPos, nEol - nPos, kMaxPiece);
-        if (nPiece == 0) nPiece = 1;  // a stray byte never stops the walk
-        CountPiece(sMap, sText.substr(nPos, nPiece));
-        nPos += nPiece;
+    // Files of any size, read in pieces of whole lines (a longer line in parts); each line of a
+    // piece is tagged in parts that end after a sentence mark, or else on a character boundary.
+    const bool bRead = ReadCallerFileInPieces(sName.c_str(), kFilePiece, PiecePrefix, [&](const std::string& sText) {
+      size_t nPos = 0;
+      while (nPos < sText.size()) {
+        size_t nEol = sText.find('\n', nPos);
+        if (nEol == std::string::npos) nEol = sText.size();
+        while (nPos < nEol) {
+          size_t nPiece = PiecePrefix(sText.data() + nPos, Window(sText, nPos, nEol), kMaxPiece);
+          if (nPiece == 0) nPiece = 1;  // a stray byte never stops the walk
+          CountPiece(sMap, sText.substr(nPos, nPiece));
+          nPos += nPiece;
+        }
+        nPos = nEol + 1;
       }
-      nPos = nEol + 1;
+      return true;
+    });
+    if (!bRead) {
+      ReportError(std::string("Failed to read file ") + lpszFilename);
+      return false;
     }
     FormatCounts(sMap, cmp, szRes);
     return true;

@@ -80,12 +80,11 @@ void AtomTerms(CPreProcess& pre, const std::string& sText, std::vector<std::stri
   }
 }
 
-// Cosine of two term lists as count vectors; 0 when either has no term.
-double CountCosine(const std::vector<std::string>& terms1, const std::vector<std::string>& terms2) {
-  if (terms1.empty() || terms2.empty()) return 0;
-  std::map<std::string, std::pair<double, double>> counts;
-  for (const std::string& t : terms1) counts[t].first += 1;
-  for (const std::string& t : terms2) counts[t].second += 1;
+// Term counts of two texts side by side: first the first text's, second the second's.
+using PairCounts = std::map<std::string, std::pair<double, double>>;
+
+// Cosine of two count vectors; 0 when either has no term.
+double PairCosine(const PairCounts& counts) {
   double dot = 0, sum1 = 0, sum2 = 0;
   for (const auto& entry : counts) {
     const auto& c = entry.second;
@@ -93,6 +92,7 @@ double CountCosine(const std::vector<std::string>& terms1, const std::vector<std
     sum1 += c.first * c.first;
     sum2 += c.second * c.second;
   }
+  if (!(sum1 > 0) || !(sum2 > 0)) return 0;
   return dot / (std::sqrt(sum1) * std::sqrt(sum2));
 }
 
@@ -147,14 +147,83 @@ double KeySimGbk(const char* sText1, const char* sText2) {
   }
 }
 
-// A caller's file whole; false with "Fail read file <name>" when nothing could be read.
-bool ReadTextFile(const char* sFilename, std::string& sText) {
+// A file is read this many bytes at a time at most, in pieces of whole lines whose terms are
+// summed (term counts add up over lines), which also keeps the time linear in the file. Keywords
+// (model 3) do not add up: a file within the caller-file limit is read whole, a larger one in
+// pieces of that size whose keyword weights are summed.
+constexpr size_t kTermPiece = size_t{4} << 20;
+size_t SimPiece(int nModel) { return nModel == 3 ? kMaxCallerFileBytes : kTermPiece; }
+
+// The terms (models 1 and 2) or keywords with their weights (model 3) of a caller's text in GBK,
+// added to the side of counts that bFirst names.
+bool AddTerms(const std::string& sGbk, int nModel, bool bFirst, PairCounts& counts) {
+  std::vector<std::string> terms;
+  DictCallHold tables;
+  if (nModel == 1) {
+    std::unique_ptr<CPreProcess> pre;
+    {
+      UserDictReadGuard guard;
+      pre = std::make_unique<CPreProcess>(g_pCharset, g_pCoreDict);
+    }
+    AtomTerms(*pre, sGbk, terms);
+  } else if (nModel == 2 || nModel == 3) {
+    CMainSystem processor;
+    if (!processor.IsValid()) return false;
+    if (nModel == 3) {
+      std::vector<_tWordAV> keys;
+      processor.GetKeyWordsEx(sGbk.c_str(), keys, 50, 1, true);
+      for (const _tWordAV& k : keys) (bFirst ? counts[k.word].first : counts[k.word].second) += k.weight;
+      return true;
+    }
+    processor.GetWordVector(sGbk.c_str(), terms, true);
+  }
+  for (const std::string& t : terms) (bFirst ? counts[t].first : counts[t].second) += 1;
+  return true;
+}
+
+// The keywords of one side: the 50 of greatest summed weight, as the keyword model compares them.
+std::vector<_tWordAV> TopKeywords(const PairCounts& counts, bool bFirst) {
+  std::vector<_tWordAV> keys;
+  for (const auto& entry : counts) {
+    const double w = bFirst ? entry.second.first : entry.second.second;
+    if (w == 0) continue;
+    _tWordAV k;
+    k.word = entry.first;
+    k.weight = w;
+    keys.push_back(k);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const _tWordAV& a, const _tWordAV& b) { return a.weight > b.weight; });
+  if (keys.size() > 50) keys.resize(50);
+  return keys;
+}
+
+// Reads a caller's file in pieces and adds the terms of each; false with "Fail read file <name>"
+// when it cannot be read or holds nothing.
+bool AddFileTerms(const char* sFilename, int nModel, bool bFirst, PairCounts& counts, bool& bWhole,
+                  std::string& sWhole) {
   std::string sName;
   GetAnsiFilename(sFilename != nullptr ? sFilename : "", sName, false);
-  if (sFilename == nullptr || !ReadCallerFile(sName.c_str(), sText) || sText.empty() || sText[0] == '\0') {
+  size_t nPieces = 0;
+  bool bAny = false;
+  std::string sFirst;
+  const bool bRead = sFilename != nullptr &&
+                     ReadCallerFileInPieces(sName.c_str(), SimPiece(nModel), nullptr, [&](const std::string& sPiece) {
+                       bAny = bAny || (!sPiece.empty() && sPiece[0] != '\0');
+                       // The first piece is kept: a file of one piece is compared whole, as a text.
+                       if (++nPieces == 1) {
+                         sFirst = sPiece;
+                         return true;
+                       }
+                       if (nPieces == 2 && !AddTerms(ToGbk(sFirst.c_str()), nModel, bFirst, counts)) return false;
+                       sFirst.clear();
+                       return AddTerms(ToGbk(sPiece.c_str()), nModel, bFirst, counts);
+                     });
+  if (!bRead || !bAny) {
     ReportError(std::string("Fail read file ") + (sFilename != nullptr ? sFilename : ""));
     return false;
   }
+  bWhole = nPieces == 1;
+  sWhole.swap(sFirst);
   return true;
 }
 
@@ -205,23 +274,10 @@ double PS_ComputeSim(const char* sText1O, const char* sText2O, int nModel) {
     const std::string sText1 = ToGbk(sText1O);
     const std::string sText2 = ToGbk(sText2O);
     if (nModel == 3) return KeySimGbk(sText1.c_str(), sText2.c_str());
-    std::vector<std::string> terms1, terms2;
-    DictCallHold tables;
-    if (nModel == 1) {
-      std::unique_ptr<CPreProcess> pre;
-      {
-        UserDictReadGuard guard;
-        pre = std::make_unique<CPreProcess>(g_pCharset, g_pCoreDict);
-      }
-      AtomTerms(*pre, sText1, terms1);
-      AtomTerms(*pre, sText2, terms2);
-    } else if (nModel == 2) {
-      CMainSystem processor;
-      if (!processor.IsValid()) return 0;
-      processor.GetWordVector(sText1.c_str(), terms1, true);
-      processor.GetWordVector(sText2.c_str(), terms2, true);
-    }
-    return CountCosine(terms1, terms2);
+    if (nModel != 1 && nModel != 2) return 0;
+    PairCounts counts;
+    if (!AddTerms(sText1, nModel, true, counts) || !AddTerms(sText2, nModel, false, counts)) return 0;
+    return PairCosine(counts);
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -229,9 +285,20 @@ double PS_ComputeSim(const char* sText1O, const char* sText2O, int nModel) {
 
 double PS_ComputeSimFile(const char* sTextFilename1, const char* sTextFilename2, int nModel) {
   try {
+    PairCounts counts;
+    bool bWhole1 = false, bWhole2 = false;
     std::string sText1, sText2;
-    if (!ReadTextFile(sTextFilename1, sText1) || !ReadTextFile(sTextFilename2, sText2)) return -1;
-    return PS_ComputeSim(sText1.c_str(), sText2.c_str(), nModel);
+    if (!AddFileTerms(sTextFilename1, nModel, true, counts, bWhole1, sText1) ||
+        !AddFileTerms(sTextFilename2, nModel, false, counts, bWhole2, sText2))
+      return -1;
+    if (bWhole1 && bWhole2) return PS_ComputeSim(sText1.c_str(), sText2.c_str(), nModel);
+    if (!CoreIsActive() || nModel < 1 || nModel > 3) return 0;
+    // A file of one piece next to one of many: its terms join the counts too.
+    if (bWhole1 && !AddTerms(ToGbk(sText1.c_str()), nModel, true, counts)) return 0;
+    if (bWhole2 && !AddTerms(ToGbk(sText2.c_str()), nModel, false, counts)) return 0;
+    if (nModel != 3) return PairCosine(counts);
+    std::vector<_tWordAV> keys1 = TopKeywords(counts, true), keys2 = TopKeywords(counts, false);
+    return KeywordCosine(keys1, keys2);
   } catch (const std::bad_alloc&) {
     return -1;
   }
