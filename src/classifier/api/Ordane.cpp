@@ -84,9 +84,20 @@ int NewInstanceLocked(int nFeatureCount) {
   return number;
 }
 
-// Reads a whole file; false for an unreadable or empty one.
+// Reads a caller's file as the other libraries do: a regular file of at most kMaxCallerFileBytes
+// (a file growing while it is read stops counting there). False for anything else and for an
+// empty file, with the reason and the file's name in the last-error text.
 bool ReadWhole(const char* sFilename, std::string& sText) {
-  return sFilename != nullptr && ReadFile(sFilename, sText) > 0;
+  if (sFilename == nullptr) {
+    ReportError("Ordane: no file name");
+    return false;
+  }
+  if (!ReadCallerFile(sFilename, sText)) return false;
+  if (sText.empty()) {
+    ReportError(std::string("Ordane: empty file ") + sFilename);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -162,10 +173,7 @@ int OD_AddTrain(const char* sClassName, const char* sTextO, int handle) {
 
 int OD_AddTrainFile(const char* sClassName, const char* sFilename, int handle) {
   std::string text;
-  if (!ReadWhole(sFilename, text)) {
-    ReportError("Ordane cannot open file " + Text(sFilename));
-    return 0;
-  }
+  if (!ReadWhole(sFilename, text)) return 0;
   return OD_AddTrain(sClassName, text.c_str(), handle);
 }
 
@@ -194,19 +202,13 @@ const char* OD_ClassifyEx(const char* sTextO, int handle) {
 
 const char* OD_ClassifyFile(const char* sFilename, int handle) {
   std::string text;
-  if (!ReadWhole(sFilename, text)) {
-    ReportError("ordane cannot open file " + Text(sFilename));
-    return kEmpty;
-  }
+  if (!ReadWhole(sFilename, text)) return kEmpty;
   return OD_Classify(text.c_str(), handle);
 }
 
 const char* OD_ClassifyExFile(const char* sFilename, int handle) {
   std::string text;
-  if (!ReadWhole(sFilename, text)) {
-    ReportError("ordane cannot open file " + Text(sFilename));
-    return kEmpty;
-  }
+  if (!ReadWhole(sFilename, text)) return kEmpty;
   return OD_ClassifyEx(text.c_str(), handle);
 }
 
