@@ -6,6 +6,7 @@
 //   ordane_eval pages    <199801.txt> <start-dir> [folds]
 //   ordane_eval classes  <199801.txt> <start-dir> grow <per-class> <K>...
 //   ordane_eval classes  <199801.txt> <start-dir> split <paragraphs> <K>...
+//   ordane_eval memory   <199801.txt> <start-dir> <bytes> <scratch-file>
 //   ordane_eval vectors  <199801.txt> <start-dir> <count> <out.libsvm>
 //
 // Documents. accuracy: the corpus's articles. Each article gets the topic whose keywords it names
@@ -22,6 +23,7 @@
 // core of this program's own), then classified by svm-predict.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -527,6 +529,56 @@ int Classes(const char* corpus, const std::string& startDir, bool split, size_t 
   return 0;
 }
 
+long PeakKb() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Peak memory of reading a large text file: a GBK file of `bytes` made of the month's paragraphs
+// (repeated), classified by a model trained on a few hundred paragraphs, then added as training
+// text to a second instance. The peak resident size is printed before and after each call.
+int Memory(const char* corpus, const std::string& startDir, size_t bytes, const char* file) {
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> pages;
+  PageDays(corpus, false, names, pages);
+  {
+    std::ofstream out(file, std::ios::binary);
+    size_t written = 0;
+    for (size_t round = 0; written < bytes; ++round) {
+      for (size_t p = 0; p < pages.size() && written < bytes; ++p) {
+        for (const std::string& text : pages[p]) {
+          out << text << "\r\n";
+          written += text.size() + 2;
+        }
+      }
+    }
+  }
+  if (OD_Init(startDir.c_str(), 0, 1000, nullptr) != 1) return 1;
+  for (size_t p = 0; p < 20 && p < pages.size(); ++p) {
+    for (size_t i = 0; i < 15 && i < pages[p].size(); ++i) OD_AddTrain(names[p].substr(9, 2).c_str(), pages[p][i].c_str(), 0);
+  }
+  if (OD_Train(0) != 1 || OD_LoadTrainResult(0) != 1) return 1;
+  const double mb = 1024.0;
+  const long base = PeakKb();
+  auto t0 = std::chrono::steady_clock::now();
+  const std::string answer = OD_ClassifyFile(file, 0);
+  std::printf("text %.1f MB: OD_ClassifyFile %.1f s, answer \"%s\" (%s); peak resident %.0f MB -> %.0f MB (+%.0f MB, "
+              "%.1fx the text)\n",
+              bytes / mb / mb, Seconds(t0), answer.c_str(), answer.empty() ? OD_GetLastErrorMsg() : "read", base / mb,
+              PeakKb() / mb, (PeakKb() - base) / mb, (PeakKb() - base) * 1024.0 / bytes);
+  const int h = OD_NewInstance(1000);
+  const long before = PeakKb();
+  t0 = std::chrono::steady_clock::now();
+  const int added = OD_AddTrainFile("big", file, h);
+  std::printf("text %.1f MB: OD_AddTrainFile %.1f s, %s; peak resident %.0f MB -> %.0f MB (+%.0f MB, %.1fx the text)\n",
+              bytes / mb / mb, Seconds(t0), added == 1 ? "added" : OD_GetLastErrorMsg(), before / mb, PeakKb() / mb,
+              (PeakKb() - before) / mb, (PeakKb() - before) * 1024.0 / bytes);
+  OD_Exit();
+  std::remove(file);
+  return 0;
+}
+
 int Vectors(const char* corpus, const std::string& startDir, size_t count, const char* out) {
   const auto words = TopicWordsGbk();
   std::vector<Doc> docs;
@@ -575,6 +627,9 @@ int main(int argc, char** argv) {
     for (int i = 6; i < argc; ++i) ks.push_back(std::atoi(argv[i]));
     return Classes(argv[2], argv[3], std::strcmp(argv[4], "split") == 0, static_cast<size_t>(std::atol(argv[5])), ks);
   }
+  if (argc >= 6 && std::strcmp(argv[1], "memory") == 0) {
+    return Memory(argv[2], argv[3], static_cast<size_t>(std::atol(argv[4])), argv[5]);
+  }
   if (argc >= 6 && std::strcmp(argv[1], "vectors") == 0) {
     return Vectors(argv[2], argv[3], static_cast<size_t>(std::atol(argv[4])), argv[5]);
   }
@@ -583,7 +638,8 @@ int main(int argc, char** argv) {
                "       %s pages <199801.txt> <start-dir> [folds]\n"
                "       %s classes <199801.txt> <start-dir> grow <per-class> <K>...\n"
                "       %s classes <199801.txt> <start-dir> split <paragraphs> <K>...\n"
+               "       %s memory <199801.txt> <start-dir> <bytes> <scratch-file>\n"
                "       %s vectors <199801.txt> <start-dir> <count> <out.libsvm>\n",
-               argv[0], argv[0], argv[0], argv[0], argv[0]);
+               argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
   return 2;
 }

@@ -1,6 +1,6 @@
 // One text classifier: it collects labelled GBK texts, trains a C-SVC model with a linear kernel
-// over the features its vector-space model selects (each text's vector scaled to unit length), stores and reloads its file set, and classifies
-// texts into one class name or a ranked list.
+// over the features its vector-space model selects (each text's vector scaled to unit length),
+// stores and reloads its file set, and classifies texts into one class name or a ranked list.
 //
 // Files, all in the classifier directory under the prefix "Channel<n>_":
 //   od_train.dat                         training matrix: int32 D, int32 F, int32 K, then D records

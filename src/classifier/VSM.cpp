@@ -48,10 +48,30 @@ void FileFailure(const std::string& sName) {
   WriteError(sName);
 }
 
+// The core's records of a text, copied into a buffer of this thread that its next call reuses.
+// TAVRO_ParagraphProcessA registers each answer in the process-wide pool, which keeps the last
+// 10,000 answers alive: for the pieces of a long text that would keep every record of the text
+// (64 bytes a word, some 20 times the text's size).
+const result_t* SegmentIntoThreadBuffer(const char* sText, int* pCount, bool bUserDict) {
+  thread_local std::vector<result_t> records;
+  records.clear();
+  *pCount = 0;
+  if (!CoreIsActive()) return nullptr;
+  const bool done = RunOnWorker<bool>(false, [&](CTAVRO& worker) {
+    int count = 0;
+    const result_t* found = worker.ParagraphProcessA(sText, &count, bUserDict);
+    if (found != nullptr && count > 0) records.assign(found, found + count);
+    return true;
+  });
+  if (!done) return nullptr;
+  *pCount = static_cast<int>(records.size());
+  return records.data();
+}
+
 }  // namespace
 
 CVSM::CVSM()
-    : m_pFeatures(new CPDAT(0)), m_fnSegment(&TAVRO_ParagraphProcessA), m_fnBaseForm(&TAVRO_GetEngWordOrign) {}
+    : m_pFeatures(new CPDAT(0)), m_fnSegment(&SegmentIntoThreadBuffer), m_fnBaseForm(&TAVRO_GetEngWordOrign) {}
 
 CVSM::~CVSM() = default;
 

@@ -45,12 +45,13 @@ struct _feature_weight {
 
 class CVSM {
  public:
-  // How texts become words: the core's record segmentation and English base forms by default.
+  // How texts become words: the core's record segmentation (answers kept in a buffer of the
+  // calling thread, not in the core's pool) and English base forms by default.
   using SegmentFn = const result_t* (*)(const char* sText, int* pCount, bool bUserDict);
   using BaseFormFn = const char* (*)(const char* sWord);
 
   // The longest piece of text handed to the segmenter at once.
-  static constexpr size_t kPieceBytes = size_t{1} << 20;
+  static constexpr size_t kPieceBytes = size_t{1} << 18;
 
   CVSM();
   ~CVSM();

@@ -39,13 +39,15 @@ const char kEmpty[] = "";
 
 std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
-// The caller's text in GBK.
-std::string ToGbk(const char* s) {
-  if (s == nullptr) return "";
-  if (!g_pODCodeTranslator) return s;
+// Runs op on the caller's text in GBK: the text itself when it is GBK already (no copy of a long
+// file's text), else a converted copy.
+template <typename Op>
+auto OnGbk(const char* s, Op op) {
+  if (s == nullptr) return op("");
+  if (!g_pODCodeTranslator) return op(s);
   std::string gbk;
   g_pODCodeTranslator->CodeToGBK(s, gbk);
-  return gbk;
+  return op(gbk.c_str());
 }
 
 // The slot of a handle with the table lock held shared; null (with the two messages, or the second
@@ -167,7 +169,7 @@ int OD_DeleteInstance(int handle) {
 
 int OD_AddTrain(const char* sClassName, const char* sTextO, int handle) {
   return OnInstance(handle, 0, [&](CSVMTextClassifier& c) {
-    return c.add_train_data(Text(sClassName).c_str(), ToGbk(sTextO).c_str()) ? 1 : 0;
+    return OnGbk(sTextO, [&](const char* text) { return c.add_train_data(Text(sClassName).c_str(), text) ? 1 : 0; });
   });
 }
 
@@ -192,12 +194,16 @@ int OD_ExportFeatures(const char* sFilename, int handle) {
 
 const char* OD_Classify(const char* sTextO, int handle) {
   return OnInstance(handle, static_cast<const char*>(nullptr),
-                    [&](CSVMTextClassifier& c) { return c.classification(ToGbk(sTextO).c_str()); });
+                    [&](CSVMTextClassifier& c) {
+                      return OnGbk(sTextO, [&](const char* text) { return c.classification(text); });
+                    });
 }
 
 const char* OD_ClassifyEx(const char* sTextO, int handle) {
   return OnInstance(handle, static_cast<const char*>(nullptr),
-                    [&](CSVMTextClassifier& c) { return c.classificationEx(ToGbk(sTextO).c_str()); });
+                    [&](CSVMTextClassifier& c) {
+                      return OnGbk(sTextO, [&](const char* text) { return c.classificationEx(text); });
+                    });
 }
 
 const char* OD_ClassifyFile(const char* sFilename, int handle) {
