@@ -217,15 +217,27 @@ void CVSM::Feature_Stat() {
   const size_t K = static_cast<size_t>(m_nClassCount);
   m_vecDF.assign(N, 0);
   m_vecTF.assign(N, 0);
-  m_vecClassTF.assign(N * K, 0);
+  m_vecClassTF.assign(N, {});
   m_vecClassTotalTF.assign(K, 0);
   m_nTotalFreq = 0;
-  for (size_t j = 0; j < m_vecSpace.size(); ++j) {
-    const _tf_vector& doc = m_vecSpace[j];
+  // Documents class by class (a counting sort), so that each term's list of classes is built in
+  // ascending class order by appending: the work is the documents' terms, not terms x classes.
+  std::vector<size_t> start(K + 1, 0);
+  for (const _tf_vector& doc : m_vecSpace) ++start[static_cast<size_t>(doc.class_id) + 1];
+  for (size_t j = 0; j < K; ++j) start[j + 1] += start[j];
+  std::vector<size_t> order(m_vecSpace.size());
+  for (size_t d = 0; d < m_vecSpace.size(); ++d) order[start[static_cast<size_t>(m_vecSpace[d].class_id)]++] = d;
+  for (const size_t d : order) {
+    const _tf_vector& doc = m_vecSpace[d];
     for (const auto& [t, c] : doc.mapId2Freq) {
       m_vecDF[t] += 1;
       m_vecTF[t] += c;
-      m_vecClassTF[static_cast<size_t>(t) * K + doc.class_id] += c;
+      std::vector<std::pair<int, int>>& classes = m_vecClassTF[static_cast<size_t>(t)];
+      if (classes.empty() || classes.back().first != doc.class_id) {
+        classes.push_back({doc.class_id, c});
+      } else {
+        classes.back().second += c;
+      }
       m_nTotalFreq += c;
       m_vecClassTotalTF[doc.class_id] += c;
     }
@@ -251,18 +263,28 @@ void CVSM::FS_KL(int nFeatureCount) {
   // own probability it becomes the term's share of what the words tell about the classes. Ranked
   // by the KL weight alone, terms seen in a handful of documents of one class would fill the
   // selection; ranked by the share, frequent terms that separate classes come first.
+  // The KL weight sums prior(c) P(w|c) / P(w) log(P(w|c) / P(w)) over every class c. A class the
+  // term never occurs in has the smoothed P(w|c) = 0.01 / (0.01 N + T(c)) whatever the term, so
+  // the sum over all classes as if the term were absent from each is A / P(w) - B log P(w) / P(w)
+  // with A and B summed once; the classes the term occurs in then replace their share. The work is
+  // terms plus their classes, not terms x classes.
+  std::vector<double> absent(static_cast<size_t>(K));
+  double A = 0, B = 0;
+  for (int j = 0; j < K; ++j) {
+    absent[j] = 0.01 / (N * 0.01 + m_vecClassTotalTF[j]);
+    A += prior[j] * absent[j] * std::log(absent[j]);
+    B += prior[j] * absent[j];
+  }
   std::vector<_feature_weight> ranked;
   for (int i = 0; i < N; ++i) {
-    double weight = 0;
-    if (m_vecDF[i] > 4) {
-      const double pw = (m_vecTF[i] + 0.01) / (N * 0.01 + T);
-      for (int j = 0; j < K; ++j) {
-        const double pwc = (m_vecClassTF[static_cast<size_t>(i) * K + j] + 0.01) / (N * 0.01 + m_vecClassTotalTF[j]);
-        const double term = (prior[j] * pwc) / pw;
-        weight = weight + std::log(pwc / pw) * term;
-      }
-      if (weight > 0) ranked.push_back({i, weight * pw});
+    if (m_vecDF[i] <= 4) continue;
+    const double pw = (m_vecTF[i] + 0.01) / (N * 0.01 + T);
+    double weight = (A - B * std::log(pw)) / pw;
+    for (const auto& [j, tf] : m_vecClassTF[static_cast<size_t>(i)]) {
+      const double pwc = (tf + 0.01) / (N * 0.01 + m_vecClassTotalTF[j]);
+      weight += prior[j] * (pwc * std::log(pwc / pw) - absent[j] * std::log(absent[j] / pw)) / pw;
     }
+    if (weight > 0) ranked.push_back({i, weight * pw});
   }
   // Stable: among equal ranks the smaller term id ranks first, on every platform.
   std::stable_sort(ranked.begin(), ranked.end());

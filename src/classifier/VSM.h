@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lexicon/ResultTypes.h"
@@ -122,7 +123,8 @@ class CVSM {
   int m_nFeatureCount = 0;                      // terms in the dictionary
   std::vector<int> m_vecDF;
   std::vector<int> m_vecTF;
-  std::vector<int> m_vecClassTF;                // m_nFeatureCount x m_nClassCount, row per term
+  // Per term: (class id, count) of the classes it occurs in, ascending class ids.
+  std::vector<std::vector<std::pair<int, int>>> m_vecClassTF;
   std::vector<int> m_vecClassTotalTF;
   std::vector<uint8_t> m_VecbSelectedFeature;
   std::vector<_feature_weight> m_vecFeatures;   // best first; the position is the feature index

@@ -2,6 +2,7 @@
 // the code, the feature files and the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,6 +68,61 @@ TEST(VSM, SelectionAndWeightsMatchGoldenValues) {
   EXPECT_EQ(vsm.Vec2Float(doc, values), 2);
   EXPECT_FLOAT_EQ(values[0], static_cast<float>(std::log(10.0 / 5) * 5));
   EXPECT_FLOAT_EQ(values[1], static_cast<float>(std::log(10.0 / 6) * 2));
+}
+
+// Many classes, most terms in a few of them: the selection ranks the terms as the KL formula summed
+// over every class (computed here directly) ranks them.
+TEST(VSM, SelectionOverManyClassesMatchesTheDirectSum) {
+  CVSM vsm;
+  fakeseg::Use(vsm);
+  const int K = 7;
+  for (int d = 0; d < 70; ++d) {
+    const int cls = d % K;
+    std::string text = "shared/n ";
+    for (int w = 0; w < 12; ++w) {
+      // Word w occurs in the classes whose number divides it (w = 0: all), more often in its own.
+      if (w % (cls + 1) == 0 && (d + w) % 3 != 0) text += "w" + std::to_string(w) + "/n ";
+      if (w == cls) text += "w" + std::to_string(w) + "/n ";
+    }
+    std::map<int, int> terms;
+    vsm.txt2Vec(text.c_str(), terms, false);
+    vsm.AddVector(terms, cls);
+  }
+  vsm.FeatureSelect(1000, 0);
+  // The direct sum, smoothing as the selection smooths.
+  const int N = vsm.GetTermCount();
+  std::vector<double> tf(N), df(N), classTotal(K);
+  std::vector<std::vector<double>> classTf(N, std::vector<double>(K));
+  std::vector<double> docs(K);
+  double total = 0;
+  for (const _tf_vector& doc : vsm.Documents()) {
+    docs[doc.class_id] += 1;
+    for (const auto& [t, c] : doc.mapId2Freq) {
+      tf[t] += c;
+      df[t] += 1;
+      classTf[t][doc.class_id] += c;
+      classTotal[doc.class_id] += c;
+      total += c;
+    }
+  }
+  std::vector<std::pair<double, int>> expected;
+  for (int t = 0; t < N; ++t) {
+    if (df[t] <= 4) continue;
+    const double pw = (tf[t] + 0.01) / (N * 0.01 + total);
+    double weight = 0;
+    for (int j = 0; j < K; ++j) {
+      const double prior = (docs[j] + 0.01) / (K * 0.01 + 70);
+      const double pwc = (classTf[t][j] + 0.01) / (N * 0.01 + classTotal[j]);
+      weight += std::log(pwc / pw) * prior * pwc / pw;
+    }
+    if (weight > 0) expected.push_back({-weight * pw, t});
+  }
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(vsm.Features().size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(vsm.Features()[k].term_id, expected[k].second) << "rank " << k;
+    EXPECT_NEAR(vsm.Features()[k].weight, std::log(70 / df[expected[k].second]), 1e-12);
+  }
 }
 
 TEST(VSM, TermFilter) {
