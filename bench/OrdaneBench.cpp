@@ -124,7 +124,7 @@ void SvmTrainTool(benchmark::State& state) {
   const std::string file = FileOf(static_cast<int>(state.range(0)));
   if (Load(static_cast<int>(state.range(0))).y.empty()) return state.SkipWithError("no vectors");
   for (auto _ : state) {
-    if (Run({"svm-train", "-q", "-s", "0", "-t", "2", "-g", "0.0001", "-c", "15", "-e", "0.00001", "-m", "100",
+    if (Run({"svm-train", "-q", "-s", "0", "-t", "0", "-c", "1", "-e", "0.001", "-m", "100",
              file, "bench-tool.model"}) != 0) {
       return state.SkipWithError("svm-train failed");
     }
@@ -151,7 +151,7 @@ void SvmPredictTool(benchmark::State& state) {
   const std::string file = FileOf(static_cast<int>(state.range(0)));
   const Vectors& v = Load(static_cast<int>(state.range(0)));
   if (v.y.empty()) return state.SkipWithError("no vectors");
-  Run({"svm-train", "-q", "-s", "0", "-t", "2", "-g", "0.0001", "-c", "15", "-e", "0.00001", "-m", "100", file,
+  Run({"svm-train", "-q", "-s", "0", "-t", "0", "-c", "1", "-e", "0.001", "-m", "100", file,
        "bench-tool.model"});
   for (auto _ : state) {
     if (Run({"svm-predict", "-q", file, "bench-tool.model", "bench-tool.out"}) != 0) {

@@ -1,6 +1,11 @@
 #!/bin/bash
-# Held-out accuracy and speed of the classifier library on the 1998 corpus: the 5-fold accuracy
-# beside a linear SVM of libsvm's tools (ordane_eval accuracy), then vectors of 1,000 and 10,000
+# Held-out accuracy and speed of the classifier library on the 1998 corpus: the page-topic task
+# (front, economy, domestic, culture, international and sports pages; five folds by day) beside
+# svm-train -t 0 on the classifier's own vectors and on TF-IDF vectors of all the words (ordane_eval
+# pages); the 5-fold keyword-topic accuracy (ordane_eval accuracy); training time against the
+# number of classes, the text growing with them and the same text split finer (ordane_eval
+# classes); peak memory of a 57 MB text file classified and added for training (ordane_eval
+# memory); then vectors of 1,000 and 10,000
 # paragraphs written through libOrdane.so (ordane_eval vectors, which also times OD_Train and
 # OD_Classify) and the SVM speed beside svm-train and svm-predict on them (OrdaneBench).
 #
@@ -30,7 +35,11 @@ for f in "$build"/Data/*; do
   [ "$(basename "$f")" = Ordane ] || ln -s "$f" "$tmp/start/Data/"
 done
 quiet() { tr '\r' '\n' | grep -Ev '^([0-9]+/[0-9]+|Line [0-9]+|[.*]+|optimization.*|nu = .*|obj = .*|nSV = .*|Total nSV = .*|Start feature.*|number of .*|features. dimension.*|TAVRO_Init.*)?$' || true; }
+(cd "$tmp" && "$build/bench/ordane_eval" pages "$tmp/199801.txt" "$tmp/start" 5 | quiet)
 (cd "$tmp" && "$build/bench/ordane_eval" accuracy "$tmp/199801.txt" "$tmp/start" 5 | quiet)
+(cd "$tmp" && "$build/bench/ordane_eval" classes "$tmp/199801.txt" "$tmp/start" grow 20 10 20 40 80 160 | quiet)
+(cd "$tmp" && "$build/bench/ordane_eval" classes "$tmp/199801.txt" "$tmp/start" split 4000 10 20 40 80 160 320 | quiet)
+(cd "$tmp" && "$build/bench/ordane_eval" memory "$tmp/199801.txt" "$tmp/start" 60000000 "$tmp/big.txt" | quiet)
 for n in 1000 10000; do
   (cd "$tmp" && "$build/bench/ordane_eval" vectors "$tmp/199801.txt" "$tmp/start" "$n" "$tmp/vectors-$n.libsvm" | quiet)
 done

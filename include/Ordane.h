@@ -48,14 +48,22 @@ ORDANE_API int OD_NewInstance(int nFeatureCount);
 ORDANE_API int OD_DeleteInstance(int handle);
 
 /* Adds a labelled text / the text of a file: 1 added; 0 for a bad handle, an empty class name, an
- * unreadable or empty file, or an instance already trained or loaded. */
+ * unreadable or empty file, or an instance already trained or loaded. Files are regular files of
+ * at most 64 MB (a named pipe, a folder or a larger file is refused at once, a file growing while
+ * it is read is refused at the limit); the last-error text names the file. */
 ORDANE_API int OD_AddTrain(const char* sClassName, const char* sTextO, int handle);
 ORDANE_API int OD_AddTrainFile(const char* sClassName, const char* sFilename, int handle);
 /* Selects features, trains and writes the instance's files: 1 done; 0 for a bad handle or when a
- * step failed (nothing to train, a file not written). */
+ * step failed (nothing to train, a file not written; the last-error text names the file in full).
+ * Features are the terms that tell most about the classes; a text's vector is TF-IDF over them
+ * (counts damped as log(1 + count)) scaled to unit length, so its length does not decide its
+ * class; the machine is a linear C-SVC (C 1), one decision function per pair of classes. Nothing
+ * is written to the standard output or error. */
 ORDANE_API int OD_Train(int handle);
 /* Loads the instance's files: 1 loaded; 0 for a bad handle or a missing or corrupt file (the
- * instance then classifies nothing until a load succeeds). */
+ * instance then classifies nothing until a load succeeds). Files trained by earlier versions (an
+ * RBF kernel on unscaled weight x count vectors) load too, and their texts are made into vectors
+ * as those versions made them. */
 ORDANE_API int OD_LoadTrainResult(int handle);
 /* Writes the report of the selected features (GBK): 1 written, 0 otherwise. */
 ORDANE_API int OD_ExportFeatures(const char* sFilename, int handle);
@@ -65,7 +73,8 @@ ORDANE_API const char* OD_Classify(const char* sTextO, int handle);
 /* Every class that won a pairwise vote, best first: "name/votes.00##..."; "" when none; null for a
  * bad handle. */
 ORDANE_API const char* OD_ClassifyEx(const char* sTextO, int handle);
-/* The same for a file's text; "" for an unreadable or empty file. */
+/* The same for a file's text (read as OD_AddTrainFile reads it); "" for an unreadable, empty or
+ * refused file. Memory stays near the file's size: long texts are segmented in pieces. */
 ORDANE_API const char* OD_ClassifyFile(const char* sFilename, int handle);
 ORDANE_API const char* OD_ClassifyExFile(const char* sFilename, int handle);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "base/Globals.h"
 #include "base/Log.h"
@@ -21,13 +23,53 @@ const char kFeatureFile[] = "od_class.features";
 // The largest class id a 16-bit class field holds.
 constexpr int kMaxClasses = 32767;
 
-// Dense node list of F values: node i has index i + 1, then the terminator.
-od::svm_node* DenseNodes(const float* values, int F) {
-  auto* nodes = static_cast<od::svm_node*>(std::malloc((static_cast<size_t>(F) + 1) * sizeof(od::svm_node)));
+// Sparse node list of the nonzero values among F (value i has index i + 1), then the terminator.
+// The solver's kernels cost the nodes they walk: a text names few of the features.
+od::svm_node* SparseNodes(const float* values, int F) {
+  size_t nonzero = 0;
+  for (int i = 0; i < F; ++i) nonzero += values[i] != 0 ? 1 : 0;
+  auto* nodes = static_cast<od::svm_node*>(std::malloc((nonzero + 1) * sizeof(od::svm_node)));
   if (nodes == nullptr) return nullptr;
-  for (int i = 0; i < F; ++i) nodes[i] = {i + 1, static_cast<double>(values[i])};
-  nodes[F] = {-1, 0};
+  size_t n = 0;
+  for (int i = 0; i < F; ++i) {
+    if (values[i] != 0) nodes[n++] = {i + 1, static_cast<double>(values[i])};
+  }
+  nodes[n] = {-1, 0};
   return nodes;
+}
+
+// The binary model file holds every support vector as exactly `dimension` nodes: the sparse lists
+// of training become dense ones. False when memory runs out (the model keeps what it had).
+bool DensifySupportVectors(od::svm_model* model) {
+  const int d = model->dimension;
+  for (int i = 0; i < model->l; ++i) {
+    auto* dense = static_cast<od::svm_node*>(std::malloc((static_cast<size_t>(d) + 1) * sizeof(od::svm_node)));
+    if (dense == nullptr) return false;
+    for (int n = 0; n < d; ++n) dense[n] = {n + 1, 0};
+    dense[d] = {-1, 0};
+    for (const od::svm_node* p = model->SV[i]; p->index != -1; ++p) {
+      if (p->index >= 1 && p->index <= d) dense[p->index - 1].value = p->value;
+    }
+    std::free(model->SV[i]);
+    model->SV[i] = dense;
+  }
+  return true;
+}
+
+// Whether a model was trained on unit-length vectors: every support vector has length 1 (or is
+// all zeros), as the classifier trains them. Models trained on unscaled vectors (weight x count,
+// by earlier versions) never meet this by chance; texts are then turned into vectors as those
+// versions did (weight x count, unscaled).
+bool TrainedOnUnitVectors(const od::svm_model* model) {
+  bool unit = false;
+  for (int i = 0; i < model->l; ++i) {
+    double sum = 0;
+    for (const od::svm_node* p = model->SV[i]; p->index != -1; ++p) sum += p->value * p->value;
+    if (sum == 0) continue;
+    if (std::fabs(sum - 1) > 1e-4) return false;
+    unit = true;
+  }
+  return unit;
 }
 
 }  // namespace
@@ -39,6 +81,14 @@ CSVMTextClassifier::CSVMTextClassifier(const char* working_path, int featuresnum
 }
 
 CSVMTextClassifier::~CSVMTextClassifier() { DropModel(); }
+
+void CSVMTextClassifier::ScaleToUnit(float* values, int F) {
+  double sum = 0;
+  for (int i = 0; i < F; ++i) sum += static_cast<double>(values[i]) * values[i];
+  if (sum <= 0) return;
+  const double scale = 1 / std::sqrt(sum);
+  for (int i = 0; i < F; ++i) values[i] = static_cast<float>(values[i] * scale);
+}
 
 std::string CSVMTextClassifier::FilePath(const char* sName) const { return temp_dir + m_sHandle + sName; }
 
@@ -90,13 +140,14 @@ bool CSVMTextClassifier::preprocessor() {
   ok = ok && out.WriteInt32(static_cast<int32_t>(training_set.size())) && out.WriteInt32(F) &&
        out.WriteInt32(static_cast<uint16_t>(count_classnum));
   for (size_t i = 0; ok && i < training_set.size(); ++i) {
+    ScaleToUnit(training_set[i]->input, F);
     const int16_t type = training_set[i]->type;
     ok = out.WriteBytes(training_set[i]->input, sizeof(float) * static_cast<size_t>(F)) && out.WriteBytes(&type, 2);
   }
   ok = ok && out.Commit();
   training_set.clear();
   if (!ok) {
-    ReportError(std::string("CSVMTextClassifier::preprocessor: error in opening ") + kTrainFile);
+    ReportError("cannot write the training matrix " + ShownPath(FilePath(kTrainFile)));
     return false;
   }
   const bool classes = save_classes_checked();
@@ -108,13 +159,13 @@ void CSVMTextClassifier::save_classes() { save_classes_checked(); }
 
 bool CSVMTextClassifier::save_classes_checked() {
   if (!m_pClassDict || m_pClassDict->GetItemCount() == 0) {
-    ReportError("CSVMTextClassifier::save_classes : no classes");
+    ReportError("no class to save in " + ShownPath(FilePath(kClassFile)) + ".pdat");
     return false;
   }
   m_pClassDict->AddWordComplete();
   const std::string dictPath = FilePath(kClassFile) + ".pdat";
   if (!m_pClassDict->Save(dictPath.c_str())) {
-    ReportError("CSVMTextClassifier::save_classes: can't open file" + dictPath);
+    ReportError("cannot write the class dictionary " + ShownPath(dictPath));
     return false;
   }
   auto list = std::make_unique<CWordList>(false, m_pClassDict.get());
@@ -122,7 +173,7 @@ bool CSVMTextClassifier::save_classes_checked() {
   m_pClassName = std::move(list);
   const std::string listPath = FilePath(kClassFile) + ".wordlist";
   if (!m_pClassName->Save(listPath.c_str())) {
-    ReportError("CSVMTextClassifier::save_classes: can't open file" + listPath);
+    ReportError("cannot write the class list " + ShownPath(listPath));
     return false;
   }
   return true;
@@ -131,7 +182,7 @@ bool CSVMTextClassifier::save_classes_checked() {
 bool CSVMTextClassifier::save_features() {
   const std::string prefix = FilePath(kFeatureFile);
   if (!m_pVSM->Save(prefix.c_str())) {
-    ReportError("CSVMTextClassifier::save_classes: can't open file" + prefix);
+    ReportError("cannot write the feature files " + ShownPath(prefix) + ".sel/.pdat/.wordlist");
     return false;
   }
   return true;
@@ -140,13 +191,13 @@ bool CSVMTextClassifier::save_features() {
 od::svm_parameter CSVMTextClassifier::TrainingParameters() {
   od::svm_parameter param{};
   param.svm_type = od::C_SVC;
-  param.kernel_type = od::RBF;
+  param.kernel_type = od::LINEAR;
   param.degree = 3;
-  param.gamma = 0.0001;
+  param.gamma = 0;
   param.coef0 = 0;
   param.cache_size = 100;
-  param.eps = 0.00001;
-  param.C = 15;
+  param.eps = 0.001;
+  param.C = 1;
   param.nr_weight = 0;
   param.weight_label = nullptr;
   param.weight = nullptr;
@@ -162,44 +213,42 @@ bool CSVMTextClassifier::train_svm() {
   const bool trained = train_on_file(FilePath(kTrainFile).c_str(), &param);
   const std::string modelPath = FilePath(kModelFile);
   const int saved = od::svm_save_model_ex(modelPath.c_str(), model);
-  if (model != nullptr && saved != 0) ReportError("CSVMTextClassifier::train_svm: can't write file " + modelPath);
+  if (model != nullptr && saved != 0) ReportError("cannot write the model " + ShownPath(modelPath));
   od::svm_destroy_param(&param);
   DropModel();
   return trained && saved == 0;
 }
 
 bool CSVMTextClassifier::train_on_file(const char* filename, const od::svm_parameter* param) {
-  const std::string name = filename != nullptr ? filename : "";
+  const std::string name = ShownPath(filename != nullptr ? filename : "");
   CTableReader in;
-  if (!IsRegularFile(name.c_str()) || !in.Open(name.c_str())) {
-    ReportError("open file error " + name);
+  if (filename == nullptr || !IsRegularFile(filename) || !in.Open(filename)) {
+    ReportError("cannot open the training matrix " + name);
     return false;
   }
   int32_t l = 0, dimension = 0, classes = 0;
   if (!in.ReadInt32(l) || !in.ReadInt32(dimension) || !in.ReadInt32(classes)) {
-    ReportError("corrupt training matrix " + name);
+    ReportError("corrupt training matrix " + name + ": no header");
     return false;
   }
-  std::printf("number of training set : %d\n", l);
   if (l <= 0) {
-    ReportError("number of training set is lower than 0 ");
+    ReportError("no document in the training matrix " + name);
     return false;
   }
-  std::printf("features' dimension : %d\n", dimension);
   if (dimension < 0 || dimension > kMaxFeatures) {
-    ReportError("number of training set is lower than 0 ");
+    ReportError("feature count " + std::to_string(dimension) + " outside 0.." + std::to_string(kMaxFeatures) +
+                " in the training matrix " + name);
     return false;
   }
   // No feature at all (a single class) still trains: a model of one class.
-  if (dimension == 0) ReportError("number of training set is lower than 0 ");
-  std::printf("number of classes : %d\n", classes);
+  if (dimension == 0) WriteLog("no feature in the training matrix " + name);
   if (classes <= 0) {
-    ReportError("number of classes is lower than 0 ");
+    ReportError("no class in the training matrix " + name);
     return false;
   }
   const uint64_t record = 4ull * static_cast<uint64_t>(dimension) + 2;
   if (in.Remaining() != static_cast<uint64_t>(l) * record) {
-    ReportError("corrupt training matrix " + name);
+    ReportError("corrupt training matrix " + name + ": its size does not match its header");
     return false;
   }
   od::svm_problem prob;
@@ -215,16 +264,14 @@ bool CSVMTextClassifier::train_on_file(const char* filename, const od::svm_param
          type < classes;
     if (!ok) break;
     prob.y[i] = type;
-    prob.x[i] = DenseNodes(values.data(), dimension);
+    prob.x[i] = SparseNodes(values.data(), dimension);
     ok = prob.x[i] != nullptr;
-    std::printf("Line %d\r", i + 1);
   }
   if (ok) {
-    if (const char* message = od::svm_check_parameter(&prob, param)) WriteError(message);
-    DropModel();
-    model = od::svm_train(&prob, param);
+    ok = TrainProblem(prob, param);
+    if (!ok) ReportError("out of memory training from " + name);
   } else {
-    ReportError("corrupt training matrix " + name);
+    ReportError("corrupt training matrix " + name + ": a bad record or class id");
   }
   for (int i = 0; prob.x != nullptr && i < l; ++i) std::free(prob.x[i]);
   std::free(prob.x);
@@ -232,10 +279,25 @@ bool CSVMTextClassifier::train_on_file(const char* filename, const od::svm_param
   return ok;
 }
 
+bool CSVMTextClassifier::TrainProblem(od::svm_problem& prob, const od::svm_parameter* param) {
+  if (const char* message = od::svm_check_parameter(&prob, param)) WriteError(message);
+  DropModel();
+  model = od::svm_train(&prob, param);
+  if (DensifySupportVectors(model)) return true;
+  DropModel();
+  return false;
+}
+
+std::string CSVMTextClassifier::ShownPath(const std::string& sPath) const {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(sPath, error);
+  return error ? sPath : full.lexically_normal().string();
+}
+
 bool CSVMTextClassifier::load_features() {
   const std::string prefix = FilePath(kFeatureFile);
   if (!m_pVSM->Load(prefix.c_str())) {
-    ReportError("CSVMTextClassifier::save_classes: can't open file" + prefix);
+    ReportError("cannot read the feature files " + ShownPath(prefix) + ".sel/.pdat/.wordlist");
     return false;
   }
   return true;
@@ -249,7 +311,7 @@ od::svm_model* CSVMTextClassifier::ReadModel(int nFeatures) const {
                             loaded->dimension != nFeatures)) {
     od::svm_free_and_destroy_model(&loaded);
   }
-  if (loaded == nullptr) ReportError("load svm model error");
+  if (loaded == nullptr) ReportError("cannot load the model " + ShownPath(FilePath(kModelFile)));
   return loaded;
 }
 
@@ -257,13 +319,13 @@ bool CSVMTextClassifier::ReadClasses(std::unique_ptr<CPDAT>& dict, std::unique_p
   dict = std::make_unique<CPDAT>(0);
   const std::string dictPath = FilePath(kClassFile) + ".pdat";
   if (!dict->Load(dictPath.c_str())) {
-    ReportError("CSVMTextClassifier::load_classes: can't open file" + dictPath);
+    ReportError("cannot read the class dictionary " + ShownPath(dictPath));
     return false;
   }
   list = std::make_unique<CWordList>(false, dict.get());
   const std::string listPath = FilePath(kClassFile) + ".wordlist";
   if (!list->Load(listPath.c_str())) {
-    ReportError("CSVMTextClassifier::load_classes: can't open file" + listPath);
+    ReportError("cannot read the class list " + ShownPath(listPath));
     return false;
   }
   return true;
@@ -286,6 +348,8 @@ bool CSVMTextClassifier::load_svm() {
   if (loaded == nullptr) return false;
   DropModel();
   model = loaded;
+  m_bUnitVectors = TrainedOnUnitVectors(model);
+  m_pVSM->SetDampedCounts(m_bUnitVectors);
   return true;
 }
 
@@ -304,7 +368,7 @@ bool CSVMTextClassifier::load_data() {
   const std::string prefix = FilePath(kFeatureFile);
   CVSM features;
   if (!features.ReadFiles(prefix.c_str())) {
-    ReportError("CSVMTextClassifier::save_classes: can't open file" + prefix);
+    ReportError("cannot read the feature files " + ShownPath(prefix) + ".sel/.pdat/.wordlist");
     DropModel();
     return false;
   }
@@ -319,6 +383,8 @@ bool CSVMTextClassifier::load_data() {
   m_pVSM->AdoptSelection(features);
   DropModel();
   model = loaded;
+  m_bUnitVectors = TrainedOnUnitVectors(model);
+  m_pVSM->SetDampedCounts(m_bUnitVectors);
   TakeClasses(dict, list);
   return true;
 }
@@ -337,6 +403,7 @@ const char* CSVMTextClassifier::classification(const char* buffer, std::vector<o
   const int F = m_pVSM->GetFeatureSize();
   std::vector<float> values(static_cast<size_t>(F) + 1);
   m_pVSM->txt2VecFloat(buffer, values.data(), true);
+  if (m_bUnitVectors) ScaleToUnit(values.data(), F);
   std::vector<od::svm_node> nodes(static_cast<size_t>(F) + 1);
   for (int i = 0; i < F; ++i) nodes[i] = {i + 1, static_cast<double>(values[i])};
   nodes[F] = {-1, 0};

@@ -1,6 +1,6 @@
-// One text classifier: it collects labelled GBK texts, trains a C-SVC model with an RBF kernel over
-// the features its vector-space model selects, stores and reloads its file set, and classifies
-// texts into one class name or a ranked list.
+// One text classifier: it collects labelled GBK texts, trains a C-SVC model with a linear kernel
+// over the features its vector-space model selects (each text's vector scaled to unit length),
+// stores and reloads its file set, and classifies texts into one class name or a ranked list.
 //
 // Files, all in the classifier directory under the prefix "Channel<n>_":
 //   od_train.dat                         training matrix: int32 D, int32 F, int32 K, then D records
@@ -37,7 +37,8 @@ class CSVMTextClassifier {
   // 16-bit class id of a name (added when new); -1 for an empty name or when no id is left.
   int add_classname(const char* classname);
 
-  // Training, step 1: selects features, writes the training matrix, saves classes and features.
+  // Training, step 1: selects features, writes the training matrix (every vector scaled to unit
+  // length), saves classes and features.
   bool preprocessor();
   // The same with the text matrix.
   bool preprocessorTxt();
@@ -67,12 +68,21 @@ class CSVMTextClassifier {
   bool export_features(const char* sFilename);
   const char* int_to_classname(unsigned int nClassID);
 
-  // The fixed training parameters: C-SVC, RBF kernel, gamma 0.0001, C 15, eps 0.00001, 100 MB of
-  // kernel cache, shrinking, no probability estimates.
+  // The training parameters: C-SVC with a linear kernel, C 1, eps 0.001, 100 MB of kernel cache,
+  // shrinking, no probability estimates. The training vectors have unit length (see preprocessor).
   static od::svm_parameter TrainingParameters();
+
+  // Scales F values to unit length (a vector of zeros stays as it is): a text's length then no
+  // longer decides its distance from the others, only the mix of its features.
+  static void ScaleToUnit(float* values, int F);
 
   // For tests and reports.
   std::string FilePath(const char* sName) const;
+  // A path as the error texts name it: absolute and without "." or doubled separators.
+  std::string ShownPath(const std::string& sPath) const;
+  // Whether texts are scaled to unit length before classification (the loaded model was trained so,
+  // on damped counts; see CVSM::Vec2Float).
+  bool ScalesToUnit() const { return m_bUnitVectors; }
   CVSM& VSM() { return *m_pVSM; }
   int ClassCount() const { return count_classnum; }
   bool HasModel() const { return model != nullptr; }
@@ -80,6 +90,9 @@ class CSVMTextClassifier {
  private:
   bool save_classes_checked();
   void DropModel();
+  // Trains `model` from the problem (its node lists are taken over) with dense support vectors, as
+  // the model file stores them. False (no model) when memory runs out.
+  bool TrainProblem(od::svm_problem& prob, const od::svm_parameter* param);
   od::svm_model* ReadModel(int nFeatures) const;
   bool ReadClasses(std::unique_ptr<CPDAT>& dict, std::unique_ptr<CWordList>& list) const;
   void TakeClasses(std::unique_ptr<CPDAT>& dict, std::unique_ptr<CWordList>& list);
@@ -94,6 +107,7 @@ class CSVMTextClassifier {
   const int features_num;
   int16_t count_classnum = 0;
   od::svm_model* model = nullptr;
+  bool m_bUnitVectors = false;
   char m_sHandle[100];
   std::vector<std::unique_ptr<TrainingData>> training_set;
   std::vector<WORD_INFO> m_vecClassName;

@@ -41,7 +41,8 @@ bool CSVMTextClassifier::preprocessorTxt() {
   CTableWriter out;
   bool ok = out.Open(path.c_str(), false) && out.Printf("%d %d %d\n", static_cast<int>(training_set.size()), F, K);
   for (size_t i = 0; ok && i < training_set.size(); ++i) {
-    const TrainingData& vec = *training_set[i];
+    TrainingData& vec = *training_set[i];
+    CSVMTextClassifier::ScaleToUnit(vec.input, F);
     for (int f = 0; ok && f < F; ++f) ok = vec.input[f] > 0 ? out.Printf("%f ", vec.input[f]) : out.Printf("0 ");
     const int type = vec.type;
     ok = ok && out.Printf("\n%s\n", type >= 0 && type < K ? oneHot[type].c_str() : "");
@@ -49,7 +50,7 @@ bool CSVMTextClassifier::preprocessorTxt() {
   ok = ok && out.Commit();
   training_set.clear();
   if (!ok) {
-    ReportError("CSVMTextClassifier::preprocessor: error in opening od_train.dat");
+    ReportError("cannot write the training matrix " + ShownPath(path));
     return false;
   }
   // Progress notes go to the log only; the last-error text is for failures.
@@ -65,7 +66,7 @@ bool CSVMTextClassifier::train_on_Txtfile(const char* filename, const od::svm_pa
   const std::string name = filename != nullptr ? filename : "";
   CTextLineReader in;
   if (!IsRegularFile(name.c_str()) || !in.Open(name.c_str())) {
-    ReportError("open file error " + name);
+    ReportError("cannot open the training matrix " + ShownPath(name));
     return false;
   }
   std::string line;
@@ -73,19 +74,17 @@ bool CSVMTextClassifier::train_on_Txtfile(const char* filename, const od::svm_pa
   const std::vector<std::string> header = Split(line);
   int l = 0, dimension = 0, classes = 0;
   if (header.size() < 3 || !ToInt(header[0], l) || !ToInt(header[1], dimension) || !ToInt(header[2], classes)) {
-    ReportError("GetStrVector failed on" + line);
+    ReportError("corrupt training matrix " + ShownPath(name) + ": bad header " + line);
     return false;
   }
-  std::printf("number of training set : %d\n", l);
-  std::printf("features' dimension : %d\n", dimension);
   // The text form cannot hold a document without features: its lines would be empty.
   if (l <= 0 || dimension < 1 || dimension > kMaxFeatures) {
-    ReportError("number of training set is lower than 0 ");
+    ReportError("no document or a feature count outside 1.." + std::to_string(kMaxFeatures) +
+                " in the training matrix " + ShownPath(name));
     return false;
   }
-  std::printf("number of classes : %d\n", classes);
   if (classes <= 0) {
-    ReportError("number of classes is lower than 0 ");
+    ReportError("no class in the training matrix " + ShownPath(name));
     return false;
   }
   od::svm_problem prob;
@@ -97,11 +96,9 @@ bool CSVMTextClassifier::train_on_Txtfile(const char* filename, const od::svm_pa
     std::free(prob.x);
     return false;
   }
-  int lineNo = 0;
   int count = 0;
   // Documents beyond the header's count are not read: the slots hold exactly l.
   while (count < l && in.Next(line)) {
-    std::printf("Line %d\r", ++lineNo);
     if (line.size() < 2) continue;
     const std::vector<std::string> values = Split(line);
     if (values.size() < static_cast<size_t>(dimension)) continue;
@@ -113,7 +110,6 @@ bool CSVMTextClassifier::train_on_Txtfile(const char* filename, const od::svm_pa
     prob.x[count] = nodes;
     std::string classLine;
     if (!in.Next(classLine)) break;
-    ++lineNo;
     const std::vector<std::string> oneHot = Split(classLine);
     int label = -1;
     for (size_t j = 0; j < oneHot.size() && j < static_cast<size_t>(classes); ++j) {
@@ -125,13 +121,12 @@ bool CSVMTextClassifier::train_on_Txtfile(const char* filename, const od::svm_pa
   }
   // A slot filled by a dropped last document is freed with the rest below.
   prob.l = count;
-  const bool ok = count > 0;
+  bool ok = count > 0;
   if (ok) {
-    if (const char* message = od::svm_check_parameter(&prob, param)) WriteError(message);
-    DropModel();
-    model = od::svm_train(&prob, param);
+    ok = TrainProblem(prob, param);
+    if (!ok) ReportError("out of memory training from " + ShownPath(name));
   } else {
-    ReportError("number of training set is lower than 0 ");
+    ReportError("no sound document in the training matrix " + ShownPath(name));
   }
   for (int i = 0; i < l; ++i) std::free(prob.x[i]);
   std::free(prob.x);

@@ -32,6 +32,7 @@ class CBytes {
   void PutArray(const T* values, size_t count) {
     m_s.append(reinterpret_cast<const char*>(values), sizeof(T) * count);
   }
+  void Reserve(size_t bytes) { m_s.reserve(bytes); }
   const std::string& Text() const { return m_s; }
 
  private:
@@ -161,6 +162,10 @@ int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
   // The loader counts vectors by their bytes: vectors of no bytes could not be read back.
   if (l > 0 && k < 2 && d == 0 && param.kernel_type != PRECOMPUTED) return -1;
   CBytes out;
+  // The support vectors make nearly all of the file: room for them at once, not by doubling.
+  const size_t rows = k >= 2 ? static_cast<size_t>(k - 1) : 0;
+  const size_t record = param.kernel_type == PRECOMPUTED ? 4 : static_cast<size_t>(d) * 16;
+  out.Reserve(128 + pairs * 24 + static_cast<size_t>(k) * 8 + static_cast<size_t>(l) * (rows * 8 + record));
   out.Put<int32_t>(param.svm_type);
   out.Put<int32_t>(param.kernel_type);
   if (UsesDegree(param.kernel_type)) out.Put<int32_t>(param.degree);

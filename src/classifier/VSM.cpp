@@ -48,10 +48,30 @@ void FileFailure(const std::string& sName) {
   WriteError(sName);
 }
 
+// The core's records of a text, copied into a buffer of this thread that its next call reuses.
+// TAVRO_ParagraphProcessA registers each answer in the process-wide pool, which keeps the last
+// 10,000 answers alive: for the pieces of a long text that would keep every record of the text
+// (64 bytes a word, some 20 times the text's size).
+const result_t* SegmentIntoThreadBuffer(const char* sText, int* pCount, bool bUserDict) {
+  thread_local std::vector<result_t> records;
+  records.clear();
+  *pCount = 0;
+  if (!CoreIsActive()) return nullptr;
+  const bool done = RunOnWorker<bool>(false, [&](CTAVRO& worker) {
+    int count = 0;
+    const result_t* found = worker.ParagraphProcessA(sText, &count, bUserDict);
+    if (found != nullptr && count > 0) records.assign(found, found + count);
+    return true;
+  });
+  if (!done) return nullptr;
+  *pCount = static_cast<int>(records.size());
+  return records.data();
+}
+
 }  // namespace
 
 CVSM::CVSM()
-    : m_pFeatures(new CPDAT(0)), m_fnSegment(&TAVRO_ParagraphProcessA), m_fnBaseForm(&TAVRO_GetEngWordOrign) {}
+    : m_pFeatures(new CPDAT(0)), m_fnSegment(&SegmentIntoThreadBuffer), m_fnBaseForm(&TAVRO_GetEngWordOrign) {}
 
 CVSM::~CVSM() = default;
 
@@ -76,10 +96,43 @@ int CVSM::txt2Vec(const char* sLine, std::map<int, int>& mapId2Freq, bool bReadO
   if (sLine == nullptr || m_fnSegment == nullptr) return static_cast<int>(mapId2Freq.size());
   // Training texts are not taken once the dictionaries are complete; classification texts need them.
   if (bReadOnly != m_bCompleted) return static_cast<int>(mapId2Freq.size());
+  const size_t length = std::strlen(sLine);
+  if (length <= kPieceBytes) {
+    CountTerms(sLine, length, mapId2Freq, bReadOnly);
+    return static_cast<int>(mapId2Freq.size());
+  }
+  // A long text is segmented piece by piece: the segmenter's records and buffers then cost a
+  // piece, not the whole text. A piece ends after a line break in its second half where there is
+  // one, else at the last whole GBK character within the limit.
+  std::string piece;
+  for (size_t from = 0; from < length;) {
+    size_t end = length;
+    if (length - from > kPieceBytes) {
+      const size_t limit = from + kPieceBytes;
+      end = 0;
+      for (size_t i = limit; end == 0 && i > from + kPieceBytes / 2; --i) {
+        if (sLine[i - 1] == '\n') end = i;
+      }
+      if (end == 0) {
+        end = from;
+        for (;;) {
+          const size_t step = static_cast<unsigned char>(sLine[end]) >= 0x80 ? 2 : 1;
+          if (end + step > limit) break;
+          end += step;
+        }
+      }
+    }
+    piece.assign(sLine + from, end - from);
+    CountTerms(piece.c_str(), piece.size(), mapId2Freq, bReadOnly);
+    from = end;
+  }
+  return static_cast<int>(mapId2Freq.size());
+}
+
+void CVSM::CountTerms(const char* sLine, size_t textLen, std::map<int, int>& mapId2Freq, bool bReadOnly) {
   int count = 0;
   const result_t* words = m_fnSegment(sLine, &count, true);
-  if (words == nullptr) return static_cast<int>(mapId2Freq.size());
-  const size_t textLen = std::strlen(sLine);
+  if (words == nullptr) return;
   for (int i = 0; i < count; ++i) {
     const result_t& w = words[i];
     if (!IsTermTag(w.sPOS[0]) || w.length <= 0 || w.length > 99 || w.start < 0 ||
@@ -108,7 +161,6 @@ int CVSM::txt2Vec(const char* sLine, std::map<int, int>& mapId2Freq, bool bReadO
     }
     ++mapId2Freq[id];
   }
-  return static_cast<int>(mapId2Freq.size());
 }
 
 int CVSM::AddVector(const std::map<int, int>& mapId2Freq, int class_id) {
@@ -165,26 +217,35 @@ void CVSM::Feature_Stat() {
   const size_t K = static_cast<size_t>(m_nClassCount);
   m_vecDF.assign(N, 0);
   m_vecTF.assign(N, 0);
-  m_vecClassTF.assign(N * K, 0);
+  m_vecClassTF.assign(N, {});
   m_vecClassTotalTF.assign(K, 0);
   m_nTotalFreq = 0;
-  std::printf("\nStart feature statistics...\n");
-  for (size_t j = 0; j < m_vecSpace.size(); ++j) {
-    const _tf_vector& doc = m_vecSpace[j];
+  // Documents class by class (a counting sort), so that each term's list of classes is built in
+  // ascending class order by appending: the work is the documents' terms, not terms x classes.
+  std::vector<size_t> start(K + 1, 0);
+  for (const _tf_vector& doc : m_vecSpace) ++start[static_cast<size_t>(doc.class_id) + 1];
+  for (size_t j = 0; j < K; ++j) start[j + 1] += start[j];
+  std::vector<size_t> order(m_vecSpace.size());
+  for (size_t d = 0; d < m_vecSpace.size(); ++d) order[start[static_cast<size_t>(m_vecSpace[d].class_id)]++] = d;
+  for (const size_t d : order) {
+    const _tf_vector& doc = m_vecSpace[d];
     for (const auto& [t, c] : doc.mapId2Freq) {
       m_vecDF[t] += 1;
       m_vecTF[t] += c;
-      m_vecClassTF[static_cast<size_t>(t) * K + doc.class_id] += c;
+      std::vector<std::pair<int, int>>& classes = m_vecClassTF[static_cast<size_t>(t)];
+      if (classes.empty() || classes.back().first != doc.class_id) {
+        classes.push_back({doc.class_id, c});
+      } else {
+        classes.back().second += c;
+      }
       m_nTotalFreq += c;
       m_vecClassTotalTF[doc.class_id] += c;
     }
-    std::printf("%d/%d\r", static_cast<int>(j + 1), m_nDocCount);
   }
   m_bHasStats = true;
 }
 
 void CVSM::FS_KL(int nFeatureCount) {
-  std::printf("\nStart feature selection...\n");
   m_vecFeatures.clear();
   m_SelectedFeatures.clear();
   if (!m_bHasStats) return;
@@ -198,24 +259,41 @@ void CVSM::FS_KL(int nFeatureCount) {
     const double docs = it == m_mapClassId2Freq.end() ? 0 : it->second;
     prior[j] = (docs + 0.01) / (K * 0.01 + D);
   }
-  for (int i = 0; i < N; ++i) {
-    double weight = 0;
-    if (m_vecDF[i] > 4) {
-      const double pw = (m_vecTF[i] + 0.01) / (N * 0.01 + T);
-      for (int j = 0; j < K; ++j) {
-        const double pwc = (m_vecClassTF[static_cast<size_t>(i) * K + j] + 0.01) / (N * 0.01 + m_vecClassTotalTF[j]);
-        const double term = (prior[j] * pwc) / pw;
-        weight = weight + std::log(pwc / pw) * term;
-      }
-      if (weight > 0) m_vecFeatures.push_back({i, weight});
-    }
-    std::printf("%d/%d\r", i + 1, N);
+  // A term's KL weight measures how unevenly it spreads over the classes; weighted by the term's
+  // own probability it becomes the term's share of what the words tell about the classes. Ranked
+  // by the KL weight alone, terms seen in a handful of documents of one class would fill the
+  // selection; ranked by the share, frequent terms that separate classes come first.
+  // The KL weight sums prior(c) P(w|c) / P(w) log(P(w|c) / P(w)) over every class c. A class the
+  // term never occurs in has the smoothed P(w|c) = 0.01 / (0.01 N + T(c)) whatever the term, so
+  // the sum over all classes as if the term were absent from each is A / P(w) - B log P(w) / P(w)
+  // with A and B summed once; the classes the term occurs in then replace their share. The work is
+  // terms plus their classes, not terms x classes.
+  std::vector<double> absent(static_cast<size_t>(K));
+  double A = 0, B = 0;
+  for (int j = 0; j < K; ++j) {
+    absent[j] = 0.01 / (N * 0.01 + m_vecClassTotalTF[j]);
+    A += prior[j] * absent[j] * std::log(absent[j]);
+    B += prior[j] * absent[j];
   }
-  // Stable: among equal weights the smaller term id ranks first, on every platform.
-  std::stable_sort(m_vecFeatures.begin(), m_vecFeatures.end());
+  std::vector<_feature_weight> ranked;
+  for (int i = 0; i < N; ++i) {
+    if (m_vecDF[i] <= 4) continue;
+    const double pw = (m_vecTF[i] + 0.01) / (N * 0.01 + T);
+    double weight = (A - B * std::log(pw)) / pw;
+    for (const auto& [j, tf] : m_vecClassTF[static_cast<size_t>(i)]) {
+      const double pwc = (tf + 0.01) / (N * 0.01 + m_vecClassTotalTF[j]);
+      weight += prior[j] * (pwc * std::log(pwc / pw) - absent[j] * std::log(absent[j] / pw)) / pw;
+    }
+    if (weight > 0) ranked.push_back({i, weight * pw});
+  }
+  // Stable: among equal ranks the smaller term id ranks first, on every platform.
+  std::stable_sort(ranked.begin(), ranked.end());
   const size_t limit = nFeatureCount >= 1 && nFeatureCount <= kMaxFeatures ? static_cast<size_t>(nFeatureCount)
                                                                            : static_cast<size_t>(kMaxFeatures);
-  if (m_vecFeatures.size() > limit) m_vecFeatures.resize(limit);
+  if (ranked.size() > limit) ranked.resize(limit);
+  // A selected feature's value per occurrence is its inverse document frequency: the vector of a
+  // text is TF-IDF over the selected features (scaled to unit length by the classifier).
+  for (const _feature_weight& f : ranked) m_vecFeatures.push_back({f.term_id, std::log(D / m_vecDF[f.term_id])});
   for (size_t k = 0; k < m_vecFeatures.size(); ++k) {
     m_VecbSelectedFeature[m_vecFeatures[k].term_id] = 1;
     m_SelectedFeatures[m_vecFeatures[k].term_id] = static_cast<int>(k);
@@ -231,7 +309,7 @@ int CVSM::Vec2Float(const std::map<int, int>& mapId2Freq, float* input) const {
     auto it = m_SelectedFeatures.find(t);
     if (it == m_SelectedFeatures.end()) continue;
     const size_t k = static_cast<size_t>(it->second);
-    input[k] = static_cast<float>(m_vecFeatures[k].weight * c);
+    input[k] = static_cast<float>(m_vecFeatures[k].weight * (m_bDampedCounts ? std::log1p(c) : c));
     ++set;
   }
   return set;

@@ -1,7 +1,8 @@
 // The vector-space model of one classifier instance: texts become bags of terms (segmented words
 // of some parts of speech, numbered by a term dictionary), training documents are kept as term
-// counts with their class, features are selected by a Kullback-Leibler weight, and any bag of
-// terms becomes a dense vector over the selected features (weight x count).
+// counts with their class, features are selected by a Kullback-Leibler weight times the term's
+// probability, and any bag of terms becomes a dense vector over the selected features (weight x
+// log(1 + count), the weight being the feature's inverse document frequency).
 //
 // Files under a prefix: "<prefix>.sel" (counts, document frequencies, selection and weights),
 // "<prefix>.pdat" (term dictionary) and "<prefix>.wordlist" (term texts, unscrambled).
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lexicon/ResultTypes.h"
@@ -44,9 +46,13 @@ struct _feature_weight {
 
 class CVSM {
  public:
-  // How texts become words: the core's record segmentation and English base forms by default.
+  // How texts become words: the core's record segmentation (answers kept in a buffer of the
+  // calling thread, not in the core's pool) and English base forms by default.
   using SegmentFn = const result_t* (*)(const char* sText, int* pCount, bool bUserDict);
   using BaseFormFn = const char* (*)(const char* sWord);
+
+  // The longest piece of text handed to the segmenter at once.
+  static constexpr size_t kPieceBytes = size_t{1} << 18;
 
   CVSM();
   ~CVSM();
@@ -58,20 +64,26 @@ class CVSM {
   // Terms of a GBK text counted into mapId2Freq. Training mode (bReadOnly false) adds unknown
   // terms to the dictionary; read-only mode keeps known selected terms only. Answers the map's size.
   // Training mode after the dictionaries were completed (selection or loading) adds nothing.
+  // A text longer than kPieceBytes is segmented in pieces of at most that length.
   int txt2Vec(const char* sLine, std::map<int, int>& mapId2Freq, bool bReadOnly);
   // Stores a training document; answers the number of documents.
   int AddVector(const std::map<int, int>& mapId2Freq, int class_id);
   // Selects features and appends one dense vector per stored document.
   void GenerateVSM(std::vector<std::unique_ptr<TrainingData>>& training_set, int nFeatureCount, int feature_select_id);
   // Completes the dictionaries, counts and selects up to nFeatureCount features (a count outside
-  // 1..1000 selects up to 1000). func_id chooses nothing: the KL weight is the only method.
+  // 1..1000 selects up to 1000). func_id chooses nothing: KL weight x P(w) is the only method.
   void FeatureSelect(int nFeatureCount, int func_id);
   void Feature_Stat();
   void FS_KL(int nFeatureCount);
   // Writes the first F values of input (F = GetFeatureSize()); answers the number of values set.
+  // A value is the feature's weight times log(1 + count): a word said ten times tells more than a
+  // word said once, not ten times more. With damped counts off (models trained on weight x count
+  // by earlier versions) the value is weight x count.
   int Vec2Float(const std::map<int, int>& mapId2Freq, float* input) const;
   int txt2VecFloat(const char* sLine, float* output, bool bReadOnly);
   int GetFeatureSize() const { return static_cast<int>(m_vecFeatures.size()); }
+  void SetDampedCounts(bool bDamped) { m_bDampedCounts = bDamped; }
+  bool DampedCounts() const { return m_bDampedCounts; }
   // Whether the dictionaries are complete (selected or loaded): no more terms can be added.
   bool IsCompleted() const { return m_bCompleted; }
 
@@ -96,6 +108,8 @@ class CVSM {
 
  private:
   void CompleteDictionaries();
+  // Counts the terms of one piece of text (textLen bytes, NUL-terminated) into mapId2Freq.
+  void CountTerms(const char* sText, size_t textLen, std::map<int, int>& mapId2Freq, bool bReadOnly);
   bool IsSelected(int nTermId) const;
 
   std::unique_ptr<CPDAT> m_pFeatures;           // term text -> term id, character mode 0
@@ -109,13 +123,15 @@ class CVSM {
   int m_nFeatureCount = 0;                      // terms in the dictionary
   std::vector<int> m_vecDF;
   std::vector<int> m_vecTF;
-  std::vector<int> m_vecClassTF;                // m_nFeatureCount x m_nClassCount, row per term
+  // Per term: (class id, count) of the classes it occurs in, ascending class ids.
+  std::vector<std::vector<std::pair<int, int>>> m_vecClassTF;
   std::vector<int> m_vecClassTotalTF;
   std::vector<uint8_t> m_VecbSelectedFeature;
   std::vector<_feature_weight> m_vecFeatures;   // best first; the position is the feature index
   std::map<int, int> m_SelectedFeatures;        // term id -> feature index
   bool m_bCompleted = false;
   bool m_bHasStats = false;
+  bool m_bDampedCounts = true;
   SegmentFn m_fnSegment;
   BaseFormFn m_fnBaseForm;
 };

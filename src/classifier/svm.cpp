@@ -16,12 +16,11 @@
 namespace od {
 namespace {
 
-void PrintStdout(const char* s) {
-  std::fputs(s, stdout);
-  std::fflush(stdout);
-}
+// A library prints nothing: libsvm's progress trace (dots, counters, objective values) is dropped
+// unless a caller installs a print function of its own.
+void Discard(const char*) {}
 
-void (*g_pPrint)(const char*) = &PrintStdout;
+void (*g_pPrint)(const char*) = &Discard;
 
 // libsvm's own progress goes through here: its warning about the iteration limit belongs in the
 // classifier directory's log, everything else goes to the chosen print function.
@@ -65,7 +64,7 @@ const char* kernel_type_name(int kernel_type) {
 }
 
 void svm_set_print_string_function(void (*print_func)(const char*)) {
-  g_pPrint = print_func != nullptr ? print_func : &PrintStdout;
+  g_pPrint = print_func != nullptr ? print_func : &Discard;
   InstallDispatch();
 }
 

@@ -5,7 +5,8 @@
 //   - problems and models carry a `dimension` (feature nodes per vector, terminator not counted);
 //   - svm_train takes over the problem's node lists (see there);
 //   - prediction answers a ranked list of the classes that won pairwise votes;
-//   - warnings go to the log files of the classifier directory (g_sDefaultDir);
+//   - warnings go to the log files of the classifier directory (g_sDefaultDir); the solver's
+//     progress trace is dropped (see svm_set_print_string_function);
 //   - a model is stored in a text file (libsvm's layout) or in a binary file (svm_save_model_ex).
 //
 // Every array a model or a node list owns is allocated with malloc, as libsvm does, and released
@@ -102,7 +103,8 @@ void svm_destroy_param(svm_parameter* param);
 const char* svm_check_parameter(const svm_problem* prob, const svm_parameter* param);
 int svm_check_probability_model(const svm_model* model);
 
-// Where solver progress goes; null restores the standard output (flushed after each text).
+// Where solver progress goes; null (the default) drops it. Nothing is ever written to the standard
+// output or error.
 void svm_set_print_string_function(void (*print_func)(const char*));
 
 // Text forms of the codes ("c_svc", ..., "rbf", ...), null outside the ranges.

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,19 @@ void AddCorpus(CSVMTextClassifier& c) {
   for (int i = 0; i < 10; ++i) {
     for (int cls = 0; cls < 3; ++cls) ASSERT_TRUE(c.add_train_data(kClasses[cls], ClassText(cls, i).c_str()));
   }
+}
+
+// Trains an instance (handle 0) on the corpus and answers a second one that loaded its files; the
+// trained one goes to *trainer when asked for.
+std::unique_ptr<CSVMTextClassifier> TrainAndLoad(std::unique_ptr<CSVMTextClassifier>* trainer = nullptr) {
+  auto c = Instance();
+  AddCorpus(*c);
+  EXPECT_TRUE(c->preprocessor());
+  EXPECT_TRUE(c->train_svm());
+  auto loaded = Instance();
+  EXPECT_TRUE(loaded->load_data());
+  if (trainer != nullptr) *trainer = std::move(c);
+  return loaded;
 }
 
 TEST(SVMTextClassifier, ClassIdsAndMatrixHeader) {
@@ -83,6 +98,12 @@ TEST(SVMTextClassifier, MatrixRecordsAreValuesThenClassId) {
     int16_t id;
     std::memcpy(&id, matrix.data() + 12 + static_cast<size_t>(d) * (4 * F + 2) + 4 * F, 2);
     EXPECT_EQ(id, d % 3);
+    // Every vector has unit length: a text's length does not decide its place.
+    std::vector<float> values(static_cast<size_t>(F));
+    std::memcpy(values.data(), matrix.data() + 12 + static_cast<size_t>(d) * (4 * F + 2), 4 * static_cast<size_t>(F));
+    double sum = 0;
+    for (float v : values) sum += static_cast<double>(v) * v;
+    EXPECT_NEAR(sum, 1.0, 1e-5) << "document " << d;
   }
 }
 
@@ -111,12 +132,85 @@ TEST(SVMTextClassifier, TrainLoadClassify) {
   EXPECT_FALSE(loaded->add_train_data("sports", "ball/n"));
 }
 
+// Training, loading and classifying write nothing to the standard output or error.
+TEST(SVMTextClassifier, TrainingIsQuiet) {
+  auto c = Instance(5);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  AddCorpus(*c);
+  const bool trained = c->preprocessor() && c->train_svm() && c->load_data();
+  const std::string best = c->classification("ball/n goal/n");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(trained);
+  EXPECT_EQ(best, "sports");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+}
+
+// Vectors are scaled to unit length: a text said many times, or with much of what every class
+// shares, is classified as the same text said once.
+TEST(SVMTextClassifier, LengthDoesNotDecide) {
+  auto loaded = TrainAndLoad();
+  EXPECT_TRUE(loaded->ScalesToUnit());
+  EXPECT_TRUE(loaded->VSM().DampedCounts());
+  const struct {
+    const char* once;
+    const char* expected;
+  } cases[] = {{"ball/n goal/n ", "sports"}, {"bank/n price/n ", "finance"}, {"rain/n cloud/n ", "weather"}};
+  for (const auto& entry : cases) {
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += entry.once;
+    EXPECT_STREQ(loaded->classification(entry.once), entry.expected);
+    EXPECT_STREQ(loaded->classification(many.c_str()), entry.expected);
+    EXPECT_EQ(std::string(loaded->classificationEx(many.c_str())), std::string(loaded->classificationEx(entry.once)));
+  }
+}
+
+// A model file trained on unscaled vectors (RBF kernel, as earlier versions wrote) still loads and
+// classifies texts unscaled, as it was trained.
+TEST(SVMTextClassifier, ModelsOfUnscaledVectorsStillClassify) {
+  std::unique_ptr<CSVMTextClassifier> c;
+  auto loaded = TrainAndLoad(&c);
+  const int F = loaded->VSM().GetFeatureSize();
+  ASSERT_GT(F, 0);
+  loaded->VSM().SetDampedCounts(false);  // weight x count, as those versions made vectors
+  od::svm_problem prob;
+  std::vector<double> y;
+  std::vector<od::svm_node*> x;
+  for (const _tf_vector& doc : c->VSM().Documents()) {
+    std::vector<float> values(static_cast<size_t>(F));
+    loaded->VSM().Vec2Float(doc.mapId2Freq, values.data());
+    auto* nodes = static_cast<od::svm_node*>(std::malloc((static_cast<size_t>(F) + 1) * sizeof(od::svm_node)));
+    for (int i = 0; i < F; ++i) nodes[i] = {i + 1, values[i]};
+    nodes[F] = {-1, 0};
+    x.push_back(nodes);
+    y.push_back(doc.class_id);
+  }
+  prob.l = static_cast<int>(y.size());
+  prob.dimension = F;
+  prob.y = y.data();
+  prob.x = x.data();
+  od::svm_parameter param = CSVMTextClassifier::TrainingParameters();
+  param.kernel_type = od::RBF;
+  param.gamma = 0.5;
+  param.C = 15;
+  od::svm_model* old = od::svm_train(&prob, &param);
+  ASSERT_EQ(od::svm_save_model_ex("./Channel0_od_model.dat", old), 0);
+  od::svm_free_and_destroy_model(&old);
+  ASSERT_TRUE(loaded->load_data());
+  EXPECT_FALSE(loaded->ScalesToUnit());
+  EXPECT_FALSE(loaded->VSM().DampedCounts());
+  EXPECT_STREQ(loaded->classification("ball/n goal/n team/n"), "sports");
+  EXPECT_STREQ(loaded->classification("bank/n price/n stock/n"), "finance");
+}
+
 TEST(SVMTextClassifier, FailurePaths) {
   {
     // No text: no classes, no model; nothing loads and nothing is answered.
     auto c = Instance();
     EXPECT_FALSE(c->preprocessor());
-    EXPECT_EQ(GetLastErrorMessage(), "CSVMTextClassifier::save_classes : no classes");
+    EXPECT_EQ(GetLastErrorMessage(), "no class to save in " + c->ShownPath("./Channel0_od_class") + ".pdat");
     EXPECT_FALSE(c->train_svm());
     EXPECT_FALSE(c->load_data());
     EXPECT_STREQ(c->classification("a/n"), "");
@@ -140,12 +234,15 @@ TEST(SVMTextClassifier, FailurePaths) {
     EXPECT_EQ(c->ClassCount(), 0);
   }
   {
-    // An unwritable classifier directory fails the training.
+    // An unwritable classifier directory fails the training; the texts name the files in full.
     CSVMTextClassifier c("./no-such-folder/", 1000, 0, 3);
     fakeseg::Use(c.VSM());
     AddCorpus(c);
     EXPECT_FALSE(c.preprocessor());
+    const std::string folder = (std::filesystem::current_path() / "no-such-folder").string();
+    EXPECT_NE(GetLastErrorMessage().find(folder + "/Channel3_od_"), std::string::npos) << GetLastErrorMessage();
     EXPECT_FALSE(c.train_svm());
+    EXPECT_EQ(GetLastErrorMessage(), "cannot open the training matrix " + folder + "/Channel3_od_train.dat");
   }
 }
 
@@ -157,7 +254,9 @@ TEST(SVMTextClassifier, MissingSelStopsLoading) {
   ASSERT_EQ(std::remove("./Channel0_od_class.features.sel"), 0);
   auto loaded = Instance();
   EXPECT_FALSE(loaded->load_data());
-  EXPECT_EQ(GetLastErrorMessage(), "CSVMTextClassifier::save_classes: can't open file./Channel0_od_class.features");
+  EXPECT_EQ(GetLastErrorMessage(), "cannot read the feature files " +
+                                       (std::filesystem::current_path() / "Channel0_od_class.features").string() +
+                                       ".sel/.pdat/.wordlist");
   EXPECT_STREQ(loaded->classification("ball/n"), "");
 }
 

@@ -2,6 +2,8 @@
 // the code, the feature files and the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -32,15 +34,17 @@ void AddFixture(CVSM& vsm) {
   }
 }
 
-TEST(VSM, KLWeightsMatchGoldenValues) {
+TEST(VSM, SelectionAndWeightsMatchGoldenValues) {
   CVSM vsm;
   fakeseg::Use(vsm);
   AddFixture(vsm);
   vsm.FeatureSelect(1000, 0);
   EXPECT_EQ(vsm.GetTermCount(), 5);
-  // Computed with the selection formula in Python (double precision), best first.
+  // Computed in Python (double precision): the KL weights are 0.5305613155352191 (alpha),
+  // 0.4724122997002793 (beta), 0.5291377036952669 (12345) and 0.000394632699148743 (common); times
+  // P(w) they rank beta, alpha, 12345, common. Each feature's weight is log(D / DF).
   const std::vector<std::pair<int, double>> golden = {
-      {0, 0.5305613155352191}, {3, 0.5291377036952669}, {1, 0.4724122997002793}, {2, 0.00039463269914874477}};
+      {1, std::log(10.0 / 5)}, {0, std::log(10.0 / 6)}, {3, std::log(10.0 / 5)}, {2, 0.0}};
   ASSERT_EQ(vsm.Features().size(), golden.size());
   for (size_t k = 0; k < golden.size(); ++k) {
     EXPECT_EQ(vsm.Features()[k].term_id, golden[k].first);
@@ -52,13 +56,73 @@ TEST(VSM, KLWeightsMatchGoldenValues) {
   // The cut keeps the best.
   vsm.FeatureSelect(2, 0);
   ASSERT_EQ(vsm.Features().size(), 2u);
-  EXPECT_EQ(vsm.Features()[1].term_id, 3);
-  // A dense vector: weight x count at the feature's index.
+  EXPECT_EQ(vsm.Features()[1].term_id, 0);
+  // A dense vector: weight x log(1 + count) at the feature's index.
   std::map<int, int> doc = {{0, 2}, {1, 5}, {3, 1}, {4, 9}};
   float values[2];
   EXPECT_EQ(vsm.Vec2Float(doc, values), 2);
-  EXPECT_FLOAT_EQ(values[0], static_cast<float>(0.5305613155352191 * 2));
-  EXPECT_FLOAT_EQ(values[1], static_cast<float>(0.5291377036952669));
+  EXPECT_FLOAT_EQ(values[0], static_cast<float>(std::log(10.0 / 5) * std::log(1.0 + 5)));
+  EXPECT_FLOAT_EQ(values[1], static_cast<float>(std::log(10.0 / 6) * std::log(1.0 + 2)));
+  // Without damping (models of earlier versions): weight x count.
+  vsm.SetDampedCounts(false);
+  EXPECT_EQ(vsm.Vec2Float(doc, values), 2);
+  EXPECT_FLOAT_EQ(values[0], static_cast<float>(std::log(10.0 / 5) * 5));
+  EXPECT_FLOAT_EQ(values[1], static_cast<float>(std::log(10.0 / 6) * 2));
+}
+
+// Many classes, most terms in a few of them: the selection ranks the terms as the KL formula summed
+// over every class (computed here directly) ranks them.
+TEST(VSM, SelectionOverManyClassesMatchesTheDirectSum) {
+  CVSM vsm;
+  fakeseg::Use(vsm);
+  const int K = 7;
+  for (int d = 0; d < 70; ++d) {
+    const int cls = d % K;
+    std::string text = "shared/n ";
+    for (int w = 0; w < 12; ++w) {
+      // Word w occurs in the classes whose number divides it (w = 0: all), more often in its own.
+      if (w % (cls + 1) == 0 && (d + w) % 3 != 0) text += "w" + std::to_string(w) + "/n ";
+      if (w == cls) text += "w" + std::to_string(w) + "/n ";
+    }
+    std::map<int, int> terms;
+    vsm.txt2Vec(text.c_str(), terms, false);
+    vsm.AddVector(terms, cls);
+  }
+  vsm.FeatureSelect(1000, 0);
+  // The direct sum, smoothing as the selection smooths.
+  const int N = vsm.GetTermCount();
+  std::vector<double> tf(N), df(N), classTotal(K);
+  std::vector<std::vector<double>> classTf(N, std::vector<double>(K));
+  std::vector<double> docs(K);
+  double total = 0;
+  for (const _tf_vector& doc : vsm.Documents()) {
+    docs[doc.class_id] += 1;
+    for (const auto& [t, c] : doc.mapId2Freq) {
+      tf[t] += c;
+      df[t] += 1;
+      classTf[t][doc.class_id] += c;
+      classTotal[doc.class_id] += c;
+      total += c;
+    }
+  }
+  std::vector<std::pair<double, int>> expected;
+  for (int t = 0; t < N; ++t) {
+    if (df[t] <= 4) continue;
+    const double pw = (tf[t] + 0.01) / (N * 0.01 + total);
+    double weight = 0;
+    for (int j = 0; j < K; ++j) {
+      const double prior = (docs[j] + 0.01) / (K * 0.01 + 70);
+      const double pwc = (classTf[t][j] + 0.01) / (N * 0.01 + classTotal[j]);
+      weight += std::log(pwc / pw) * prior * pwc / pw;
+    }
+    if (weight > 0) expected.push_back({-weight * pw, t});
+  }
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(vsm.Features().size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(vsm.Features()[k].term_id, expected[k].second) << "rank " << k;
+    EXPECT_NEAR(vsm.Features()[k].weight, std::log(70 / df[expected[k].second]), 1e-12);
+  }
 }
 
 TEST(VSM, TermFilter) {
@@ -109,6 +173,39 @@ TEST(VSM, ReadOnlyCountsOnlySelectedTerms) {
   EXPECT_EQ(vsm.FindTerm("fresh"), -1);
 }
 
+// A text longer than a piece is segmented in pieces, cut after line breaks (or, without any, at a
+// character boundary), and counts every term of it exactly once.
+TEST(VSM, LongTextsAreCountedPieceByPiece) {
+  const size_t size = CVSM::kPieceBytes * 5 / 2;
+  const struct {
+    const char* name;
+    std::string unit;
+    std::map<std::string, int> perUnit;
+  } cases[] = {
+      {"lines", " alpha/n common/n beta/v \n", {{"alpha", 1}, {"common", 1}, {"beta", 1}}},
+      {"one line of four-byte tokens", "a/n ", {{"a", 1}}},
+  };
+  for (const auto& entry : cases) {
+    CVSM vsm;
+    fakeseg::Use(vsm);
+    std::string text;
+    size_t units = 0;
+    while (text.size() < size) {
+      text += entry.unit;
+      ++units;
+    }
+    std::map<int, int> terms;
+    vsm.txt2Vec(text.c_str(), terms, false);
+    vsm.FeatureSelect(1000, 0);
+    ASSERT_EQ(terms.size(), entry.perUnit.size()) << entry.name;
+    for (const auto& [word, count] : entry.perUnit) {
+      const int id = vsm.FindTerm(word.c_str());
+      ASSERT_GE(id, 0) << entry.name << " " << word;
+      EXPECT_EQ(terms[id], static_cast<int>(units) * count) << entry.name << " " << word;
+    }
+  }
+}
+
 TEST(VSM, SelFileLayoutAndReload) {
   CVSM vsm;
   fakeseg::Use(vsm);
@@ -130,12 +227,12 @@ TEST(VSM, SelFileLayoutAndReload) {
   for (int df : {6, 5, 10, 5, 4}) EXPECT_EQ(i32(), df);
   for (int flag : {1, 1, 1, 1, 0}) EXPECT_EQ(sel[pos++], flag);
   EXPECT_EQ(i32(), 4);
-  for (auto [t, k] : std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {2, 3}, {3, 1}}) {
+  for (auto [t, k] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 3}, {3, 2}}) {
     EXPECT_EQ(i32(), t);
     EXPECT_EQ(i32(), k);
   }
   EXPECT_EQ(i32(), 4);
-  for (int t : {0, 3, 1, 2}) {
+  for (int t : {1, 0, 3, 2}) {
     EXPECT_EQ(i32(), t);
     pos += 8;
   }
@@ -196,7 +293,7 @@ TEST(VSM, CorruptSelFilesRejected) {
       {"index count beyond the terms", patched(41, 9)},
       {"term id out of range", patched(45, 77)},
       {"feature index out of range", patched(49, 4)},
-      {"index names another term's feature", patched(49, 1)},
+      {"index names another term's feature", patched(49, 0)},
       {"feature count beyond 1000", patched(77, 1001)},
       {"list term out of range", patched(81, -5)},
       {"one byte more", good + "x"},

@@ -2,8 +2,10 @@
 // trained on short news-like texts of three topics in GBK and UTF-8, loaded, every export called;
 // the handle table, the lifecycle and creation from many threads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -143,6 +145,7 @@ class OrdaneClient : public ::testing::Test {
   libtest::Client<OrdaneApi> api_;
 };
 class OrdaneLibraryHandles : public OrdaneClient {};
+class OrdaneLibraryFiles : public OrdaneClient {};
 class OrdaneLibraryConcurrency : public OrdaneClient {};
 
 TEST_F(OrdaneLibraryHandles, BadHandlesTable) {
@@ -157,7 +160,7 @@ TEST_F(OrdaneLibraryHandles, BadHandlesTable) {
   EXPECT_EQ(api.Init(dir.c_str(), 1, 0, nullptr), 0);
   const std::string gbkName = testutil::G("无此文件.txt");
   EXPECT_EQ(api.AddTrainFile("a", gbkName.c_str(), 0), 0);
-  EXPECT_EQ(Std(api.GetLastErrorMsg()), "Ordane cannot open file " + gbkName);
+  EXPECT_EQ(Std(api.GetLastErrorMsg()), "Cannot open file " + gbkName);
 
   const int deleted = api.NewInstance(10);
   ASSERT_EQ(deleted, 1);
@@ -185,13 +188,46 @@ TEST_F(OrdaneLibraryHandles, BadHandlesTable) {
   // Empty or unreadable files.
   ASSERT_TRUE(testutil::WriteFile("empty.txt", ""));
   EXPECT_STREQ(api.ClassifyFile("empty.txt", 0), "");
-  EXPECT_EQ(Std(api.GetLastErrorMsg()), "ordane cannot open file empty.txt");
+  EXPECT_EQ(Std(api.GetLastErrorMsg()), "Ordane: empty file empty.txt");
   EXPECT_STREQ(api.ClassifyExFile("absent.txt", 0), "");
   EXPECT_EQ(api.Train(0), 0);  // nothing to train
   api.Exit();
   EXPECT_EQ(api.AddTrain("a", "text", 0), 0);
   ASSERT_EQ(api.Init(dir.c_str(), 0, 0, nullptr), 1);
   EXPECT_EQ(api.NewInstance(5), 1);  // the table starts afresh
+  api.Exit();
+}
+
+// Training and classification files are read as the other libraries read a caller's file: regular
+// files up to the size limit. A 2 GB sparse file, a named pipe and a folder are refused at once,
+// each with its name in the last-error text, and nothing is read from them.
+TEST_F(OrdaneLibraryFiles, OnlyRegularFilesWithinTheLimit) {
+  const OrdaneApi& api = *api_;
+  const std::string dir = OrdaneStartDir();
+  ASSERT_EQ(api.Init(dir.c_str(), 0, 0, nullptr), 1);
+  const std::string big = "big-sparse.txt";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << "足球比赛";
+  }
+  fs::resize_file(big, uint64_t{2} << 30);
+  const std::string pipe = "od-pipe";
+  fs::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directories("od-folder");
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {{big, "File larger than the limit "}, {pipe, "Not a regular file "}, {"od-folder", "Not a regular file "}};
+  for (const auto& entry : cases) {
+    EXPECT_EQ(api.AddTrainFile("a", entry.name.c_str(), 0), 0) << entry.name;
+    EXPECT_EQ(Std(api.GetLastErrorMsg()), entry.reason + entry.name);
+    EXPECT_STREQ(api.ClassifyFile(entry.name.c_str(), 0), "") << entry.name;
+    EXPECT_EQ(Std(api.GetLastErrorMsg()), entry.reason + entry.name);
+    EXPECT_STREQ(api.ClassifyExFile(entry.name.c_str(), 0), "") << entry.name;
+  }
+  fs::remove(big);
+  fs::remove(pipe);
   api.Exit();
 }
 

@@ -39,13 +39,15 @@ const char kEmpty[] = "";
 
 std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
-// The caller's text in GBK.
-std::string ToGbk(const char* s) {
-  if (s == nullptr) return "";
-  if (!g_pODCodeTranslator) return s;
+// Runs op on the caller's text in GBK: the text itself when it is GBK already (no copy of a long
+// file's text), else a converted copy.
+template <typename Op>
+auto OnGbk(const char* s, Op op) {
+  if (s == nullptr) return op("");
+  if (!g_pODCodeTranslator) return op(s);
   std::string gbk;
   g_pODCodeTranslator->CodeToGBK(s, gbk);
-  return gbk;
+  return op(gbk.c_str());
 }
 
 // The slot of a handle with the table lock held shared; null (with the two messages, or the second
@@ -84,9 +86,20 @@ int NewInstanceLocked(int nFeatureCount) {
   return number;
 }
 
-// Reads a whole file; false for an unreadable or empty one.
+// Reads a caller's file as the other libraries do: a regular file of at most kMaxCallerFileBytes
+// (a file growing while it is read stops counting there). False for anything else and for an
+// empty file, with the reason and the file's name in the last-error text.
 bool ReadWhole(const char* sFilename, std::string& sText) {
-  return sFilename != nullptr && ReadFile(sFilename, sText) > 0;
+  if (sFilename == nullptr) {
+    ReportError("Ordane: no file name");
+    return false;
+  }
+  if (!ReadCallerFile(sFilename, sText)) return false;
+  if (sText.empty()) {
+    ReportError(std::string("Ordane: empty file ") + sFilename);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -156,16 +169,13 @@ int OD_DeleteInstance(int handle) {
 
 int OD_AddTrain(const char* sClassName, const char* sTextO, int handle) {
   return OnInstance(handle, 0, [&](CSVMTextClassifier& c) {
-    return c.add_train_data(Text(sClassName).c_str(), ToGbk(sTextO).c_str()) ? 1 : 0;
+    return OnGbk(sTextO, [&](const char* text) { return c.add_train_data(Text(sClassName).c_str(), text) ? 1 : 0; });
   });
 }
 
 int OD_AddTrainFile(const char* sClassName, const char* sFilename, int handle) {
   std::string text;
-  if (!ReadWhole(sFilename, text)) {
-    ReportError("Ordane cannot open file " + Text(sFilename));
-    return 0;
-  }
+  if (!ReadWhole(sFilename, text)) return 0;
   return OD_AddTrain(sClassName, text.c_str(), handle);
 }
 
@@ -184,29 +194,27 @@ int OD_ExportFeatures(const char* sFilename, int handle) {
 
 const char* OD_Classify(const char* sTextO, int handle) {
   return OnInstance(handle, static_cast<const char*>(nullptr),
-                    [&](CSVMTextClassifier& c) { return c.classification(ToGbk(sTextO).c_str()); });
+                    [&](CSVMTextClassifier& c) {
+                      return OnGbk(sTextO, [&](const char* text) { return c.classification(text); });
+                    });
 }
 
 const char* OD_ClassifyEx(const char* sTextO, int handle) {
   return OnInstance(handle, static_cast<const char*>(nullptr),
-                    [&](CSVMTextClassifier& c) { return c.classificationEx(ToGbk(sTextO).c_str()); });
+                    [&](CSVMTextClassifier& c) {
+                      return OnGbk(sTextO, [&](const char* text) { return c.classificationEx(text); });
+                    });
 }
 
 const char* OD_ClassifyFile(const char* sFilename, int handle) {
   std::string text;
-  if (!ReadWhole(sFilename, text)) {
-    ReportError("ordane cannot open file " + Text(sFilename));
-    return kEmpty;
-  }
+  if (!ReadWhole(sFilename, text)) return kEmpty;
   return OD_Classify(text.c_str(), handle);
 }
 
 const char* OD_ClassifyExFile(const char* sFilename, int handle) {
   std::string text;
-  if (!ReadWhole(sFilename, text)) {
-    ReportError("ordane cannot open file " + Text(sFilename));
-    return kEmpty;
-  }
+  if (!ReadWhole(sFilename, text)) return kEmpty;
   return OD_ClassifyEx(text.c_str(), handle);
 }
 
