@@ -16,6 +16,7 @@
 #include "base/IconvConvert.h"
 #include "encoding/TableTranslator.h"
 #include "encoding/EncodingDetector.h"
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "analysis/KeyWordRecords.h"
 #include "base/Log.h"
@@ -163,8 +164,7 @@ bool ReadTextFile(const char* sFilename, std::string& sText) {
 int PS_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
   FreeConversion();
   g_nEncodeType4Sim = encode;
-  GetDefaultPath(sInitDirPath);
-  const std::string sData = g_sDefaultDir + "/Data";
+  const std::string sData = SetStartFolder(sInitDirPath);
   if (encode == -1) {
     const std::string sModel = sData + "/CodeTrans.model";
     if (CodeTrans_Initialize(sModel.c_str()) < 0) {
