@@ -54,6 +54,14 @@ PARISOL_API double PS_ComputeKeySim(const char* sText1, const char* sText2);
 
 #ifdef __cplusplus
 }
+
+/* C++ only, and with C++ linkage: the order in which PS_ComputeKeySim merges two keyword lists.
+ * A keyword record (_tWordAV) of the library's core, with its word, weight and, in pos_id, the
+ * keyword's id in the comparison's vocabulary; cmp_handle(a, b) is a.pos_id < b.pos_id. The
+ * record's layout is the core's own and is not published: a client holds records only through
+ * pointers or references the library gave it. */
+struct _tWordAV;
+PARISOL_API bool cmp_handle(const _tWordAV& a, const _tWordAV& b);
 #endif
 
 #endif /* PARISOL_H */

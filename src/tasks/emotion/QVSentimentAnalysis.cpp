@@ -3,6 +3,8 @@
 // field dictionary imported by QVAM_ImportUserDict.
 #include "QVSentimentAnalysis.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -17,18 +19,6 @@
 #include "TextCut.h"
 
 namespace {
-
-// One emotion tag with its count in the current call; ordered by the tag alone.
-struct stKey {
-  std::string Key;
-  mutable int nCount = 0;  // not part of the order, so it may change inside a map
-  stKey() = default;
-  explicit stKey(const std::string& sKey) : Key(sKey) {}
-  bool operator<(const stKey& other) const { return Key < other.Key; }
-};
-// Tag -> category, and category -> count.
-using SentimentMap = std::map<stKey, int>;
-using CompuMap = std::map<int, int>;
 
 struct TagRow {
   const char* sTag;
@@ -48,12 +38,38 @@ constexpr size_t kMaxPiece = 10239;
 // Result of the two calls that return a string.
 std::string g_sSentiAnalysisResult;
 
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The seven count lines of a filled tag table.
+void FormatCounts(const SentimentMap& sMap, CompuMap& cmp, char* szRes) {
+  for (const auto& entry : sMap) cmp[entry.second] += entry.first.nCount;
+  size_t nUsed = 0;
+  for (int c = 0; c < kCategories; ++c)
+    nUsed += static_cast<size_t>(std::snprintf(szRes + nUsed, QVAM_RESULT_CAPACITY - nUsed, kCategoryLines[c], cmp[c]));
+}
+
+bool CoreReady() {
+  if (CoreIsActive()) return true;
+  SetLastErrorMessage("The library is not started");
+  return false;
+}
+
+// Tags one piece of text and counts its emotion words.
+void CountPiece(SentimentMap& sMap, const std::string& sPiece) {
+  StatSMap(sMap, TAVRO_ParagraphProcess(sPiece.c_str(), 1));
+}
+
+}  // namespace
+
+// The tag table's entries: one emotion tag, counted apart from its place in the order.
+stKey::stKey() : nCount(0) {}
+stKey::stKey(const std::string& sKey) : Key(sKey), nCount(0) {}
+bool stKey::operator<(const stKey& other) const { return Key < other.Key; }
+
 void QVAM_InitMap(SentimentMap& sMap, CompuMap& cmp) {
   for (const TagRow& row : kTags) sMap.emplace(stKey(row.sTag), row.nCategory);
   for (int c = 0; c < kCategories; ++c) cmp.emplace(c, 0);
 }
-
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Counts the words of a tagged text ("word/tag" items separated by blanks) by the first two letters
 // of their tags. A word's tag is the text after its last "/", so a "/" inside a word (a URL, a
@@ -77,26 +93,16 @@ void StatSMap(SentimentMap& sMap, const char* sResult) {
   }
 }
 
-// The seven count lines of a filled tag table.
-void FormatCounts(const SentimentMap& sMap, CompuMap& cmp, char* szRes) {
-  for (const auto& entry : sMap) cmp[entry.second] += entry.first.nCount;
-  size_t nUsed = 0;
-  for (int c = 0; c < kCategories; ++c)
-    nUsed += static_cast<size_t>(std::snprintf(szRes + nUsed, QVAM_RESULT_CAPACITY - nUsed, kCategoryLines[c], cmp[c]));
+bool IsFileExist(int encode) {
+  const char* sName = encode == 0 ? "userdict.txt" : encode == 1 ? "userdictutf8.txt" : nullptr;
+  return sName != nullptr && access(sName, F_OK) == 0;
 }
 
-bool CoreReady() {
-  if (CoreIsActive()) return true;
-  SetLastErrorMessage("The library is not started");
-  return false;
+void change(char* szCharge) {
+  if (szCharge == nullptr) return;
+  for (char* p = szCharge; *p != '\0'; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
 }
-
-// Tags one piece of text and counts its emotion words.
-void CountPiece(SentimentMap& sMap, const std::string& sPiece) {
-  StatSMap(sMap, TAVRO_ParagraphProcess(sPiece.c_str(), 1));
-}
-
-}  // namespace
 
 int QVAM_Inits(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
   if (StartTaskLibrary(sInitDirPath, encode) != 1) return 0;

@@ -30,6 +30,9 @@
 #include "TaskStart.h"
 #include "lexicon/UserDictAccess.h"
 
+// Keyword records ordered by their id in the comparison's vocabulary (exported, Parisol.h).
+bool cmp_handle(const _tWordAV& a, const _tWordAV& b) { return a.pos_id < b.pos_id; }
+
 namespace {
 
 // The caller's encoding and its translator to GBK (encodings 1 to 4). The core itself runs in
@@ -96,9 +99,6 @@ double CountCosine(const std::vector<std::string>& terms1, const std::vector<std
   }
   return dot / (std::sqrt(sum1) * std::sqrt(sum2));
 }
-
-// Keyword records ordered by their id in the comparison's vocabulary.
-bool cmp_handle(const _tWordAV& a, const _tWordAV& b) { return a.pos_id < b.pos_id; }
 
 // Cosine of two weighted keyword lists merged by id; 0 when a list is empty or all its weights
 // are 0 (a zero vector has no direction).
