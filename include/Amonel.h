@@ -9,7 +9,7 @@
  * word holding blanks): a number as tag is the word's sentiment value ("好评 2", "差评 -1.5"), "Neg"
  * marks a negator (it turns the sign of the next value), "Object" an object word, "RemSent" a word
  * that drops its sentence from the marked-up output. The build's data folder holds a seed lexicon,
- * Data/SentimentLexicon.txt (UTF-8). Imported words outlive a restart when Data/Configure.xml has
+ * Data/SentimentLexicon.txt (UTF-8). Imported words outlive a restart when the start folder's Data/Configure.xml has
  * <FieldDict>on</FieldDict>.
  *
  * Encodings: texts, contents, titles and object words are in the start encoding (0 GBK, 1 UTF-8,
@@ -39,19 +39,25 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-/* Starts the library on sDataPath + "/Data" (null or "": the current directory). The third
- * argument is not read. 1 started; 0 when the core does not start (the last-error text ends with
+/* Starts the library on the start folder sDataPath (null or "": the current directory).
+ * The start folder's Data/Configure.xml is read; the shipped tables come from
+ * the data directory its DataPath key names (else from its Data/ itself), and everything the
+ * library writes goes into its Data/ (README, "Start folders"; lexical-suite-init makes one). The third argument is not read. 1 started; 0 when the core does not start (the last-error text ends with
  * " TAVRO Segment init failed! In Data Path=" and the folder) or, for encodings 1 to 5, when the
- * code tables cannot be loaded. A second AM_Init stops the library first and starts it again. */
+ * code tables cannot be loaded. A second AM_Init while the library runs stops it (every string it returned dies) and
+ * starts it again from sDataPath. */
 AMONEL_API int AM_Init(const char* sDataPath, int encode, const char* sLicenceCode);
 /* Stops the library; every string it returned dies. Always 1 (also when it was not started). */
 AMONEL_API int AM_Exit(void);
 /* The text of the last failure (UTF-8 when started with encode 1). Never null. */
 AMONEL_API const char* AM_GetLastErrMsg(void);
 
-/* Imports a lexicon file into the field dictionary (saved in the data folder); with bSaveDict
- * non-zero the words of earlier imports are dropped, else the file's words join them. The number
- * of lines taken; 0 when the file cannot be read. */
+/* Imports a lexicon file into the field dictionary, which is always saved (in the start folder's
+ * Data/). Despite its name, bSaveDict does not choose whether to save: non-zero REPLACES the words
+ * of earlier imports with the file's, 0 adds the file's words to them. The number of lines taken;
+ * 0 when the file cannot be read or the dictionary cannot be saved (the path and the reason in
+ * AM_GetLastErrMsg, e.g. "Cannot create file <path>: Permission denied"); the words held before
+ * then stay in force, so every text keeps the scores it had. */
 AMONEL_API int AM_ImportUserDict(const char* sFilePath, int bSaveDict);
 /* With bInputOutput true: imports the positive lexicon in place of earlier imports, then adds the
  * negative lexicon to it; the sum of both counts. With false: nothing happens, 0. */
@@ -82,8 +88,8 @@ AMONEL_API const char* AM_GetSentencePoint(const char* sSentenceO);
 /* (positive + negative) / (positive - negative) of a text scored as one sentence: from -1 to 1;
  * NaN for a text without a non-zero sentiment value (test with isnan); 0 when not started. */
 AMONEL_API double AM_GetSentimentPoint(const char* sSentenceO);
-/* Scores every "*.txt" file below sPath as one text and writes sPath + "/SentimentRankResult.xls":
- * comma-separated values in UTF-8 with a byte-order mark, a summary line (files, negative files
+/* Scores every "*.txt" file below sPath as one text and writes sPath + "/SentimentRankResult.xls",
+ * a text file whatever its name says (not a spreadsheet): comma-separated values in UTF-8 with a byte-order mark, a summary line (files, negative files
  * and share, positive files and share), a heading line and one line per file with text, from the
  * most negative score up (file name, score, positive, negative, the marked-up text). Progress goes
  * to the standard output. The report's path; null when it cannot be written. */

@@ -37,15 +37,18 @@ extern "C" {
 /* Bytes the result buffer of QVAM_GetParagraphSent and QVAM_GetFileSent must hold. */
 #define QVAM_RESULT_CAPACITY 1024
 
-/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current
- * directory). The third argument is not read. 1 on success, 0 with the reason in
- * QVAM_GetLastErrorMsg(). */
+/* Starts the library on the start folder sInitDirPath (null or "": the current directory).
+ * The start folder's Data/Configure.xml is read; the shipped tables come from
+ * the data directory its DataPath key names (else from its Data/ itself), and everything the
+ * library writes goes into its Data/ (README, "Start folders"; lexical-suite-init makes one). The third argument is not read. 1 on success, 0 with the reason in
+ * QVAM_GetLastErrorMsg(); a second start while the library runs answers 1 and changes nothing. */
 QVSENTIMENTANALYSIS_API int QVAM_Inits(const char* sInitDirPath, int encode, const char* sLicenceCode);
 QVSENTIMENTANALYSIS_API void QVAM_Exits(void);
 /* Imports a list of "word TAG" lines (the emotion words, in the start encoding) into the field
- * dictionary, which is saved in the data folder (later starts load it when Configure.xml has
- * <FieldDict>on</FieldDict>); with bOverwrite the words of earlier imports are dropped. The number
- * of lines taken, 0 on failure. */
+ * dictionary, which is saved in the start folder's Data/ (later starts load it when Configure.xml
+ * has <FieldDict>on</FieldDict>); with bOverwrite the words of earlier imports are dropped. The
+ * number of lines taken; 0 when the file cannot be read or the dictionary cannot be saved (the
+ * path and the reason in QVAM_GetLastErrorMsg), and the words held before stay in force. */
 QVSENTIMENTANALYSIS_API int QVAM_ImportUserDict(const char* lpszFilename, bool bOverwrite);
 /* Counts the emotion words of a paragraph into szRes (QVAM_RESULT_CAPACITY bytes). False with szRes
  * "" for a null or empty paragraph (a log line, no last-error text) and before QVAM_Inits or after
