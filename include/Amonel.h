@@ -56,7 +56,7 @@ AMONEL_API const char* AM_GetLastErrMsg(void);
  * Data/). Despite its name, bSaveDict does not choose whether to save: non-zero REPLACES the words
  * of earlier imports with the file's, 0 adds the file's words to them. The number of lines taken;
  * 0 when the file cannot be read or the dictionary cannot be saved (the path and the reason in
- * AM_GetLastErrMsg, e.g. "Cannot create file <path>: Permission denied"); the words held before
+ * AM_GetLastErrMsg, e.g. "Fail write file <path>: Permission denied"); the words held before
  * then stay in force, so every text keeps the scores it had. */
 AMONEL_API int AM_ImportUserDict(const char* sFilePath, int bSaveDict);
 /* With bInputOutput true: imports the positive lexicon in place of earlier imports, then adds the

@@ -155,6 +155,32 @@ mkdir "$home/results"
 run vorsk_demo "$c/vorsk_demo" "$start" "$c/vorsk_keywords.txt" "$c/sample_news.txt" "$c/vorsk_folder" \
   "$home/results" 1
 expect vorsk_demo '^Keyword lines imported: [1-9]'
+# Started on the installation itself, the libraries read but cannot write: each write answers
+# failure, and the last-error text names the path and the reason.
+cat >"$client/readonly_probe.cpp" <<'PROBE'
+#include <cstdio>
+#include "Ordane.h"
+#include "QVSentimentAnalysis.h"
+#include "VorskAPI.h"
+int main(int, char** argv) {
+  if (VK_Init(argv[1], 1, nullptr) != 1 || QVAM_Inits(argv[1], 1, nullptr) != 1) return 1;
+  const int nKeywords = VK_ImportUserDict(argv[2], true, false, 0);
+  std::printf("VK_ImportUserDict %d: %s\n", nKeywords, VK_GetLastErrorMsg());
+  const int nEmotion = QVAM_ImportUserDict(argv[3], true);
+  std::printf("QVAM_ImportUserDict %d: %s\n", nEmotion, QVAM_GetLastErrorMsg());
+  const int nOrdane = OD_Init(argv[1], 1, 0, nullptr);
+  std::printf("OD_Init %d: %s\n", nOrdane, OD_GetLastErrorMsg());
+  return 0;
+}
+PROBE
+# shellcheck disable=SC2046
+c++ -std=c++17 -o "$client/readonly_probe" "$client/readonly_probe.cpp" $(pkg-config --cflags --libs vorskapi qvsentimentanalysis ordane)
+chmod a+rx "$client/readonly_probe"
+run readonly_probe "$client/readonly_probe" "$share" "$c/vorsk_keywords.txt" "$c/emotion_words.txt"
+for call in VK_ImportUserDict QVAM_ImportUserDict OD_Init; do
+  expect readonly_probe "^$call 0: .*$share/Data/.*: Permission denied\$"
+done
+
 for written in UserDict.pdat FieldDict.pdat sentiment.pdat Ordane Vorskner; do
   [ -e "$start/Data/$written" ] || [ "$written" = UserDict.pdat ] ||
     { echo "the start folder has no Data/$written"; exit 1; }
@@ -168,3 +194,5 @@ echo "every example built against the installed copy and run by an ordinary user
 awk '/Keywords:/ { getline; print "  kelmar_demo: " substr($0, 1, 100); exit }' "$work/kelmar_demo.out"
 grep -m1 '^  class:' "$work/ordane_demo.out" | sed 's/^ */  ordane_demo: /'
 grep -m1 'imported' "$work/vorsk_demo.out" | sed 's/^/  vorsk_demo: /'
+echo "started on the read-only installation itself, each write fails and says where and why:"
+sed 's/^/  /' "$work/readonly_probe.out"
