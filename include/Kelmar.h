@@ -69,12 +69,16 @@ KELMAR_API const char* Kelmar_GetLastErrorMsg(void);
 KELMAR_API const char* Kelmar_GetKeyWords(const char* sLine, int nMaxKeyLimit, int nFormat);
 KELMAR_API const char* Kelmar_GetFileKeyWords(const char* sFilename, int nMaxKeyLimit, int nFormat);
 
-/* Words (first token of each line of the file, saved as Data/KeyBlackList.pdat) and tags never
- * given as keywords; the number of words imported (0 when sFilename is null). sPOSBlacklist lists
+/* Words (first token of each line of the file, saved as the start folder's Data/KeyBlackList.pdat)
+ * and tags never given as keywords; the number of words imported (0 when sFilename is null, or
+ * when the list cannot be saved: the path and the reason in Kelmar_GetLastErrorMsg). sPOSBlacklist lists
  * tags, each followed by "#": "m#t#" drops numerals and time words ("#m#t#" is the same list);
  * "" clears the list, null keeps it. The tag list lives until the next start. */
 KELMAR_API unsigned int Kelmar_ImportKeyBlackList(const char* sFilename, const char* sPOSBlacklist);
-/* User dictionary: "word tag" lines of a file, single words, clearing, saving and removal. */
+/* User dictionary: "word tag" lines of a file, single words, clearing, saving and removal. The
+ * import saves the field dictionary, Kelmar_SaveTheUsrDic the user dictionary, in the start
+ * folder's Data/; a save that fails answers 0 with the path and the reason in
+ * Kelmar_GetLastErrorMsg. */
 KELMAR_API unsigned int Kelmar_ImportUserDict(const char* sFilename, bool bOverwrite);
 KELMAR_API int Kelmar_AddUserWord(const char* sWord);
 KELMAR_API int Kelmar_CleanUserWord(void);

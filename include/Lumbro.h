@@ -75,7 +75,9 @@ LUMBRO_API unsigned long LMB_Batch_AddFile(const char* sFilename);
 LUMBRO_API unsigned long LMB_Batch_AddMem(const char* sText);
 LUMBRO_API int LMB_Batch_Complete(void);
 LUMBRO_API const char* LMB_Batch_GetResult(int nFormat);
-/* Adds the completed batch's new words to the user dictionary; their number. */
+/* Adds the completed batch's new words to the user dictionary and saves it in the start folder's
+ * Data/UserDict.pdat; their number. 0 when none was added or the dictionary cannot be saved (the
+ * path and the reason in LMB_GetLastErrorMsg; the words then stay in memory only). */
 LUMBRO_API unsigned int LMB_Result2UserDict(void);
 
 #ifdef __cplusplus
