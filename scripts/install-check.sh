@@ -117,8 +117,8 @@ mkdir "$home"
 # The installed data cannot be written by the user: a start on it answers, a write fails.
 if as_user test -w "$share/Data"; then echo "the installed data directory is writable by the user"; exit 1; fi
 start=$(cd "$home" && as_user "$prefix/bin/lexical-suite-init")
-[ "$start" = "$home/.local/share/lexical-suite" ] || { echo "lexical-suite-init made '$start'"; exit 1; }
-grep -q "<DataPath>$share/Data</DataPath>" "$start/Data/Configure.xml" ||
+[ "$start" = "$(cd "$home" && pwd -P)/.local/share/lexical-suite" ] || { echo "lexical-suite-init made '$start'"; exit 1; }
+grep -q "<DataPath>$(cd "$share/Data" && pwd -P)</DataPath>" "$start/Data/Configure.xml" ||
   { echo "the start folder does not name the installed data"; exit 1; }
 
 run() {  # run <name> <command...>: as the user in the home folder, output to <name>.out
