@@ -191,3 +191,37 @@ TEST_F(StartFolder, AFailedWriteAnswersFailureWithThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PellanorWordsApi : libtest::FunctionTable {
+  using FunctionTable::FunctionTable;
+  LIBTEST_FN(Init, PL_Init);
+  LIBTEST_FN(Exit, PL_Exit);
+  LIBTEST_FN(AddUserWord, PL_AddUserWord);
+  LIBTEST_FN(ParseDocE, PL_ParseDocE);
+  LIBTEST_FN(GetResult, PL_GetResult);
+  LIBTEST_FN(ReleaseHandle, PL_ReleaseHandle);
+  LIBTEST_FN(GetLastErrorMsg, PL_GetLastErrorMsg);
+};
+
+// List 5 of the document-extraction library holds the words tagged gn, gw, gt, ga or gr near the
+// start and the end of a document: none until the user dictionary gives a word such a tag.
+TEST_F(StartFolder, GTaggedWordsComeFromTheUserDictionary) {
+  libtest::Client<PellanorWordsApi> pellanor;
+  ASSERT_TRUE(pellanor.Open("Pellanor"));
+  ASSERT_EQ(pellanor->Init(Start().c_str(), 1, nullptr), 1) << pellanor->GetLastErrorMsg();
+  const char* text = "量子纠缠态实验今天在北京完成，研究人员表示结果令人满意。";
+  DOC_PARSER_HANDLE h = pellanor->ParseDocE(text, "", false, 0x100);
+  ASSERT_NE(h, 0u);
+  EXPECT_STREQ(pellanor->GetResult(h, 5), "") << "no shipped table gives a g tag";
+  pellanor->ReleaseHandle(h);
+  ASSERT_EQ(pellanor->AddUserWord("量子纠缠态 gn"), 1) << pellanor->GetLastErrorMsg();
+  h = pellanor->ParseDocE(text, "", false, 0x100);
+  ASSERT_NE(h, 0u);
+  EXPECT_NE(std::string(pellanor->GetResult(h, 5)).find("量子纠缠态"), std::string::npos) << pellanor->GetResult(h, 5);
+  pellanor->ReleaseHandle(h);
+  pellanor->Exit();
+}
+
+}  // namespace
