@@ -1,4 +1,5 @@
-// A client of the summary library: a summary of a text file of at most 300 bytes.
+// A client of the summary library: a summary of a text file within a limit of 300 bytes, counted
+// in GBK (about 150 Chinese characters; the UTF-8 answer is about half as long again).
 // Usage: summary_demo <start-dir holding Data> <text file> [encoding: 0 GBK, 1 UTF-8, -1 detect]
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     AB_Exit();
     return 1;
   }
-  std::printf("Summary:\n%s\n", summary);
+  std::printf("Summary (limit 300 bytes of GBK, about 150 characters):\n%s\n", summary);
   AB_Exit();
   return 0;
 }

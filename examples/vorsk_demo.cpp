@@ -1,7 +1,8 @@
 // A client of the keyword-scan library: imports a keyword list into filter 0, scans a text file (the
 // classes hit and the detailed record), then scans a folder on two threads and prints the ranked
 // table of the merged results.
-// Usage: vorsk_demo <start-dir holding Data> <keyword list> <text file> <folder> [encoding: 0 GBK, 1 UTF-8]
+// Usage: vorsk_demo <start-dir holding Data> <keyword list> <text file> <folder> <result-folder>
+//        [encoding: 0 GBK, 1 UTF-8]
 // The keyword list, the text and the printed answers are in the given encoding (UTF-8 by default).
 #include <iconv.h>
 

@@ -10,7 +10,7 @@
  * marks a negator (it turns the sign of a value in its own clause, below), "Object" an object
  * word, "RemSent" a word that removes its sentence from the object results (below). The build's
  * data folder holds a seed lexicon, Data/SentimentLexicon.txt (UTF-8). Imported words outlive a
- * restart when Data/Configure.xml has <FieldDict>on</FieldDict>.
+ * restart when the start folder's Data/Configure.xml has <FieldDict>on</FieldDict>.
  *
  * Negation stays in its clause. A negator turns the sign of the first value after it in the same
  * clause and of no other: a clause ends at ， , 、 ； ; ： : and at the end of the sentence, and a
@@ -58,19 +58,25 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-/* Starts the library on sDataPath + "/Data" (null or "": the current directory). The third
- * argument is not read. 1 started; 0 when the core does not start (the last-error text ends with
+/* Starts the library on the start folder sDataPath (null or "": the current directory).
+ * The start folder's Data/Configure.xml is read; the shipped tables come from
+ * the data directory its DataPath key names (else from its Data/ itself), and everything the
+ * library writes goes into its Data/ (README, "Start folders"; lexical-suite-init makes one). The third argument is not read. 1 started; 0 when the core does not start (the last-error text ends with
  * " TAVRO Segment init failed! In Data Path=" and the folder) or, for encodings 1 to 5, when the
- * code tables cannot be loaded. A second AM_Init stops the library first and starts it again. */
+ * code tables cannot be loaded. A second AM_Init while the library runs stops it (every string it returned dies) and
+ * starts it again from sDataPath. */
 AMONEL_API int AM_Init(const char* sDataPath, int encode, const char* sLicenceCode);
 /* Stops the library; every string it returned dies. Always 1 (also when it was not started). */
 AMONEL_API int AM_Exit(void);
 /* The text of the last failure (UTF-8 when started with encode 1). Never null. */
 AMONEL_API const char* AM_GetLastErrMsg(void);
 
-/* Imports a lexicon file into the field dictionary (saved in the data folder); with bSaveDict
- * non-zero the words of earlier imports are dropped, else the file's words join them. The number
- * of lines taken; 0 when the file cannot be read. */
+/* Imports a lexicon file into the field dictionary, which is always saved (in the start folder's
+ * Data/). Despite its name, bSaveDict does not choose whether to save: non-zero REPLACES the words
+ * of earlier imports with the file's, 0 adds the file's words to them. The number of lines taken;
+ * 0 when the file cannot be read or the dictionary cannot be saved (the path and the reason in
+ * AM_GetLastErrMsg, e.g. "Fail write file <path>: Permission denied"); the words held before
+ * then stay in force, so every text keeps the scores it had. */
 AMONEL_API int AM_ImportUserDict(const char* sFilePath, int bSaveDict);
 /* With bInputOutput true: imports the positive lexicon in place of earlier imports, then adds the
  * negative lexicon to it; the sum of both counts. With false: nothing happens, 0. */
@@ -102,10 +108,10 @@ AMONEL_API const char* AM_GetSentencePoint(const char* sSentenceO);
 /* (positive + negative) / (positive - negative) of a text scored as one sentence: from -1 to 1;
  * 0 for a text without a non-zero sentiment value, and when not started. */
 AMONEL_API double AM_GetSentimentPoint(const char* sSentenceO);
-/* Scores every "*.txt" file below sPath as one text and writes sPath + "/SentimentRankResult.xls":
- * comma-separated values in UTF-8 with a byte-order mark, a summary line (files, negative files
- * and share, positive files and share), a heading line and one line per file, from the most
- * negative score up (file name, score, positive, negative, the marked-up text), then one line per
+/* Scores every "*.txt" file below sPath as one text and writes sPath + "/SentimentRankResult.xls",
+ * a text file whatever its name says (not a spreadsheet): comma-separated values in UTF-8 with a
+ * byte-order mark, a summary line (files, negative files and share, positive files and share), a
+ * heading line and one line per file, from the most negative score up (file name, score, positive, negative, the marked-up text), then one line per
  * file that could not be read, with empty score cells and "(not read: <reason>)" as its text.
  * Files of any size are read in pieces of at most 1 MB (whole lines, a longer line cut between
  * characters), each scored as one text, so memory stays a small multiple of the largest file's

@@ -45,9 +45,12 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-/* Starts the library on the data folder sInitDirPath + "/Data": sInitDirPath is the folder that
- * holds Data/ (null or "": the current directory), e.g. "build" or "<prefix>/share/lexical-suite".
- * The third argument is not read. 1 on success, 0 with the reason in Kelmar_GetLastErrorMsg().
+/* Starts the library on the start folder sInitDirPath (null or "": the current directory), e.g.
+ * "build" or the folder lexical-suite-init printed. The start folder's Data/Configure.xml is read; the shipped tables come from
+ * the data directory its DataPath key names (else from its Data/ itself), and everything the
+ * library writes goes into its Data/ (README, "Start folders"; lexical-suite-init makes one).
+ * The third argument is not read. A second start while the library runs answers 1 and changes
+ * nothing. 1 on success, 0 with the reason in Kelmar_GetLastErrorMsg().
  *
  * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes no log lines (only the start's
  * first line, "TAVRO_Init started", which comes before the file is read: the first start of a
@@ -66,12 +69,16 @@ KELMAR_API const char* Kelmar_GetLastErrorMsg(void);
 KELMAR_API const char* Kelmar_GetKeyWords(const char* sLine, int nMaxKeyLimit, int nFormat);
 KELMAR_API const char* Kelmar_GetFileKeyWords(const char* sFilename, int nMaxKeyLimit, int nFormat);
 
-/* Words (first token of each line of the file, saved as Data/KeyBlackList.pdat) and tags never
- * given as keywords; the number of words imported (0 when sFilename is null). sPOSBlacklist lists
+/* Words (first token of each line of the file, saved as the start folder's Data/KeyBlackList.pdat)
+ * and tags never given as keywords; the number of words imported (0 when sFilename is null, or
+ * when the list cannot be saved: the path and the reason in Kelmar_GetLastErrorMsg). sPOSBlacklist lists
  * tags, each followed by "#": "m#t#" drops numerals and time words ("#m#t#" is the same list);
  * "" clears the list, null keeps it. The tag list lives until the next start. */
 KELMAR_API unsigned int Kelmar_ImportKeyBlackList(const char* sFilename, const char* sPOSBlacklist);
-/* User dictionary: "word tag" lines of a file, single words, clearing, saving and removal. */
+/* User dictionary: "word tag" lines of a file, single words, clearing, saving and removal. The
+ * import saves the field dictionary, Kelmar_SaveTheUsrDic the user dictionary, in the start
+ * folder's Data/; a save that fails answers 0 with the path and the reason in
+ * Kelmar_GetLastErrorMsg. */
 KELMAR_API unsigned int Kelmar_ImportUserDict(const char* sFilename, bool bOverwrite);
 KELMAR_API int Kelmar_AddUserWord(const char* sWord);
 KELMAR_API int Kelmar_CleanUserWord(void);

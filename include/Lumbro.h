@@ -44,9 +44,12 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-/* Starts the library on the data folder sInitDirPath + "/Data": sInitDirPath is the folder that
- * holds Data/ (null or "": the current directory), e.g. "build" or "<prefix>/share/lexical-suite".
- * The third argument is not read. 1 on success, 0 with the reason in LMB_GetLastErrorMsg().
+/* Starts the library on the start folder sInitDirPath (null or "": the current directory), e.g.
+ * "build" or the folder lexical-suite-init printed. The start folder's Data/Configure.xml is read; the shipped tables come from
+ * the data directory its DataPath key names (else from its Data/ itself), and everything the
+ * library writes goes into its Data/ (README, "Start folders"; lexical-suite-init makes one).
+ * The third argument is not read. A second start while the library runs answers 1 and changes
+ * nothing. 1 on success, 0 with the reason in LMB_GetLastErrorMsg().
  *
  * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes no log lines (only the start's
  * first line, "TAVRO_Init started", which comes before the file is read: the first start of a
@@ -72,7 +75,9 @@ LUMBRO_API unsigned long LMB_Batch_AddFile(const char* sFilename);
 LUMBRO_API unsigned long LMB_Batch_AddMem(const char* sText);
 LUMBRO_API int LMB_Batch_Complete(void);
 LUMBRO_API const char* LMB_Batch_GetResult(int nFormat);
-/* Adds the completed batch's new words to the user dictionary; their number. */
+/* Adds the completed batch's new words to the user dictionary and saves it in the start folder's
+ * Data/UserDict.pdat; their number. 0 when none was added or the dictionary cannot be saved (the
+ * path and the reason in LMB_GetLastErrorMsg; the words then stay in memory only). */
 LUMBRO_API unsigned int LMB_Result2UserDict(void);
 
 #ifdef __cplusplus

@@ -7,15 +7,20 @@
  * feature files of the instance and keeps no model in memory: an instance classifies after
  * OD_LoadTrainResult, also in a later process (same handle, hence the same files).
  *
- * Files: every instance keeps its files in <dir>/Data//Ordane/ (created by OD_Init when missing)
- * under the prefix "Channel<handle>_".
+ * Files: every instance keeps its files in <start folder>/Data/Ordane/ (created by OD_Init when
+ * missing; the start folder's own Data/, also when its Configure.xml names a shared data
+ * directory) under the prefix "Channel<handle>_". A file that cannot be written fails the call,
+ * and the last-error text names its path and the reason.
  *
  * Encodings: with encode 1 the texts (and file contents) are UTF-8 and converted to GBK; with any
  * other code they are taken as GBK. Class names are stored and answered byte for byte as given,
  * and the numbers of the extended answer are ASCII.
  *
- * Results: a returned class string belongs to the instance and stays valid until the next call on
- * that instance (or its deletion, or OD_Exit); copy it to keep it. Never free it.
+ * Results: a returned class string lives in a buffer of the instance and stays valid until the
+ * next call on that instance (or its deletion, or OD_Exit): the next OD_Classify or
+ * OD_ClassifyFile on it writes its answer into the buffer of OD_Classify's answer, the next
+ * OD_ClassifyEx or OD_ClassifyExFile into OD_ClassifyEx's, so an earlier pointer then shows the
+ * new answer. Calls on other instances leave it alone. Copy a result to keep it; never free it.
  *
  * Threads: calls on different instances may run at once, and OD_NewInstance and OD_DeleteInstance
  * may run beside them; calls on one instance are served one at a time. OD_Init and OD_Exit must not
@@ -34,9 +39,13 @@
 extern "C" {
 #endif
 
-/* Starts the library on sInitDirPath + "/Data" (null or "": the current directory). nFeatureCount
- * and the last argument are not read: instance 0 keeps up to 1000 features. 1 started; 0 when it
- * is already started or a step failed (reason in OD_GetLastErrorMsg). */
+/* Starts the library on the start folder sInitDirPath (null or "": the current directory): the
+ * code tables come from the data directory its Data/Configure.xml names (DataPath key, else its
+ * Data/), the instances' files go into its Data/Ordane/. nFeatureCount and the last argument are
+ * not read: instance 0 keeps up to 1000 features. 1 started; 0 when a step failed (reason in
+ * OD_GetLastErrorMsg, e.g. "Cannot write <path>: <reason>" when Data/Ordane/ cannot be made) and
+ * also when the library is already started: a second OD_Init answers 0 and leaves the running
+ * library, its encoding and its instances as they are (OD_Exit first to start anew). */
 ORDANE_API int OD_Init(const char* sInitDirPath, int encode, int nFeatureCount, const char* sLicenceCode);
 /* Deletes every instance (their files stay) and stops the library. */
 ORDANE_API void OD_Exit(void);

@@ -30,8 +30,10 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current
- * directory). The third argument is not read. 1 on success, 0 with the reason in
+/* Starts the library on the start folder sInitDirPath (null or "": the current directory).
+ * The start folder's Data/Configure.xml is read; the shipped tables come from
+ * the data directory its DataPath key names (else from its Data/ itself), and everything the
+ * library writes goes into its Data/ (README, "Start folders"; lexical-suite-init makes one). The third argument is not read. 1 on success, 0 with the reason in
  * PS_GetLastErrorMsg(): "Fail read encoding recognition file <path>" when encoding -1 finds no
  * detection model, a code-table error for encodings 1 to 4, or the core's reason. A second start
  * replaces the first one's conversion set-up. */
@@ -54,6 +56,14 @@ PARISOL_API double PS_ComputeKeySim(const char* sText1, const char* sText2);
 
 #ifdef __cplusplus
 }
+
+/* C++ only, and with C++ linkage: the order in which PS_ComputeKeySim merges two keyword lists.
+ * A keyword record (_tWordAV) of the library's core, with its word, weight and, in pos_id, the
+ * keyword's id in the comparison's vocabulary; cmp_handle(a, b) is a.pos_id < b.pos_id. The
+ * record's layout is the core's own and is not published: a client holds records only through
+ * pointers or references the library gave it. */
+struct _tWordAV;
+PARISOL_API bool cmp_handle(const _tWordAV& a, const _tWordAV& b);
 #endif
 
 #endif /* PARISOL_H */

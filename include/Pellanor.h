@@ -10,7 +10,10 @@
  *
  * Lists (nPellanType) and the bits of nFuncRequired that ask for them:
  *   0 persons (0x1), 1 places (0x2), 2 organisations (0x4), 3 the first five keywords (always),
- *   4 authors (0x10), 5 g-tagged words near the start and end (0x100), 6 countries and 7 provinces
+ *   4 authors (0x10), 5 "g-tagged words" (0x100): words whose tag is g followed by n, w, t, a or r
+ *   (gn, gw, gt, ga, gr) among the first 30 and the last 30 words of the document. No shipped
+ *   table gives these tags, so the list stays empty until the caller's user dictionary does
+ *   (PL_AddUserWord("词语 gn"), or a PL_ImportUserDict line "词语 gn"); 6 countries and 7 provinces
  *   of the places of list 1 (any bit), 8 a summary (0x800 with bSummaryNeeded), 9 positive and
  *   10 negative sentiment words as word/score# (0x1000 with 0x2000), 11 the text without markup
  *   (any bit), 12 time words (0x4000), 13 + k the words of the k-th part of speech of sUserDefPos.
@@ -38,8 +41,11 @@ extern "C" {
 /* A document's handle: pointer-sized; 0 means no document. */
 typedef unsigned long DOC_PARSER_HANDLE;
 
-/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current
- * directory), which must hold the location tables ("location.pdat", ".wordlist", ".map", ".ung").
+/* Starts the library on the start folder sInitDirPath (null or "": the current directory), whose
+ * data directory must hold the location tables ("location.pdat", ".wordlist", ".map", ".ung").
+ * The start folder's Data/Configure.xml is read; the shipped tables come from
+ * the data directory its DataPath key names (else from its Data/ itself), and everything the
+ * library writes goes into its Data/ (README, "Start folders"; lexical-suite-init makes one).
  * The third argument is not read. 1 on success, 0 with the reason in PL_GetLastErrorMsg(); without
  * the location tables the core is not started. */
 PELLANOR_API int PL_Init(const char* sInitDirPath, int nEncoding, const char* sLicenceCode);

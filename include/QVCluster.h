@@ -46,8 +46,10 @@
 extern "C" {
 #endif
 
-/* Starts the library on the data folder sInitDirPath + "/Data" (null or "": the current directory
- * + "/Data"), e.g. "build" or "<prefix>/share/lexical-suite". sUnused is not read. encode as above.
+/* Starts the library on the start folder sInitDirPath (null or "": the current directory), e.g.
+ * "build" or the folder lexical-suite-init printed: it reads its tables from the data directory
+ * that the folder's Data/Configure.xml names in its DataPath key (else from its Data/) and writes
+ * nothing there. sUnused is not read. encode as above.
  * True on success; false leaves the library unstarted (the reason goes to the error log; the last
  * message stays ""). A start stops an earlier one first, so nothing of it is carried over. */
 QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* sUnused, int encode);

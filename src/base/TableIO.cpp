@@ -266,7 +266,10 @@ bool CTableWriter::Open(const char* sFilename, bool bReport) {
   if (m_sTarget.empty()) return Fail("Cannot create file (empty name)");
   struct stat stOld;
   if (stat(sFilename, &stOld) == 0) {
-    if (!S_ISREG(stOld.st_mode)) return Fail("Cannot create file " + m_sTarget + ": not a regular file");
+    if (!S_ISREG(stOld.st_mode)) {
+      errno = S_ISDIR(stOld.st_mode) ? EISDIR : EINVAL;  // the reason for callers that report it
+      return Fail("Cannot create file " + m_sTarget + ": not a regular file");
+    }
     m_nMode = stOld.st_mode & 07777;
     if (char* pReal = realpath(sFilename, nullptr)) {
       m_sTarget = pReal;

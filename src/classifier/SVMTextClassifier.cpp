@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "dict/PDAT.h"
@@ -136,7 +138,9 @@ bool CSVMTextClassifier::preprocessor() {
   m_pVSM->GenerateVSM(training_set, features_num, 0);
   const int F = m_pVSM->GetFeatureSize();
   CTableWriter out;
-  bool ok = out.Open(FilePath(kTrainFile).c_str(), false);
+  const std::string path = FilePath(kTrainFile);
+  errno = 0;
+  bool ok = out.Open(path.c_str(), false);
   ok = ok && out.WriteInt32(static_cast<int32_t>(training_set.size())) && out.WriteInt32(F) &&
        out.WriteInt32(static_cast<uint16_t>(count_classnum));
   for (size_t i = 0; ok && i < training_set.size(); ++i) {
@@ -147,7 +151,7 @@ bool CSVMTextClassifier::preprocessor() {
   ok = ok && out.Commit();
   training_set.clear();
   if (!ok) {
-    ReportError("cannot write the training matrix " + ShownPath(FilePath(kTrainFile)));
+    ReportError(WriteFailure(ShownPath(FilePath(kTrainFile))));
     return false;
   }
   const bool classes = save_classes_checked();

@@ -1,10 +1,12 @@
 // The text form of the training matrix: a "D F K" line, then per document a line of F values
 // ("%f " above 0, "0 " otherwise) and a one-hot class line of K tokens.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/DataDirs.h"
 #include "base/Log.h"
 #include "SVMTextClassifier.h"
 #include "base/StringSplit.h"
@@ -39,6 +41,7 @@ bool CSVMTextClassifier::preprocessorTxt() {
   }
   const std::string path = FilePath("od_train.dat");
   CTableWriter out;
+  errno = 0;
   bool ok = out.Open(path.c_str(), false) && out.Printf("%d %d %d\n", static_cast<int>(training_set.size()), F, K);
   for (size_t i = 0; ok && i < training_set.size(); ++i) {
     TrainingData& vec = *training_set[i];
@@ -50,7 +53,7 @@ bool CSVMTextClassifier::preprocessorTxt() {
   ok = ok && out.Commit();
   training_set.clear();
   if (!ok) {
-    ReportError("cannot write the training matrix " + ShownPath(path));
+    ReportError(WriteFailure(ShownPath(path)));
     return false;
   }
   // Progress notes go to the log only; the last-error text is for failures.

@@ -10,6 +10,7 @@
 
 #include "base/BufferManager.h"
 #include "base/CallerEncoding.h"
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
@@ -132,7 +133,8 @@ bool ReadSettings(const int encode) {
   g_nPosMap = 0;
   g_pKeyPOSBlacklist.clear();
 
-  const std::string sConfPath = g_sDataPath + "/Configure.xml";
+  // The start folder's own Configure.xml, also when it names another data directory.
+  const std::string sConfPath = StateDir() + "/Configure.xml";
   char* sConf = nullptr;
   const size_t nConf = ReadFile(sConfPath.c_str(), &sConf);
   g_bLog = true;
@@ -265,8 +267,7 @@ int TAVRO_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*
   try {
     g_pCodeTranslator = nullptr;
     g_nEncodeType = encode;
-    GetDefaultPath(sInitDirPath);
-    g_sDataPath = g_sDefaultDir + "/Data";
+    SetStartFolder(sInitDirPath);
     bOk = ReadSettings(encode) && LoadChain() && CreateProcessors();
   } catch (const std::bad_alloc&) {
     SetLastErrorMessage("Out of memory while starting the core");

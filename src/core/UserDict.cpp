@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "core/TAVRO.h"
@@ -103,7 +104,7 @@ int TAVRO_CleanUserWord() {
 
 int TAVRO_SaveTheUsrDic() {
   if (!CoreIsActive()) return 0;
-  const std::string sPath = g_sDataPath + "/UserDict.pdat";
+  const std::string sPath = StateFileToWrite("UserDict.pdat");
   const std::string sBefore = GetLastErrorMessage();
   bool bSaved = false;
   {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
@@ -78,11 +79,11 @@ struct FieldEntry {
 
 // The entries of the previous import, read back from its files on disk (word texts by handle, tag
 // texts by handle), so that they carry over whatever this run loaded.
-void OldFieldEntries(const std::string& sDir, std::vector<FieldEntry>& entries) {
+void OldFieldEntries(const std::string& sWordFile, const std::string& sTagFile, std::vector<FieldEntry>& entries) {
   CWordList words(true);
   CWordList tags(false);
-  if (!words.Load((sDir + "FieldDict.wordlist").c_str())) return;
-  const bool bTags = tags.Load((sDir + "FieldDict.pos").c_str());
+  if (!words.Load(sWordFile.c_str())) return;
+  const bool bTags = tags.Load(sTagFile.c_str());
   for (int h = 0; h < words.GetBound(); ++h) {
     const char* sWord = words.GetWord(h);
     if (sWord == nullptr || *sWord == 0) continue;
@@ -183,10 +184,12 @@ unsigned int TAVRO_ImportUserDict(const char* sFilenameO, bool bOverwite) {
       DictCallLine(std::string("Failed Open file ") + (sFilenameO != nullptr ? sFilenameO : ""), true);
       return 0;
     }
-    const std::string sDir = g_sDataPath + "/";
     const std::string sLastError = GetLastErrorMessage();
     std::vector<FieldEntry> entries;
-    if (!bOverwite) OldFieldEntries(sDir, entries);
+    if (!bOverwite) {
+      OldFieldEntries(StateFileToRead(g_sDataPath, "FieldDict.wordlist"), StateFileToRead(g_sDataPath, "FieldDict.pos"),
+                      entries);
+    }
     unsigned int nTaken = 0;
     for (const std::string& sRaw : SplitImportLines(sContent, kMaxImportLine)) {
       FieldEntry e;
@@ -212,8 +215,8 @@ unsigned int TAVRO_ImportUserDict(const char* sFilenameO, bool bOverwite) {
     std::unique_ptr<CWordList> pWords(new CWordList(true));
     pWords->Import(infos, pDict.get(), false);
 
-    const std::vector<std::string> vecTargets = {sDir + "FieldDict.pdat", sDir + "FieldDict.pos",
-                                                 sDir + "FieldDict.wordlist"};
+    const std::vector<std::string> vecTargets = {StateFileToWrite("FieldDict.pdat"), StateFileToWrite("FieldDict.pos"),
+                                                 StateFileToWrite("FieldDict.wordlist")};
     std::string sFailed;
     const bool bSaved = SaveTogether(
         vecTargets,
@@ -281,7 +284,7 @@ unsigned int TAVRO_ImportKeyBlackList(const char* sFilenameO, const char* sPOSBl
       ++nWords;
     }
     pList->AddWordComplete();
-    const std::string sPath = g_sDataPath + "/KeyBlackList.pdat";
+    const std::string sPath = StateFileToWrite("KeyBlackList.pdat");
     const std::string sLastError = GetLastErrorMessage();
     // The dictionary's save writes a temporary file and renames it over the old one.
     if (!pList->Save(sPath.c_str())) {

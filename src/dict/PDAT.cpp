@@ -65,10 +65,14 @@ int32_t GetInt32(const unsigned char* p) {
 // file whole. Sets the last-error text on failure.
 bool CPDAT::WriteFileReplacing(const char* sTarget, const std::string& bytes) {
   CTableWriter writer;
+  errno = 0;
   if (writer.Open(sTarget, false) && writer.WriteBytes(bytes.data(), bytes.size()) && writer.Commit()) {
     return true;
   }
-  SetLastErrorMessage(std::string("Fail write file ") + (sTarget != nullptr ? sTarget : ""));
+  const int nError = errno;
+  std::string sText = std::string("Fail write file ") + (sTarget != nullptr ? sTarget : "");
+  if (nError != 0) sText += std::string(": ") + std::strerror(nError);
+  SetLastErrorMessage(sText);
   return false;
 }
 

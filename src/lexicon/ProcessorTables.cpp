@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "dict/IDMaps.h"
@@ -146,8 +147,9 @@ class CLoader {
       if (!Require(m_t.pPersonFSA, new (std::nothrow) CFSA(), d + "nr.fsa", kErrorLine)) return false;
     }
     if (m_plan.bOrganization) OrganizationRoles(d);
-    if (m_plan.bKeyBlackList && !LoadTableInto(m_t.pKeyBlackList, new (std::nothrow) CPDAT(0), d + "KeyBlackList.pdat")) {
-      Fail("Cannot open file ", d + "KeyBlackList.pdat", kTwoErrorLines, false);
+    const std::string sBlackList = StateFileToRead(sDataPath, "KeyBlackList.pdat");
+    if (m_plan.bKeyBlackList && !LoadTableInto(m_t.pKeyBlackList, new (std::nothrow) CPDAT(0), sBlackList)) {
+      Fail("Cannot open file ", sBlackList, kTwoErrorLines, false);
     }
     return !m_plan.bEnglish || English(d);
   }
@@ -209,7 +211,8 @@ bool LoadTables(const std::string& sDataPath, const TableLoadPlan& plan, std::st
 }
 
 void LoadOptionalTables(const std::string& sDataPath, const OptionalTablePlan& plan, LexiconTableSet& tables) {
-  const std::string d = sDataPath + "/";
+  // Dictionaries the libraries write: the start folder's own copy first (DataDirs.h).
+  auto d = [&sDataPath](const char* sName) { return StateFileToRead(sDataPath, sName); };
   // A dictionary that does not load is reported and left out; the start goes on without it.
   auto report = [](const char* sPrefix, const std::string& sPath, bool bErrorLine) {
     const std::string sText = sPrefix + sPath;
@@ -220,32 +223,32 @@ void LoadOptionalTables(const std::string& sDataPath, const OptionalTablePlan& p
       WriteLog(sText);
     }
   };
-  if (plan.bUserDict && !LoadTableInto(tables.pUserDict, new (std::nothrow) CTrie(), d + "UserDict.pdat")) {
-    report("Cannot open user dictionary ", d + "UserDict.pdat", false);
+  if (plan.bUserDict && !LoadTableInto(tables.pUserDict, new (std::nothrow) CTrie(), d("UserDict.pdat"))) {
+    report("Cannot open user dictionary ", d("UserDict.pdat"), false);
   }
   if (plan.bFieldDict) {
-    if (!LoadTableInto(tables.pFieldDict, new (std::nothrow) CPDAT(0), d + "FieldDict.pdat")) {
-      report("Cannot open field dictionary ", d + "FieldDict.pdat", false);
+    if (!LoadTableInto(tables.pFieldDict, new (std::nothrow) CPDAT(0), d("FieldDict.pdat"))) {
+      report("Cannot open field dictionary ", d("FieldDict.pdat"), false);
     }
-    if (plan.bTagger && !LoadTableInto(tables.pFieldPOS, new (std::nothrow) CWordList(false), d + "FieldDict.pos")) {
-      report("Cannot open field dictionary POS data ", d + "FieldDict.pos", false);
+    if (plan.bTagger && !LoadTableInto(tables.pFieldPOS, new (std::nothrow) CWordList(false), d("FieldDict.pos"))) {
+      report("Cannot open field dictionary POS data ", d("FieldDict.pos"), false);
     }
   }
   if (plan.bGranularity) {
-    if (!LoadTableInto(tables.pGranDict, new (std::nothrow) CPDAT(0), d + "GranDict.pdat")) {
-      report("Cannot open Granularity dictionary ", d + "GranDict.pdat", true);
+    if (!LoadTableInto(tables.pGranDict, new (std::nothrow) CPDAT(0), d("GranDict.pdat"))) {
+      report("Cannot open Granularity dictionary ", d("GranDict.pdat"), true);
     }
-    if (plan.bTagger && !LoadTableInto(tables.pGranPOS, new (std::nothrow) CPOS(), d + "GranDict.pos")) {
-      report("Cannot open Granularity dictionary POS data ", d + "GranDict.pos", true);
+    if (plan.bTagger && !LoadTableInto(tables.pGranPOS, new (std::nothrow) CPOS(), d("GranDict.pos"))) {
+      report("Cannot open Granularity dictionary POS data ", d("GranDict.pos"), true);
     }
   }
   if (plan.bSentiment) {
-    if (!LoadTableInto(tables.pSentiDict, new (std::nothrow) CPDAT(0), d + "sentiment.pdat")) {
-      report("Cannot open file ", d + "sentiment.pdat", true);
+    if (!LoadTableInto(tables.pSentiDict, new (std::nothrow) CPDAT(0), d("sentiment.pdat"))) {
+      report("Cannot open file ", d("sentiment.pdat"), true);
     }
     // The dictionary without its scores is of no use.
-    if (!LoadTableInto(tables.pSentiScore, new (std::nothrow) CUnigram(-1), d + "sentiment.ung")) {
-      report("Cannot open file ", d + "sentiment.ung", true);
+    if (!LoadTableInto(tables.pSentiScore, new (std::nothrow) CUnigram(-1), d("sentiment.ung"))) {
+      report("Cannot open file ", d("sentiment.ung"), true);
       delete tables.pSentiDict;
       tables.pSentiDict = nullptr;
     }

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "dict/PDAT.h"
 #include "dict/Trie.h"
@@ -84,7 +85,7 @@ CTrie* UserDictForChange() {
   std::unique_ptr<CTrie> pTrie(new (std::nothrow) CTrie());
   if (pTrie == nullptr) return nullptr;
   if (!g_bUserDictFileRead && !g_sDataPath.empty()) {
-    const std::string sPath = g_sDataPath + "/UserDict.pdat";
+    const std::string sPath = StateFileToRead(g_sDataPath, "UserDict.pdat");
     std::error_code ec;
     if (std::filesystem::exists(sPath, ec) && !pTrie->Load(sPath.c_str())) {
       SetLastErrorMessage("Cannot open user dictionary " + sPath +

@@ -17,6 +17,7 @@
 #include "base/PathUtil.h"
 #include "Pinyin.h"
 #include "StagedFiles.h"
+#include "base/DataDirs.h"
 #include "base/TableIO.h"
 
 const CPinyin* g_pPinyin = nullptr;
@@ -184,7 +185,10 @@ bool CVorskData::Rebuild(const std::vector<Entry>& vecEntriesIn, std::unique_ptr
     const std::string folder = m_sCommFile.substr(0, m_sCommFile.rfind('/'));
     CStagedFiles files;
     const std::string& p = m_sCommFile;
-    bool ok = MakeFolders(folder) && keyDict->Save(files.Stage(p + "key.pdat").c_str()) &&
+    errno = 0;
+    const bool bFolder = MakeFolders(folder);
+    if (!bFolder) SetLastErrorMessage(WriteFailure(folder + "/"));
+    bool ok = bFolder && keyDict->Save(files.Stage(p + "key.pdat").c_str()) &&
               classDict->Save(files.Stage(p + "class.pdat").c_str()) &&
               keyList->Save(files.Stage(p + "key.wordlist").c_str()) &&
               classList->Save(files.Stage(p + "class.wordlist").c_str()) &&

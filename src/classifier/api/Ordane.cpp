@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "encoding/TableTranslator.h"
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
+#include "base/PathUtil.h"
 #include "base/ReadFile.h"
 #include "SVMTextClassifier.h"
 #include "core/TAVRO.h"
@@ -115,7 +118,9 @@ int OD_Init(const char* sInitDirPath, int encode, int /*nFeatureCount*/, const c
     ReportError("Error Init MERIDAN from " + Text(sInitDirPath));
     return 0;
   }
-  g_sDefaultDir = startDir + "/Data/";
+  // The code tables come from the data directory; models are written into the start folder's own
+  // Data/Ordane/ (base/DataDirs.h).
+  g_sDefaultDir = SharedDataDirOf(startDir) + "/";
   if (encode == 1) {
     std::unique_ptr<CCodeTran> translator(new CCodeTran(g_sDefaultDir.c_str(), 1));
     if (translator->GetStatus() != 1) {
@@ -124,11 +129,17 @@ int OD_Init(const char* sInitDirPath, int encode, int /*nFeatureCount*/, const c
     }
     g_pODCodeTranslator = std::move(translator);
   }
-  g_nEncoding = encode;
-  g_sDefaultDir += "/Ordane/";
-  g_sClassifierDir = g_sDefaultDir;
+  g_sClassifierDir = startDir + "/Data/Ordane/";
   // Nothing else creates the classifier directory, and every file of the instances lies in it.
-  mkdir(g_sClassifierDir.c_str(), 0755);
+  errno = 0;
+  if (!MakeFolders(g_sClassifierDir.substr(0, g_sClassifierDir.size() - 1))) {
+    ReportError(WriteFailure(g_sClassifierDir));
+    g_pODCodeTranslator.reset();
+    TAVRO_Exit();
+    return 0;
+  }
+  g_nEncoding = encode;
+  g_sDefaultDir = g_sClassifierDir;
   g_bSVMClassifierInit = 1;
   NewInstanceLocked(1000);
   return 1;

@@ -10,6 +10,7 @@
 
 #include "ClusterResult.h"
 #include "ParserCore.h"
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/TableIO.h"
@@ -89,7 +90,7 @@ QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* /*sUnused*/, 
     char cwd[4096];
     dir = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
   }
-  dir += "/Data";
+  dir = SharedDataDirOf(dir);  // the data directory the start folder names (base/DataDirs.h)
   sErrorLog.clear();
   for (CParserCore* core : {&theParserCore, &theSecondParserCore}) {
     if (!core->fn_bInit(dir.c_str(), nullptr)) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
@@ -192,7 +193,9 @@ int VK_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) 
   // The init directory, absolute: later calls never depend on the current directory. The core's
   // own data path is left to the core (a core started earlier keeps its path).
   const std::string sInitDir = AbsolutePath(GetDefaultPath(sInitDirPath));
-  const std::string sData = sInitDir + "/Data";
+  // The shipped tables come from the data directory the start folder names; its own Data/ holds
+  // Configure.xml and the keyword filters (base/DataDirs.h).
+  const std::string sData = SharedDataDirOf(sInitDir);
   SetLastErrorMessage("default path is " + sInitDir);
   WriteLog("default path is " + sInitDir);
   // The core runs in GBK for the scanner: g_nEncodeType stays 0, and the library converts.
@@ -232,7 +235,7 @@ int VK_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) 
   // The result-file key: the setting when Configure.xml names one, else the built-in default.
   std::string sConf;
   std::string sKey;
-  if (ReadFile((sData + "/Configure.xml").c_str(), sConf) > 0) GetXMLItemValue(sConf.c_str(), "VorskResultKey", sKey);
+  if (ReadFile((sInitDir + "/Data/Configure.xml").c_str(), sConf) > 0) GetXMLItemValue(sConf.c_str(), "VorskResultKey", sKey);
   SetResultFileKey(sKey.c_str());
   {
     std::lock_guard<std::mutex> lock(g_mutexVK);

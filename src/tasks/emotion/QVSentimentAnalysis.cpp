@@ -3,6 +3,8 @@
 // field dictionary imported by QVAM_ImportUserDict.
 #include "QVSentimentAnalysis.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,18 +20,6 @@
 #include "TextCut.h"
 
 namespace {
-
-// One emotion tag with its count in the current call; ordered by the tag alone.
-struct stKey {
-  std::string Key;
-  mutable int nCount = 0;  // not part of the order, so it may change inside a map
-  stKey() = default;
-  explicit stKey(const std::string& sKey) : Key(sKey) {}
-  bool operator<(const stKey& other) const { return Key < other.Key; }
-};
-// Tag -> category, and category -> count.
-using SentimentMap = std::map<stKey, int>;
-using CompuMap = std::map<int, int>;
 
 struct TagRow {
   const char* sTag;
@@ -51,34 +41,7 @@ constexpr size_t kFilePiece = size_t{1} << 20;
 // Result of the two calls that return a string.
 std::string g_sSentiAnalysisResult;
 
-void QVAM_InitMap(SentimentMap& sMap, CompuMap& cmp) {
-  for (const TagRow& row : kTags) sMap.emplace(stKey(row.sTag), row.nCategory);
-  for (int c = 0; c < kCategories; ++c) cmp.emplace(c, 0);
-}
-
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Counts the words of a tagged text ("word/tag" items separated by blanks) by the first two letters
-// of their tags. A word's tag is the text after its last "/", so a "/" inside a word (a URL, a
-// date, a fraction) never starts a tag; a tag of fewer than two letters counts for nothing.
-void StatSMap(SentimentMap& sMap, const char* sResult) {
-  if (sResult == nullptr) return;
-  const char* p = sResult;
-  while (*p != '\0') {
-    while (IsSeparator(*p)) ++p;
-    const char* pEnd = p;
-    while (*pEnd != '\0' && !IsSeparator(*pEnd)) ++pEnd;
-    const char* pSlash = nullptr;
-    for (const char* q = p; q < pEnd; ++q)
-      if (*q == '/') pSlash = q;
-    // A word before the tag: an item that is only a tag (or starts with its "/") is a "/" word.
-    if (pSlash != nullptr && pSlash > p && pEnd - pSlash > 2) {
-      const auto it = sMap.find(stKey(std::string(pSlash + 1, 2)));
-      if (it != sMap.end()) ++it->first.nCount;
-    }
-    p = pEnd;
-  }
-}
 
 // The seven count lines of a filled tag table.
 void FormatCounts(const SentimentMap& sMap, CompuMap& cmp, char* szRes) {
@@ -109,6 +72,49 @@ void CountPiece(SentimentMap& sMap, const std::string& sPiece) {
 }
 
 }  // namespace
+
+// The tag table's entries: one emotion tag, counted apart from its place in the order.
+stKey::stKey() : nCount(0) {}
+stKey::stKey(const std::string& sKey) : Key(sKey), nCount(0) {}
+bool stKey::operator<(const stKey& other) const { return Key < other.Key; }
+
+void QVAM_InitMap(SentimentMap& sMap, CompuMap& cmp) {
+  for (const TagRow& row : kTags) sMap.emplace(stKey(row.sTag), row.nCategory);
+  for (int c = 0; c < kCategories; ++c) cmp.emplace(c, 0);
+}
+
+// Counts the words of a tagged text ("word/tag" items separated by blanks) by the first two letters
+// of their tags. A word's tag is the text after its last "/", so a "/" inside a word (a URL, a
+// date, a fraction) never starts a tag; a tag of fewer than two letters counts for nothing.
+void StatSMap(SentimentMap& sMap, const char* sResult) {
+  if (sResult == nullptr) return;
+  const char* p = sResult;
+  while (*p != '\0') {
+    while (IsSeparator(*p)) ++p;
+    const char* pEnd = p;
+    while (*pEnd != '\0' && !IsSeparator(*pEnd)) ++pEnd;
+    const char* pSlash = nullptr;
+    for (const char* q = p; q < pEnd; ++q)
+      if (*q == '/') pSlash = q;
+    // A word before the tag: an item that is only a tag (or starts with its "/") is a "/" word.
+    if (pSlash != nullptr && pSlash > p && pEnd - pSlash > 2) {
+      const auto it = sMap.find(stKey(std::string(pSlash + 1, 2)));
+      if (it != sMap.end()) ++it->first.nCount;
+    }
+    p = pEnd;
+  }
+}
+
+bool IsFileExist(int encode) {
+  const char* sName = encode == 0 ? "userdict.txt" : encode == 1 ? "userdictutf8.txt" : nullptr;
+  return sName != nullptr && access(sName, F_OK) == 0;
+}
+
+void change(char* szCharge) {
+  if (szCharge == nullptr) return;
+  for (char* p = szCharge; *p != '\0'; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+}
 
 int QVAM_Inits(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
   if (StartTaskLibrary(sInitDirPath, encode) != 1) return 0;

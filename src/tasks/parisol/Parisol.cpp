@@ -16,6 +16,7 @@
 #include "base/IconvConvert.h"
 #include "encoding/TableTranslator.h"
 #include "encoding/EncodingDetector.h"
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "analysis/KeyWordRecords.h"
 #include "base/Log.h"
@@ -28,6 +29,9 @@
 #include "core/TAVRO.h"
 #include "TaskStart.h"
 #include "lexicon/UserDictAccess.h"
+
+// Keyword records ordered by their id in the comparison's vocabulary (exported, Parisol.h).
+bool cmp_handle(const _tWordAV& a, const _tWordAV& b) { return a.pos_id < b.pos_id; }
 
 namespace {
 
@@ -95,9 +99,6 @@ double PairCosine(const PairCounts& counts) {
   if (!(sum1 > 0) || !(sum2 > 0)) return 0;
   return dot / (std::sqrt(sum1) * std::sqrt(sum2));
 }
-
-// Keyword records ordered by their id in the comparison's vocabulary.
-bool cmp_handle(const _tWordAV& a, const _tWordAV& b) { return a.pos_id < b.pos_id; }
 
 // Cosine of two weighted keyword lists merged by id; 0 when a list is empty or all its weights
 // are 0 (a zero vector has no direction).
@@ -232,8 +233,7 @@ bool AddFileTerms(const char* sFilename, int nModel, bool bFirst, PairCounts& co
 int PS_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
   FreeConversion();
   g_nEncodeType4Sim = encode;
-  GetDefaultPath(sInitDirPath);
-  const std::string sData = g_sDefaultDir + "/Data";
+  const std::string sData = SetStartFolder(sInitDirPath);
   if (encode == -1) {
     const std::string sModel = sData + "/CodeTrans.model";
     if (CodeTrans_Initialize(sModel.c_str()) < 0) {

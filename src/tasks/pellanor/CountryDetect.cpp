@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "dict/PDAT.h"
 #include "analysis/PellanData.h"
+#include "base/DataDirs.h"
 #include "base/StringSplit.h"
 #include "lexicon/Unigram.h"
 #include "dict/WordList.h"
@@ -64,7 +65,7 @@ void AppendNames(char* sList, const std::vector<std::string>& names) {
 
 int CountryDetect_Init(const char* sDataPath) {
   CountryDetect_Exit();
-  const std::string sDir = std::string(sDataPath != nullptr ? sDataPath : "") + "/Data/";
+  const std::string sDir = SharedDataDirOf(sDataPath != nullptr ? sDataPath : "") + "/";
   const bool bOk = LoadTable(g_pLocationDict, sDir + "location.pdat", false, 0) &&
                    LoadTable(g_pLocationWordList, sDir + "location.wordlist", true, false, nullptr) &&
                    LoadTable(g_pLocationMap, sDir + "location.map", true) &&

@@ -21,7 +21,8 @@ extern CWordList* g_pLocationWordList;   // place id -> place name
 extern CIDMaps* g_pLocationMap;          // place id -> ids of the places that contain it
 extern CUnigram* g_pLocationUnigram;     // place id -> level: 1 country, 2 province, else other
 
-// Loads "location.pdat", ".wordlist", ".map" and ".ung" from sDataPath + "/Data/". 1 when all four
+// Loads "location.pdat", ".wordlist", ".map" and ".ung" from the data directory of the start folder
+// sDataPath (its Data/, or the folder its Configure.xml names: base/DataDirs.h). 1 when all four
 // loaded; otherwise 0 with all four freed, the failing path in the error file (and, from the
 // second file on, in the last-error text). Tables loaded before are freed first.
 int CountryDetect_Init(const char* sDataPath);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CountryDetect.h"
+#include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "analysis/KeyWordFinder.h"
 #include "base/Log.h"
@@ -73,8 +74,7 @@ bool ParseSentimentLine(const std::string& sLine, std::string& sWord, int& nScor
 
 int PL_Init(const char* sInitDirPath, int nEncoding, const char* /*sLicenceCode*/) {
   g_nEncodeType = nEncoding;
-  GetDefaultPath(sInitDirPath);
-  g_sDataPath = g_sDefaultDir + "/Data";
+  SetStartFolder(sInitDirPath);
   if (CountryDetect_Init(g_sDefaultDir.c_str()) != 1) return 0;
   if (StartTaskLibrary(sInitDirPath, nEncoding) != 1) {
     CountryDetect_Exit();
@@ -183,8 +183,8 @@ unsigned int PL_ImportSentimentDict(const char* sFilename) {
     pDict->AddWordComplete();
     auto pScore = std::make_unique<CUnigram>(pDict->GetLowerBound() + 1);
     for (const auto& entry : scores) pScore->AddFreq(pDict->Find(entry.first.c_str()), entry.second);
-    const std::string sDict = g_sDataPath + "/sentiment.pdat";
-    const std::string sScore = g_sDataPath + "/sentiment.ung";
+    const std::string sDict = StateFileToWrite("sentiment.pdat");
+    const std::string sScore = StateFileToWrite("sentiment.ung");
     const bool bDictSaved = pDict->Save(sDict.c_str());
     if (!bDictSaved || !pScore->Save(sScore.c_str())) {
       ReportError("Cannot Save user dictionary  " + (bDictSaved ? sScore : sDict));
