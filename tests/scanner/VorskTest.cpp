@@ -123,7 +123,7 @@ TEST_F(VorskTest, ModesOnATableOfTexts) {
       {"initials inside a word", "他说zgx很好", 0, {}, 0},
       {"no pinyin pass in mode 2", "我爱钟国", 2, {}, 0},
       {"pinyin in mode 1", "我爱钟国", 1, {"[音变]中国-->钟国"}, 1.5 * 6 * 4 / 6.0 * 8 / 9.0},
-      {"complex rule", "篮球比赛开始了", 2, {}, 4},
+      {"complex rule", "篮球比赛开始了", 2, {"篮球+比赛"}, 4},
       {"single character only", "中", 2, {}, 0},
   };
   for (const Case& c : cases) {
@@ -352,9 +352,10 @@ TEST_F(VorskTest, EmptyDictionaryAndEnglishText) {
   _tScanResult result;
   EXPECT_STREQ(nothing.ScanDetail(G("苹果").c_str(), result, 2), "");
   EXPECT_EQ(GetLastErrorMessage(), "Keyword Dictionary is Empty!");
-  // English text is not scanned, not even for English keywords.
+  // A text without Chinese characters is scanned like any other.
   Import("football sport 5\n苹果 水果 3\n");
-  EXPECT_STREQ(vorsk->ScanDetail("we like football very much", result, 2), "");
+  EXPECT_STRNE(vorsk->ScanDetail("we like football very much", result, 2), "");
+  EXPECT_EQ(vorsk->GetHits().size(), 1u);
   EXPECT_STRNE(vorsk->ScanDetail(G("我们 like football").c_str(), result, 2), "");
 }
 
