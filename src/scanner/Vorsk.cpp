@@ -381,9 +381,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
                                  }),
                   vecHits.end());
   }
-  if (pShape2Org != nullptr && pOrgStr != nullptr) {
-    // The glyph pass reports only hits on rewritten characters, at places the direct pass did not
-    // count: a place is counted once.
+  if (pShape2Org != nullptr && pOrgStr != nullptr && m_bGlyphBesideDirect) {
+    // Beside the direct pass, the glyph pass reports only hits on rewritten characters, at places
+    // the direct pass did not count: a place is counted once.
     vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
                                  [&](const _stTermPosition& hit) {
                                    _stTermPosition span;
@@ -413,7 +413,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
         _tScanResult glyph;
         glyph.org_file = result.org_file;
         glyph.filename = result.filename;
-        ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
+        m_bGlyphBesideDirect = true;
+  ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
+  m_bGlyphBesideDirect = false;
         if (glyph.illegal.hit_count > 0) {
           result = glyph;
           result.illegal.scan_val *= 2;
@@ -650,7 +652,9 @@ void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
   _tScanResult glyph;
   PlaceHits();
   const size_t nBefore = m_vecHits.size();
+  m_bGlyphBesideDirect = true;
   ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
+  m_bGlyphBesideDirect = false;
   if (glyph.illegal.hit_count == 0 && glyph.legal.hit_count == 0) return;
   for (size_t k = nBefore; k < m_vecHits.size(); ++k) m_vecHits[k].nPass = 1;
   std::stable_sort(m_vecHits.begin(), m_vecHits.end(),

@@ -175,6 +175,7 @@ class CVorsk {
   mutable bool m_bHitsPending = false;
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
+  bool m_bGlyphBesideDirect = false;  // the glyph pass runs after the direct pass's hits
   // Working space of the direct pass, kept between scans.
   std::vector<char> m_vecFirstOfKey;
   struct HitLookup {

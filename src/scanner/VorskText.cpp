@@ -126,8 +126,8 @@ void ScanStandard(const std::string& sIn, std::string& sOut, std::vector<int>& v
     if (n == 2) {
       const unsigned char t = s[i + 1];
       unit[nOut] = static_cast<int>(i);
-      if (c == 0xA3 && AsciiWordByte(static_cast<unsigned char>(t - 0x80))) {
-        // Full-width letters and digits, letters lower-cased like ASCII ones.
+      if (c == 0xA3 && t >= 0xA1 && t <= 0xFE) {
+        // Full-width ASCII (row A3), letters lower-cased like ASCII ones.
         const unsigned char a = static_cast<unsigned char>(t - 0x80);
         out[nOut++] = static_cast<char>(a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a);
       } else {

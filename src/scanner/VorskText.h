@@ -40,8 +40,8 @@ struct ScanText {
   _tScanHit HitAt(const _stTermPosition& hit, std::string_view sKeyword, int nPass) const;
 };
 
-// The scan form of a GBK text, the same for texts and keywords: full-width letters and digits as
-// ASCII ones, ASCII letters in lower case, a run of blanks, tabs and ideographic spaces
+// The scan form of a GBK text, the same for texts and keywords: the full-width ASCII forms (row A3)
+// as ASCII ("２．５" as "2.5"), ASCII letters in lower case, a run of blanks, tabs and ideographic spaces
 // as one blank between ASCII letters or digits and as nothing elsewhere; every other character
 // stays as it is, punctuation, line ends and digits included, so that a keyword matches only where
 // its own characters stand next to each other. vecUnit gets,
