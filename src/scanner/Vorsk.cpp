@@ -32,7 +32,6 @@
 
 namespace {
 
-const char kGlyphRule[] = "[\xD0\xCE\xB1\xE4]";  // [形变]
 
 // The detail window of a hit (sentence bounds within 15 bytes, clipped at the neighbouring hits).
 // A sentence bound beyond a neighbouring hit is clipped away whatever it is, so the walks for the
@@ -523,7 +522,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
         std::string sRule = sKeyword;
         std::string sMapped;
         if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
-          sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
+          sRule = std::string(GlyphRulePrefix()) + sKeyword + "-->" + sMapped;
         }
         bNewRule = !sRule.empty() && rules.Add(sRule);
       } else if (bDistinct) {
@@ -591,6 +590,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       vecDetail.Append(std::string_view(sText).substr(hitStart, hitEnd - hitStart));
       for (int r = 0; r < nRecords; ++r) vecDetail.Append("</class>");
       vecDetail.Append(std::string_view(sText).substr(hitEnd, nEnd - hitEnd));
+    } else if (!bShort) {
+      // Medium texts: the hit and the rest of its sentence too, so that the context shows the hit.
+      vecDetail.Append(std::string_view(sText).substr(hitStart, nEnd - hitStart));
     }
     if (!vecDetail.OpenText().empty()) {
       // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.

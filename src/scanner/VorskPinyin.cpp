@@ -9,11 +9,11 @@
 #include "Vorsk.h"
 #include "VorskData.h"
 #include "VorskText.h"
+#include "VorskGlobals.h"
 #include "text/LineCut.h"
 
 namespace {
 
-const char kSoundRule[] = "[\xD2\xF4\xB1\xE4]";  // [音变]
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -77,7 +77,7 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
     const std::string sSource = sText.substr(static_cast<size_t>(span.iStartPos), static_cast<size_t>(span.nWordLen));
     if (EqualIgnoringAsciiCase(sSource, sKeyword)) continue;
     // A new rule text weighs in full, a repeated one a tenth (as in the direct pass).
-    const double fFactor = result.AddRule(std::string(kSoundRule) + sKeyword + "-->" + sSource) ? 1.0 : 0.1;
+    const double fFactor = result.AddRule(std::string(SoundRulePrefix()) + sKeyword + "-->" + sSource) ? 1.0 : 0.1;
     CountHit(nKeyID);
     span.nHandle = nKeyID;
     PlaceHits();

@@ -270,3 +270,11 @@ std::string CallerTextToGbk(const char* sText) {
   }
   return sSrc;
 }
+
+const char* GlyphRulePrefix() {
+  return g_nVorskEncodeType == kEncodeBIG5 ? "[\xD0\xCE\xD7\x83]" : "[\xD0\xCE\xB1\xE4]";
+}
+
+const char* SoundRulePrefix() {
+  return g_nVorskEncodeType == kEncodeBIG5 ? "[\xD2\xF4\xD7\x83]" : "[\xD2\xF4\xB1\xE4]";
+}

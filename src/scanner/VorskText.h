@@ -58,3 +58,8 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text);
 std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer);
 // A text of the caller's encoding in GBK (the detected encoding for -1), no places kept.
 std::string CallerTextToGbk(const char* sText);
+
+// The rule prefixes of the glyph and pinyin passes, "[形变]" and "[音变]" (GBK): for BIG5 callers
+// written with the traditional 變, which BIG5 holds, so that they survive the answer's conversion.
+const char* GlyphRulePrefix();
+const char* SoundRulePrefix();

@@ -181,7 +181,8 @@ TEST_F(VorskTest, DetailWindowsBySize) {
       EXPECT_LT(detail.size(), text.size());
     }
     EXPECT_EQ(detail.find("<class name=") != std::string::npos, c.tags);
-    EXPECT_EQ(detail.find(hit) != std::string::npos, c.whole || c.tags);
+    // Every context shows its hit, whatever the text's size.
+    EXPECT_NE(detail.find(hit), std::string::npos);
   }
 }
 
@@ -283,8 +284,8 @@ TEST_F(VorskTest, DirectPassEqualsNaiveLongestMatch) {
   }
 }
 
-// The contexts of texts over 260 bytes: the sentence around each hit within 15 bytes, clipped at
-// the neighbouring hits, as the sentence bounds of the whole text give them (random texts and
+// The contexts of texts over 260 bytes: the sentence around each hit within 15 bytes, the hit
+// included, clipped at the neighbouring hits, as the sentence bounds of the whole text give them (random texts and
 // lists, fixed seed; texts that normalising leaves as they are).
 TEST_F(VorskTest, ContextsFollowTheSentenceBoundsClippedAtNeighbours) {
   const std::vector<std::string> alphabet = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "。", "!", ";"};
@@ -320,11 +321,15 @@ TEST_F(VorskTest, ContextsFollowTheSentenceBoundsClippedAtNeighbours) {
       if (k > 0 && static_cast<size_t>(hits[k - 1].nGbkOffset + hits[k - 1].nGbkLength) > nStart) nStart = hitStart;
       nStart = std::min(nStart, hitStart);
       std::string detail = text.substr(nStart, hitStart - nStart);
+      size_t nEnd = FindSentenceEnd(text.c_str(), text.size(), hitEnd, 15);
+      if (k + 1 < hits.size() && static_cast<size_t>(hits[k + 1].nGbkOffset) < nEnd) nEnd = hitEnd;
+      nEnd = std::max(nEnd, hitEnd);
       if (text.size() > 1024) {
-        size_t nEnd = FindSentenceEnd(text.c_str(), text.size(), hitEnd, 15);
-        if (k + 1 < hits.size() && static_cast<size_t>(hits[k + 1].nGbkOffset) < nEnd) nEnd = hitEnd;
-        nEnd = std::max(nEnd, hitEnd);
         detail += "<class name=\"c\" weight=1>" + hits[k].sKeyword + "</class>" + text.substr(hitEnd, nEnd - hitEnd);
+      } else {
+        // Every context shows its hit.
+        detail += text.substr(hitStart, nEnd - hitStart);
+        EXPECT_NE(detail.find(hits[k].sKeyword), std::string::npos);
       }
       if (!detail.empty() && std::find(expected.begin(), expected.end(), detail) == expected.end()) {
         expected.push_back(detail);
@@ -582,4 +587,22 @@ TEST_F(VorskTest, GlyphVariantsBesideDirectHits) {
   ScanGbk("去臺灣", 0, twice);
   EXPECT_EQ(vorsk->GetHits().size(), 1u);
   EXPECT_EQ(twice.illegal.hit_count, 1);
+}
+
+// BIG5 callers get the rule prefixes whole: BIG5 has no simplified 变.
+TEST_F(VorskTest, RulePrefixesSurviveBig5Answers) {
+  ASSERT_EQ(CodeTrans_Initialize((DataDir() + "/CodeTrans.model").c_str()), 0);
+  CCodeTran big5(DataDir().c_str(), 2);
+  ASSERT_EQ(big5.GetStatus(), 1);
+  g_nVorskEncodeType = 2;
+  g_pVorskCodeTranslator = &big5;
+  _tScanResult result;
+  const std::string answer = vorsk->ScanDetail(testutil::Iconv("坐火車去北京", "UTF-8", "BIG5").c_str(), result, 0);
+  EXPECT_NE(answer.find(testutil::Iconv("[形變]", "UTF-8", "BIG5")), std::string::npos) << answer;
+  _tScanResult sound;
+  const std::string homophone = vorsk->ScanDetail(testutil::Iconv("我愛鐘國", "UTF-8", "BIG5").c_str(), sound, 0);
+  EXPECT_NE(homophone.find(testutil::Iconv("[音變]", "UTF-8", "BIG5")), std::string::npos) << homophone;
+  g_nVorskEncodeType = 0;
+  g_pVorskCodeTranslator = nullptr;
+  CodeTrans_Destroy();
 }
