@@ -103,6 +103,13 @@ def keys_of(rec):
     return set(rec["illegal"].get("keys", [])) | set(rec["legal"].get("keys", []))
 
 
+def found(rec, key):
+    # a plain hit names the keyword among the keys; a sound variant in its rule text
+    if key in keys_of(rec):
+        return True
+    return rec is not None and any(r.startswith(SOUND_RULE + key + "-->") for r in rec.get("Rules") or [])
+
+
 def hits_of(rec):
     return 0 if rec is None else rec["illegal"]["hit_count"] + rec["legal"]["hit_count"]
 
@@ -144,12 +151,12 @@ def main():
         if len(conv) == len(paragraphs):
             total = sum(len(k) for k in direct)
             for mode in (0, 3):
-                found = 0
+                matched = 0
                 for keys, t in zip(direct, conv):
                     if keys:
-                        found += len(keys & keys_of(api.scan(t, mode)))
+                        matched += len(keys & keys_of(api.scan(t, mode)))
                 print("variants: mode %d finds %d of %d direct keys in the traditional text (%.1f%%)" %
-                      (mode, found, total, 100.0 * found / max(total, 1)))
+                      (mode, matched, total, 100.0 * matched / max(total, 1)))
 
         # ---- pinyin noise and evasions
         for mode in (3, 0):
@@ -178,7 +185,7 @@ def main():
         spelled = homophone = tried_h = 0
         for p, k in cases:
             text = p.replace(k, " " + " ".join(readings[c] for c in k) + " ")
-            if k in keys_of(api.scan(text, 0)):
+            if found(api.scan(text, 0), k):
                 spelled += 1
             i = rng.randrange(len(k))
             others = [c for c in homophones.get(readings[k[i]], []) if c != k[i] and "\u4e00" <= c <= "\u9fff"]
@@ -186,7 +193,7 @@ def main():
                 continue
             tried_h += 1
             text = p.replace(k, k[:i] + others[0] + k[i + 1:])
-            if k in keys_of(api.scan(text, 0)):
+            if found(api.scan(text, 0), k):
                 homophone += 1
         print("pinyin: evasions found by mode 0: spelled %d of %d, homophone %d of %d" %
               (spelled, len(cases), homophone, tried_h))

@@ -412,9 +412,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
         _tScanResult glyph;
         glyph.org_file = result.org_file;
         glyph.filename = result.filename;
-        m_bGlyphBesideDirect = true;
-  ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
-  m_bGlyphBesideDirect = false;
+        ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
         if (glyph.illegal.hit_count > 0) {
           result = glyph;
           result.illegal.scan_val *= 2;
@@ -638,7 +636,10 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       for (const int nKey : rule.vecKeys) keys[nSide].Add(KeyName(pKeyList, nKey));
     }
   }
-  if (nScanMode == 0 && pShape2Org == nullptr) ScanGlyphVariants(text, result);
+  if (nScanMode == 0 && pShape2Org == nullptr) {
+    ScanGlyphVariants(text, result);
+    ScanSoundVariants(text, result);
+  }
   return WriteJson(result);
 }
 
@@ -663,6 +664,23 @@ void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
                    [](const _tScanHit& a, const _tScanHit& b) { return a.nOffset < b.nOffset; });
   glyph.illegal.scan_val *= 2;
   result.Merge(glyph);
+}
+
+void CVorsk::ScanSoundVariants(const ScanText& text, _tScanResult& result) {
+  // Sound-alikes at places whose characters are not the keyword's, beside the other passes' hits;
+  // a place another pass counted is not counted again.
+  _tScanResult sound;
+  PlaceHits();
+  const size_t nBefore = m_vecHits.size();
+  m_nCountedPlaces = nBefore;
+  ScanPinyinText(text, sound, 0);
+  m_nCountedPlaces = 0;
+  if (sound.illegal.hit_count == 0 && sound.legal.hit_count == 0) return;
+  if (m_vecHits.size() > nBefore) {
+    std::stable_sort(m_vecHits.begin(), m_vecHits.end(),
+                     [](const _tScanHit& a, const _tScanHit& b) { return a.nOffset < b.nOffset; });
+  }
+  result.Merge(sound);
 }
 
 const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) {

@@ -131,6 +131,8 @@ class CVorsk {
                       const std::vector<_TermPositionPair>* pShape2Org);
   // Mode 0 after the direct pass: the glyph pass over the text's variant forms, merged into result.
   void ScanGlyphVariants(ScanText& text, _tScanResult& result);
+  // Mode 0 after the glyph pass: the pinyin pass, merged into result.
+  void ScanSoundVariants(const ScanText& text, _tScanResult& result);
   const char* ScanPinyinText(const ScanText& text, _tScanResult& result, int nScanMode);
   void KeepSegmenterWords(const std::string& sText, std::vector<_stTermPosition>& vecHits);
   // The class names of the dictionary by class id ("" for none), kept until it is rebuilt.
@@ -176,6 +178,7 @@ class CVorsk {
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
   bool m_bGlyphBesideDirect = false;  // the glyph pass runs after the direct pass's hits
+  size_t m_nCountedPlaces = 0;  // the pinyin pass skips the places of the first hits of m_vecHits
   // Working space of the direct pass, kept between scans.
   std::vector<char> m_vecFirstOfKey;
   struct HitLookup {
