@@ -11,6 +11,8 @@ Figures printed:
   variants    the month converted to traditional characters (opencc s2t): of the keys that mode 2
               finds in the simplified paragraph, the share found in the traditional one by mode 0
               and by mode 3
+  speed       MB/s of VK_ScanDetail per scan mode, one call a paragraph (with the JSON parsing of
+              this script: compare runs, not libraries)
   pinyin      articles of the clean month with a sound-variant rule ("[音变]") in mode 3 and in
               mode 0, and the share of constructed evasions (a keyword written as spaced pinyin,
               "bai tiao", or with one character replaced by a homophone, "白跳") found by mode 0
@@ -26,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unicodedata
 import zipfile
 from collections import Counter
@@ -138,9 +141,15 @@ def main():
         for enc, keyfile in ((0, keyfile_gbk), (1, keyfile_utf8)):
             api.start(work, enc, keyfile)
             figures = []
+            speeds = []
+            size = sum(len(p.encode(api.codec, errors="replace")) for p in paragraphs)
             for mode in (0, 1, 2, 3):
+                start = time.perf_counter()
                 figures.append("mode %d %d" % (mode, sum(hits_of(api.scan(p, mode)) for p in paragraphs)))
+                speeds.append("mode %d %.2f MB/s" % (mode, size / 1e6 / (time.perf_counter() - start)))
             print("encodings: %s callers: %s" % ("UTF-8" if enc == 1 else "GBK", ", ".join(figures)))
+            print("speed: %s callers, VK_ScanDetail one call a paragraph (core started): %s" %
+                  ("UTF-8" if enc == 1 else "GBK", ", ".join(speeds)))
             api.stop()
 
         # ---- adjacency, variants and pinyin (GBK callers)

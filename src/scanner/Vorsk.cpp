@@ -449,7 +449,6 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const bool bTextBreaks = bLong || std::memchr(sText.data(), '\n', sText.size()) != nullptr ||
                            std::memchr(sText.data(), '\r', sText.size()) != nullptr ||
                            std::memchr(sText.data(), '\t', sText.size()) != nullptr;
-  bool bSimpleHit = false;
   bool bWholeAdded = false;
   // Which hits are their keyword's first in this scan (only those add rule text and key), and where
   // each class stands in each side's list: repeated hits need no search through the record's lists.
@@ -510,7 +509,6 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     const POS_info* pRecords = vecRecords[k].pRecords;
     const int nRecords = vecRecords[k].nRecords;
     if (pRecords == nullptr || nRecords <= 0 || pRecords[0].freq <= 0) continue;
-    bSimpleHit = true;
     const std::string& sKeyword = *vecRecords[k].pKeyword;
     const bool bFirstInScan = firstOfKey[k] != 0;
     const bool bDistinct = bDistinctFirsts && !sKeyword.empty();
@@ -606,7 +604,6 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     }
   }
   m_bHitsPending = bPending;
-  (void)bSimpleHit;
   if (nScanMode != 1) {
     // Complex rules weigh on every text: a rule that the hits satisfy is a hit of its class, with
     // its text as the rule and its hit keywords as keys; its weight adds to the side's value.
@@ -648,6 +645,7 @@ void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
   // characters) at other places.
   if (g_pXingZiTran == nullptr) return;
   const std::string& sText = text.sNorm;
+  if (!HasGlyphVariants(sText)) return;
   ScanText shaped;
   std::vector<_TermPositionPair> vecPairs;
   if (g_pXingZiTran->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) == nullptr || shaped.sNorm == sText) return;
@@ -664,6 +662,31 @@ void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
                    [](const _tScanHit& a, const _tScanHit& b) { return a.nOffset < b.nOffset; });
   glyph.illegal.scan_val *= 2;
   result.Merge(glyph);
+}
+
+bool CVorsk::HasGlyphVariants(const std::string& sText) {
+  // The first characters of the sources that the glyph map rewrites, by two-byte code, made once
+  // per map.
+  if (m_pGlyphLeadsOf != g_pXingZiTran) {
+    m_vecGlyphLeads.assign(65536, false);
+    std::vector<map_str> vecPairs;
+    g_pXingZiTran->Export(vecPairs);
+    for (const map_str& pair : vecPairs) {
+      if (pair.src.size() < 2 || pair.src == pair.dsn || static_cast<unsigned char>(pair.src[0]) < 0x80) continue;
+      m_vecGlyphLeads[static_cast<unsigned char>(pair.src[0]) * 256u + static_cast<unsigned char>(pair.src[1])] = true;
+    }
+    m_pGlyphLeadsOf = g_pXingZiTran;
+  }
+  for (size_t i = 0; i + 1 < sText.size();) {
+    const auto c = static_cast<unsigned char>(sText[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (m_vecGlyphLeads[c * 256u + static_cast<unsigned char>(sText[i + 1])]) return true;
+    i += 2;
+  }
+  return false;
 }
 
 void CVorsk::ScanSoundVariants(const ScanText& text, _tScanResult& result) {

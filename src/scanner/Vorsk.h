@@ -131,6 +131,8 @@ class CVorsk {
                       const std::vector<_TermPositionPair>* pShape2Org);
   // Mode 0 after the direct pass: the glyph pass over the text's variant forms, merged into result.
   void ScanGlyphVariants(ScanText& text, _tScanResult& result);
+  // Whether the text holds a character that the glyph map rewrites.
+  bool HasGlyphVariants(const std::string& sText);
   // Mode 0 after the glyph pass: the pinyin pass, merged into result.
   void ScanSoundVariants(const ScanText& text, _tScanResult& result);
   const char* ScanPinyinText(const ScanText& text, _tScanResult& result, int nScanMode);
@@ -178,6 +180,8 @@ class CVorsk {
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
   bool m_bGlyphBesideDirect = false;  // the glyph pass runs after the direct pass's hits
+  std::vector<bool> m_vecGlyphLeads;  // by two-byte code: a source character of the glyph map
+  const CStrTran* m_pGlyphLeadsOf = nullptr;
   size_t m_nCountedPlaces = 0;  // the pinyin pass skips the places of the first hits of m_vecHits
   // Working space of the direct pass, kept between scans.
   std::vector<char> m_vecFirstOfKey;
