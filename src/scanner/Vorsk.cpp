@@ -604,7 +604,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     }
   }
   m_bHitsPending = bPending;
-  if (nScanMode != 1) {
+  if (pShape2Org == nullptr) {
     // Complex rules weigh on every text: a rule that the hits satisfy is a hit of its class, with
     // its text as the rule and its hit keywords as keys; its weight adds to the side's value.
     const CComplexFilter* pRules = m_pVorskData->ComplexFilter();

@@ -124,6 +124,7 @@ TEST_F(VorskTest, ModesOnATableOfTexts) {
       {"no pinyin pass in mode 2", "我爱钟国", 2, {}, 0},
       {"pinyin in mode 1", "我爱钟国", 1, {"[音变]中国-->钟国"}, 1.5 * 6 * 4 / 6.0 * 8 / 9.0},
       {"complex rule", "篮球比赛开始了", 2, {"篮球+比赛"}, 4},
+      {"complex rule in mode 1", "篮球比赛开始了", 1, {"篮球+比赛"}, 4},
       {"single character only", "中", 2, {}, 0},
   };
   for (const Case& c : cases) {
