@@ -8,6 +8,9 @@
 //                        scan per paragraph, every match reported (the peer of the two above)
 //   VorskWordChecked     the detailed scan in scan mode 2 with the core started: every hit checked
 //                        against the segmenter (keywords added as user words, segmented, removed)
+//   VorskMode0Checked    what the public detailed scan runs in scan mode 0 (VK_ScanDetail(text, 0)):
+//                        the core started, glyph map and pinyin tables loaded, every pass and the
+//                        word check
 //   CoreSegment          the core's plain segmentation of the same paragraphs (TAVRO_ParagraphProcess)
 // Each scans the same paragraphs, one call per paragraph. The word-checked pair runs on the first
 // 2 MB of the month (the segmenter's speed makes the whole month slow to repeat).
@@ -25,7 +28,10 @@
 
 #include "../tools/codetrans_corpus.h"
 #include "BenchUtil.h"
+#include "Pinyin.h"
+#include "StrTran.h"
 #include "Vorsk.h"
+#include "VorskGlobals.h"
 #include "VorskData.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
@@ -243,6 +249,37 @@ void VorskWordChecked(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hits);
 }
 
+// What VK_ScanDetail(text, 0, h) runs, one call a paragraph: the core started, the glyph map and the
+// pinyin tables loaded as VK_Init loads them, every pass of scan mode 0 with the word check.
+void VorskMode0Checked(benchmark::State& state) {
+  if (!Ready(state) || !StartCore(state)) return;
+  Setup& s = Get();
+  static CPinyin pinyin((benchutil::BuildDir() + "/Data/").c_str());
+  static CStrTran glyph((benchutil::BuildDir() + "/Data/").c_str(), "Xing", "Zi", "");
+  static const bool loaded = pinyin.Load() == 1 && glyph.Load();
+  if (!loaded) {
+    state.SkipWithError("pinyin tables or glyph map missing");
+    return;
+  }
+  g_pPinyin = &pinyin;
+  g_pXingZiTran = &glyph;
+  size_t n = 0;
+  const size_t bytes = Prefix(s, 2u << 20, &n);
+  CVorsk vorsk(s.data.get());
+  _tScanResult result;
+  size_t answered = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < n; ++k) {
+      result.reset();
+      answered += *vorsk.ScanDetail(s.paragraphs[k].c_str(), result, 0) != 0 ? 1 : 0;
+    }
+  }
+  g_pPinyin = nullptr;
+  g_pXingZiTran = nullptr;
+  benchmark::DoNotOptimize(answered);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
 void CoreSegment(benchmark::State& state) {
   if (!Ready(state) || !StartCore(state)) return;
   Setup& s = Get();
@@ -264,6 +301,7 @@ BENCHMARK(VorskDictionaryPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(VectorscanLiteral)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 BENCHMARK(VorskWordChecked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(VorskMode0Checked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(CoreSegment)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -53,6 +53,16 @@
  * waits for the scans of instances on the same filter index. VK_Init and VK_Exit must not overlap
  * any other call. One directory scan or descrambling runs at a time; a second one waits.
  *
+ * Complex rules (keyword-list lines whose keyword holds "+", "-" or ";"): the rule text is cut
+ * into segments at "+" and "-". The first segment and every segment after "+" is a required group;
+ * every segment after "-" is excluded (a leading "-" excludes the first segment: "-a+b" is b
+ * without a). Inside a segment, ";", "{", "}" and blanks separate alternatives: a group is met when
+ * the text has a hit of any of its keywords. Of several separators in a row the first decides. So
+ * "a+b" is a and b, "a;b+c" is (a or b) and c, "a+b-c;d" is a and b, neither c nor d, "a-b" is a
+ * without b (never the keyword "a-b"). The rule's keywords are matched like plain keywords. Every
+ * rule that a text meets is a hit of the rule's class with the rule's weight (added to the side of
+ * its sign), its text in "Rules" and its hit keywords in "keys", beside the plain keyword hits.
+ *
  * Result files (".vk"): one unit per hit line: the record's JSON line and one more line feed; a
  * UTF-8 byte-order mark first for encodings 1 and 5. Scrambling (bEncript) XORs each unit with the
  * result-file key from its first byte. THE SCRAMBLING HIDES, IT DOES NOT PROTECT: every unit

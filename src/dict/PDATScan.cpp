@@ -452,17 +452,8 @@ const char* CPDAT::MMScanPosition(const char* sLine, std::vector<_stTermPosition
     int clen;
     const int code = CodeAt(p + pos, len - pos, &clen);
     if (at == w.start) w.firstLen = static_cast<size_t>(clen);
-    if (overlapping) {
-      // Only Chinese characters, ASCII letters and digits may continue a hit.
-      const bool stopChar = code > 255 ? ((code >> 8) < 0xB0 || (code & 0xFF) < 0xA1)
-                                       : !((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9'));
-      if (stopChar) {
-        record(false);
-        pos = w.start + w.firstLen;
-        w.Reset(pos);
-        continue;
-      }
-    }
+    // Any character the dictionary holds may continue a walk (every GBK character, punctuation and
+    // blanks of keywords included); one it does not hold ends it.
     pos += static_cast<size_t>(clen);
     const int id = m_charset[code];
     const int cell = id < 0 ? -1 : Step(w.nextBase, id, w.check);

@@ -22,19 +22,18 @@ void ParseRule(const std::string& sRule, _tComplexFilterOrig& rule, std::vector<
   const size_t len = sRule.size();
   size_t i = 0;
   bool excluded = false;
-  bool first = true;  // the first segment is required whatever precedes it
   while (i < len) {
-    // Separators and blanks before a segment; the first separator of a run decides its kind.
+    // Separators and blanks before a segment; the first separator of a run decides its kind (a
+    // rule that starts with "-" excludes its first segment).
     bool decided = false;
     while (i < len && (IsSegmentCut(p[i]) || IsBlank(p[i]))) {
-      if (IsSegmentCut(p[i]) && !decided && !first) {
+      if (IsSegmentCut(p[i]) && !decided) {
         excluded = p[i] == '-';
         decided = true;
       }
       ++i;
     }
     if (i >= len) break;
-    first = false;
     OrKeyListOrg group;
     std::string word;
     auto endWord = [&]() {
@@ -71,7 +70,7 @@ CComplexFilter::CComplexFilter(const char* sDataPath)
     : m_sFilename(std::string(sDataPath ? sDataPath : "") + "ComplexFilter.dat") {}
 
 bool CComplexFilter::ImportLine(const char* sLine, const char* sClass, int weight) {
-  if (sLine == nullptr || std::strchr(sLine, '+') == nullptr) return false;
+  if (sLine == nullptr || std::strpbrk(sLine, "+-;") == nullptr) return false;
   for (_tComplexFilterOrig& old : m_vecComplexFilterOrg) {
     if (old.sRule == sLine) {
       // The later line wins, so a rule imported again with a new class or weight takes them.
@@ -161,33 +160,56 @@ int CComplexFilter::Filter(const std::vector<_stTermPosition>& vecHits, const CW
   sClass.clear();
   sRule.clear();
   weight = 0;
-  if (m_vecComplexFilterData.empty()) return 0;
+  std::vector<_tRuleHit> vecRuleHits;
+  Match(vecHits, vecRuleHits);
+  for (const _tRuleHit& hit : vecRuleHits) {
+    sClass += pClassWordList != nullptr ? pClassWordList->GetWord(hit.class_id) : "";
+    sClass += "##";
+    sRule += hit.sRule;
+    sRule += "##";
+    if (hit.weight > weight) weight = hit.weight;
+  }
+  return static_cast<int>(vecRuleHits.size());
+}
+
+void CComplexFilter::Match(const std::vector<_stTermPosition>& vecHits, std::vector<_tRuleHit>& vecRuleHits) const {
+  vecRuleHits.clear();
+  if (m_vecComplexFilterData.empty() || vecHits.empty()) return;
   std::vector<int> ids;
   ids.reserve(vecHits.size());
   for (const _stTermPosition& hit : vecHits) ids.push_back(hit.nHandle);
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   const int ruleCount = static_cast<int>(m_vecComplexFilterData.size());
-  std::vector<char> matched(m_vecComplexFilterData.size(), 0);
-  int count = 0;
+  std::vector<char> seen(m_vecComplexFilterData.size(), 0);
+  std::vector<int> values;
   for (const int id : ids) {
     if (id < 0 || id >= static_cast<int>(m_vecIndex.size())) continue;
     const _tIntArray& range = m_vecIndex[static_cast<size_t>(id)];
     for (int pos = range.start; pos < range.end; ++pos) {
       const int ruleId = m_IntArray.GetValue(pos);
-      if (ruleId < 0 || ruleId >= ruleCount || matched[static_cast<size_t>(ruleId)]) continue;
+      if (ruleId < 0 || ruleId >= ruleCount || seen[static_cast<size_t>(ruleId)]) continue;
+      seen[static_cast<size_t>(ruleId)] = 1;
       const _tComplexFilterData& rule = m_vecComplexFilterData[static_cast<size_t>(ruleId)];
-      if (!IsMatchRule(ids.data(), static_cast<int>(ids.size()), rule)) continue;
-      matched[static_cast<size_t>(ruleId)] = 1;
-      sClass += pClassWordList != nullptr ? pClassWordList->GetWord(rule.class_id) : "";
-      sClass += "##";
-      sRule += m_RuleStr.GetStr(rule.rulestr_id);
-      sRule += "##";
-      if (rule.weight > weight) weight = rule.weight;
-      ++count;
+      if (rule.pAndConditions.empty() || !IsMatchRule(ids.data(), static_cast<int>(ids.size()), rule)) continue;
+      _tRuleHit hit;
+      hit.nRule = ruleId;
+      hit.class_id = rule.class_id;
+      hit.weight = rule.weight;
+      hit.sRule = m_RuleStr.GetStr(rule.rulestr_id);
+      for (const _tIntArray& group : rule.pAndConditions) {
+        m_IntArray.GetVector(group, values);
+        for (const int v : values) {
+          if (std::binary_search(ids.begin(), ids.end(), v)) hit.vecKeys.push_back(v);
+        }
+      }
+      std::sort(hit.vecKeys.begin(), hit.vecKeys.end());
+      hit.vecKeys.erase(std::unique(hit.vecKeys.begin(), hit.vecKeys.end()), hit.vecKeys.end());
+      vecRuleHits.push_back(std::move(hit));
     }
   }
-  return count;
+  std::sort(vecRuleHits.begin(), vecRuleHits.end(),
+            [](const _tRuleHit& a, const _tRuleHit& b) { return a.nRule < b.nRule; });
 }
 
 size_t CComplexFilter::Export(const CWordList* pKeyWordList, const CWordList* pClassWordList) {

@@ -5,9 +5,10 @@
 // matched against the keyword hits of a text.
 //
 // Rule syntax: the text is cut into segments at "+" and "-". The first segment and every segment
-// after "+" is a required group; every segment after "-" adds to the one excluded list; of several
-// separators in a row the first decides, and separators and blanks before a segment are skipped.
-// Inside a segment the alternatives are separated by ";", "{", "}" and blanks.
+// after "+" is a required group; every segment after "-" adds to the one excluded list (so does a
+// first segment after a leading "-": "-a+b" is b without a); of several separators in a row the
+// first decides, and separators and blanks before a segment are skipped. Inside a segment the
+// alternatives are separated by ";", "{", "}" and blanks.
 //
 // "ComplexFilter.dat" (little-endian, no header): int32 N; per rule int32 G, G x (int32 start,
 // int32 end), int32 start and end of the excluded list, uint8 class id, int32 weight, int32 offset
@@ -40,6 +41,16 @@ struct _tComplexFilterOrig {
   int weight = 0;
 };
 
+// A rule that the hits of a text satisfy: its text, class, weight and the hit keywords of its
+// required groups (ascending ids).
+struct _tRuleHit {
+  int nRule = 0;
+  uint8_t class_id = 0;
+  int32_t weight = 0;
+  const char* sRule = "";
+  std::vector<int> vecKeys;
+};
+
 // A compiled rule: ranges of ascending keyword ids in the int pool.
 struct _tComplexFilterData {
   std::vector<_tIntArray> pAndConditions;
@@ -56,7 +67,7 @@ class CComplexFilter {
   CComplexFilter(const CComplexFilter&) = delete;
   CComplexFilter& operator=(const CComplexFilter&) = delete;
 
-  // Reads one rule into the text form; false when the line holds no "+" (not a rule). A line equal
+  // Reads one rule into the text form; false when the line holds no "+", "-" or ";" (not a rule). A line equal
   // to a rule already read updates that rule's class and weight and adds nothing else.
   bool ImportLine(const char* sLine, const char* sClass, int weight);
   // Adds rules in text form (those of an earlier build), with the same rule for repeated texts.
@@ -71,6 +82,9 @@ class CComplexFilter {
   // the largest weight of them (never below 0).
   int Filter(const std::vector<_stTermPosition>& vecHits, const CWordList* pClassWordList, std::string& sClass,
              std::string& sRule, int& weight) const;
+  // Every rule the hits satisfy (a rule needs one required group at least), in rule order. The
+  // rule texts stay valid while the rules are neither rebuilt nor loaded again.
+  void Match(const std::vector<_stTermPosition>& vecHits, std::vector<_tRuleHit>& vecRuleHits) const;
   // pIDList ascending: every group shares an id with it and the excluded list does not.
   bool IsMatchRule(const int* pIDList, int nCount, const _tComplexFilterData& rule) const;
 

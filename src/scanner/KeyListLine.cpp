@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "VorskText.h"
 #include "text/TextNormalize.h"
 
 namespace {
@@ -61,10 +62,7 @@ bool Bracketed(const std::string& s, std::string& text, size_t* pAfter) {
   return true;
 }
 
-std::string Standard(std::string word) {
-  WordStandard(&word[0]);
-  return word.c_str();
-}
+std::string Standard(const std::string& word) { return ScanStandardKeyword(word); }
 
 }  // namespace
 
@@ -79,12 +77,14 @@ _tKeyListLine ReadKeyListLine(const std::string& sLine) {
     // The fields after the bracket, so a keyword with blanks keeps the weight and flag written.
     ReadFields(Tokens(line.substr(after), 3), 0, out);
   } else {
+    // An opening bracket without its "]" is no part of the keyword.
+    if (keyword[0] == '[') keyword.erase(0, 1);
     ReadFields(fields, 1, out);
   }
   out.keyword = Standard(keyword);
   if (out.keyword.empty() && keyword.empty()) {
     out.kind = _tKeyListLine::kEmpty;
-  } else if (out.keyword.find('+') != std::string::npos) {
+  } else if (out.keyword.find_first_of("+-;") != std::string::npos) {
     out.kind = _tKeyListLine::kRule;
   } else if (out.keyword.size() < 2 || (static_cast<unsigned char>(out.keyword[0]) >= 0x80 && out.keyword.size() <= 2)) {
     out.kind = _tKeyListLine::kTooShort;

@@ -2,7 +2,8 @@
 // Missing fields keep their defaults (class "filter", weight 1, pinyin flag 0); a field that is not
 // a whole integer ends the reading there. A keyword with blanks is written in square brackets, and
 // its class, weight and flag follow the "]". A UTF-8 byte-order mark at the start of the line is
-// skipped. The keyword is normalised with WordStandard (the class is not).
+// skipped. The keyword is put in its scan form (ScanStandardKeyword; the class is not). A keyword
+// holding "+", "-" or ";" is a complex rule.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@ struct _tKeyListLine {
   enum Kind {
     kEmpty,     // no keyword: the line is not imported
     kTooShort,  // shorter than 2 bytes, or one GBK character: not imported
-    kRule,      // the keyword holds "+": a complex rule
+    kRule,      // the keyword holds "+", "-" or ";": a complex rule
     kKeyword,
   };
   Kind kind = kEmpty;
@@ -25,6 +26,6 @@ struct _tKeyListLine {
 _tKeyListLine ReadKeyListLine(const std::string& sLine);
 
 // The keyword of a line of a deletion list: the first token, or the bracketed text (white space
-// normalised) when that token begins with "[" and a "]" follows; then WordStandard. "" for a blank
+// normalised) when that token begins with "[" and a "]" follows; then its scan form. "" for a blank
 // line.
 std::string ReadDeleteListLine(const std::string& sLine);

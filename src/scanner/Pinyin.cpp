@@ -245,16 +245,28 @@ const char* CPinyin::Hanzi2Pinyin(const char* sHanziLine, std::string& sResult, 
   size_t len;
   while ((len = Getchar(p, ch)) > 0) {
     const size_t offset = static_cast<size_t>(p - sHanziLine);
+    bool bSpelled = false;
     if (len == 2 && IsLoaded()) {
       const int id = m_pHanziDict->Find(ch, 2);
       if (id >= 0 && static_cast<size_t>(id) < m_vecReadings.size() && !m_vecReadings[static_cast<size_t>(id)].empty()) {
         const char* pinyin = m_pPinyinWordList->GetWord(m_vecReadings[static_cast<size_t>(id)][0]);
         const size_t n = std::strlen(pinyin);
         if (n > 0) addUnit(pinyin, n, offset, 2);
+        bSpelled = n > 0;
       }
-    } else if (len == 1 && ((ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z'))) {
+    } else if (len == 1 && ((ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z') ||
+                            (ch[0] >= '0' && ch[0] <= '9'))) {
       addUnit(ch, 1, offset, 1);
+      bSpelled = true;
+    } else if (len == 1 && (ch[0] == ' ' || ch[0] == '\t')) {
+      bSpelled = true;  // blanks vanish: "bai tiao" is spelled "baitiao"
     }
+    // Punctuation, symbols (GBK rows A1-A9) and other single bytes (line ends among them) stand as
+    // '|', which no spelling holds: no spelling runs across them. A character without reading is
+    // left out.
+    const auto lead = static_cast<unsigned char>(ch[0]);
+    const bool bMark = len == 1 || (lead >= 0xA1 && lead <= 0xA9);
+    if (!bSpelled && bMark && (sResult.empty() || sResult.back() != '|')) addUnit("|", 1, offset, len);
     p += len;
   }
   return sResult.c_str();

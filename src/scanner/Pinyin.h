@@ -57,8 +57,10 @@ class CPinyin {
   std::vector<std::string> GetReadings(const char* sHanzi) const;
 
   // Transcribes a GBK text: each character with a reading becomes its most common toneless pinyin,
-  // ASCII letters are copied, everything else is left out. sInitialChar gets the first letter of
-  // every unit. Pairs: per unit, its offset and length in sResult (first) and in the text (second).
+  // ASCII letters and digits are copied, blanks, tabs and characters without reading are left out,
+  // and every run of other single bytes (line ends among them) and of punctuation and symbols (GBK
+  // rows A1-A9) becomes one '|', across which no spelling runs. sInitialChar gets the first letter
+  // of every unit. Pairs: per unit, its offset and length in sResult (first) and in the text (second).
   // Answers sResult's text.
   const char* Hanzi2Pinyin(const char* sHanziLine, std::string& sResult, std::string& sInitialChar) const;
   const char* Hanzi2Pinyin(const char* sHanziLine, std::string& sResult, std::string& sInitialChar,

@@ -533,6 +533,22 @@ _tScanResult& _tScanResult::operator=(const _tScanResult& other) {
   return *this;
 }
 
+void _tScanResult::Merge(const _tScanResult& other) {
+  const _tScanResultBasic* from[2] = {&other.illegal, &other.legal};
+  _tScanResultBasic* into[2] = {&illegal, &legal};
+  for (int k = 0; k < 2; ++k) {
+    into[k]->hit_count += from[k]->hit_count;
+    into[k]->scan_val += from[k]->scan_val;
+    for (const _stTermFreq& entry : from[k]->vecClass) into[k]->AddClass(entry.word, entry.freq);
+    for (size_t i = 0; i < from[k]->vecKey.size(); ++i) into[k]->AddKey(std::string(from[k]->vecKey[i]));
+  }
+  for (size_t i = 0; i < other.vecRule.size(); ++i) AddRule(std::string(other.vecRule[i]));
+  for (size_t i = 0; i < other.vecDetail.size(); ++i) {
+    std::string sDetail(other.vecDetail[i]);
+    AddDetail(sDetail);
+  }
+}
+
 bool _tScanResult::AddRule(const std::string& sRule) {
   if (sRule.empty() || std::find(vecRule.begin(), vecRule.end(), std::string_view(sRule)) != vecRule.end()) return false;
   vecRule.push_back(sRule);

@@ -59,6 +59,9 @@ struct _tScanResult {
   // Ignores an empty text; turns CR, LF and TAB into blanks in the caller's string and appends it
   // when not listed yet.
   void AddDetail(std::string& sDetail);
+  // Adds another record's hits: counts and values summed, classes, keys, rules and contexts
+  // appended where new.
+  void Merge(const _tScanResult& other);
   // line_id and score 0, rules, details and both sides emptied; the file names stay.
   void reset();
   // Highest score first; equal scores: the greater illegal scan value first.

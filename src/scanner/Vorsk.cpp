@@ -32,7 +32,6 @@
 
 namespace {
 
-const char kGlyphRule[] = "[\xD0\xCE\xB1\xE4]";  // [形变]
 
 // The detail window of a hit (sentence bounds within 15 bytes, clipped at the neighbouring hits).
 // A sentence bound beyond a neighbouring hit is clipped away whatever it is, so the walks for the
@@ -185,6 +184,31 @@ double KeywordLengthBy6(size_t nLength) {
   return nLength < table.size() ? table[nLength] : static_cast<double>(nLength) / 6.0;
 }
 
+bool AsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether bytes nStart..nEnd of a scan text begin or end inside a decimal number: a digit that a
+// decimal point ('.' or the full-width one) and another digit precede (at the start) or follow (at
+// the end).
+bool InsideNumber(const std::string& sText, size_t nStart, size_t nEnd) {
+  auto pointBefore = [&](size_t at) -> size_t {  // the point's length when one ends at `at`
+    if (at >= 1 && sText[at - 1] == '.') return 1;
+    return at >= 2 && sText.compare(at - 2, 2, "\xA3\xAE") == 0 ? 2 : 0;
+  };
+  auto pointAt = [&](size_t at) -> size_t {
+    if (at < sText.size() && sText[at] == '.') return 1;
+    return sText.compare(at, 2, "\xA3\xAE") == 0 ? 2 : 0;
+  };
+  if (nStart < sText.size() && AsciiDigit(sText[nStart])) {
+    const size_t n = pointBefore(nStart);
+    if (n > 0 && nStart > n && AsciiDigit(sText[nStart - n - 1])) return true;
+  }
+  if (nEnd >= 1 && AsciiDigit(sText[nEnd - 1])) {
+    const size_t n = pointAt(nEnd);
+    if (n > 0 && nEnd + n < sText.size() && AsciiDigit(sText[nEnd + n])) return true;
+  }
+  return false;
+}
+
 // Line breaks and tabs of a context as blanks.
 void BlankBreaks(char* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -287,7 +311,8 @@ const char* CVorsk::ScanDetail(const char* sContent, _tScanResult& result, int n
 
 const char* CVorsk::ScanDetail(const char* sContent, std::string& sOrgStr, std::vector<_TermPositionPair>& mapShape2Org,
                                _tScanResult& result, int nScanMode) {
-  return ScanDetailText(sContent, nScanMode == 0 || nScanMode == 3, sOrgStr, mapShape2Org, result, nScanMode);
+  // Every mode reads the caller's encoding.
+  return ScanDetailText(sContent, true, sOrgStr, mapShape2Org, result, nScanMode);
 }
 
 const char* CVorsk::ScanItemText(const std::string& sUtf8, _tScanResult& result, int nScanMode) {
@@ -318,10 +343,8 @@ const char* CVorsk::ScanDetailText(const char* sContent, bool bCallerEncoding, s
   }
   ResizeHitTable();
   ScanText& text = *m_pText;
-  // Modes 0 and 3 take the caller's encoding; 1 and 2 take GBK as it is.
   PrepareScanText(sText, bCallerEncoding, text);
   m_bUtf8Answer = text.bUtf8Answer;
-  if (IsEnglishText(text.sGbk.c_str())) return m_sResult.c_str();
   const bool bShaped = nScanMode == 1 && !mapShape2Org.empty();
   return ScanGbk(text, result, nScanMode, bShaped ? &sOrgStr : nullptr, bShaped ? &mapShape2Org : nullptr);
 }
@@ -331,6 +354,8 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   // Hits still to be named read the kept hit list and keyword texts: they are named before either
   // changes.
   PlaceHits();
+  // A scan of its own starts with no counted direct hits (the glyph pass inside one reads them).
+  if (pShape2Org == nullptr) m_vecCounted.clear();
   const CPDAT* pKeyDict = m_pVorskData->KeyDict();
   const std::string& sText = text.sNorm;
   // The hit list of a top-level scan is kept between scans; the glyph pass, which runs inside
@@ -345,13 +370,37 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     for (size_t k = vecHits.size() / 1000 * 1000; k > 0 && g_bLog; k -= 1000) {
       if (k < vecHits.size()) WriteLog("m_pKeyDict->MMScanPosition " + std::to_string(k));
     }
-    // Single-character hits are dropped.
+    // Single-character hits are dropped, and so are hits that start or end inside a decimal number
+    // ("5亿" in "2.5亿").
     vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
                                  [&sText](const _stTermPosition& hit) {
-                                   return hit.nWordLen == 2 &&
-                                          static_cast<unsigned char>(sText[static_cast<size_t>(hit.iStartPos)]) >= 0x80;
+                                   const size_t start = static_cast<size_t>(hit.iStartPos);
+                                   return (hit.nWordLen == 2 && static_cast<unsigned char>(sText[start]) >= 0x80) ||
+                                          InsideNumber(sText, start, start + static_cast<size_t>(hit.nWordLen));
                                  }),
                   vecHits.end());
+  }
+  if (pShape2Org != nullptr && pOrgStr != nullptr && m_bGlyphBesideDirect) {
+    // Beside the direct pass, the glyph pass reports only hits on rewritten characters, at places
+    // the direct pass did not count: a place is counted once.
+    vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
+                                 [&](const _stTermPosition& hit) {
+                                   _stTermPosition span;
+                                   if (!GetMappedSpan(*pShape2Org, hit, pOrgStr->size(), span)) return true;
+                                   if (pOrgStr->compare(static_cast<size_t>(span.iStartPos),
+                                                        static_cast<size_t>(span.nWordLen), sText,
+                                                        static_cast<size_t>(hit.iStartPos),
+                                                        static_cast<size_t>(hit.nWordLen)) == 0) {
+                                     return true;
+                                   }
+                                   for (const int k : m_vecCounted) {
+                                     const _stTermPosition& direct = m_vecTermHits[static_cast<size_t>(k)];
+                                     if (direct.iStartPos == span.iStartPos && direct.nWordLen == span.nWordLen) return true;
+                                   }
+                                   return false;
+                                 }),
+                  vecHits.end());
+    if (vecHits.empty()) return m_sResult.c_str();
   }
   if (vecHits.empty()) {
     if ((nScanMode == 0 || nScanMode == 3) && g_pXingZiTran != nullptr) {
@@ -400,7 +449,6 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   const bool bTextBreaks = bLong || std::memchr(sText.data(), '\n', sText.size()) != nullptr ||
                            std::memchr(sText.data(), '\r', sText.size()) != nullptr ||
                            std::memchr(sText.data(), '\t', sText.size()) != nullptr;
-  bool bSimpleHit = false;
   bool bWholeAdded = false;
   // Which hits are their keyword's first in this scan (only those add rule text and key), and where
   // each class stands in each side's list: repeated hits need no search through the record's lists.
@@ -461,7 +509,6 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     const POS_info* pRecords = vecRecords[k].pRecords;
     const int nRecords = vecRecords[k].nRecords;
     if (pRecords == nullptr || nRecords <= 0 || pRecords[0].freq <= 0) continue;
-    bSimpleHit = true;
     const std::string& sKeyword = *vecRecords[k].pKeyword;
     const bool bFirstInScan = firstOfKey[k] != 0;
     const bool bDistinct = bDistinctFirsts && !sKeyword.empty();
@@ -471,7 +518,7 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
         std::string sRule = sKeyword;
         std::string sMapped;
         if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
-          sRule = std::string(kGlyphRule) + sKeyword + "-->" + sMapped;
+          sRule = std::string(GlyphRulePrefix()) + sKeyword + "-->" + sMapped;
         }
         bNewRule = !sRule.empty() && rules.Add(sRule);
       } else if (bDistinct) {
@@ -539,6 +586,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       vecDetail.Append(std::string_view(sText).substr(hitStart, hitEnd - hitStart));
       for (int r = 0; r < nRecords; ++r) vecDetail.Append("</class>");
       vecDetail.Append(std::string_view(sText).substr(hitEnd, nEnd - hitEnd));
+    } else if (!bShort) {
+      // Medium texts: the hit and the rest of its sentence too, so that the context shows the hit.
+      vecDetail.Append(std::string_view(sText).substr(hitStart, nEnd - hitStart));
     }
     if (!vecDetail.OpenText().empty()) {
       // As _tScanResult::AddDetail: line breaks and tabs as blanks, each context listed once.
@@ -554,16 +604,106 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     }
   }
   m_bHitsPending = bPending;
-  if (!bSimpleHit) {
+  if (pShape2Org == nullptr) {
+    // Complex rules weigh on every text: a rule that the hits satisfy is a hit of its class, with
+    // its text as the rule and its hit keywords as keys; its weight adds to the side's value.
     const CComplexFilter* pRules = m_pVorskData->ComplexFilter();
-    std::string sClass, sRule;
-    int nWeight = 0;
-    const int nMatched = pRules != nullptr ? pRules->Filter(vecHits, pClassList, sClass, sRule, nWeight) : 0;
-    if (nMatched == 0) return m_sResult.c_str();
-    result.illegal.scan_val = nWeight;
-    result.illegal.hit_count = nMatched;
+    std::vector<_tRuleHit> vecRuleHits;
+    if (pRules != nullptr) pRules->Match(vecHits, vecRuleHits);
+    for (const _tRuleHit& rule : vecRuleHits) {
+      const int nSide = rule.weight >= 0 ? 0 : 1;
+      _tScanResultBasic& side = nSide == 0 ? result.illegal : result.legal;
+      const std::string& sName = vecClassNames[rule.class_id];
+      if (!sName.empty()) {
+        // Through the class table, which the side's list must agree with.
+        int& at = classAt[nSide][rule.class_id];
+        if (at >= 0 && static_cast<size_t>(at) < side.vecClass.size() && side.vecClass[static_cast<size_t>(at)].word == sName) {
+          side.vecClass[static_cast<size_t>(at)].freq += 1;
+        } else {
+          if (at < 0) vecClassSet.push_back(nSide * 256 + rule.class_id);
+          side.AddClass(sName, 1);
+          for (size_t c = 0; c < side.vecClass.size(); ++c) {
+            if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+          }
+        }
+      }
+      side.hit_count += 1;
+      side.scan_val += rule.weight;
+      rules.Add(rule.sRule);
+      for (const int nKey : rule.vecKeys) keys[nSide].Add(KeyName(pKeyList, nKey));
+    }
+  }
+  if (nScanMode == 0 && pShape2Org == nullptr) {
+    ScanGlyphVariants(text, result);
+    ScanSoundVariants(text, result);
   }
   return WriteJson(result);
+}
+
+void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
+  // The direct pass has counted its hits: the glyph pass adds those on variant forms (rewritten
+  // characters) at other places.
+  if (g_pXingZiTran == nullptr) return;
+  const std::string& sText = text.sNorm;
+  if (!HasGlyphVariants(sText)) return;
+  ScanText shaped;
+  std::vector<_TermPositionPair> vecPairs;
+  if (g_pXingZiTran->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) == nullptr || shaped.sNorm == sText) return;
+  shaped.Compose(text, vecPairs);
+  _tScanResult glyph;
+  PlaceHits();
+  const size_t nBefore = m_vecHits.size();
+  m_bGlyphBesideDirect = true;
+  ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
+  m_bGlyphBesideDirect = false;
+  if (glyph.illegal.hit_count == 0 && glyph.legal.hit_count == 0) return;
+  for (size_t k = nBefore; k < m_vecHits.size(); ++k) m_vecHits[k].nPass = 1;
+  std::stable_sort(m_vecHits.begin(), m_vecHits.end(),
+                   [](const _tScanHit& a, const _tScanHit& b) { return a.nOffset < b.nOffset; });
+  glyph.illegal.scan_val *= 2;
+  result.Merge(glyph);
+}
+
+bool CVorsk::HasGlyphVariants(const std::string& sText) {
+  // The first characters of the sources that the glyph map rewrites, by two-byte code, made once
+  // per map.
+  if (m_pGlyphLeadsOf != g_pXingZiTran) {
+    m_vecGlyphLeads.assign(65536, false);
+    std::vector<map_str> vecPairs;
+    g_pXingZiTran->Export(vecPairs);
+    for (const map_str& pair : vecPairs) {
+      if (pair.src.size() < 2 || pair.src == pair.dsn || static_cast<unsigned char>(pair.src[0]) < 0x80) continue;
+      m_vecGlyphLeads[static_cast<unsigned char>(pair.src[0]) * 256u + static_cast<unsigned char>(pair.src[1])] = true;
+    }
+    m_pGlyphLeadsOf = g_pXingZiTran;
+  }
+  for (size_t i = 0; i + 1 < sText.size();) {
+    const auto c = static_cast<unsigned char>(sText[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (m_vecGlyphLeads[c * 256u + static_cast<unsigned char>(sText[i + 1])]) return true;
+    i += 2;
+  }
+  return false;
+}
+
+void CVorsk::ScanSoundVariants(const ScanText& text, _tScanResult& result) {
+  // Sound-alikes at places whose characters are not the keyword's, beside the other passes' hits;
+  // a place another pass counted is not counted again.
+  _tScanResult sound;
+  PlaceHits();
+  const size_t nBefore = m_vecHits.size();
+  m_nCountedPlaces = nBefore;
+  ScanPinyinText(text, sound, 0);
+  m_nCountedPlaces = 0;
+  if (sound.illegal.hit_count == 0 && sound.legal.hit_count == 0) return;
+  if (m_vecHits.size() > nBefore) {
+    std::stable_sort(m_vecHits.begin(), m_vecHits.end(),
+                     [](const _tScanHit& a, const _tScanHit& b) { return a.nOffset < b.nOffset; });
+  }
+  result.Merge(sound);
 }
 
 const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) {

@@ -7,9 +7,10 @@
 // Inside, everything is GBK. The steps of a detailed scan:
 //   direct pass    longest keyword at every start position (CPDAT::MMScanPosition, scan mode 1)
 //                  over the normalised text (WordStandard); single-character hits are dropped;
-//   glyph pass     (no direct hit) variant and traditional characters rewritten by the glyph map
-//                  g_pXingZiTran and the text scanned again; a hit is a "[形变]" rule;
-//   pinyin pass    (still no hit) the text transcribed into pinyin and scanned against the pinyin
+//   glyph pass     where the text has variant or traditional characters: rewritten by the glyph
+//                  map g_pXingZiTran and scanned again; a hit on a rewritten character at a place
+//                  the direct pass did not count is a "[形变]" rule, merged into the record;
+//   pinyin pass    (no direct or glyph hit) the text transcribed into pinyin and scanned against the pinyin
 //                  spellings of the keywords; a hit is a "[音变]" rule;
 //   word check     with the core started, a hit counts only when the segmenter, given the hit
 //                  keywords as user words, makes a word of exactly that span (checked at each hit's
@@ -17,7 +18,8 @@
 //                  user dictionary is put back exactly as it was; one scan at a time in the library
 //                  runs this section. Without a started core the check is left out;
 //   scoring        class weights x keyword length / 6 per hit (a tenth for a repeated rule text);
-//                  without a simple hit the complex rules decide.
+//                  every complex rule the hits satisfy adds its weight, its class, its rule text
+//                  and its hit keywords, so that more hits never score lower.
 // Scan modes: 0 all passes; 1 (internal: glyph-rewritten text) direct + pinyin; 2 direct only; 3
 // glyph + pinyin only; any other value as 2.
 //
@@ -160,6 +162,12 @@ class CVorsk {
   bool ItemHasText(const _tFileInfo& item) const;
   const char* ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
                       const std::vector<_TermPositionPair>* pShape2Org);
+  // Mode 0 after the direct pass: the glyph pass over the text's variant forms, merged into result.
+  void ScanGlyphVariants(ScanText& text, _tScanResult& result);
+  // Whether the text holds a character that the glyph map rewrites.
+  bool HasGlyphVariants(const std::string& sText);
+  // Mode 0 after the glyph pass: the pinyin pass, merged into result.
+  void ScanSoundVariants(const ScanText& text, _tScanResult& result);
   const char* ScanPinyinText(const ScanText& text, _tScanResult& result, int nScanMode);
   void KeepSegmenterWords(const std::string& sText, std::vector<_stTermPosition>& vecHits);
   // The class names of the dictionary by class id ("" for none), kept until it is rebuilt.
@@ -204,6 +212,10 @@ class CVorsk {
   mutable bool m_bHitsPending = false;
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
+  bool m_bGlyphBesideDirect = false;  // the glyph pass runs after the direct pass's hits
+  std::vector<bool> m_vecGlyphLeads;  // by two-byte code: a source character of the glyph map
+  const CStrTran* m_pGlyphLeadsOf = nullptr;
+  size_t m_nCountedPlaces = 0;  // the pinyin pass skips the places of the first hits of m_vecHits
   // Working space of the direct pass, kept between scans.
   std::vector<char> m_vecFirstOfKey;
   struct HitLookup {

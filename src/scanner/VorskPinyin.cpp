@@ -1,6 +1,7 @@
 // The pinyin pass of the scan engine: the text transcribed into toneless pinyin and scanned
 // against the pinyin spellings of the dictionary's keywords; a hit whose characters differ from
 // the keyword is a sound variant.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <shared_mutex>
@@ -9,11 +10,12 @@
 #include "Vorsk.h"
 #include "VorskData.h"
 #include "VorskText.h"
+#include "VorskGlobals.h"
+#include "lexicon/WordLookup.h"
 #include "text/LineCut.h"
 
 namespace {
 
-const char kSoundRule[] = "[\xD2\xF4\xB1\xE4]";  // [音变]
 
 bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -24,6 +26,57 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// The unigram probability above which a one-character word counts as one of the most common.
+constexpr double kCommonCharProb = 0.001;
+
+bool AllTwoByte(const char* p, size_t n) {
+  for (size_t i = 0; i < n; i += 2) {
+    if (static_cast<unsigned char>(p[i]) < 0x80 || i + 1 >= n) return false;
+  }
+  return n > 0;
+}
+
+// Whether a sound-alike of a keyword at bytes nStart..nEnd of the scan text is no evidence of an
+// evasion: Chinese characters of another count than the keyword's (one "xian" for the two of
+// "xi an"), or the text's own words there are dictionary words: the span is one (背景 for 北京),
+// or a dictionary word of the text runs across its start or end (对香 of 对香港, 的国 of 的国家),
+// or the span holds one of the most common one-character words.
+// Written pinyin is always evidence; without the core's tables only the count is checked.
+bool NoSoundEvidence(const std::string& sText, size_t nStart, size_t nEnd, const std::string& sKeyword) {
+  if (!AllTwoByte(sText.data() + nStart, nEnd - nStart)) return false;
+  if (AllTwoByte(sKeyword.data(), sKeyword.size()) && sKeyword.size() != nEnd - nStart) return true;
+  if (IsDictWord(sText.substr(nStart, nEnd - nStart).c_str())) return true;
+  // A number written in Chinese numerals (十五 for 事务) is the text's own word.
+  static const std::string kNumerals = "\xC1\xE3\xD2\xBB\xB6\xFE\xC8\xFD\xCB\xC4\xCE\xE5\xC1\xF9\xC6\xDF\xB0\xCB"
+                                       "\xBE\xC5\xCA\xAE\xB0\xD9\xC7\xA7\xCD\xF2\xD2\xDA\xBC\xB8\xC1\xBD";
+  bool bNumber = true;
+  for (size_t i = nStart; i < nEnd && bNumber; i += 2) {
+    bool bNumeral = false;
+    for (size_t k = 0; k < kNumerals.size() && !bNumeral; k += 2) bNumeral = sText.compare(i, 2, kNumerals, k, 2) == 0;
+    bNumber = bNumeral;
+  }
+  if (bNumber) return true;
+  // A span holding one of the most common words of one character (的, 是, 一, 在 ...) is read as
+  // those words: "的一" is no 得以.
+  for (size_t i = nStart; i < nEnd; i += 2) {
+    if (WordUniProb(sText.substr(i, 2).c_str()) > kCommonCharProb) return true;
+  }
+  constexpr size_t kMaxWord = 8;  // bytes: words of up to four characters
+  const size_t from = nStart >= kMaxWord - 2 ? nStart - (kMaxWord - 2) : 0;
+  for (size_t a = from; a < nEnd; a += 2) {
+    if (!AllTwoByte(sText.data() + a, 2)) continue;
+    for (size_t len = 4; len <= kMaxWord && a + len <= sText.size(); len += 2) {
+      const size_t b = a + len;
+      const bool bAcrossStart = a < nStart && b > nStart && b < nEnd + 2 && b <= nEnd + kMaxWord;
+      const bool bAcrossEnd = a > nStart && a < nEnd && b > nEnd;
+      if (!(bAcrossStart && b != nEnd) && !bAcrossEnd) continue;
+      if (!AllTwoByte(sText.data() + a, len)) break;
+      if (IsDictWord(sText.substr(a, len).c_str())) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -76,12 +129,25 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
     if (!GetMappedSpan(vecPairs, hit, sText.size(), span)) continue;
     const std::string sSource = sText.substr(static_cast<size_t>(span.iStartPos), static_cast<size_t>(span.nWordLen));
     if (EqualIgnoringAsciiCase(sSource, sKeyword)) continue;
-    // A new rule text weighs in full, a repeated one a tenth (as in the direct pass).
-    const double fFactor = result.AddRule(std::string(kSoundRule) + sKeyword + "-->" + sSource) ? 1.0 : 0.1;
-    CountHit(nKeyID);
+    // A sound-alike is evidence only where the text's own word there is no dictionary word: 背景
+    // sounds like 北京 but is an ordinary word.
+    if (NoSoundEvidence(sText, static_cast<size_t>(span.iStartPos), static_cast<size_t>(span.iStartPos + span.nWordLen),
+                        sKeyword)) {
+      continue;
+    }
     span.nHandle = nKeyID;
     PlaceHits();
-    m_vecHits.push_back(text.HitAt(span, sKeyword, 2));
+    _tScanHit place = text.HitAt(span, sKeyword, 2);
+    if (std::any_of(m_vecHits.begin(), m_vecHits.begin() + static_cast<long>(std::min(m_nCountedPlaces, m_vecHits.size())),
+                    [&place](const _tScanHit& other) {
+                      return other.nOffset == place.nOffset && other.nLength == place.nLength;
+                    })) {
+      continue;
+    }
+    // A new rule text weighs in full, a repeated one a tenth (as in the direct pass).
+    const double fFactor = result.AddRule(std::string(SoundRulePrefix()) + sKeyword + "-->" + sSource) ? 1.0 : 0.1;
+    CountHit(nKeyID);
+    m_vecHits.push_back(std::move(place));
 
     std::string sDetail;
     size_t nStart = 0, nEnd = 0;

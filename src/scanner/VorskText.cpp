@@ -9,7 +9,6 @@
 #include "encoding/TableTranslator.h"
 #include "encoding/EncodingDetector.h"
 #include "encoding/Utf8.h"
-#include "text/TextNormalize.h"
 
 namespace {
 
@@ -78,7 +77,82 @@ void AlignConverted(const std::string& sSrc, bool bSrcUtf8, const std::string& s
   }
 }
 
+// Whether the unit of n bytes at p is blank space (blank, tab, ideographic space).
+inline bool BlankUnit(const unsigned char* p, size_t n) {
+  return n == 1 ? (p[0] == ' ' || p[0] == '\t') : (p[0] == 0xA1 && p[1] == 0xA1);
+}
+
+inline bool AsciiWordByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether the unit at p (a text of n bytes from p) is an ASCII letter or digit, full-width ones
+// included.
+inline bool AsciiWordUnit(const unsigned char* p, size_t n) {
+  if (n == 0) return false;
+  if (p[0] < 0x80) return AsciiWordByte(p[0]);
+  return n > 1 && p[0] == 0xA3 && p[1] >= 0xA1 && AsciiWordByte(static_cast<unsigned char>(p[1] - 0x80));
+}
+
 }  // namespace
+
+void ScanStandard(const std::string& sIn, std::string& sOut, std::vector<int>& vecUnit) {
+  const auto* s = reinterpret_cast<const unsigned char*>(sIn.c_str());
+  const size_t nIn = std::strlen(sIn.c_str());
+  sOut.resize(nIn);
+  vecUnit.resize(nIn);
+  char* out = &sOut[0];
+  int* unit = vecUnit.data();
+  size_t nOut = 0;
+  for (size_t i = 0; i < nIn;) {
+    const unsigned char c = s[i];
+    const size_t n = c >= 0x80 && i + 1 < nIn ? 2 : 1;
+    if (BlankUnit(s + i, n)) {
+      // A run of blank space stays (as one blank) only between ASCII letters or digits: "red car",
+      // but "中国" for "中 国".
+      size_t j = i;
+      while (j < nIn) {
+        const size_t m = s[j] >= 0x80 && j + 1 < nIn ? 2 : 1;
+        if (!BlankUnit(s + j, m)) break;
+        j += m;
+      }
+      if (nOut > 0 && AsciiWordByte(static_cast<unsigned char>(out[nOut - 1])) && AsciiWordUnit(s + j, nIn - j)) {
+        unit[nOut] = static_cast<int>(i);
+        out[nOut++] = ' ';
+      }
+      i = j;
+      continue;
+    }
+    if (n == 2) {
+      const unsigned char t = s[i + 1];
+      unit[nOut] = static_cast<int>(i);
+      if (c == 0xA3 && t >= 0xA1 && t <= 0xFE) {
+        // Full-width ASCII (row A3), letters lower-cased like ASCII ones.
+        const unsigned char a = static_cast<unsigned char>(t - 0x80);
+        out[nOut++] = static_cast<char>(a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a);
+      } else {
+        unit[nOut + 1] = static_cast<int>(i);
+        out[nOut] = static_cast<char>(c);
+        out[nOut + 1] = static_cast<char>(t);
+        nOut += 2;
+      }
+      i += 2;
+      continue;
+    }
+    unit[nOut] = static_cast<int>(i);
+    out[nOut++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    ++i;
+  }
+  sOut.resize(nOut);
+  vecUnit.resize(nOut);
+}
+
+std::string ScanStandardKeyword(const std::string& sWord) {
+  std::string sOut;
+  std::vector<int> vecUnit;
+  ScanStandard(sWord, sOut, vecUnit);
+  return sOut;
+}
 
 void ScanText::Compose(const ScanText& src, const std::vector<_TermPositionPair>& vecPairs) {
   const int nEnd = src.sNorm.empty() ? 0 : src.PlaceEnd(src.sNorm.size() - 1);
@@ -147,7 +221,7 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
   }
   std::vector<int>& vecUnit = text.vecUnit;
   if (!bAligned) sGbk.assign(sText);
-  WordStandard(sGbk, text.sNorm, vecUnit);
+  ScanStandard(sGbk, text.sNorm, vecUnit);
   // A text taken as it stands needs no places of its own: a unit's place is its character's.
   text.bOwnPlaces = !bAligned;
   if (!bAligned) {
@@ -195,4 +269,12 @@ std::string CallerTextToGbk(const char* sText) {
     return sGbk;
   }
   return sSrc;
+}
+
+const char* GlyphRulePrefix() {
+  return g_nVorskEncodeType == kEncodeBIG5 ? "[\xD0\xCE\xD7\x83]" : "[\xD0\xCE\xB1\xE4]";
+}
+
+const char* SoundRulePrefix() {
+  return g_nVorskEncodeType == kEncodeBIG5 ? "[\xD2\xF4\xD7\x83]" : "[\xD2\xF4\xB1\xE4]";
 }

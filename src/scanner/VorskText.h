@@ -40,6 +40,17 @@ struct ScanText {
   _tScanHit HitAt(const _stTermPosition& hit, std::string_view sKeyword, int nPass) const;
 };
 
+// The scan form of a GBK text, the same for texts and keywords: the full-width ASCII forms (row A3)
+// as ASCII ("２．５" as "2.5"), ASCII letters in lower case, a run of blanks, tabs and ideographic spaces
+// as one blank between ASCII letters or digits and as nothing elsewhere; every other character
+// stays as it is, punctuation, line ends and digits included, so that a keyword matches only where
+// its own characters stand next to each other. vecUnit gets,
+// per output byte, the offset in sIn of the unit it came from (a unit is one byte, or two when the
+// first has the high bit set and a second follows).
+void ScanStandard(const std::string& sIn, std::string& sOut, std::vector<int>& vecUnit);
+// The scan form of a keyword.
+std::string ScanStandardKeyword(const std::string& sWord);
+
 // Converts and normalises a caller's text. With bCallerEncoding the text is in the library's
 // encoding (g_nVorskEncodeType), else GBK already.
 void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text);
@@ -47,3 +58,8 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text);
 std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer);
 // A text of the caller's encoding in GBK (the detected encoding for -1), no places kept.
 std::string CallerTextToGbk(const char* sText);
+
+// The rule prefixes of the glyph and pinyin passes, "[形变]" and "[音变]" (GBK): for BIG5 callers
+// written with the traditional 變, which BIG5 holds, so that they survive the answer's conversion.
+const char* GlyphRulePrefix();
+const char* SoundRulePrefix();

@@ -108,25 +108,20 @@ struct Reference {
     }
   }
 
-  enum Term { kEnd, kNoId, kFail, kLeaf, kStop };
+  enum Term { kEnd, kNoId, kFail, kLeaf };
   struct Run {
     std::vector<std::pair<size_t, int>> ends;  // (index of the last character, handle)
     size_t consumed = 0;
     Term term = kEnd;
     size_t at = 0;  // index of the character that ended the run
   };
-  static bool StopChar(int code) {
-    return code > 255 ? ((code >> 8) < 0xB0 || (code & 0xFF) < 0xA1)
-                      : !((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9'));
-  }
   // Follows the text from character k while it stays a prefix of some word.
-  Run Walk(const std::vector<Ch>& chars, size_t k, bool stops, size_t limitEnd = SIZE_MAX) const {
+  Run Walk(const std::vector<Ch>& chars, size_t k, size_t limitEnd = SIZE_MAX) const {
     Run run;
     std::vector<int> seq;
     for (size_t j = k; j < chars.size(); ++j) {
       run.at = j;
       if (chars[j].start > limitEnd) return run;
-      if (stops && StopChar(chars[j].code)) return run.term = kStop, run;
       if (!codes.count(chars[j].code)) return run.term = kNoId, run;
       seq.push_back(chars[j].code);
       if (!prefixes.count(seq)) return run.term = kFail, run;
@@ -158,7 +153,7 @@ std::string RefSegment(const Reference& ref, const std::string& text, int limit,
   size_t k = 0;
   while (k < chars.size()) {
     const size_t limitEnd = limit > 0 ? chars[k].start + limit : SIZE_MAX;
-    const Reference::Run run = ref.Walk(chars, k, false, limitEnd);
+    const Reference::Run run = ref.Walk(chars, k, limitEnd);
     size_t from = chars[k].start;
     size_t end;
     int handle = -1;
@@ -195,11 +190,11 @@ std::string RefPositions(const Reference& ref, const std::string& text, int scan
   };
   size_t k = 0;
   while (k < chars.size()) {
-    const Reference::Run run = ref.Walk(chars, k, scanMode == 1);
+    const Reference::Run run = ref.Walk(chars, k);
     const bool hit = !run.ends.empty();
     size_t next = k + 1;
     if (hit && scanMode != 1) next = run.ends.back().first + 1;
-    if (hit) record(k, run.ends.back(), run.term != Reference::kStop);
+    if (hit) record(k, run.ends.back(), true);
     // A character of no word ends the walk and is skipped with it, except in scan mode 1, where
     // the next walk starts one character after this one's start.
     if (!hit && run.term == Reference::kNoId && scanMode != 1) next = run.at + 1;
@@ -221,7 +216,7 @@ std::string RefFullScan(const Reference& ref, const std::string& text) {
   };
   size_t k = 0;
   while (k < chars.size()) {
-    const Reference::Run run = ref.Walk(chars, k, false);
+    const Reference::Run run = ref.Walk(chars, k);
     if (!run.ends.empty()) {
       write(k, run.ends.front().first, false);  // the shortest word at k
       if (run.term == Reference::kLeaf && run.ends.size() == 1) {
@@ -355,8 +350,10 @@ TEST(PDATScan, PrefixScans) {
 TEST(PDATScan, ScanPositionModes) {
   std::unique_ptr<CPDAT> dict(Build(0, {G("北京大学"), G("大学生"), "e-mail", G("ａ，ｂ"), "mail", "ab"}));
   const std::string text = G("北京大学生") + " e-mail " + G("ａ，ｂ") + " xab";
-  // Mode 1: overlapping longest words, stops at anything but Chinese, letters and digits.
-  EXPECT_EQ(Positions(*dict, text, 1), G("北京大学") + "@0:0 " + G("大学生") + "@4:1 mail@13:4 ");
+  // Mode 1: overlapping longest words; any character of a word continues a walk (punctuation and
+  // full-width forms included), one of no word ends it.
+  EXPECT_EQ(Positions(*dict, text, 1), G("北京大学") + "@0:0 " + G("大学生") + "@4:1 e-mail@11:2 mail@13:4 " +
+                                           G("ａ，ｂ") + "@18:3 ");
   // Mode 2: non-overlapping, no boundary test.
   EXPECT_EQ(Positions(*dict, text, 2),
             G("北京大学") + "@0:0 e-mail@11:2 " + G("ａ，ｂ") + "@18:3 ab@26:5 ");

@@ -1,6 +1,6 @@
 // Lines of a keyword list and of a deletion list: every line parses without reading out of
 // bounds, keeps its promises (a counted keyword has at least two bytes and is not one GBK
-// character; a rule holds "+"), and rule lines go through the rule parser.
+// character; a rule holds "+", "-" or ";"), and rule lines go through the rule parser.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   if (item.kind == _tKeyListLine::kRule) {
-    if (item.keyword.find('+') == std::string::npos) __builtin_trap();
+    if (item.keyword.find_first_of("+-;") == std::string::npos) __builtin_trap();
     CComplexFilter rules("");
     if (!rules.ImportLine(item.keyword.c_str(), item.sClass.c_str(), item.weight)) __builtin_trap();
   }

@@ -118,7 +118,10 @@ TEST_P(VorskEncodings, EveryExportOnTheNewsText) {
   EXPECT_TRUE(libtest::IsValidAnswer(detail, c)) << detail;
   const Json::Value record = ParseJson(detail);
   ASSERT_TRUE(record.isObject()) << detail;
-  EXPECT_EQ(Keys(record["illegal"]), (std::set<std::string>{A("经济"), A("报告"), A("教育"), A("粮食")})) << detail;
+  // The rule 农民+增收 counts beside the plain keywords, with its keys.
+  EXPECT_EQ(Keys(record["illegal"]),
+            (std::set<std::string>{A("经济"), A("报告"), A("教育"), A("粮食"), A("农民"), A("增收")}))
+      << detail;
   EXPECT_EQ(Keys(record["legal"]), (std::set<std::string>{A("粮食")})) << detail;
   EXPECT_LT(record["legal"]["scan_val"].asDouble(), 0);
   // A keyword of 2 characters (4 bytes) of weight 5: 5 x 4 / 6 for its first hit.

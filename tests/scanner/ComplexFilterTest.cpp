@@ -66,7 +66,7 @@ TEST(ComplexFilter, ParsesRuleSyntax) {
       {"a+b", true, "(a)(b)"},
       {"a;b+c", true, "(a|b)(c)"},
       {"{a;b}+c-d;e", true, "(a|b)(c)!(d|e)"},
-      {"-a+b", true, "(a)(b)"},   // a leading separator is skipped: a is required
+      {"-a+b", true, "(b)!(a)"},  // a leading "-" excludes the first segment: b without a
       {"a+-b", true, "(a)(b)"},   // the first separator of a run decides
       {"a-+b", true, "(a)!(b)"},
       {" a +\tb\r", true, "(a)(b)"},
@@ -75,8 +75,10 @@ TEST(ComplexFilter, ParsesRuleSyntax) {
       {G("中国;美国+访问"), true, "(" + G("中国") + "|" + G("美国") + ")(" + G("访问") + ")"},
       // 0x7B ('{') and 0x7D ('}') as trail bytes of GBK characters do not cut a keyword.
       {"\x81\x7b\x81\x7d+b", true, "(\x81\x7b\x81\x7d)(b)"},
+      {"+a+b", true, "(a)(b)"},   // a leading "+" changes nothing
+      {"a-b", true, "(a)!(b)"},   // a without b, never the keyword "a-b"
+      {"a;b", true, "(a|b)"},
       {"ab", false, ""},
-      {"a-b", false, ""},
   };
   for (const Case& c : cases) {
     CComplexFilter filter("x");
@@ -117,7 +119,10 @@ TEST(ComplexFilter, MatchingTruthTable) {
       {{{"a;b+c", 4}}, {"b", "c"}, 1, 4, "one##", "a;b+c##"},
       {{{"a+b-c", 4}}, {"a", "b", "c"}, 0, 0, "", ""},
       {{{"a+b-c", 4}}, {"a", "b"}, 1, 4, "one##", "a+b-c##"},
-      {{{"-a+b", 4}}, {"b"}, 0, 0, "", ""},
+      {{{"-a+b", 4}}, {"b"}, 1, 4, "one##", "-a+b##"},
+      {{{"-a+b", 4}}, {"a", "b"}, 0, 0, "", ""},
+      {{{"a-b", 4}}, {"a"}, 1, 4, "one##", "a-b##"},
+      {{{"a;b", 4}}, {"b"}, 1, 4, "one##", "a;b##"},
       {{{"a+-b", 4}}, {"a", "b"}, 1, 4, "one##", "a+-b##"},
       {{{"a+b", 3}, {"b+a", 8}}, {"b", "a"}, 2, 8, "one##two##", "a+b##b+a##"},
       {{{"a+b", -5}}, {"a", "b"}, 1, 0, "one##", "a+b##"},

@@ -38,7 +38,8 @@ TEST(Pinyin, TranscribesWordsToPinyinAndInitials) {
       {"ni hao", "nihao", "nihao", 5},
       {G("中国"), "zhongguo", "zg", 2},
       {G("行杭"), "xinghang", "xh", 2},  // each character its own first reading
-      {G("中1，国"), "zhongguo", "zg", 2},  // digits and punctuation dropped
+      {G("中1，国"), "zhong1|guo", "z1|g", 4},  // digits kept, punctuation a barrier
+      {G("中 国"), "zhongguo", "zg", 2},         // blanks vanish
       {G("中") + G("甲") + G("国"), "zhongguo", "zg", 2},  // a character without a reading splits nothing
       {G("绿A"), "lvA", "lA", 2},
       {"", "", "", 0},

@@ -75,6 +75,9 @@ TEST(KeyListLine, ReadsFieldsDefaultsAndBrackets) {
       {"[redcar] vehicle 5 1", _tKeyListLine::kKeyword, "redcar", "vehicle", 5, 1},
       {"[red   car]", _tKeyListLine::kKeyword, "red car", "filter", 1, 0},
       {"[red car vehicle 5", _tKeyListLine::kKeyword, "red", "car", 1, 0},  // no "]": the token is the keyword
+      {"a-b x 3", _tKeyListLine::kRule, "a-b", "x", 3, 0},  // a rule, never the keyword "a-b"
+      {"2.5" + G("亿") + " x", _tKeyListLine::kKeyword, "2.5" + G("亿"), "x", 1, 0},  // punctuation stays
+      {G("ＷＴＯ") + " x", _tKeyListLine::kKeyword, "wto", "x", 1, 0},
       {"a x 3", _tKeyListLine::kTooShort, "a", "x", 3, 0},
       {G("中") + " x 3", _tKeyListLine::kTooShort, G("中"), "x", 3, 0},
       {"ab", _tKeyListLine::kKeyword, "ab", "filter", 1, 0},

@@ -123,7 +123,8 @@ TEST_F(VorskTest, ModesOnATableOfTexts) {
       {"initials inside a word", "他说zgx很好", 0, {}, 0},
       {"no pinyin pass in mode 2", "我爱钟国", 2, {}, 0},
       {"pinyin in mode 1", "我爱钟国", 1, {"[音变]中国-->钟国"}, 1.5 * 6 * 4 / 6.0 * 8 / 9.0},
-      {"complex rule", "篮球比赛开始了", 2, {}, 4},
+      {"complex rule", "篮球比赛开始了", 2, {"篮球+比赛"}, 4},
+      {"complex rule in mode 1", "篮球比赛开始了", 1, {"篮球+比赛"}, 4},
       {"single character only", "中", 2, {}, 0},
   };
   for (const Case& c : cases) {
@@ -181,7 +182,8 @@ TEST_F(VorskTest, DetailWindowsBySize) {
       EXPECT_LT(detail.size(), text.size());
     }
     EXPECT_EQ(detail.find("<class name=") != std::string::npos, c.tags);
-    EXPECT_EQ(detail.find(hit) != std::string::npos, c.whole || c.tags);
+    // Every context shows its hit, whatever the text's size.
+    EXPECT_NE(detail.find(hit), std::string::npos);
   }
 }
 
@@ -283,11 +285,11 @@ TEST_F(VorskTest, DirectPassEqualsNaiveLongestMatch) {
   }
 }
 
-// The contexts of texts over 260 bytes: the sentence around each hit within 15 bytes, clipped at
-// the neighbouring hits, as the sentence bounds of the whole text give them (random texts and
+// The contexts of texts over 260 bytes: the sentence around each hit within 15 bytes, the hit
+// included, clipped at the neighbouring hits, as the sentence bounds of the whole text give them (random texts and
 // lists, fixed seed; texts that normalising leaves as they are).
 TEST_F(VorskTest, ContextsFollowTheSentenceBoundsClippedAtNeighbours) {
-  const std::vector<std::string> alphabet = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "。", "！", ";"};
+  const std::vector<std::string> alphabet = {"甲", "乙", "丙", "丁", "戊", "己", "庚", "。", "!", ";"};
   std::mt19937 rng(20261218);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -320,11 +322,15 @@ TEST_F(VorskTest, ContextsFollowTheSentenceBoundsClippedAtNeighbours) {
       if (k > 0 && static_cast<size_t>(hits[k - 1].nGbkOffset + hits[k - 1].nGbkLength) > nStart) nStart = hitStart;
       nStart = std::min(nStart, hitStart);
       std::string detail = text.substr(nStart, hitStart - nStart);
+      size_t nEnd = FindSentenceEnd(text.c_str(), text.size(), hitEnd, 15);
+      if (k + 1 < hits.size() && static_cast<size_t>(hits[k + 1].nGbkOffset) < nEnd) nEnd = hitEnd;
+      nEnd = std::max(nEnd, hitEnd);
       if (text.size() > 1024) {
-        size_t nEnd = FindSentenceEnd(text.c_str(), text.size(), hitEnd, 15);
-        if (k + 1 < hits.size() && static_cast<size_t>(hits[k + 1].nGbkOffset) < nEnd) nEnd = hitEnd;
-        nEnd = std::max(nEnd, hitEnd);
         detail += "<class name=\"c\" weight=1>" + hits[k].sKeyword + "</class>" + text.substr(hitEnd, nEnd - hitEnd);
+      } else {
+        // Every context shows its hit.
+        detail += text.substr(hitStart, nEnd - hitStart);
+        EXPECT_NE(detail.find(hits[k].sKeyword), std::string::npos);
       }
       if (!detail.empty() && std::find(expected.begin(), expected.end(), detail) == expected.end()) {
         expected.push_back(detail);
@@ -352,9 +358,10 @@ TEST_F(VorskTest, EmptyDictionaryAndEnglishText) {
   _tScanResult result;
   EXPECT_STREQ(nothing.ScanDetail(G("苹果").c_str(), result, 2), "");
   EXPECT_EQ(GetLastErrorMessage(), "Keyword Dictionary is Empty!");
-  // English text is not scanned, not even for English keywords.
+  // A text without Chinese characters is scanned like any other.
   Import("football sport 5\n苹果 水果 3\n");
-  EXPECT_STREQ(vorsk->ScanDetail("we like football very much", result, 2), "");
+  EXPECT_STRNE(vorsk->ScanDetail("we like football very much", result, 2), "");
+  EXPECT_EQ(vorsk->GetHits().size(), 1u);
   EXPECT_STRNE(vorsk->ScanDetail(G("我们 like football").c_str(), result, 2), "");
 }
 
@@ -457,3 +464,166 @@ TEST_F(VorskTest, StatisticsReportReadByTheFilter) {
 }
 
 }  // namespace
+
+// The keywords that a text holds by their own adjacent characters, and only those: keywords from
+// every region of GBK (symbols; GB2312's hanzi; lead bytes 0x81-0xA0; trail bytes 0x40-0xA0 under
+// lead bytes 0xAA-0xFE and 0xA8-0xA9, trail bytes 0x5C and 0x7C among them), keywords with blanks
+// and punctuation, numbers; GBK callers and UTF-8 callers through the code translator, in every
+// scan mode that reads the text directly.
+TEST_F(VorskTest, KeywordsMatchWhereTheirOwnCharactersStandTogether) {
+  Import(
+      "朱镕基 人名 5\n彭珮云 人名 5\n王堃 人名 5\n臺灣 地名 5\n〇〇七 代号 5\n※★ 符号 5\n丂丄 生僻 5\n"
+      "乗晐 生僻 5\n[red car] vehicle 5 1\ndrugs crime 5\n年以 虚词 1\n25亿 数目 1\n5亿 数目 1\n"
+      "2.5亿 数目 1\nU.S.A 国家 2\n");
+  ASSERT_EQ(CodeTrans_Initialize((DataDir() + "/CodeTrans.model").c_str()), 0);
+  CCodeTran utf8(DataDir().c_str(), 1);
+  ASSERT_EQ(utf8.GetStatus(), 1);
+  struct Case {
+    const char* text;
+    std::vector<std::string> keys;  // the keywords hit, in text order
+  } cases[] = {
+      {"会见朱镕基总理", {"朱镕基"}},
+      {"彭珮云和王堃到了臺灣", {"彭珮云", "王堃", "臺灣"}},
+      {"代号〇〇七，符号※★", {"〇〇七", "※★"}},
+      {"字丂丄与乗晐", {"丂丄", "乗晐"}},
+      {"a red car here", {"red car"}},
+      {"a red \t car here", {"red car"}},
+      {"a RED CAR", {"red car"}},
+      {"bored cars", {}},
+      {"drugs are bad", {"drugs"}},
+      {"no drugstore", {}},
+      {"去年，以来", {}},
+      {"去年以来", {"年以"}},
+      {"增长2.5亿元", {"2.5亿"}},
+      {"增长２．５亿元", {"2.5亿"}},
+      {"增长25亿元", {"25亿"}},
+      {"增长125亿元", {}},
+      {"the U.S.A team", {"u.s.a"}},
+      {"the USA team", {}},
+  };
+  struct Caller {
+    const char* what;
+    const CCodeTran* translator;
+  };
+  for (const Caller& caller : {Caller{"GBK", nullptr}, Caller{"UTF-8", &utf8}}) {
+    g_nVorskEncodeType = caller.translator == nullptr ? 0 : 1;
+    g_pVorskCodeTranslator = caller.translator;
+    for (const Case& c : cases) {
+      for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(caller.what) + " mode " + std::to_string(mode) + ": " + c.text);
+        const std::string input = caller.translator == nullptr ? G(c.text) : std::string(c.text);
+        _tScanResult result;
+        vorsk->ScanDetail(input.c_str(), result, mode);
+        std::vector<std::string> keys;
+        for (const _tScanHit& hit : vorsk->GetHits()) {
+          if (hit.nPass == 0) keys.push_back(U(hit.sKeyword));
+        }
+        EXPECT_EQ(keys, c.keys);
+        for (const _tScanHit& hit : vorsk->GetHits()) {
+          // Each hit names its own characters in the caller's text.
+          EXPECT_LE(hit.nOffset + hit.nLength, input.size());
+        }
+      }
+    }
+  }
+  g_nVorskEncodeType = 0;
+  g_pVorskCodeTranslator = nullptr;
+  CodeTrans_Destroy();
+}
+
+// Complex rules weigh on every text, beside plain hits: a rule hit carries its class, rule text and
+// keys, and a text with more hits never scores lower.
+TEST_F(VorskTest, RulesCountBesidePlainHits) {
+  Import("篮球 运动 -1\n比赛 运动 -1\n足球 运动 7\n篮球+比赛 赛事 4\n-足球+比赛 非足球 2\n");
+  struct Case {
+    const char* text;
+    std::vector<std::string> rules;
+    std::vector<std::string> classes;
+  } cases[] = {
+      {"篮球比赛开始了", {"篮球+比赛", "-足球+比赛"}, {"赛事", "非足球"}},
+      {"篮球比赛和足球", {"足球", "篮球+比赛"}, {"运动", "赛事"}},
+      {"足球比赛", {"足球"}, {"运动"}},
+  };
+  double fLast = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    _tScanResult result;
+    ASSERT_STRNE(ScanGbk(c.text, 2, result).c_str(), "");
+    EXPECT_EQ(Rules(result), c.rules);
+    std::vector<std::string> classes;
+    for (const _stTermFreq& entry : result.illegal.vecClass) classes.push_back(U(entry.word));
+    EXPECT_EQ(classes, c.classes);
+  }
+  // The rule's keys come with it.
+  _tScanResult rule;
+  ScanGbk("篮球比赛开始了", 2, rule);
+  std::vector<std::string> keys;
+  for (std::string_view k : rule.illegal.vecKey) keys.push_back(U(std::string(k)));
+  EXPECT_EQ(keys, (std::vector<std::string>{"篮球", "比赛"}));
+  // More hits never score lower: adding a plain hit to a text that satisfies a rule.
+  for (const char* text : {"篮球比赛", "篮球比赛足球"}) {
+    _tScanResult result;
+    ScanGbk(text, 2, result);
+    result.WriteJson(keys.emplace_back());
+    EXPECT_GE(result.illegal.scan_val, fLast) << text;
+    fLast = result.illegal.scan_val;
+  }
+}
+
+// Mode 0 runs the glyph pass wherever the text has variant forms, also beside direct hits, and
+// counts a place once.
+TEST_F(VorskTest, GlyphVariantsBesideDirectHits) {
+  _tScanResult result;
+  ScanGbk("我爱吃苹果，坐火車去看足球", 0, result);
+  EXPECT_EQ(Rules(result), (std::vector<std::string>{"苹果", "足球", "[形变]火车-->火車"}));
+  std::vector<int> passes;
+  for (const _tScanHit& hit : vorsk->GetHits()) passes.push_back(hit.nPass);
+  EXPECT_EQ(passes, (std::vector<int>{0, 1, 0}));  // in text order
+  // A text without variant forms: the direct hits alone, each place once.
+  ScanGbk("苹果和苹果", 0, result);
+  EXPECT_EQ(vorsk->GetHits().size(), 2u);
+  // A keyword written in traditional characters is found directly; the place is not counted again.
+  Import("臺灣 地名 5\n台湾 地名 5\n");
+  _tScanResult twice;
+  ScanGbk("去臺灣", 0, twice);
+  EXPECT_EQ(vorsk->GetHits().size(), 1u);
+  EXPECT_EQ(twice.illegal.hit_count, 1);
+}
+
+// BIG5 callers get the rule prefixes whole: BIG5 has no simplified 变.
+TEST_F(VorskTest, RulePrefixesSurviveBig5Answers) {
+  ASSERT_EQ(CodeTrans_Initialize((DataDir() + "/CodeTrans.model").c_str()), 0);
+  CCodeTran big5(DataDir().c_str(), 2);
+  ASSERT_EQ(big5.GetStatus(), 1);
+  g_nVorskEncodeType = 2;
+  g_pVorskCodeTranslator = &big5;
+  _tScanResult result;
+  const std::string answer = vorsk->ScanDetail(testutil::Iconv("坐火車去北京", "UTF-8", "BIG5").c_str(), result, 0);
+  EXPECT_NE(answer.find(testutil::Iconv("[形變]", "UTF-8", "BIG5")), std::string::npos) << answer;
+  _tScanResult sound;
+  const std::string homophone = vorsk->ScanDetail(testutil::Iconv("我愛鐘國", "UTF-8", "BIG5").c_str(), sound, 0);
+  EXPECT_NE(homophone.find(testutil::Iconv("[音變]", "UTF-8", "BIG5")), std::string::npos) << homophone;
+  g_nVorskEncodeType = 0;
+  g_pVorskCodeTranslator = nullptr;
+  CodeTrans_Destroy();
+}
+
+// The pinyin pass in mode 0, beside direct hits: evasions by homophone and by written pinyin are
+// found, spellings never run across digits or punctuation.
+TEST_F(VorskTest, SoundVariantsBesideDirectHits) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> rules;
+  } cases[] = {
+      {"我爱吃苹果，我爱钟国", {"苹果", "[音变]中国-->钟国"}},
+      {"我爱吃苹果，我爱zhong guo", {"苹果", "[音变]中国-->zhong guo"}},
+      {"我爱吃苹果，种1国", {"苹果"}},
+      {"我爱吃苹果，种，国", {"苹果"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    _tScanResult result;
+    ScanGbk(c.text, 0, result);
+    EXPECT_EQ(Rules(result), c.rules);
+  }
+}
