@@ -635,7 +635,9 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   }
   if (nScanMode == 0 && pShape2Org == nullptr) {
     ScanGlyphVariants(text, result);
-    ScanSoundVariants(text, result);
+    // The default mode asks sound-alikes only of a text that nothing else hit: on ordinary text
+    // they are mostly noise, and mode 3 asks them everywhere.
+    if (result.illegal.hit_count == 0 && result.legal.hit_count == 0) ScanSoundVariants(text, result);
   }
   return WriteJson(result);
 }
