@@ -416,6 +416,9 @@ const char* CSVMTextClassifier::classification(const char* buffer, std::vector<o
 }
 
 const char* CSVMTextClassifier::classificationEx(const char* buffer) {
+  // The ranked answer has a buffer of its own: the best class answered last stays as it is.
+  std::string sBest;
+  sBest.swap(m_sBest);
   std::vector<od::_tClassValue> ranked;
   classification(buffer, ranked);
   m_sResult.clear();
@@ -425,6 +428,7 @@ const char* CSVMTextClassifier::classificationEx(const char* buffer) {
     std::snprintf(weight, sizeof weight, "/%.2f##", entry.weight);
     m_sResult += weight;
   }
+  m_sBest.swap(sBest);
   return m_sResult.c_str();
 }
 

@@ -610,15 +610,17 @@ TEST_F(VorskTest, RulePrefixesSurviveBig5Answers) {
 
 // The pinyin pass in mode 0, beside direct hits: evasions by homophone and by written pinyin are
 // found, spellings never run across digits or punctuation.
-TEST_F(VorskTest, SoundVariantsBesideDirectHits) {
+TEST_F(VorskTest, SoundVariantsInTheDefaultModeOnlyWhereNothingElseHit) {
   struct Case {
     const char* text;
     std::vector<std::string> rules;
   } cases[] = {
-      {"我爱吃苹果，我爱钟国", {"苹果", "[音变]中国-->钟国"}},
-      {"我爱吃苹果，我爱zhong guo", {"苹果", "[音变]中国-->zhong guo"}},
+      {"我爱钟国", {"[音变]中国-->钟国"}},
+      {"我爱zhong guo", {"[音变]中国-->zhong guo"}},
+      {"我爱吃苹果，我爱钟国", {"苹果"}},
       {"我爱吃苹果，种1国", {"苹果"}},
-      {"我爱吃苹果，种，国", {"苹果"}},
+      {"种1国", {}},
+      {"种，国", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
