@@ -13,6 +13,7 @@
 
 #include "base/IconvConvert.h"
 #include "base/Globals.h"
+#include "base/Log.h"
 #include "base/Search.h"
 #include "base/StringSplit.h"
 
@@ -52,7 +53,7 @@ void CBrowseDir::Indicator(const char* sInfo) {
   if (m_pIndicator != nullptr && m_pHost != nullptr) {
     m_pIndicator(m_pHost, sInfo);
   } else {
-    printf("%s\n", sInfo);
+    WriteLog(sInfo);
   }
 }
 
@@ -114,7 +115,7 @@ int CBrowseDir::BeginBrowse(const char* sFilter, void* pHost, void (*p)(void*, c
 int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::string>& vecPending) {
   DIR* pDir = opendir(sFolderName.c_str());
   if (pDir == nullptr) {
-    printf(" Failure to open the directory %s\n", sFolderName.c_str());
+    WriteError("Failure to open the directory " + sFolderName);
     return 0;
   }
   std::vector<std::string> vecSubDirs;
@@ -123,7 +124,7 @@ int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::strin
     const std::string sPath = sFolderName + pEntry->d_name;
     struct stat st;
     if (lstat(sPath.c_str(), &st) != 0) {
-      printf("Error:stat %s\n", sPath.c_str());
+      WriteError("Error:stat " + sPath);
       continue;
     }
     if (S_ISDIR(st.st_mode)) {

@@ -7,6 +7,7 @@
 #include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/ReadFile.h"
+#include "base/SystemRun.h"
 #include "base/TableIO.h"
 #include "encoding/EncodingDetector.h"
 
@@ -98,6 +99,20 @@ std::string ParentFolder(const std::string& sPath) {
   if (nSlash == std::string::npos) return ".";
   if (nSlash == 0) return "/";
   return sPath.substr(0, nSlash);
+}
+
+int RunConverter(const std::vector<std::string>& argv, const std::string& sWorkDir, int nTimeoutSeconds,
+                 std::string& sWhy) {
+  const int nStatus = system_run(argv, sWorkDir, nTimeoutSeconds);
+  const std::string sProgram = argv.empty() ? std::string() : argv[0];
+  if (nStatus == kRunNotStarted) {
+    sWhy = "converter cannot be run (missing or not executable): " + sProgram;
+  } else if (nStatus == kRunTimedOut) {
+    sWhy = "converter ran longer than " + std::to_string(nTimeoutSeconds) + " s and was stopped: " + sProgram;
+  } else if (nStatus != 0) {
+    sWhy = "converter failed with status " + std::to_string(nStatus) + ": " + sProgram;
+  }
+  return nStatus;
 }
 
 }  // namespace doctext

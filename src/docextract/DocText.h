@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace doctext {
 
@@ -24,5 +25,11 @@ bool SaveFile(const std::string& sFile, const std::string& sData);
 // The folder of a path, taken lexically: the text before its last "/" ("." when there is none,
 // "/" for a file in the root).
 std::string ParentFolder(const std::string& sPath);
+
+// Runs a converter program (an argument vector, never a shell) in sWorkDir with a time limit of
+// nTimeoutSeconds. 0 when it succeeded; otherwise its run status (base/SystemRun.h) and sWhy says
+// what went wrong ("converter ... : program").
+int RunConverter(const std::vector<std::string>& argv, const std::string& sWorkDir, int nTimeoutSeconds,
+                 std::string& sWhy);
 
 }  // namespace doctext

@@ -17,7 +17,7 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include "ConverterRun.h"
+#include "base/SystemRun.h"
 #include "DocText.h"
 #include "DocxParser.h"
 #include "StructureText.h"
@@ -42,10 +42,9 @@ bool IsOneOf(const std::string& sExt, std::initializer_list<const char*> list) {
   return false;
 }
 
-// Printed with "%s\r\n" and written to the log, as the import's progress.
+// The import's progress: the last-error text and a log line.
 void Announce(const std::string& sText) {
   SetLastErrorMessage(sText);
-  printf("%s\r\n", sText.c_str());
   WriteLog(sText);
 }
 
@@ -65,16 +64,8 @@ std::string CDocxParser::ConverterFolder(const char* sSub) const {
 
 int CDocxParser::RunImportConverter(const std::vector<std::string>& argv, const std::string& sWork,
                                     const std::string& sFile) {
-  const int nRun = RunConverterProgram(argv, sWork, m_nConverterTimeout);
-  if (nRun == 0) return 0;
   std::string sWhy;
-  if (nRun == kRunNotStarted) {
-    sWhy = "converter cannot be run (missing or not executable): " + argv[0];
-  } else if (nRun == kRunTimedOut) {
-    sWhy = "converter ran longer than " + std::to_string(m_nConverterTimeout) + " s and was stopped: " + argv[0];
-  } else {
-    sWhy = "converter failed with status " + std::to_string(nRun) + ": " + argv[0];
-  }
+  if (RunConverter(argv, sWork, m_nConverterTimeout, sWhy) == 0) return 0;
   ReportError("Cannot convert file " + sFile + ": " + sWhy);
   return -3;
 }

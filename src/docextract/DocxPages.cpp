@@ -10,7 +10,7 @@
 #include "DocText.h"
 #include "DocxParser.h"
 #include "WorkFolder.h"
-#include "ConverterRun.h"
+#include "base/SystemRun.h"
 #include "base/IconvConvert.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
@@ -78,7 +78,6 @@ int CDocxParser::GenerateDocHtm(const char* sURLPrefix) {
       ++m_nParaIndex;
       continue;
     }
-    printf("ParaIndex=%d/%zd Size=%zd/%zd\r", m_nParaIndex, nParas, nPos, m_sHtmlText.size());
     int nType = 0;
     const size_t nStart = GetParaStart(m_sHtmlText, nPos, nType);
     size_t nEnd = GetParaEnd(m_sHtmlText, nStart, nType);
@@ -101,7 +100,6 @@ int CDocxParser::GenerateDocHtm(const char* sURLPrefix) {
     nPos = nEnd;
     while (nPos < m_sHtmlText.size() && (m_sHtmlText[nPos] == '\r' || m_sHtmlText[nPos] == '\n')) ++nPos;
   }
-  printf("\r\n");
 
   std::string sPrefix = sURLPrefix != nullptr ? sURLPrefix : "";
   if (!sPrefix.empty()) {

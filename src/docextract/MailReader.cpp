@@ -23,7 +23,8 @@ void InitGMime() {
 struct MailWalk {
   std::string sBody;
   std::string sHtmlBody;
-  std::vector<std::string> vecNames;
+  std::vector<std::string> vecNames;  // as written
+  std::vector<std::string> vecShown;  // as the sender named them
   std::string sFolder;
   uint64_t nMax = 0;
   bool bLimit = false;
@@ -45,7 +46,10 @@ int CreateAttachment(MailWalk& walk, const std::string& sWanted) {
     sName = std::to_string(walk.nIndex) + "_" + sName;
     fd = open((walk.sFolder + "/" + sName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
-  if (fd >= 0) walk.vecNames.push_back(sName);
+  if (fd >= 0) {
+    walk.vecNames.push_back(sName);
+    walk.vecShown.push_back(sWanted.empty() ? sName : sWanted);
+  }
   return fd;
 }
 
@@ -171,6 +175,9 @@ bool CMailReader::Convert(const std::string& sMailFile, const std::string& sAtta
   Json::Value names(Json::arrayValue);
   for (const std::string& sName : walk.vecNames) names.append(sName);
   root["attachments"] = std::move(names);
+  Json::Value shown(Json::arrayValue);
+  for (const std::string& sName : walk.vecShown) shown.append(sName);
+  root["attachment_names"] = std::move(shown);
   g_object_unref(message);
   m_nAttachments = walk.vecNames.size();
   sJson = WriteCompactJson(root);

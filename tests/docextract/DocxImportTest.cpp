@@ -4,7 +4,7 @@
 
 #include <json/value.h>
 
-#include "ConverterRun.h"
+#include "base/SystemRun.h"
 #include "DocextractTestUtil.h"
 #include "DocxParser.h"
 #include "FileInfo.h"
@@ -58,7 +58,7 @@ struct Importer {
 TEST(DocxImport, EveryInputKindWithTheInstalledConverters) {
   TempDir dir;
   // A DOCX made by pandoc from the report's text, a LaTeX file and a plain text.
-  ASSERT_EQ(RunConverterProgram({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
+  ASSERT_EQ(system_run({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
   ASSERT_TRUE(testutil::WriteFile(dir / "b.tex", "\\documentclass{article}\\begin{document}\\section{Intro}Hello from \\LaTeX{} text.\\end{document}\n"));
   ASSERT_TRUE(testutil::WriteFile(dir / "d.log", "first line\n\n  second line\r\nthird"));
   const struct {
@@ -81,7 +81,7 @@ TEST(DocxImport, EveryInputKindWithTheInstalledConverters) {
     EXPECT_NE(AllText(importer.parser).find(c.expectedText), std::string::npos) << c.file;
     const std::string xml = testutil::Slurp(dir / c.output);
     EXPECT_NE(xml.find("<format>" + c.format + "</format>"), std::string::npos) << c.file;
-    EXPECT_EQ(RunConverterProgram({"/usr/bin/xmllint", "--noout", dir / c.output}, "", 60), 0) << c.file;
+    EXPECT_EQ(system_run({"/usr/bin/xmllint", "--noout", dir / c.output}, "", 60), 0) << c.file;
   }
   EXPECT_EQ(Cwd(), cwd);
   // Only the structure documents (and the page of a text import) are written beside the inputs:
@@ -95,7 +95,7 @@ TEST(DocxImport, EveryInputKindWithTheInstalledConverters) {
 
 TEST(DocxImport, DocxWithHtmlPages) {
   TempDir dir;
-  ASSERT_EQ(RunConverterProgram({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
+  ASSERT_EQ(system_run({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
   Importer importer;
   ASSERT_EQ(importer.Import(dir / "report.docx", 0, 1), 1) << GetLastErrorMessage();
   CDocxParser& parser = importer.parser;

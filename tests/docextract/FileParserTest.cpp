@@ -55,12 +55,12 @@ std::string FakeConverters(const TempDir& dir) {
 TEST(FileParser, ExtensionList) {
   CFileParser parser(true, 9216);
   EXPECT_STREQ(parser.GetExtList(),
-               "7z;bz2;doc;docx;eml;gz;htm;html;odt;pdf;ppt;pptx;rar;shtml;tar;tex;txt;wps;xls;xlsx;xml;zip;");
+               "7z;bz2;doc;docx;eml;gz;htm;html;odt;pdf;ppt;pptx;rar;rtf;shtml;tar;tex;txt;wps;xls;xlsx;xml;zip;");
   struct Case {
     std::string ext;
     int code;
   } cases[] = {{"txt", 0},  {"TXT", 0},   {"Html", 1},  {"xml", 1},     {"xlsx", 11}, {"ppt", 12},
-               {"pdf", 13}, {"docx", 14}, {"odt", 17},  {"doc", 18},    {"wps", 19},  {"tex", 20},
+               {"pdf", 13}, {"docx", 14}, {"odt", 17},  {"doc", 18},    {"wps", 19},  {"tex", 20}, {"rtf", 15},
                {"eml", 100}, {"zip", 1000}, {"gz", 1001}, {"rar", 1002}, {"7Z", 1003}, {"bz2", 1004},
                {"", -1},    {"jpg", -1}};
   for (Case& c : cases) EXPECT_EQ(parser.GetFormat(c.ext), c.code) << c.ext;
@@ -182,7 +182,7 @@ TEST(FileParser, MissingOrFailingConverterIsAnError) {
   parser.SetScrivelPath(dir / "nowhere/");
   _tFileInfo info;
   EXPECT_EQ(ParseFile(parser, dir / "a.xls", info), -3);
-  EXPECT_NE(GetLastErrorMessage().find("Converter cannot be run"), std::string::npos) << GetLastErrorMessage();
+  EXPECT_NE(GetLastErrorMessage().find("converter cannot be run"), std::string::npos) << GetLastErrorMessage();
 
   fs::create_directories(dir / "fail");
   WriteFile(dir / "fail/09Scrivel", "#!/bin/sh\nexit 3\n");
@@ -222,7 +222,8 @@ TEST(FileParser, JsonAndTextFileOutputs) {
   EXPECT_EQ(parser.Parse2File((dir / "a.txt").c_str()), dir / "a.txt.txt");
   EXPECT_EQ(parser.Parse2File((dir / "e.txt").c_str()), dir / "e.txt.txt");
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(json.rfind("{\"author\":\"\",\"child_count\":0,\"children\":null,\"filename\":\"" + dir / "a.txt" +
+  EXPECT_EQ(json.rfind("{\"author\":\"\",\"child_count\":0,\"children\":null,\"display_name\":\"" + dir / "a.txt" +
+                           "\",\"filename\":\"" + dir / "a.txt" +
                            "\",\"format\":0,\"name\":\"a\",\"org_file\":\"" + dir / "a.txt" +
                            "\",\"size\":5,\"text\":\"hello\",\"timestamp\":",
                        0),
