@@ -362,3 +362,115 @@ TEST(Containers, MemberNamesInGbkAndUtf8) {
     EXPECT_EQ(info.vecChild[0].name, report) << name;
   }
 }
+
+// One member that cannot be read hides nothing else: damaged, encrypted without the password, or
+// over a limit, it is listed with its reason and the members after it are read.
+TEST(Containers, BadMemberHidesNothingElse) {
+  TempDir dir;
+  // Letters that do not compress, so that the first member's data fills the archive's first 20 KB.
+  std::string first(20000, 'x');
+  unsigned seed = 7;
+  for (char& c : first) c = static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) % 26);
+  ASSERT_TRUE(doctest::MakeArchive(dir / "two.zip", "zip", {{"bad.txt", first}, {"good.txt", "good text"}}));
+  std::string bytes = testutil::Slurp(dir / "two.zip");
+  ASSERT_GT(bytes.size(), 12000u);
+  for (size_t i = 5000; i < 5040; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  ASSERT_TRUE(testutil::WriteFile(dir / "damaged.zip", bytes));
+  PrivateTmp tmp;
+  CFileParser parser(true, 9216);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "damaged.zip", info), 1) << GetLastErrorMessage();
+  ASSERT_EQ(info.vecChild.size(), 2u);
+  EXPECT_EQ(info.vecChild[0].name, "bad");
+  EXPECT_EQ(info.vecChild[0].text, "");
+  EXPECT_NE(info.vecChild[0].not_read, "");
+  EXPECT_EQ(info.vecChild[0].display_name, dir / "damaged.zip!/bad.txt");
+  EXPECT_EQ(info.vecChild[1].text, "good text");
+  EXPECT_EQ(info.vecChild[1].not_read, "");
+  EXPECT_EQ(tmp.Left(), std::vector<std::string>{});
+}
+
+TEST(Containers, EncryptedArchivesWithThePasswordSetting) {
+  TempDir dir;
+  ASSERT_TRUE(doctest::MakeArchive(dir / "locked.zip", "zip", {{"secret.txt", "hidden words"}}, "571"));
+  CFileParser locked(true, 9216);
+  _tFileInfo without;
+  EXPECT_EQ(ParseQuietly(locked, dir / "locked.zip", without), -2);
+  ASSERT_EQ(without.vecChild.size(), 1u);
+  EXPECT_NE(without.vecChild[0].not_read, "");
+
+  // From the converter folder's configuration, tried in order.
+  TempDir scrivel;
+  ASSERT_TRUE(testutil::WriteFile(scrivel / "Scrivel-Configure.json", "{\"ArchivePasswords\":[\"000\",\"571\"]}"));
+  CFileParser parser(true, 9216);
+  parser.SetScrivelPath(scrivel.path() + "/");
+  parser.ReadConfig();
+  EXPECT_EQ(parser.GetArchivePasswords(), (std::vector<std::string>{"000", "571"}));
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "locked.zip", info), 1) << GetLastErrorMessage();
+  EXPECT_EQ(ChildTexts(info), std::vector<std::string>{"secret:hidden words"});
+}
+
+// Members are named after their container: the scan shows where a hit is, not a work path.
+TEST(Containers, DisplayNamesFollowTheContainers) {
+  TempDir dir;
+  ASSERT_TRUE(doctest::MakeZip(dir / "evil.zip", {{"docs/report.txt", "report"}, {"../up.txt", "up"}}));
+  const std::string zip = testutil::Slurp(dir / "evil.zip");
+  std::string base64;
+  {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < zip.size(); i += 3) {
+      unsigned n = static_cast<unsigned char>(zip[i]) << 16;
+      if (i + 1 < zip.size()) n |= static_cast<unsigned char>(zip[i + 1]) << 8;
+      if (i + 2 < zip.size()) n |= static_cast<unsigned char>(zip[i + 2]);
+      base64 += kAlphabet[(n >> 18) & 63];
+      base64 += kAlphabet[(n >> 12) & 63];
+      base64 += i + 1 < zip.size() ? kAlphabet[(n >> 6) & 63] : '=';
+      base64 += i + 2 < zip.size() ? kAlphabet[n & 63] : '=';
+    }
+  }
+  const std::string mail =
+      "From: a@example.com\r\nSubject: s\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: application/zip\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename=\"evil.zip\"\r\n\r\n" + base64 + "\r\n--b--\r\n";
+  ASSERT_TRUE(testutil::WriteFile(dir / "mail.eml", mail));
+  CFileParser parser(true, 9216);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "mail.eml", info), 1);
+  EXPECT_EQ(info.display_name, dir / "mail.eml");
+  ASSERT_EQ(info.vecChild.size(), 1u);
+  const _tFileInfo& archive = info.vecChild[0];
+  EXPECT_EQ(archive.display_name, dir / "mail.eml!/evil.zip");
+  ASSERT_EQ(archive.vecChild.size(), 2u);
+  EXPECT_EQ(archive.vecChild[0].display_name, dir / "mail.eml!/evil.zip!/docs/report.txt");
+  EXPECT_EQ(archive.vecChild[0].text, "report");
+  EXPECT_EQ(archive.vecChild[1].display_name, dir / "mail.eml!/evil.zip!/../up.txt");
+  EXPECT_EQ(archive.vecChild[1].text, "up");
+  std::string json;
+  info.WriteJson(json);
+  EXPECT_NE(json.find("\"display_name\":\"" + dir / "mail.eml!/evil.zip!/docs/report.txt\""), std::string::npos);
+}
+
+TEST(Containers, MailOverTheAttachmentBudgetKeepsItsBody) {
+  TempDir dir;
+  std::string mail = "From: a@example.com\r\nSubject: s\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                     "--b\r\nContent-Type: text/plain\r\n\r\nthe body\r\n";
+  for (int i = 1; i <= 4; ++i) {
+    mail += "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"" + std::to_string(i) +
+            ".txt\"\r\n\r\npart " + std::to_string(i) + "\r\n";
+  }
+  mail += "--b--\r\n";
+  ASSERT_TRUE(testutil::WriteFile(dir / "many.eml", mail));
+  CFileParser parser(true, 9216);
+  CFileParser::Limits small;
+  small.nMaxMembers = 2;
+  parser.SetLimits(small);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "many.eml", info), 1);
+  EXPECT_EQ(info.text, "s\r\nthe body\r\n");
+  ASSERT_EQ(info.vecChild.size(), 3u);
+  EXPECT_EQ(info.vecChild[0].text, "part 1");
+  EXPECT_EQ(info.vecChild[1].text, "part 2");
+  EXPECT_NE(info.vecChild[2].not_read.find("more than 2 attachments"), std::string::npos) << info.vecChild[2].not_read;
+}

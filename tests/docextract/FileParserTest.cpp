@@ -316,3 +316,91 @@ TEST(FileParser, DetectedEncodingsWithTheModel) {
   }
   CodeTrans_Destroy();
 }
+
+// What a reader of the document sees is what the converters give: RTF letters (GBK bytes in the
+// document's code page), every cell of a spreadsheet in sheet order, and paragraphs that the page
+// layout wrapped inside a word kept whole.
+TEST(FileParser, ConvertersReadWhatAReaderSees) {
+  for (const char* tool : {"/usr/bin/antiword", "/usr/bin/pdftotext", "/usr/bin/pandoc"}) {
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " not installed (scripts/install-deps.sh)";
+  }
+  TempDir dir;
+  CFileParser parser(true, 0);
+  parser.SetScrivelPath(DOCEXTRACT_SCRIVEL_DIR);
+  // 中文 as \u escapes, 中 as GBK bytes.
+  ASSERT_TRUE(WriteFile(dir / "letter.rtf",
+                        "{\\rtf1\\ansi\\ansicpg936{\\fonttbl\\f0 SimSun;}\\f0 Dear \\u20013?\\u25991?\\par "
+                        "letter \\'d6\\'d0 text\\par}"));
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  ASSERT_TRUE(doctest::MakeZip(
+      dir / "cells.xlsx",
+      {{"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                               "\"><sheets><sheet name=\"B\" r:id=\"rId2\"/><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+        "Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+       {"xl/sharedStrings.xml", "<sst xmlns=\"" + ns + "\"><si><t>shared</t></si></sst>"},
+       {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + ns + "\"><sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c>"
+                                    "<c t=\"inlineStr\"><is><t>inline</t></is></c><c><v>2189.5</v></c></row></sheetData></worksheet>"},
+       {"xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + ns + "\"><sheetData><row r=\"1\"><c t=\"b\"><v>1</v></c>"
+                                    "<c t=\"str\"><f>A1</f><v>formula</v></c></row></sheetData></worksheet>"}}));
+  const std::string keywords = "\xE4\xBC\x9A\xE8\xAE\xAE\xE7\xB2\xBE\xE7\xA5\x9E";  // 会议精神 (cut by the wrap)
+  const std::string economy = "\xE7\xBB\x8F\xE6\xB5\x8E\xE5\xB7\xA5\xE4\xBD\x9C";    // 经济工作 (cut in the second)
+  fs::copy_file(testutil::Fixture("docextract/wrapped.pdf"), dir / "wrapped.pdf");
+  fs::copy_file(testutil::Fixture("docextract/wrapped.doc"), dir / "wrapped.doc");
+  struct Case {
+    const char* file;
+    int format;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"letter.rtf", 15, {"Dear \xE4\xB8\xAD\xE6\x96\x87\n", "letter \xE4\xB8\xAD text"}},
+      {"cells.xlsx", 11, {"TRUE\tformula\nshared\tinline\t2189.5\n"}},
+      {"wrapped.pdf", 13, {keywords, economy}},
+      {"wrapped.doc", 18, {keywords, economy}},
+  };
+  for (const Case& c : cases) {
+    _tFileInfo info;
+    EXPECT_EQ(ParseFile(parser, dir / c.file, info), 0) << c.file << ": " << GetLastErrorMessage();
+    EXPECT_EQ(info.format, c.format) << c.file;
+    for (const std::string& word : c.expected) {
+      EXPECT_NE(info.text.find(word), std::string::npos) << c.file << ": " << info.text;
+    }
+    if (c.format == 13 || c.format == 18) {
+      // Both paragraphs, each whole on one line.
+      size_t lines = 0;
+      for (size_t pos = 0; (pos = info.text.find(keywords, pos)) != std::string::npos; ++pos) ++lines;
+      EXPECT_EQ(lines, 2u) << c.file << ": " << info.text;
+    }
+  }
+}
+
+// A converter that hangs is stopped at the time limit with every process it started; the file is
+// reported as not read, its work folder is removed, and the rest of a container is still read.
+TEST(FileParser, HangingConverterIsStoppedAndReported) {
+  TempDir dir;
+  TempDir tmp;
+  const std::string root = dir / "Scrivel";
+  fs::create_directories(root);
+  ASSERT_TRUE(WriteFile(root + "/09Scrivel", "#!/bin/sh\nsleep 600 &\nwait\n"));
+  chmod((root + "/09Scrivel").c_str(), 0755);
+  ASSERT_TRUE(doctest::MakeZip(dir / "box.zip", {{"slow.pdf", "%PDF-1.4"}, {"fine.txt", "still read"}}));
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  CFileParser parser(true, 9216);
+  parser.SetScrivelPath(root + "/");
+  parser.SetConverterTimeout(1);
+  _tFileInfo info;
+  EXPECT_EQ(ParseFile(parser, dir / "box.zip", info), 1);
+  unsetenv("TMPDIR");
+  ASSERT_EQ(info.vecChild.size(), 2u);
+  EXPECT_EQ(info.vecChild[0].text, "");
+  EXPECT_NE(info.vecChild[0].not_read.find("converter ran longer than 1 s and was stopped"), std::string::npos)
+      << info.vecChild[0].not_read;
+  EXPECT_EQ(info.vecChild[1].text, "still read");
+  EXPECT_EQ(doctest::ListTree(tmp.path()), std::vector<std::string>{});
+  // The setting from the converter folder's configuration, the import side's included.
+  ASSERT_TRUE(WriteFile(root + "/Scrivel-Configure.json", "{\"ConverterTimeout\":42}"));
+  parser.ReadConfig();
+  EXPECT_EQ(parser.GetConverterTimeout(), 42);
+}
