@@ -18,6 +18,7 @@
 #include <json/writer.h>
 
 #include "base/SystemRun.h"
+#include "HtmlText.h"
 #include "DocText.h"
 #include "DocxParser.h"
 #include "StructureText.h"
@@ -283,19 +284,11 @@ int CDocxParser::ImportFile(const char* sFilenameO, const char* sURLPrefix, int 
       ReportError("Cannot open file " + sOrig);
       return -3;
     }
-    std::string sCharset;
-    GetXMLPropertyValue(sContent.c_str(), "charset", sCharset, nullptr);
-    if (strncasecmp(sCharset.c_str(), "gb", 2) == 0) {
-      std::string sUtf8;
-      ANSIToUTF8(sContent.c_str(), sUtf8);
-      sContent.swap(sUtf8);
-    }
-    std::vector<char> out(sContent.size() + 1);
-    size_t nLen = 0;
-    vHtmlToText(sContent.data(), sContent.size(), out.data(), nLen);
+    // The scan side's reader: one charset detection and one markup reading for both.
+    const std::string sText = HtmlToText(sContent);
     // The text is an intermediate file: it goes to the work folder, not over the user's "name.txt".
     sTextFile = work->Path() + "/in.txt";
-    if (!work->IsValid() || !SaveFile(sTextFile, std::string(out.data(), nLen))) {
+    if (!work->IsValid() || !SaveFile(sTextFile, sText)) {
       ReportError("Cannot write file " + sTextFile);
       return -4;
     }

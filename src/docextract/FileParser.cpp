@@ -16,9 +16,9 @@
 #include "base/ReadFile.h"
 #include "base/SystemRun.h"
 #include "base/StringSplit.h"
-#include "text/TextFilter.h"
 #include "WorkFolder.h"
 #include "DocText.h"
+#include "HtmlText.h"
 
 using namespace doctext;
 
@@ -136,13 +136,7 @@ int CFileParser::ParsePlain(const std::string& sFile, int nFormat, _tFileInfo& f
     return -2;
   }
   // Encoding first, markup second: numeric references become UTF-8 and must not meet a GBK text.
-  std::string sText = ToUtf8(sContent);
-  if (nFormat == 1) {
-    std::vector<char> out(sText.size() + 1);
-    size_t nOut = 0;
-    vHtmlToText(sText.data(), sText.size(), out.data(), nOut);
-    sText.assign(out.data(), nOut);
-  }
+  std::string sText = nFormat == 1 ? HtmlToText(sContent) : ToUtf8(sContent);
   CutToLimit(sText);
   fileInfo.text = std::move(sText);
   return 0;

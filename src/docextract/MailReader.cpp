@@ -11,7 +11,7 @@
 #include <json/value.h>
 
 #include "FileInfo.h"
-#include "text/TextFilter.h"
+#include "HtmlText.h"
 
 namespace {
 
@@ -164,10 +164,7 @@ bool CMailReader::Convert(const std::string& sMailFile, const std::string& sAtta
   root["subject"] = sSubject != nullptr ? sSubject : "";
   std::string sBody = walk.sBody;
   if (sBody.empty() && !walk.sHtmlBody.empty()) {
-    std::vector<char> out(walk.sHtmlBody.size() + 1);
-    size_t nOut = 0;
-    vHtmlToText(walk.sHtmlBody.data(), walk.sHtmlBody.size(), out.data(), nOut);
-    sBody.assign(out.data(), nOut);
+    sBody = doctext::HtmlToText(walk.sHtmlBody);
   }
   Json::Value lines(Json::arrayValue);
   SplitLines(sBody, lines);

@@ -234,7 +234,7 @@ TEST(DocxImport, HtmlAndStructureFiles) {
   Importer importer;
   EXPECT_EQ(importer.Import(dir / "e.html"), 1);
   ASSERT_EQ(importer.parser.m_vecParagraph.size(), 1u);
-  EXPECT_EQ(importer.parser.m_vecParagraph[0].text, "\xE4\xB8\xAD\xE6\x96\x87 <b> ");
+  EXPECT_EQ(importer.parser.m_vecParagraph[0].text, "\xE4\xB8\xAD\xE6\x96\x87 <b>");
   EXPECT_EQ(access((dir / "e.txt").c_str(), F_OK), -1);  // the intermediate text is not left beside it
   // The structure file it wrote imports back; without its content file it does not.
   Importer again;

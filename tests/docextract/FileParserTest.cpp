@@ -80,8 +80,8 @@ TEST(FileParser, PlainFilesAndEncodings) {
       {"gbk.txt", testutil::G(chinese + "gbk"), chinese + "gbk"},
       {"utf16.txt", "\xFF\xFE" + testutil::Iconv(chinese, "UTF-8", "UTF-16LE"), chinese},
       {"utf16be.txt", "\xFE\xFF" + testutil::Iconv(chinese, "UTF-8", "UTF-16BE"), chinese},
-      {"page.html", "<html><body><p>A&#20013;B</p><script>x()</script></body></html>", "A\xE4\xB8\xAD" "B "},
-      {"gbk.htm", testutil::G("<p>" + chinese + "</p>&#25991;"), chinese + " \xE6\x96\x87"},
+      {"page.html", "<html><body><p>A&#20013;B</p><script>x()</script></body></html>", "A\xE4\xB8\xAD" "B\n"},
+      {"gbk.htm", testutil::G("<p>" + chinese + "</p>&#25991;"), chinese + "\n\xE6\x96\x87\n"},
   };
   CFileParser parser(true, 0);
   for (const Case& c : cases) {
@@ -403,4 +403,34 @@ TEST(FileParser, HangingConverterIsStoppedAndReported) {
   ASSERT_TRUE(WriteFile(root + "/Scrivel-Configure.json", "{\"ConverterTimeout\":42}"));
   parser.ReadConfig();
   EXPECT_EQ(parser.GetConverterTimeout(), 42);
+}
+
+// HTML as a reader sees it, on the scan side and the import side alike: no script or style text,
+// every character reference decoded, inline markup inside a word adds nothing, and a GBK page in
+// the HTML4 form of the charset declaration.
+TEST(FileParser, HtmlAsAReaderSeesIt) {
+  TempDir dir;
+  const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87", bai = "\xE7\x99\xBD";  // 中 文 白
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"refs.html",
+       "<html><head><title>T</title><style>p{font:secretstyle}</style><script>var s='secretscript';</script></head>"
+       "<body><p>&#x767D;&#x767d;&#30333; &eacute;&hellip;&nbsp;&amp;&NotEqualTilde;</p><p>"
+       + zhong + "<b>" + wen + "</b></p><noscript>plain</noscript><!-- hidden --></body></html>",
+       "T\n" + bai + bai + bai + " \xC3\xA9\xE2\x80\xA6\xC2\xA0&\xE2\x89\x82\xCC\xB8\n" + zhong + wen + "\nplain\n"},
+      {"html4.htm",
+       testutil::G("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+                   "<body><table><tr><td>" + zhong + wen + "</td><td>&#20013;&#25991;</td></tr></table></body></html>"),
+       zhong + wen + "\t" + zhong + wen + "\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(dir / c.name, c.bytes));
+    CFileParser parser(true, 0);
+    _tFileInfo info;
+    EXPECT_EQ(ParseFile(parser, dir / c.name, info), 0) << c.name;
+    EXPECT_EQ(info.text, c.text) << c.name;
+  }
 }
