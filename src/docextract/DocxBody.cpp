@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DocText.h"
 #include "DocxParser.h"
 #include "base/Log.h"
+
+using doctext::DropAlternateFallbacks;
 
 namespace {
 constexpr size_t npos = std::string::npos;
@@ -25,6 +28,7 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
   if (!ReadPartText("word/document.xml", sDocument, "Failed Read File ")) {
     return -1;
   }
+  DropAlternateFallbacks(sDocument);
   SwapText(sDocument);
   const size_t nBody = Find("<w:body>", 0);
   if (nBody == npos) {
