@@ -7,6 +7,7 @@
 // limit; their outputs (DOCX, HTML rendering, text) stay in that folder, never beside the user's
 // files, and the current directory is never changed.
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,15 @@ int CDocxParser::ImportTextAs(const std::string& sFile, const std::string& sOutF
   ClearExportState();
   m_sFilename = sOutName;
   m_sPath = sOutFolder + "/" + sOutName;
+  // A missing or unreadable file is a failure, not an empty document.
+  struct stat st;
+  const int fd = open(sFile.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool bReadable = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fd >= 0) close(fd);
+  if (!bReadable) {
+    ReportError("Cannot open file " + sFile);
+    return -1;
+  }
   const std::string sText = ToUtf8(ReadBytes(sFile));
   // One paragraph per line; its id is the offset of its first byte in the UTF-8 text.
   size_t i = 0;
@@ -205,6 +215,7 @@ int CDocxParser::ImportTextAs(const std::string& sFile, const std::string& sOutF
 int CDocxParser::ImportFile(const char* sFilenameO, const char* sURLPrefix, int nType, int nResultFormat) {
   if (sFilenameO == nullptr) return -1;
   const std::string sOrig = AbsolutePath(sFilenameO);
+  m_sImportSource = sOrig;
   std::string sFolder, sName, sExt;
   GetPathFile(sOrig.c_str(), sFolder, sName, sExt);
   m_sDocFormatExt = sExt;
@@ -293,7 +304,10 @@ int CDocxParser::ImportFile(const char* sFilenameO, const char* sURLPrefix, int 
       return -4;
     }
   }
-  ImportTextAs(sTextFile, sFolder, sName, nType);
+  if (ImportTextAs(sTextFile, sFolder, sName, nType) != 1) {
+    ReportError("Cannot open file " + sOrig);
+    return -1;
+  }
   m_sDocFormatExt = sExt;
   GetXMLFile(m_nResultFormat);
   return 1;

@@ -354,6 +354,17 @@ const char* CDocxParser::OutputHtmlPages() {
 
 const char* CDocxParser::OutputHtmlFile() {
   const std::string sFile = OutputFolder() + "/" + m_sFilename + ".htm";
+  if (m_sHtmlText.empty()) {
+    ReportError("No HTML rendering of the document to write to " + sFile);
+    return nullptr;
+  }
+  // An imported page.htm is the user's file: its rendering never replaces it.
+  struct stat stTarget, stSource;
+  if (!m_sImportSource.empty() && stat(sFile.c_str(), &stTarget) == 0 && stat(m_sImportSource.c_str(), &stSource) == 0 &&
+      stTarget.st_dev == stSource.st_dev && stTarget.st_ino == stSource.st_ino) {
+    ReportError("Not written over the imported file " + sFile);
+    return nullptr;
+  }
   if (!WriteOutput(sFile, "\xEF\xBB\xBF" + m_sHtmlText, "Failed writing file ")) return nullptr;
   m_sResult = sFile;
   return m_sResult.c_str();

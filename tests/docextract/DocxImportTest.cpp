@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,4 +270,38 @@ TEST(DocxImport, TemplateValues) {
   parser.ResetCurTemplateInfo();
   parser.GetOrgType(0, org, area, type);
   EXPECT_EQ(org + area + type, "");
+}
+
+// An import never writes over the user's file and never answers success for a file it could not
+// read; a GBK page in the HTML4 form of the charset declaration reads as the scan reads it.
+TEST(DocxImport, NeverOverwritesOrFakes) {
+  TempDir dir;
+  const std::string page = testutil::G(
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body>"
+      "<p>\xE4\xB8\xAD\xE6\x96\x87 &#20013;&#x6587;</p><script>hidden()</script></body></html>");
+  ASSERT_TRUE(testutil::WriteFile(dir / "page.htm", page));
+  Importer importer;
+  ASSERT_EQ(importer.Import(dir / "page.htm"), 1) << GetLastErrorMessage();
+  ASSERT_EQ(importer.parser.m_vecParagraph.size(), 1u);
+  EXPECT_EQ(importer.parser.m_vecParagraph[0].text, "\xE4\xB8\xAD\xE6\x96\x87 \xE4\xB8\xAD\xE6\x96\x87");
+  EXPECT_EQ(importer.parser.OutputHtmlFile(), nullptr);
+  EXPECT_EQ(importer.parser.OutputHtmlPages(), nullptr);
+  EXPECT_EQ(importer.parser.OutputHtmlOnePage(0), nullptr);
+  EXPECT_EQ(testutil::Slurp(dir / "page.htm"), page);
+
+  for (const char* missing : {"missing.txt", "missing.log"}) {
+    Importer none;
+    EXPECT_EQ(none.Import(dir / missing), -1) << missing;
+    EXPECT_NE(GetLastErrorMessage().find("Cannot open file"), std::string::npos);
+  }
+  std::filesystem::create_directories(dir / "folder.txt");
+  Importer folder;
+  EXPECT_EQ(folder.Import(dir / "folder.txt"), -1);
+  std::vector<std::string> left = doctest::ListTree(dir.path());
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& f) { return f.find("missing") != std::string::npos; }), 0)
+      << ::testing::PrintToString(left);
+
+  // A new parser has no rendering: nothing is written, not even a byte-order mark.
+  CDocxParser fresh;
+  EXPECT_EQ(fresh.OutputHtmlOnePage(0), nullptr);
 }
