@@ -373,6 +373,19 @@ const char* CDocxParser::OutputHtmlFile() {
 size_t CDocxParser::InputHtmlFile() {
   const std::string sFile = OutputFolder() + "/" + m_sFilename + ".htm";
   m_sHtmlText.clear();
+  struct stat st;
+  if (stat(sFile.c_str(), &st) != 0) {
+    // The rendering as pages (OutputHtmlPages, a text import): "<name>_0.htm", "<name>_1.htm", ...
+    // read back in order.
+    for (int nPage = 0;; ++nPage) {
+      const std::string sPage = OutputFolder() + "/" + m_sFilename + "_" + std::to_string(nPage) + ".htm";
+      if (stat(sPage.c_str(), &st) != 0) break;
+      std::string sText;
+      if (ReadFile(sPage.c_str(), sText) == 0) break;
+      m_sHtmlText += sText;
+    }
+    if (!m_sHtmlText.empty()) return m_sHtmlText.size();
+  }
   if (ReadFile(sFile.c_str(), m_sHtmlText) == 0) ReportError("Failed reading file " + sFile);
   return m_sHtmlText.size();
 }

@@ -136,6 +136,10 @@ TEST(DocxImport, DocxWithHtmlPages) {
   EXPECT_GT(back.LoadDocResult((dir / "report.xml").c_str()), 0u);
   EXPECT_EQ(back.m_vecParagraph.size(), parser.m_vecParagraph.size());
   EXPECT_EQ(back.m_vecDocStruct, parser.m_vecDocStruct);
+  // The page HTML is found: the pages the import wrote, read back in order.
+  char anchor[32];
+  snprintf(anchor, sizeof(anchor), "name=\"%08X\"", parser.m_vecParagraph[0].id);
+  EXPECT_NE(back.m_sHtmlText.find(anchor), std::string::npos);
 }
 
 TEST(DocxImport, MissingFailingAndSlowConvertersAreReportedPerFile) {
