@@ -51,9 +51,12 @@ class CFileParser {
   // Fills the record of one file. sOrgFilename: the top-level file for members, null for a
   // top-level file. Returns 0 text extracted (also for unknown extensions), 1 container parsed
   // into children, -1 the file's status cannot be read, -2 empty or unreadable input or a
-  // container that cannot be read (or breaks a limit), -3 a converter cannot be run or failed, or
-  // a mail record is invalid, -5 the file is larger than 100000000 bytes. The last-error text says
-  // why for every failure.
+  // container that cannot be read or of which no member could be read, -3 a converter cannot be
+  // run, failed or ran past the time limit, or a mail record is invalid, -5 the file is larger than
+  // 100000000 bytes. The last-error text says why for every failure, and so does the record's
+  // not_read. A container's members that could not be read are children too, each with its reason
+  // in not_read; the other members are read all the same. Children carry display names made from
+  // the container's (see _tFileInfo::display_name).
   int Parse(const char* sFilename, _tFileInfo& fileInfo, const char* sOrgFilename);
   // The record of the file as one JSON line; valid until the next call on this parser.
   const char* Parse(const char* sFilename);
@@ -65,7 +68,8 @@ class CFileParser {
   // strings tried on encrypted archive members. The constructor reads the file when it exists.
   void ReadConfig();
 
-  // Archive members (format 1000 and above) as children. sPath: the archive's folder.
+  // Archive members (format 1000 and above) as children, in the archive's order. sPath: the
+  // archive's folder. 1, or -2 when the archive cannot be read or none of its members could.
   int ParseZip(const char* sFilename, _tFileInfo& fileInfo, const char* sPath);
   // The mail record (JSON text) into text and the files of the attachment folder below sPath into
   // children. 1, or -3 when the record is no JSON object.
