@@ -16,7 +16,8 @@ packages=(
   python3-jieba
   nodejs hyperfine
   libarchive-dev libgmime-3.0-dev
-  python3 antiword poppler-utils catdoc pandoc libxml2-utils
+  python3 antiword poppler-utils catdoc pandoc libxml2-utils libxml2-dev
+  libreoffice-writer-nogui
   libsvm-dev libsvm-tools
   libvectorscan-dev
 )

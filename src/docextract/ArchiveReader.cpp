@@ -33,21 +33,6 @@ std::string CArchiveReader::SafeRelativeName(const std::string& sName) {
 
 namespace {
 
-// Creates the folders of sRelative's folder part below sFolder; false when one exists as something
-// else than a folder (a link, say).
-bool MakeFolders(const std::string& sFolder, const std::string& sRelative) {
-  size_t nPos = 0;
-  while ((nPos = sRelative.find('/', nPos)) != std::string::npos) {
-    const std::string sDir = sFolder + "/" + sRelative.substr(0, nPos);
-    if (mkdir(sDir.c_str(), 0700) != 0) {
-      struct stat st;
-      if (errno != EEXIST || lstat(sDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    }
-    ++nPos;
-  }
-  return true;
-}
-
 // For the life of the object the calling thread (only it) uses the C.UTF-8 character type, so
 // that libarchive hands UTF-8 member names over as they are instead of failing to convert them to
 // the C locale's ASCII. Names without a charset mark stay the bytes stored.
@@ -75,9 +60,75 @@ struct ArchiveCloser {
 
 }  // namespace
 
+std::string CArchiveReader::SafeBaseName(const std::string& sName) {
+  const size_t nSep = sName.find_last_of("/\\");
+  std::string sBase = nSep == std::string::npos ? sName : sName.substr(nSep + 1);
+  for (char& c : sBase) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '_';
+  }
+  if (sBase.empty() || sBase == "." || sBase == "..") return "member";
+  if (sBase.size() > 200) {
+    size_t nCut = sBase.size() - 200;
+    // Never inside a UTF-8 sequence.
+    while (nCut < sBase.size() && (static_cast<unsigned char>(sBase[nCut]) & 0xC0) == 0x80) ++nCut;
+    sBase.erase(0, nCut);
+  }
+  return sBase;
+}
+
+namespace {
+std::string LibError(archive* a) {
+  const char* s = archive_error_string(a);
+  return s != nullptr ? s : "unknown error";
+}
+}  // namespace
+
+std::string CArchiveReader::WriteMember(archive* a, const std::string& sTarget, const std::string& sContent, bool bData,
+                                        Budget& budget, bool& bStop) {
+  const int fd = open(sTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot be written";
+  std::string sWhy;
+  uint64_t nSize = 0;
+  std::vector<char> buf(bData ? 65536 : 0);
+  for (bool bFirst = true;; bFirst = false) {
+    la_ssize_t n;
+    const char* pData;
+    if (bData) {
+      n = archive_read_data(a, buf.data(), buf.size());
+      pData = buf.data();
+    } else {
+      n = bFirst ? static_cast<la_ssize_t>(sContent.size()) : 0;
+      pData = sContent.data();
+    }
+    if (n == 0) break;
+    if (n < 0) {
+      sWhy = "damaged: " + LibError(a);
+      break;
+    }
+    nSize += static_cast<uint64_t>(n);
+    budget.nTotalSize += static_cast<uint64_t>(n);
+    if (budget.nTotalSize > budget.nMaxTotalSize) {
+      sWhy = "the archive unpacks to more than " + std::to_string(budget.nMaxTotalSize) + " bytes: not read from here on";
+      bStop = true;
+      break;
+    }
+    if (nSize > budget.nMaxMemberSize) {
+      sWhy = "unpacks to more than " + std::to_string(budget.nMaxMemberSize) + " bytes";
+      break;
+    }
+    if (write(fd, pData, static_cast<size_t>(n)) != n) {
+      sWhy = "cannot be written";
+      break;
+    }
+  }
+  close(fd);
+  if (!sWhy.empty()) unlink(sTarget.c_str());
+  return sWhy;
+}
+
 int CArchiveReader::Extract(const std::string& sArchive, const std::string& sFolder, Budget& budget) {
   m_sError.clear();
-  m_sSkipped.clear();
+  m_vecMembers.clear();
   ThreadUtf8Locale utf8;
   archive* a = archive_read_new();
   ArchiveCloser closer{a};
@@ -85,19 +136,20 @@ int CArchiveReader::Extract(const std::string& sArchive, const std::string& sFol
   archive_read_support_format_all(a);
   // A lone compressed stream (file.txt.gz) is one member.
   archive_read_support_format_raw(a);
+  for (const std::string& sPass : m_vecPass) archive_read_add_passphrase(a, sPass.c_str());
   if (archive_read_open_filename(a, sArchive.c_str(), 65536) != ARCHIVE_OK) {
-    m_sError = "Cannot read archive " + sArchive + ": " + (archive_error_string(a) ? archive_error_string(a) : "");
+    m_sError = "Cannot read archive " + sArchive + ": " + LibError(a);
     return -1;
   }
   int nWritten = 0;
-  std::vector<char> buf(65536);
   archive_entry* entry = nullptr;
   for (;;) {
     const int r = archive_read_next_header(a, &entry);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-      m_sError = "Damaged archive " + sArchive + ": " + (archive_error_string(a) ? archive_error_string(a) : "");
-      return -1;
+      m_sError = "Damaged archive " + sArchive + ": " + LibError(a);
+      if (m_vecMembers.empty()) return -1;
+      break;
     }
     // Names are bytes as stored; a name marked as UTF-8 (which the C locale cannot show) is taken
     // in UTF-8.
@@ -117,64 +169,43 @@ int CArchiveReader::Extract(const std::string& sArchive, const std::string& sFol
       const size_t nDot = sName.rfind('.');
       if (nDot != std::string::npos && nDot > 0) sName.erase(nDot);
     }
-    if (archive_entry_filetype(entry) == AE_IFDIR) continue;
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
-      m_sSkipped += "link or special entry refused: " + sName + "\n";
-      continue;
-    }
-    const std::string sRelative = SafeRelativeName(sName);
-    if (sRelative.empty()) {
-      m_sSkipped += "unsafe name refused: " + sName + "\n";
-      continue;
-    }
-    if (budget.nMembers + 1 > budget.nMaxMembers) {
+    const auto type = archive_entry_filetype(entry);
+    if (type == AE_IFDIR) continue;
+    Member member;
+    member.sStored = sName;
+    const char* pLink = archive_entry_symlink(entry);
+    if (archive_entry_hardlink(entry) != nullptr) {
+      member.sRefused = std::string("hard link to ") + archive_entry_hardlink(entry) + ": its text is that member's";
+    } else if (type != AE_IFREG && !(type == AE_IFLNK && pLink != nullptr)) {
+      member.sRefused = "special entry (device, pipe or socket)";
+    } else if (budget.nMembers + 1 > budget.nMaxMembers) {
+      member.sStored.clear();
+      member.sRefused = "over the budget of " + std::to_string(budget.nMaxMembers) + " members: not read from here on";
       m_sError = "Archive " + sArchive + " holds more than " + std::to_string(budget.nMaxMembers) + " members";
-      return -2;
-    }
-    if (!MakeFolders(sFolder, sRelative)) {
-      m_sSkipped += "folder cannot be made: " + sName + "\n";
-      continue;
-    }
-    const std::string sTarget = sFolder + "/" + sRelative;
-    // A second entry of the same name replaces the first; never through a link.
-    unlink(sTarget.c_str());
-    const int fd = open(sTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      m_sSkipped += "cannot be written: " + sName + "\n";
-      continue;
-    }
-    ++budget.nMembers;
-    ++nWritten;
-    uint64_t nSize = 0;
-    for (;;) {
-      const la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
-      if (n == 0) break;
-      if (n < 0) {
-        close(fd);
-        m_sError = "Damaged member " + sName + " in " + sArchive + ": " +
-                   (archive_error_string(a) ? archive_error_string(a) : "");
-        return -1;
-      }
-      nSize += static_cast<uint64_t>(n);
-      budget.nTotalSize += static_cast<uint64_t>(n);
-      if (nSize > budget.nMaxMemberSize) {
-        close(fd);
-        m_sError = "Member " + sName + " of " + sArchive + " unpacks to more than " +
-                   std::to_string(budget.nMaxMemberSize) + " bytes";
-        return -2;
-      }
-      if (budget.nTotalSize > budget.nMaxTotalSize) {
-        close(fd);
-        m_sError = "Archive " + sArchive + " unpacks to more than " + std::to_string(budget.nMaxTotalSize) + " bytes";
-        return -2;
-      }
-      if (write(fd, buf.data(), static_cast<size_t>(n)) != n) {
-        close(fd);
-        m_sError = "Cannot write member " + sName + " of " + sArchive;
-        return -1;
+      m_vecMembers.push_back(std::move(member));
+      break;
+    } else {
+      ++budget.nMembers;
+      const std::string sDir = sFolder + "/" + std::to_string(m_vecMembers.size() + 1);
+      if (mkdir(sDir.c_str(), 0700) != 0) {
+        member.sRefused = "cannot be written";
+      } else {
+        const std::string sTarget = sDir + "/" + SafeBaseName(sName);
+        bool bStop = false;
+        member.sRefused = WriteMember(a, sTarget, type == AE_IFLNK ? pLink : "", type == AE_IFREG, budget, bStop);
+        if (member.sRefused.empty()) {
+          member.sFile = sTarget;
+          ++nWritten;
+        }
+        if (bStop) {
+          m_sError = "Archive " + sArchive + " unpacks to more than " + std::to_string(budget.nMaxTotalSize) + " bytes";
+          m_vecMembers.push_back(std::move(member));
+          break;
+        }
       }
     }
-    close(fd);
+    if (!member.sRefused.empty()) m_sError = "Member " + sName + " of " + sArchive + " not read: " + member.sRefused;
+    m_vecMembers.push_back(std::move(member));
   }
   return nWritten;
 }

@@ -1,12 +1,22 @@
 // Unpacks an archive (ZIP, 7z, tar with or without gzip/bzip2/xz, a lone gzip or bzip2 stream, RAR)
-// into a folder, in process with libarchive. Only regular files are written, each below the
-// folder: names that are absolute or hold a ".." component are refused, and links, devices and
-// other special entries are skipped. Files are created new (never through an existing link), and
-// the sizes and the number of members are bounded by a budget shared by nested archives.
+// into a folder, in process with libarchive.
+//
+// Every member is written as a new regular file in a numbered folder of its own below the target
+// folder ("<folder>/<n>/<base name>"): members of one name, members whose names are absolute or
+// climb out with "..", and members that would collide with a folder all keep their own file, and
+// no stored name can reach outside the target folder. A symbolic-link entry becomes a file holding
+// the link's target text (what the archive stores for it); a hard link, a device or a pipe entry is
+// recorded as not read. Files are created new (never through an existing link).
+//
+// A member that cannot be read (damaged, encrypted with no matching password, larger than the
+// member limit) is recorded with its reason and the next member is read. The number of members and
+// their bytes in total are bounded by a budget shared by nested archives: when it runs out the rest
+// of the archive is recorded as not read.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CArchiveReader {
  public:
@@ -18,20 +28,36 @@ class CArchiveReader {
     uint64_t nTotalSize;   // counted on
   };
 
+  // One entry of the archive, in the archive's order (folders are not listed).
+  struct Member {
+    std::string sStored;   // the name as stored in the archive (bytes as they are)
+    std::string sFile;     // the file written, "" when the member was not written
+    std::string sRefused;  // why it was not written; "" when it was
+  };
+
   // Unpacks sArchive below sFolder (which exists and is private). Returns the number of files
-  // written (0 for an empty archive), -1 when the archive cannot be read (not an archive, truncated
-  // or damaged), -2 when a limit of the budget is reached. Refused entries do not stop the rest;
-  // their names are in Skipped(). On failure ErrorText() says why, and the files written so far
-  // stay for the caller to remove.
+  // written, or -1 when the archive cannot be read at all (not an archive, or damaged before its
+  // first member). ErrorText() holds the last problem met (also when members were written).
   int Extract(const std::string& sArchive, const std::string& sFolder, Budget& budget);
   const std::string& ErrorText() const { return m_sError; }
-  const std::string& Skipped() const { return m_sSkipped; }
+  const std::vector<Member>& Members() const { return m_vecMembers; }
+  // Passwords tried, in order, on encrypted members (ZIP, 7z, RAR).
+  void SetPassphrases(const std::vector<std::string>& vecPass) { m_vecPass = vecPass; }
 
   // The entry name as a safe relative path ("" when it must be refused): "/"-separated, without
   // empty, "." or ".." components, not absolute.
   static std::string SafeRelativeName(const std::string& sName);
+  // The last component of a stored name ("/" and "\" both separate) as a file name of its own:
+  // control bytes become "_", at most 200 bytes (the end kept), "member" for an empty, "." or ".."
+  // name.
+  static std::string SafeBaseName(const std::string& sName);
 
  private:
+  // Writes the data of the current entry to a new file; "" or the reason it was not written.
+  std::string WriteMember(struct archive* a, const std::string& sTarget, const std::string& sContent, bool bData,
+                          Budget& budget, bool& bStop);
+
   std::string m_sError;
-  std::string m_sSkipped;
+  std::vector<Member> m_vecMembers;
+  std::vector<std::string> m_vecPass;
 };

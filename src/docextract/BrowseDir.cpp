@@ -13,8 +13,8 @@
 #include <ctime>
 
 #include "base/IconvConvert.h"
-#include "base/Log.h"
 #include "base/Globals.h"
+#include "base/Log.h"
 #include "base/Search.h"
 #include "base/StringSplit.h"
 
@@ -90,7 +90,10 @@ int CBrowseDir::BeginBrowse(const char* sFilter, void* pHost, void (*p)(void*, c
   }
 
   int nResult = 0;
-  if (!m_szInitDir.empty()) {
+  m_setVisited.clear();
+  struct stat stRoot;
+  if (!m_szInitDir.empty() && stat(m_szInitDir.c_str(), &stRoot) == 0) {
+    m_setVisited.insert({stRoot.st_dev, stRoot.st_ino});
     std::vector<std::string> vecPending;
     nResult = BrowseDir(m_szInitDir, vecPending);
     while (!vecPending.empty()) {
@@ -134,12 +137,15 @@ int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::strin
       m_vecTooLong.push_back(sPath);
       continue;
     }
+    // A link stands for its target: a dangling one, or one leading out of the root when the caller
+    // asked to stay inside, is passed over.
+    if (S_ISLNK(st.st_mode) && (!MayFollow(sPath) || fstatat(dirfd(pDir), pEntry->d_name, &st, 0) != 0)) continue;
     if (S_ISDIR(st.st_mode)) {
-      vecSubDirs.push_back(sPath + "/");
+      if (m_setVisited.insert({st.st_dev, st.st_ino}).second) vecSubDirs.push_back(sPath + "/");
     } else if (S_ISREG(st.st_mode) && IsTaken(pEntry->d_name)) {
       ProcessFile(sPath.c_str());
     }
-    // Symbolic links, devices, pipes and sockets are passed over.
+    // Devices, pipes and sockets are passed over.
   }
   closedir(pDir);
   // Pushed in reverse so that the first subfolder read is walked first.
@@ -147,9 +153,17 @@ int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::strin
   return 1;
 }
 
+bool CBrowseDir::MayFollow(const std::string& sLink) const {
+  if (!m_bStayInside) return true;
+  char sResolved[PATH_MAX];
+  if (realpath(sLink.c_str(), sResolved) == nullptr) return false;
+  const std::string sTarget = std::string(sResolved) + "/";
+  return sTarget.compare(0, m_szInitDir.size(), m_szInitDir) == 0;
+}
+
 bool CBrowseDir::ProcessFile(const char* filename) {
   struct stat st;
-  if (lstat(filename, &st) != 0) {
+  if (stat(filename, &st) != 0) {
     SetLastErrorMessage(std::string("Fail read file ") + filename);
     return false;
   }

@@ -2,13 +2,20 @@
 // status-change time is not older than a minimum, sorted by that time (oldest first); and the
 // folder cleaner.
 //
-// The walk never changes the process's current directory and never follows symbolic links (a link
-// is neither walked nor recorded); only regular files are recorded. It runs on the calling thread
-// with an explicit stack of folders, so deep trees need no threads and no deep recursion.
+// The walk never changes the process's current directory. Symbolic links are followed: a link to a
+// regular file is recorded under the link's path, a link to a folder is walked, and every folder is
+// walked once (a set of the folders seen, by device and inode, stops link loops and second ways
+// into one folder). With SetStayInside(true) a link whose target lies outside the root is passed
+// over. Only regular files are recorded. The walk runs on the calling thread with an explicit stack
+// of folders, so deep trees need no threads and no deep recursion.
 #pragma once
+
+#include <sys/types.h>
 
 #include <ctime>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -23,11 +30,13 @@ class CBrowseDir {
   // in "/"), 0 otherwise; a null or empty name gives 0 as well. After 0 the next walk finds nothing.
   int SetInitDir(const char* dir);
   int SetInitDir(const wchar_t* dir);
+  // Links leading outside the root are not followed (false at construction).
+  void SetStayInside(bool bStayInside) { m_bStayInside = bStayInside; }
   // Files whose status-change time is earlier are skipped by every later walk. Returns 1.
   int SetMinTimestamp(time_t tMinTime);
   // Walks the root. sFilter: "*" takes every file, otherwise a ";"-separated list of extensions
   // ("*.txt", ".txt" and "txt" are the same, letter case ignored). Progress goes to the callback
-  // (host, message) when given, else to the standard output. 1 when the root was opened, else 0.
+  // (host, message) when given, else to the log. 1 when the root was opened, else 0.
   int BeginBrowse(const char* sFilter, void* pHost = nullptr, void (*p)(void*, const char*) = nullptr);
 
   // Records one file; a derived walker may replace it.
@@ -47,6 +56,8 @@ class CBrowseDir {
   // Walks one folder (ending in "/"), pushing its subfolders onto vecPending. 1 when it was opened.
   int BrowseDir(const std::string& sFolderName, std::vector<std::string>& vecPending);
   bool IsTaken(const char* sEntryName) const;
+  // Whether a link's target may be followed (inside the root, or anywhere without SetStayInside).
+  bool MayFollow(const std::string& sLink) const;
 
   std::string m_szInitDir;   // root, absolute, ending in "/"; empty when not set
   std::string m_szBaseDir;   // the current directory when the walker was built (never changed)
@@ -59,6 +70,8 @@ class CBrowseDir {
   std::vector<std::string> m_vecTooLong;  // paths beyond the limit met by the last walk
   bool m_bAll = false;
   time_t m_nMinTime = 0;
+  bool m_bStayInside = false;
+  std::set<std::pair<dev_t, ino_t>> m_setVisited;  // folders walked by the current walk
 };
 
 // Appends the path of every file below sFolderName taken by sFilter to vsFileName, oldest change

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <vector>
 
 #include "base/IconvConvert.h"
 #include "base/Globals.h"
 #include "base/ReadFile.h"
+#include "base/SystemRun.h"
 #include "base/TableIO.h"
 #include "encoding/EncodingDetector.h"
 
@@ -98,6 +100,125 @@ std::string ParentFolder(const std::string& sPath) {
   if (nSlash == std::string::npos) return ".";
   if (nSlash == 0) return "/";
   return sPath.substr(0, nSlash);
+}
+
+int RunConverter(const std::vector<std::string>& argv, const std::string& sWorkDir, int nTimeoutSeconds,
+                 std::string& sWhy) {
+  const int nStatus = system_run(argv, sWorkDir, nTimeoutSeconds);
+  const std::string sProgram = argv.empty() ? std::string() : argv[0];
+  if (nStatus == kRunNotStarted) {
+    sWhy = "converter cannot be run (missing or not executable): " + sProgram;
+  } else if (nStatus == kRunTimedOut) {
+    sWhy = "converter ran longer than " + std::to_string(nTimeoutSeconds) + " s and was stopped: " + sProgram;
+  } else if (nStatus != 0) {
+    sWhy = "converter failed with status " + std::to_string(nStatus) + ": " + sProgram;
+  }
+  return nStatus;
+}
+
+namespace {
+void AppendUtf8(unsigned long nCode, std::string& sOut) {
+  if (nCode < 0x80) {
+    sOut += static_cast<char>(nCode);
+    return;
+  }
+  static const unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  const int nTail = nCode < 0x800 ? 1 : nCode < 0x10000 ? 2 : 3;
+  sOut += static_cast<char>(kLead[nTail] | (nCode >> (6 * nTail)));
+  for (int i = nTail - 1; i >= 0; --i) sOut += static_cast<char>(0x80 | ((nCode >> (6 * i)) & 0x3F));
+}
+
+// The character of one reference body (between "&" and ";"), appended; false when it is none.
+bool AppendReference(const std::string& sRef, std::string& sOut) {
+  static const struct {
+    const char* name;
+    char c;
+  } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& named : kNamed) {
+    if (sRef == named.name) {
+      sOut += named.c;
+      return true;
+    }
+  }
+  if (sRef.size() < 2 || sRef[0] != '#' || sRef.size() > 10) return false;
+  const bool bHex = sRef[1] == 'x' || sRef[1] == 'X';
+  const std::string sDigits = sRef.substr(bHex ? 2 : 1);
+  if (sDigits.empty()) return false;
+  unsigned long nCode = 0;
+  for (char c : sDigits) {
+    const int n = isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                  : bHex && isxdigit(static_cast<unsigned char>(c)) ? (tolower(c) - 'a' + 10)
+                                                                    : -1;
+    if (n < 0) return false;
+    nCode = nCode * (bHex ? 16 : 10) + static_cast<unsigned long>(n);
+  }
+  if (nCode == 0 || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF)) return false;
+  AppendUtf8(nCode, sOut);
+  return true;
+}
+}  // namespace
+
+std::string DecodeXmlReferences(const std::string& sText) {
+  std::string sOut;
+  sOut.reserve(sText.size());
+  size_t nPos = 0;
+  while (nPos < sText.size()) {
+    const size_t nAmp = sText.find('&', nPos);
+    if (nAmp == std::string::npos) break;
+    sOut.append(sText, nPos, nAmp - nPos);
+    const size_t nSemi = sText.find(';', nAmp);
+    if (nSemi != std::string::npos && nSemi - nAmp <= 12 && AppendReference(sText.substr(nAmp + 1, nSemi - nAmp - 1), sOut)) {
+      nPos = nSemi + 1;
+    } else {
+      sOut += '&';
+      nPos = nAmp + 1;
+    }
+  }
+  sOut.append(sText, nPos, std::string::npos);
+  return sOut;
+}
+
+void DropAlternateFallbacks(std::string& sXml) {
+  static const std::string kOpen = "<mc:Fallback", kClose = "</mc:Fallback>";
+  std::string sOut;
+  size_t nPos = 0;
+  for (;;) {
+    const size_t nStart = sXml.find(kOpen, nPos);
+    if (nStart == std::string::npos) break;
+    sOut.append(sXml, nPos, nStart - nPos);
+    const size_t nTagEnd = sXml.find('>', nStart);
+    if (nTagEnd == std::string::npos) {
+      nPos = sXml.size();
+      break;
+    }
+    if (sXml[nTagEnd - 1] == '/') {
+      nPos = nTagEnd + 1;
+      continue;
+    }
+    // Fallbacks may nest (an alternate-content block inside a fallback).
+    int nDepth = 1;
+    size_t nCur = nTagEnd + 1;
+    while (nDepth > 0) {
+      const size_t nNextOpen = sXml.find(kOpen, nCur);
+      const size_t nNextClose = sXml.find(kClose, nCur);
+      if (nNextClose == std::string::npos) {
+        nCur = sXml.size();
+        break;
+      }
+      if (nNextOpen != std::string::npos && nNextOpen < nNextClose) {
+        const size_t nEnd = sXml.find('>', nNextOpen);
+        if (nEnd != std::string::npos && sXml[nEnd - 1] != '/') ++nDepth;
+        nCur = nEnd == std::string::npos ? sXml.size() : nEnd + 1;
+      } else {
+        --nDepth;
+        nCur = nNextClose + kClose.size();
+      }
+    }
+    nPos = nCur;
+  }
+  if (nPos == 0) return;
+  sOut.append(sXml, nPos, std::string::npos);
+  sXml.swap(sOut);
 }
 
 }  // namespace doctext

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace doctext {
 
@@ -24,5 +25,18 @@ bool SaveFile(const std::string& sFile, const std::string& sData);
 // The folder of a path, taken lexically: the text before its last "/" ("." when there is none,
 // "/" for a file in the root).
 std::string ParentFolder(const std::string& sPath);
+
+// XML text with its character references read: &amp; &lt; &gt; &quot; &apos; and numeric ones
+// (decimal and hexadecimal) become the characters, in UTF-8; anything else stays as it is.
+std::string DecodeXmlReferences(const std::string& sText);
+// Drops every mc:Fallback element (with what it holds) of an Office document part: the fallback
+// repeats its mc:Choice for older readers, so reading both would take that content twice.
+void DropAlternateFallbacks(std::string& sXml);
+
+// Runs a converter program (an argument vector, never a shell) in sWorkDir with a time limit of
+// nTimeoutSeconds. 0 when it succeeded; otherwise its run status (base/SystemRun.h) and sWhy says
+// what went wrong ("converter ... : program").
+int RunConverter(const std::vector<std::string>& argv, const std::string& sWorkDir, int nTimeoutSeconds,
+                 std::string& sWhy);
 
 }  // namespace doctext

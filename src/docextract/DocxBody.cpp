@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DocText.h"
 #include "DocxParser.h"
 #include "base/Log.h"
+
+using doctext::DropAlternateFallbacks;
 
 namespace {
 constexpr size_t npos = std::string::npos;
@@ -25,6 +28,7 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
   if (!ReadPartText("word/document.xml", sDocument, "Failed Read File ")) {
     return -1;
   }
+  DropAlternateFallbacks(sDocument);
   SwapText(sDocument);
   const size_t nBody = Find("<w:body>", 0);
   if (nBody == npos) {
@@ -36,7 +40,6 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
   const size_t nLength = m_sText.size();
   size_t nCursor = Find("<w:", nBody + 8);
   while (nCursor != npos) {
-    printf("Struct parsing %lld/%lld\r", static_cast<long long>(nCursor), static_cast<long long>(nLength));
     const size_t N = nCursor + 3;
     size_t nElementEnd = npos;
     if (N + 1 < nLength && m_sText[N] == 'p' && (m_sText[N + 1] == ' ' || m_sText[N + 1] == '>')) {
@@ -74,7 +77,6 @@ int CDocxParser::ParseStruct(int nDocType, const char* sURLPrefix, bool bHtmlNee
     if (nElementEnd == npos) break;
     nCursor = Find("<w:", nElementEnd + 2);
   }
-  printf("\r\n");
   std::string().swap(sDocument);
   SwapText(sDocument);
   if (g_bOCR) RebuildParagraph();

@@ -7,6 +7,7 @@
 // limit; their outputs (DOCX, HTML rendering, text) stay in that folder, never beside the user's
 // files, and the current directory is never changed.
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,8 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include "ConverterRun.h"
+#include "base/SystemRun.h"
+#include "HtmlText.h"
 #include "DocText.h"
 #include "DocxParser.h"
 #include "StructureText.h"
@@ -42,10 +44,9 @@ bool IsOneOf(const std::string& sExt, std::initializer_list<const char*> list) {
   return false;
 }
 
-// Printed with "%s\r\n" and written to the log, as the import's progress.
+// The import's progress: the last-error text and a log line.
 void Announce(const std::string& sText) {
   SetLastErrorMessage(sText);
-  printf("%s\r\n", sText.c_str());
   WriteLog(sText);
 }
 
@@ -65,16 +66,8 @@ std::string CDocxParser::ConverterFolder(const char* sSub) const {
 
 int CDocxParser::RunImportConverter(const std::vector<std::string>& argv, const std::string& sWork,
                                     const std::string& sFile) {
-  const int nRun = RunConverterProgram(argv, sWork, m_nConverterTimeout);
-  if (nRun == 0) return 0;
   std::string sWhy;
-  if (nRun == kRunNotStarted) {
-    sWhy = "converter cannot be run (missing or not executable): " + argv[0];
-  } else if (nRun == kRunTimedOut) {
-    sWhy = "converter ran longer than " + std::to_string(m_nConverterTimeout) + " s and was stopped: " + argv[0];
-  } else {
-    sWhy = "converter failed with status " + std::to_string(nRun) + ": " + argv[0];
-  }
+  if (RunConverter(argv, sWork, m_nConverterTimeout, sWhy) == 0) return 0;
   ReportError("Cannot convert file " + sFile + ": " + sWhy);
   return -3;
 }
@@ -165,6 +158,15 @@ int CDocxParser::ImportTextAs(const std::string& sFile, const std::string& sOutF
   ClearExportState();
   m_sFilename = sOutName;
   m_sPath = sOutFolder + "/" + sOutName;
+  // A missing or unreadable file is a failure, not an empty document.
+  struct stat st;
+  const int fd = open(sFile.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool bReadable = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fd >= 0) close(fd);
+  if (!bReadable) {
+    ReportError("Cannot open file " + sFile);
+    return -1;
+  }
   const std::string sText = ToUtf8(ReadBytes(sFile));
   // One paragraph per line; its id is the offset of its first byte in the UTF-8 text.
   size_t i = 0;
@@ -213,6 +215,7 @@ int CDocxParser::ImportTextAs(const std::string& sFile, const std::string& sOutF
 int CDocxParser::ImportFile(const char* sFilenameO, const char* sURLPrefix, int nType, int nResultFormat) {
   if (sFilenameO == nullptr) return -1;
   const std::string sOrig = AbsolutePath(sFilenameO);
+  m_sImportSource = sOrig;
   std::string sFolder, sName, sExt;
   GetPathFile(sOrig.c_str(), sFolder, sName, sExt);
   m_sDocFormatExt = sExt;
@@ -292,24 +295,19 @@ int CDocxParser::ImportFile(const char* sFilenameO, const char* sURLPrefix, int 
       ReportError("Cannot open file " + sOrig);
       return -3;
     }
-    std::string sCharset;
-    GetXMLPropertyValue(sContent.c_str(), "charset", sCharset, nullptr);
-    if (strncasecmp(sCharset.c_str(), "gb", 2) == 0) {
-      std::string sUtf8;
-      ANSIToUTF8(sContent.c_str(), sUtf8);
-      sContent.swap(sUtf8);
-    }
-    std::vector<char> out(sContent.size() + 1);
-    size_t nLen = 0;
-    vHtmlToText(sContent.data(), sContent.size(), out.data(), nLen);
+    // The scan side's reader: one charset detection and one markup reading for both.
+    const std::string sText = HtmlToText(sContent);
     // The text is an intermediate file: it goes to the work folder, not over the user's "name.txt".
     sTextFile = work->Path() + "/in.txt";
-    if (!work->IsValid() || !SaveFile(sTextFile, std::string(out.data(), nLen))) {
+    if (!work->IsValid() || !SaveFile(sTextFile, sText)) {
       ReportError("Cannot write file " + sTextFile);
       return -4;
     }
   }
-  ImportTextAs(sTextFile, sFolder, sName, nType);
+  if (ImportTextAs(sTextFile, sFolder, sName, nType) != 1) {
+    ReportError("Cannot open file " + sOrig);
+    return -1;
+  }
   m_sDocFormatExt = sExt;
   GetXMLFile(m_nResultFormat);
   return 1;

@@ -10,7 +10,7 @@
 #include "DocText.h"
 #include "DocxParser.h"
 #include "WorkFolder.h"
-#include "ConverterRun.h"
+#include "base/SystemRun.h"
 #include "base/IconvConvert.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
@@ -78,7 +78,6 @@ int CDocxParser::GenerateDocHtm(const char* sURLPrefix) {
       ++m_nParaIndex;
       continue;
     }
-    printf("ParaIndex=%d/%zd Size=%zd/%zd\r", m_nParaIndex, nParas, nPos, m_sHtmlText.size());
     int nType = 0;
     const size_t nStart = GetParaStart(m_sHtmlText, nPos, nType);
     size_t nEnd = GetParaEnd(m_sHtmlText, nStart, nType);
@@ -101,7 +100,6 @@ int CDocxParser::GenerateDocHtm(const char* sURLPrefix) {
     nPos = nEnd;
     while (nPos < m_sHtmlText.size() && (m_sHtmlText[nPos] == '\r' || m_sHtmlText[nPos] == '\n')) ++nPos;
   }
-  printf("\r\n");
 
   std::string sPrefix = sURLPrefix != nullptr ? sURLPrefix : "";
   if (!sPrefix.empty()) {
@@ -356,6 +354,17 @@ const char* CDocxParser::OutputHtmlPages() {
 
 const char* CDocxParser::OutputHtmlFile() {
   const std::string sFile = OutputFolder() + "/" + m_sFilename + ".htm";
+  if (m_sHtmlText.empty()) {
+    ReportError("No HTML rendering of the document to write to " + sFile);
+    return nullptr;
+  }
+  // An imported page.htm is the user's file: its rendering never replaces it.
+  struct stat stTarget, stSource;
+  if (!m_sImportSource.empty() && stat(sFile.c_str(), &stTarget) == 0 && stat(m_sImportSource.c_str(), &stSource) == 0 &&
+      stTarget.st_dev == stSource.st_dev && stTarget.st_ino == stSource.st_ino) {
+    ReportError("Not written over the imported file " + sFile);
+    return nullptr;
+  }
   if (!WriteOutput(sFile, "\xEF\xBB\xBF" + m_sHtmlText, "Failed writing file ")) return nullptr;
   m_sResult = sFile;
   return m_sResult.c_str();
@@ -364,6 +373,19 @@ const char* CDocxParser::OutputHtmlFile() {
 size_t CDocxParser::InputHtmlFile() {
   const std::string sFile = OutputFolder() + "/" + m_sFilename + ".htm";
   m_sHtmlText.clear();
+  struct stat st;
+  if (stat(sFile.c_str(), &st) != 0) {
+    // The rendering as pages (OutputHtmlPages, a text import): "<name>_0.htm", "<name>_1.htm", ...
+    // read back in order.
+    for (int nPage = 0;; ++nPage) {
+      const std::string sPage = OutputFolder() + "/" + m_sFilename + "_" + std::to_string(nPage) + ".htm";
+      if (stat(sPage.c_str(), &st) != 0) break;
+      std::string sText;
+      if (ReadFile(sPage.c_str(), sText) == 0) break;
+      m_sHtmlText += sText;
+    }
+    if (!m_sHtmlText.empty()) return m_sHtmlText.size();
+  }
   if (ReadFile(sFile.c_str(), m_sHtmlText) == 0) ReportError("Failed reading file " + sFile);
   return m_sHtmlText.size();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "DocText.h"
 #include "base/Log.h"
 #include "base/PathUtil.h"
 
@@ -94,13 +95,21 @@ const char* CDocxParser::GetDocxText(const char* sDocxFilename) {
   if (sDocxFilename == nullptr || ReadDocx(sDocxFilename) != 1) return m_sResult.c_str();
   ParseStruct(0, nullptr, false);
   GetText();
+  // The model keeps the XML's character references; the text of the scan holds the characters.
+  m_sResult = doctext::DecodeXmlReferences(m_sResult);
   m_bPackageOpen = false;
   return m_sResult.c_str();
 }
 
 const char* CDocxParser::GetText() {
   m_sResult.clear();
-  for (const _tParagraph& para : m_vecParagraph) {
+  for (size_t i = 0; i < m_vecParagraph.size(); ++i) {
+    const _tParagraph& para = m_vecParagraph[i];
+    // A text box's figure placeholder carries the box's text, which its own paragraph follows with.
+    if (para.level == kLevelFigure && i + 1 < m_vecParagraph.size() &&
+        m_vecParagraph[i + 1].level == kLevelTextBox && m_vecParagraph[i + 1].text == para.text) {
+      continue;
+    }
     if (para.level == kLevelTable) {
       if (para.id >= m_vecTable.size()) continue;
       for (const auto& row : m_vecTable[para.id].rows) {

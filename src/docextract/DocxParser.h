@@ -173,6 +173,8 @@ class CDocxParser {
   std::string m_sHtmlText;
   std::string m_sHtmlPrefix;
   std::string m_sDocFormatExt;
+  // The file the last ImportFile read (absolute): no output is ever written over it.
+  std::string m_sImportSource;
   // The converter's HTML rendering read by GenerateDocHtm; "" means the output folder's
   // m_sFilename + ".htm".
   std::string m_sHtmlSource;

@@ -70,6 +70,8 @@ void _tFileBasicInfo::ReadJson(const Json::Value& root) {
 void _tFileInfo::reset() {
   _tFileBasicInfo::reset();
   org_file.clear();
+  display_name.clear();
+  not_read.clear();
   name.clear();
   format = -1;
   author.clear();
@@ -86,6 +88,8 @@ void _tFileInfo::WriteJson(Json::Value& root) const {
   root["child_count"] = child_count;
   root["text"] = text;
   root["org_file"] = org_file;
+  root["display_name"] = display_name.empty() ? filename : display_name;
+  if (!not_read.empty()) root["not_read"] = not_read;
   if (child_count > 0) {
     Json::Value children(Json::arrayValue);
     for (const _tFileInfo& child : vecChild) {

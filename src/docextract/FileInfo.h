@@ -36,6 +36,14 @@ struct _tFileBasicInfo {
 // The text of one file (UTF-8) with the records of the files it holds.
 struct _tFileInfo : public _tFileBasicInfo {
   std::string org_file;  // the top-level file this record came from, as the caller named it
+  // The name a user knows the file by: for a top-level file its path as given; for an archive
+  // member or mail attachment its container's display name, "!/" and the member's name as the
+  // container stores it ("in/mail.eml!/evil.zip!/docs/report.docx"). `filename` is where the
+  // bytes were read (for members a private work file, gone after the parse).
+  std::string display_name;
+  // Empty when the file was read; otherwise why not (a damaged or encrypted member, a limit, a
+  // converter that failed or ran out of time), and `text` holds nothing of it.
+  std::string not_read;
   std::string name;      // base name without folder and last extension
   int format = -1;       // format code of the extension, -1 when unknown
   std::string author;    // always empty
@@ -44,8 +52,9 @@ struct _tFileInfo : public _tFileBasicInfo {
   std::vector<_tFileInfo> vecChild;
 
   void reset();
-  // The base members, then "name", "format", "author", "child_count", "text", "org_file" and
-  // "children": an array of the children's objects when child_count > 0, null otherwise.
+  // The base members, then "name", "format", "author", "child_count", "text", "org_file",
+  // "display_name" (filename when empty), "not_read" (only when not empty) and "children": an array of the children's
+  // objects when child_count > 0, null otherwise.
   void WriteJson(Json::Value& root) const;
   const char* WriteJson(std::string& strJson) const;
 };

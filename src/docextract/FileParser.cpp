@@ -15,9 +15,10 @@
 #include "base/PathUtil.h"
 #include "base/ReadFile.h"
 #include "base/SystemRun.h"
-#include "text/TextFilter.h"
+#include "base/StringSplit.h"
 #include "WorkFolder.h"
 #include "DocText.h"
+#include "HtmlText.h"
 
 using namespace doctext;
 
@@ -32,7 +33,7 @@ const struct {
 } kFormats[] = {
     {"txt", 0},  {"htm", 1},   {"html", 1},   {"xml", 1},   {"shtml", 1}, {"xls", 11},
     {"xlsx", 11}, {"ppt", 12}, {"pptx", 12},  {"pdf", 13},  {"docx", 14}, {"odt", 17},
-    {"doc", 18}, {"wps", 19},  {"tex", 20},   {"eml", 100}, {"zip", 1000}, {"tar", 1001},
+    {"doc", 18}, {"wps", 19},  {"tex", 20},   {"rtf", 15},   {"eml", 100}, {"zip", 1000}, {"tar", 1001},
     {"gz", 1001}, {"rar", 1002}, {"7z", 1003}, {"bz2", 1004},
 };
 
@@ -43,6 +44,13 @@ CFileParser::CFileParser(bool bTempFileRemoved, size_t nMaxSize)
   for (const auto& f : kFormats) m_mapExt2Format[f.ext] = f.code;
   for (const auto& entry : m_mapExt2Format) m_sFilter += entry.first + ";";
   m_sScrivelPath = g_sDataPath + "/Scrivel/";
+  struct stat st;
+  if (stat((m_sScrivelPath + "/Scrivel-Configure.json").c_str(), &st) == 0) ReadConfig();
+}
+
+void CFileParser::SetConverterTimeout(int nSeconds) {
+  m_nConverterTimeout = nSeconds > 0 ? nSeconds : 300;
+  m_pDocxParser->m_nConverterTimeout = m_nConverterTimeout;
 }
 
 CFileParser::~CFileParser() = default;
@@ -75,22 +83,31 @@ int CFileParser::Parse(const char* sFilename, _tFileInfo& fileInfo, const char* 
   GetAnsiFilename(sFilename, sFile, false);
   fileInfo.filename = ToUtf8Name(sFile);
   fileInfo.org_file = sOrgFilename != nullptr ? ToUtf8Name(sOrgFilename) : fileInfo.filename;
+  if (fileInfo.display_name.empty()) fileInfo.display_name = fileInfo.filename;
 
   struct stat st;
   if (sFile.empty() || stat(sFile.c_str(), &st) != 0) {
     SetLastErrorMessage("Fail read file " + sFile);
+    fileInfo.not_read = GetLastErrorMessage();
     return -1;
   }
+  std::string sPath, sName, sExt;
+  GetPathFile(sFile.c_str(), sPath, sName, sExt);
+  fileInfo.name = ToUtf8Name(sName);
+  const int nResult = ParseFile(sFile, sPath, sExt, st, fileInfo);
+  if (nResult < 0 && fileInfo.not_read.empty()) fileInfo.not_read = GetLastErrorMessage();
+  return nResult;
+}
+
+int CFileParser::ParseFile(const std::string& sFile, const std::string& sPath, const std::string& sExtIn,
+                           const struct stat& st, _tFileInfo& fileInfo) {
   fileInfo.size = static_cast<uint64_t>(st.st_size);
   fileInfo.timestamp = static_cast<int64_t>(st.st_ctime);
   if (fileInfo.size > kMaxFileSize) {
     ReportError("File too large (over 100000000 bytes): " + sFile);
     return -5;
   }
-
-  std::string sPath, sName, sExt;
-  GetPathFile(sFile.c_str(), sPath, sName, sExt);
-  fileInfo.name = ToUtf8Name(sName);
+  std::string sExt = sExtIn;
   fileInfo.format = GetFormat(sExt);
   const int nFormat = fileInfo.format;
   if (nFormat < 0) return 0;
@@ -118,39 +135,19 @@ int CFileParser::ParsePlain(const std::string& sFile, int nFormat, _tFileInfo& f
     ReportError("Error read file " + sFile);
     return -2;
   }
-  printf("%s start!\n", sFile.c_str());
   // Encoding first, markup second: numeric references become UTF-8 and must not meet a GBK text.
-  std::string sText = ToUtf8(sContent);
-  if (nFormat == 1) {
-    std::vector<char> out(sText.size() + 1);
-    size_t nOut = 0;
-    vHtmlToText(sText.data(), sText.size(), out.data(), nOut);
-    sText.assign(out.data(), nOut);
-  }
+  std::string sText = nFormat == 1 ? HtmlToText(sContent) : ToUtf8(sContent);
   CutToLimit(sText);
   fileInfo.text = std::move(sText);
-  printf("%s end!\n", sFile.c_str());
   return 0;
 }
 
-namespace {
-
-// Runs a converter of the converter folder. -3 with a clear last-error text when it cannot be
-// started or ends with a failure status.
-int RunConverter(const std::vector<std::string>& argv, const std::string& sFile) {
-  const int nStatus = system_run(argv);
-  if (nStatus == -1) {
-    ReportError("Converter cannot be run: " + argv[0] + " (for " + sFile + ")");
-    return -3;
-  }
-  if (nStatus != 0) {
-    ReportError("Converter failed with status " + std::to_string(nStatus) + ": " + argv[0] + " (for " + sFile + ")");
-    return -3;
-  }
-  return 0;
+int CFileParser::RunConverter(const std::vector<std::string>& argv, const std::string& sWorkDir,
+                              const std::string& sFile, std::string& sWhy) const {
+  if (doctext::RunConverter(argv, sWorkDir, m_nConverterTimeout, sWhy) == 0) return 0;
+  ReportError("Cannot convert " + sFile + ": " + sWhy);
+  return -3;
 }
-
-}  // namespace
 
 int CFileParser::ParseConverted(const std::string& sFile, const std::string& sExt, int nFormat, _tFileInfo& fileInfo) {
   CWorkFolder work("conv");
@@ -165,8 +162,12 @@ int CFileParser::ParseConverted(const std::string& sFile, const std::string& sEx
   } else {
     argv = {m_sScrivelPath + "/09Scrivel", "--file", sLink, "--dest", work.Path()};
   }
-  const int nRun = RunConverter(argv, sFile);
-  if (nRun != 0) return nRun;
+  std::string sWhy;
+  const int nRun = RunConverter(argv, work.Path(), sFile, sWhy);
+  if (nRun != 0) {
+    fileInfo.not_read = sWhy;
+    return nRun;
+  }
   std::string sText = ReadBytes(sLink + ".txt");
   if (sText.empty()) {
     ReportError("Converter left no text for " + sFile);
@@ -186,8 +187,12 @@ int CFileParser::ParseLatex(const std::string& sFile, _tFileInfo& fileInfo) {
     return -3;
   }
   const std::string sDocx = sLink + ".docx";
-  const int nRun = RunConverter({m_sScrivelPath + "/latex/pandoc", "-s", sLink, "-o", sDocx}, sFile);
-  if (nRun != 0) return nRun;
+  std::string sWhy;
+  const int nRun = RunConverter({m_sScrivelPath + "/latex/pandoc", "-s", sLink, "-o", sDocx}, work.Path(), sFile, sWhy);
+  if (nRun != 0) {
+    fileInfo.not_read = sWhy;
+    return nRun;
+  }
   fileInfo.text = m_pDocxParser->GetDocxText(sDocx.c_str());
   return 0;
 }
@@ -233,4 +238,14 @@ void CFileParser::ReadConfig() {
   }
   const Json::Value& vGit = root["GitPath"];
   if (vGit.isString()) UTF8ToANSI(vGit.asCString(), m_sGitPath);
+  const Json::Value& vTimeout = root["ConverterTimeout"];
+  if (vTimeout.isInt() && vTimeout.asInt() > 0) SetConverterTimeout(vTimeout.asInt());
+  const Json::Value& vPass = root["ArchivePasswords"];
+  if (vPass.isString()) m_vecArchivePass = {vPass.asString()};
+  if (vPass.isArray()) {
+    m_vecArchivePass.clear();
+    for (const Json::Value& v : vPass) {
+      if (v.isString()) m_vecArchivePass.push_back(v.asString());
+    }
+  }
 }

@@ -11,7 +11,7 @@
 #include <json/value.h>
 
 #include "FileInfo.h"
-#include "text/TextFilter.h"
+#include "HtmlText.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ void InitGMime() {
 struct MailWalk {
   std::string sBody;
   std::string sHtmlBody;
-  std::vector<std::string> vecNames;
+  std::vector<std::string> vecNames;  // as written
+  std::vector<std::string> vecShown;  // as the sender named them
   std::string sFolder;
   uint64_t nMax = 0;
   bool bLimit = false;
@@ -45,7 +46,10 @@ int CreateAttachment(MailWalk& walk, const std::string& sWanted) {
     sName = std::to_string(walk.nIndex) + "_" + sName;
     fd = open((walk.sFolder + "/" + sName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
-  if (fd >= 0) walk.vecNames.push_back(sName);
+  if (fd >= 0) {
+    walk.vecNames.push_back(sName);
+    walk.vecShown.push_back(sWanted.empty() ? sName : sWanted);
+  }
   return fd;
 }
 
@@ -160,10 +164,7 @@ bool CMailReader::Convert(const std::string& sMailFile, const std::string& sAtta
   root["subject"] = sSubject != nullptr ? sSubject : "";
   std::string sBody = walk.sBody;
   if (sBody.empty() && !walk.sHtmlBody.empty()) {
-    std::vector<char> out(walk.sHtmlBody.size() + 1);
-    size_t nOut = 0;
-    vHtmlToText(walk.sHtmlBody.data(), walk.sHtmlBody.size(), out.data(), nOut);
-    sBody.assign(out.data(), nOut);
+    sBody = doctext::HtmlToText(walk.sHtmlBody);
   }
   Json::Value lines(Json::arrayValue);
   SplitLines(sBody, lines);
@@ -171,6 +172,9 @@ bool CMailReader::Convert(const std::string& sMailFile, const std::string& sAtta
   Json::Value names(Json::arrayValue);
   for (const std::string& sName : walk.vecNames) names.append(sName);
   root["attachments"] = std::move(names);
+  Json::Value shown(Json::arrayValue);
+  for (const std::string& sName : walk.vecShown) shown.append(sName);
+  root["attachment_names"] = std::move(shown);
   g_object_unref(message);
   m_nAttachments = walk.vecNames.size();
   sJson = WriteCompactJson(root);

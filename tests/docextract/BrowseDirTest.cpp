@@ -83,7 +83,9 @@ TEST(BrowseDir, MinimumChangeTime) {
   EXPECT_EQ(Walk(walker, "*", root).size(), 0u);
 }
 
-TEST(BrowseDir, LinksAreNotFollowedAndLoopsEnd) {
+// Links are followed (a linked document is a document of the tree), every folder once: a loop
+// ends, and with SetStayInside links out of the root are passed over.
+TEST(BrowseDir, LinksAreFollowedAndLoopsEnd) {
   TempDir dir;
   TempDir outside;
   Touch(outside / "secret.txt");
@@ -91,10 +93,26 @@ TEST(BrowseDir, LinksAreNotFollowedAndLoopsEnd) {
   Touch(dir / "sub/own.txt");
   fs::create_directory_symlink(outside.path(), dir / "sub/out");
   fs::create_directory_symlink(dir.path(), dir / "sub/loop");
+  fs::create_directory_symlink(dir / "sub", dir / "again");
   fs::create_symlink(outside / "secret.txt", dir / "link.txt");
+  fs::create_symlink(dir / "sub/own.txt", dir / "inner.txt");
+  fs::create_symlink(dir / "missing.txt", dir / "dangling.txt");
+  const std::string root = fs::canonical(dir.path()).string();
   CBrowseDir walker(20);
   ASSERT_EQ(walker.SetInitDir(dir.path().c_str()), 1);
-  EXPECT_EQ(Walk(walker, "*", fs::canonical(dir.path()).string()), std::vector<std::string>{"sub/own.txt"});
+  // The last name of each file found, sorted: "sub" is walked once (through "again" or its own
+  // name), the loop back to the root not at all.
+  auto names = [&]() {
+    std::vector<std::string> found = Walk(walker, "*", root);
+    for (std::string& name : found) name = fs::path(name).filename().string();
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"inner.txt", "link.txt", "own.txt", "secret.txt"}));
+  // Sizes and times are the targets'.
+  for (const auto& info : walker.m_vecFileInfo) EXPECT_EQ(info.size, fs::file_size(info.filename));
+  walker.SetStayInside(true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"inner.txt", "own.txt"}));
 }
 
 TEST(BrowseDir, RootsThatCannotBeWalked) {

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "ArchiveReader.h"
 #include "DocextractTestUtil.h"
@@ -154,29 +156,43 @@ TEST(Containers, HostileMembersStayInTheirFolder) {
   for (const char* format : {"tar", "zip"}) {
     const std::string name = dir / (std::string("evil.") + format);
     ASSERT_TRUE(doctest::MakeArchive(name, format, members)) << format;
-    // The unpacker alone: what it writes and what it refuses.
+    // The unpacker alone: every member in a numbered folder of its own, under its base name.
     TempDir out;
     CArchiveReader reader;
     CArchiveReader::Budget budget{100, 1000, 10000, 0, 0};
-    EXPECT_GE(reader.Extract(name, out.path(), budget), 3) << format;
-    const std::string skipped = reader.Skipped();
-    for (const char* refused : {"unsafe name refused: ../escape.txt", "unsafe name refused: a/../../escape2.txt",
-                                "unsafe name refused: /tmp/", "link or special entry refused: link.txt",
-                                "link or special entry refused: dirlink"}) {
-      EXPECT_NE(skipped.find(refused), std::string::npos) << format << ": " << refused << "\n" << skipped;
+    EXPECT_GE(reader.Extract(name, out.path(), budget), 8) << format;
+    std::map<std::string, std::string> refused;
+    for (const auto& member : reader.Members()) {
+      if (member.sFile.empty()) refused[member.sStored] = member.sRefused;
+      if (!member.sFile.empty()) {
+        EXPECT_EQ(member.sFile.rfind(out.path() + "/", 0), 0u) << member.sFile;
+        EXPECT_EQ(fs::path(member.sFile).filename().string(), CArchiveReader::SafeBaseName(member.sStored));
+      }
     }
-    // The link was refused, so its folder is a plain folder inside the work folder.
+    if (std::string(format) == "tar") {
+      EXPECT_EQ(refused.size(), 1u) << format;
+      EXPECT_EQ(refused["hard.txt"].rfind("hard link to ", 0), 0u) << format;
+    }
     for (const auto& file : doctest::ListTree(out.path())) {
       EXPECT_FALSE(fs::is_symlink(out / file)) << file;
     }
-    EXPECT_TRUE(fs::is_regular_file(out / "dirlink/through.txt"));
 
     CFileParser parser(true, 9216);
     _tFileInfo info;
     EXPECT_EQ(ParseQuietly(parser, name, info), 1) << format;
     std::vector<std::string> texts = ChildTexts(info);
-    texts.erase(std::remove(texts.begin(), texts.end(), "hard:"), texts.end());  // zip has no hard links
-    EXPECT_EQ(texts, (std::vector<std::string>{"$(touch pwned):safe", "`touch pwned2`:safe", "through:x"})) << format;
+    texts.erase(std::remove(texts.begin(), texts.end(), "hard:"), texts.end());  // refused (tar), empty (zip)
+    // Names that climb out or are absolute are read under a safe name; a link entry's stored text
+    // is read too.
+    EXPECT_EQ(texts, (std::vector<std::string>{"$(touch pwned):safe", "`touch pwned2`:safe", escape + "-abs:x",
+                                               "escape2:x", "escape:x", "link:/etc/passwd", "through:x"}))
+        << format;
+    std::set<std::string> shown;
+    for (const auto& child : info.vecChild) shown.insert(child.display_name);
+    for (const std::string& stored : {std::string("../escape.txt"), std::string("a/../../escape2.txt"),
+                                      "/tmp/" + escape + "-abs.txt", std::string("dirlink/through.txt")}) {
+      EXPECT_EQ(shown.count(name + "!/" + stored), 1u) << format << ": " << stored;
+    }
   }
   EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "escape.txt"));
   EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "escape2.txt"));
@@ -199,6 +215,11 @@ TEST(Containers, BombsAndDeepNestingStop) {
   EXPECT_EQ(ParseQuietly(parser, dir / "bomb.zip", bomb), -2);
   EXPECT_NE(GetLastErrorMessage().find("unpacks to more than 100000000 bytes"), std::string::npos)
       << GetLastErrorMessage();
+  // The refused member is still listed, with its reason.
+  ASSERT_EQ(bomb.vecChild.size(), 1u);
+  EXPECT_EQ(bomb.vecChild[0].name, "zeros");
+  EXPECT_EQ(bomb.vecChild[0].text, "");
+  EXPECT_NE(bomb.vecChild[0].not_read.find("unpacks to more than 100000000 bytes"), std::string::npos);
 
   // Small limits: too many members, too many bytes in total.
   CFileParser::Limits small;
@@ -207,12 +228,20 @@ TEST(Containers, BombsAndDeepNestingStop) {
   parser.SetLimits(small);
   ASSERT_TRUE(doctest::MakeArchive(dir / "many.tar", "tar", {{"1.txt", "a"}, {"2.txt", "b"}, {"3.txt", "c"}, {"4.txt", "d"}}));
   _tFileInfo many;
-  EXPECT_EQ(ParseQuietly(parser, dir / "many.tar", many), -2);
+  // The members within the budget are read; one record says the rest was not.
+  EXPECT_EQ(ParseQuietly(parser, dir / "many.tar", many), 1);
   EXPECT_NE(GetLastErrorMessage().find("more than 3 members"), std::string::npos) << GetLastErrorMessage();
+  ASSERT_EQ(many.vecChild.size(), 4u);
+  EXPECT_EQ(ChildTexts(many), (std::vector<std::string>{"1:a", "2:b", "3:c", ":"}));
+  EXPECT_NE(many.vecChild[3].not_read.find("over the budget of 3 members"), std::string::npos);
   ASSERT_TRUE(doctest::MakeArchive(dir / "big.tar", "tar", {{"1.txt", std::string(600, 'a')}, {"2.txt", std::string(600, 'b')}}));
   _tFileInfo big;
-  EXPECT_EQ(ParseQuietly(parser, dir / "big.tar", big), -2);
+  EXPECT_EQ(ParseQuietly(parser, dir / "big.tar", big), 1);
   EXPECT_NE(GetLastErrorMessage().find("more than 1000 bytes"), std::string::npos) << GetLastErrorMessage();
+  ASSERT_EQ(big.vecChild.size(), 2u);
+  EXPECT_EQ(big.vecChild[0].text, std::string(600, 'a'));
+  EXPECT_EQ(big.vecChild[0].not_read, "");
+  EXPECT_NE(big.vecChild[1].not_read.find("more than 1000 bytes"), std::string::npos);
 
   // 100 archives inside each other: followed to the depth limit, then a clear error.
   std::string inner = "bottom";
@@ -229,8 +258,10 @@ TEST(Containers, BombsAndDeepNestingStop) {
   _tFileInfo nest;
   EXPECT_EQ(ParseQuietly(deep, dir / "nest.zip", nest), 1);
   int depth = 0;
-  for (const _tFileInfo* p = &nest; !p->vecChild.empty(); p = &p->vecChild[0]) ++depth;
+  const _tFileInfo* deepest = &nest;
+  for (; !deepest->vecChild.empty(); deepest = &deepest->vecChild[0]) ++depth;
   EXPECT_EQ(depth, 16);
+  EXPECT_NE(deepest->not_read.find("nesting deeper than 16"), std::string::npos) << deepest->not_read;
   EXPECT_NE(GetLastErrorMessage().find("nesting deeper than 16"), std::string::npos) << GetLastErrorMessage();
 }
 
@@ -330,4 +361,116 @@ TEST(Containers, MemberNamesInGbkAndUtf8) {
     ASSERT_EQ(info.vecChild.size(), 1u) << name << ": " << GetLastErrorMessage();
     EXPECT_EQ(info.vecChild[0].name, report) << name;
   }
+}
+
+// One member that cannot be read hides nothing else: damaged, encrypted without the password, or
+// over a limit, it is listed with its reason and the members after it are read.
+TEST(Containers, BadMemberHidesNothingElse) {
+  TempDir dir;
+  // Letters that do not compress, so that the first member's data fills the archive's first 20 KB.
+  std::string first(20000, 'x');
+  unsigned seed = 7;
+  for (char& c : first) c = static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) % 26);
+  ASSERT_TRUE(doctest::MakeArchive(dir / "two.zip", "zip", {{"bad.txt", first}, {"good.txt", "good text"}}));
+  std::string bytes = testutil::Slurp(dir / "two.zip");
+  ASSERT_GT(bytes.size(), 12000u);
+  for (size_t i = 5000; i < 5040; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  ASSERT_TRUE(testutil::WriteFile(dir / "damaged.zip", bytes));
+  PrivateTmp tmp;
+  CFileParser parser(true, 9216);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "damaged.zip", info), 1) << GetLastErrorMessage();
+  ASSERT_EQ(info.vecChild.size(), 2u);
+  EXPECT_EQ(info.vecChild[0].name, "bad");
+  EXPECT_EQ(info.vecChild[0].text, "");
+  EXPECT_NE(info.vecChild[0].not_read, "");
+  EXPECT_EQ(info.vecChild[0].display_name, dir / "damaged.zip!/bad.txt");
+  EXPECT_EQ(info.vecChild[1].text, "good text");
+  EXPECT_EQ(info.vecChild[1].not_read, "");
+  EXPECT_EQ(tmp.Left(), std::vector<std::string>{});
+}
+
+TEST(Containers, EncryptedArchivesWithThePasswordSetting) {
+  TempDir dir;
+  ASSERT_TRUE(doctest::MakeArchive(dir / "locked.zip", "zip", {{"secret.txt", "hidden words"}}, "571"));
+  CFileParser locked(true, 9216);
+  _tFileInfo without;
+  EXPECT_EQ(ParseQuietly(locked, dir / "locked.zip", without), -2);
+  ASSERT_EQ(without.vecChild.size(), 1u);
+  EXPECT_NE(without.vecChild[0].not_read, "");
+
+  // From the converter folder's configuration, tried in order.
+  TempDir scrivel;
+  ASSERT_TRUE(testutil::WriteFile(scrivel / "Scrivel-Configure.json", "{\"ArchivePasswords\":[\"000\",\"571\"]}"));
+  CFileParser parser(true, 9216);
+  parser.SetScrivelPath(scrivel.path() + "/");
+  parser.ReadConfig();
+  EXPECT_EQ(parser.GetArchivePasswords(), (std::vector<std::string>{"000", "571"}));
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "locked.zip", info), 1) << GetLastErrorMessage();
+  EXPECT_EQ(ChildTexts(info), std::vector<std::string>{"secret:hidden words"});
+}
+
+// Members are named after their container: the scan shows where a hit is, not a work path.
+TEST(Containers, DisplayNamesFollowTheContainers) {
+  TempDir dir;
+  ASSERT_TRUE(doctest::MakeZip(dir / "evil.zip", {{"docs/report.txt", "report"}, {"../up.txt", "up"}}));
+  const std::string zip = testutil::Slurp(dir / "evil.zip");
+  std::string base64;
+  {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < zip.size(); i += 3) {
+      unsigned n = static_cast<unsigned char>(zip[i]) << 16;
+      if (i + 1 < zip.size()) n |= static_cast<unsigned char>(zip[i + 1]) << 8;
+      if (i + 2 < zip.size()) n |= static_cast<unsigned char>(zip[i + 2]);
+      base64 += kAlphabet[(n >> 18) & 63];
+      base64 += kAlphabet[(n >> 12) & 63];
+      base64 += i + 1 < zip.size() ? kAlphabet[(n >> 6) & 63] : '=';
+      base64 += i + 2 < zip.size() ? kAlphabet[n & 63] : '=';
+    }
+  }
+  const std::string mail =
+      "From: a@example.com\r\nSubject: s\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: application/zip\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename=\"evil.zip\"\r\n\r\n" + base64 + "\r\n--b--\r\n";
+  ASSERT_TRUE(testutil::WriteFile(dir / "mail.eml", mail));
+  CFileParser parser(true, 9216);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "mail.eml", info), 1);
+  EXPECT_EQ(info.display_name, dir / "mail.eml");
+  ASSERT_EQ(info.vecChild.size(), 1u);
+  const _tFileInfo& archive = info.vecChild[0];
+  EXPECT_EQ(archive.display_name, dir / "mail.eml!/evil.zip");
+  ASSERT_EQ(archive.vecChild.size(), 2u);
+  EXPECT_EQ(archive.vecChild[0].display_name, dir / "mail.eml!/evil.zip!/docs/report.txt");
+  EXPECT_EQ(archive.vecChild[0].text, "report");
+  EXPECT_EQ(archive.vecChild[1].display_name, dir / "mail.eml!/evil.zip!/../up.txt");
+  EXPECT_EQ(archive.vecChild[1].text, "up");
+  std::string json;
+  info.WriteJson(json);
+  EXPECT_NE(json.find("\"display_name\":\"" + dir / "mail.eml!/evil.zip!/docs/report.txt\""), std::string::npos);
+}
+
+TEST(Containers, MailOverTheAttachmentBudgetKeepsItsBody) {
+  TempDir dir;
+  std::string mail = "From: a@example.com\r\nSubject: s\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                     "--b\r\nContent-Type: text/plain\r\n\r\nthe body\r\n";
+  for (int i = 1; i <= 4; ++i) {
+    mail += "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"" + std::to_string(i) +
+            ".txt\"\r\n\r\npart " + std::to_string(i) + "\r\n";
+  }
+  mail += "--b--\r\n";
+  ASSERT_TRUE(testutil::WriteFile(dir / "many.eml", mail));
+  CFileParser parser(true, 9216);
+  CFileParser::Limits small;
+  small.nMaxMembers = 2;
+  parser.SetLimits(small);
+  _tFileInfo info;
+  EXPECT_EQ(ParseQuietly(parser, dir / "many.eml", info), 1);
+  EXPECT_EQ(info.text, "s\r\nthe body\r\n");
+  ASSERT_EQ(info.vecChild.size(), 3u);
+  EXPECT_EQ(info.vecChild[0].text, "part 1");
+  EXPECT_EQ(info.vecChild[1].text, "part 2");
+  EXPECT_NE(info.vecChild[2].not_read.find("more than 2 attachments"), std::string::npos) << info.vecChild[2].not_read;
 }

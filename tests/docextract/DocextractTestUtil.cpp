@@ -39,10 +39,16 @@ bool MakeZip(const std::string& path, const std::vector<Entry>& entries, bool bU
   return zipClose(z, nullptr) == ZIP_OK && ok;
 }
 
-bool MakeArchive(const std::string& path, const std::string& format, const std::vector<Entry>& entries) {
+bool MakeArchive(const std::string& path, const std::string& format, const std::vector<Entry>& entries,
+                 const std::string& passphrase) {
   archive* a = archive_write_new();
   if (format == "zip") {
     archive_write_set_format_zip(a);
+    if (!passphrase.empty() && (archive_write_set_options(a, "zip:encryption=zipcrypt") != ARCHIVE_OK ||
+                                archive_write_set_passphrase(a, passphrase.c_str()) != ARCHIVE_OK)) {
+      archive_write_free(a);
+      return false;
+    }
   } else if (format == "7z") {
     archive_write_set_format_7zip(a);
   } else if (format == "gz" || format == "bz2") {

@@ -30,7 +30,9 @@ struct Entry {
 bool MakeZip(const std::string& path, const std::vector<Entry>& entries, bool bUtf8Names = false);
 // An archive through libarchive: format "zip", "7z", "tar", "tar.gz", "tar.bz2"; or a lone stream
 // "gz" / "bz2" of the first entry's data.
-bool MakeArchive(const std::string& path, const std::string& format, const std::vector<Entry>& entries);
+// With a passphrase a "zip" is encrypted (traditional PKWARE encryption).
+bool MakeArchive(const std::string& path, const std::string& format, const std::vector<Entry>& entries,
+                 const std::string& passphrase = "");
 
 // A minimal DOCX package whose word/document.xml has the given body; extra parts may be added.
 std::string DocumentXml(const std::string& body);

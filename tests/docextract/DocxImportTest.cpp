@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <json/value.h>
 
-#include "ConverterRun.h"
+#include "base/SystemRun.h"
 #include "DocextractTestUtil.h"
 #include "DocxParser.h"
 #include "FileInfo.h"
@@ -58,7 +61,7 @@ struct Importer {
 TEST(DocxImport, EveryInputKindWithTheInstalledConverters) {
   TempDir dir;
   // A DOCX made by pandoc from the report's text, a LaTeX file and a plain text.
-  ASSERT_EQ(RunConverterProgram({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
+  ASSERT_EQ(system_run({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
   ASSERT_TRUE(testutil::WriteFile(dir / "b.tex", "\\documentclass{article}\\begin{document}\\section{Intro}Hello from \\LaTeX{} text.\\end{document}\n"));
   ASSERT_TRUE(testutil::WriteFile(dir / "d.log", "first line\n\n  second line\r\nthird"));
   const struct {
@@ -81,7 +84,7 @@ TEST(DocxImport, EveryInputKindWithTheInstalledConverters) {
     EXPECT_NE(AllText(importer.parser).find(c.expectedText), std::string::npos) << c.file;
     const std::string xml = testutil::Slurp(dir / c.output);
     EXPECT_NE(xml.find("<format>" + c.format + "</format>"), std::string::npos) << c.file;
-    EXPECT_EQ(RunConverterProgram({"/usr/bin/xmllint", "--noout", dir / c.output}, "", 60), 0) << c.file;
+    EXPECT_EQ(system_run({"/usr/bin/xmllint", "--noout", dir / c.output}, "", 60), 0) << c.file;
   }
   EXPECT_EQ(Cwd(), cwd);
   // Only the structure documents (and the page of a text import) are written beside the inputs:
@@ -95,7 +98,7 @@ TEST(DocxImport, EveryInputKindWithTheInstalledConverters) {
 
 TEST(DocxImport, DocxWithHtmlPages) {
   TempDir dir;
-  ASSERT_EQ(RunConverterProgram({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
+  ASSERT_EQ(system_run({"/usr/bin/pandoc", testutil::Fixture("docextract/report.md"), "-o", dir / "report.docx"}, "", 120), 0);
   Importer importer;
   ASSERT_EQ(importer.Import(dir / "report.docx", 0, 1), 1) << GetLastErrorMessage();
   CDocxParser& parser = importer.parser;
@@ -133,6 +136,10 @@ TEST(DocxImport, DocxWithHtmlPages) {
   EXPECT_GT(back.LoadDocResult((dir / "report.xml").c_str()), 0u);
   EXPECT_EQ(back.m_vecParagraph.size(), parser.m_vecParagraph.size());
   EXPECT_EQ(back.m_vecDocStruct, parser.m_vecDocStruct);
+  // The page HTML is found: the pages the import wrote, read back in order.
+  char anchor[32];
+  snprintf(anchor, sizeof(anchor), "name=\"%08X\"", parser.m_vecParagraph[0].id);
+  EXPECT_NE(back.m_sHtmlText.find(anchor), std::string::npos);
 }
 
 TEST(DocxImport, MissingFailingAndSlowConvertersAreReportedPerFile) {
@@ -234,7 +241,7 @@ TEST(DocxImport, HtmlAndStructureFiles) {
   Importer importer;
   EXPECT_EQ(importer.Import(dir / "e.html"), 1);
   ASSERT_EQ(importer.parser.m_vecParagraph.size(), 1u);
-  EXPECT_EQ(importer.parser.m_vecParagraph[0].text, "\xE4\xB8\xAD\xE6\x96\x87 <b> ");
+  EXPECT_EQ(importer.parser.m_vecParagraph[0].text, "\xE4\xB8\xAD\xE6\x96\x87 <b>");
   EXPECT_EQ(access((dir / "e.txt").c_str(), F_OK), -1);  // the intermediate text is not left beside it
   // The structure file it wrote imports back; without its content file it does not.
   Importer again;
@@ -267,4 +274,38 @@ TEST(DocxImport, TemplateValues) {
   parser.ResetCurTemplateInfo();
   parser.GetOrgType(0, org, area, type);
   EXPECT_EQ(org + area + type, "");
+}
+
+// An import never writes over the user's file and never answers success for a file it could not
+// read; a GBK page in the HTML4 form of the charset declaration reads as the scan reads it.
+TEST(DocxImport, NeverOverwritesOrFakes) {
+  TempDir dir;
+  const std::string page = testutil::G(
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body>"
+      "<p>\xE4\xB8\xAD\xE6\x96\x87 &#20013;&#x6587;</p><script>hidden()</script></body></html>");
+  ASSERT_TRUE(testutil::WriteFile(dir / "page.htm", page));
+  Importer importer;
+  ASSERT_EQ(importer.Import(dir / "page.htm"), 1) << GetLastErrorMessage();
+  ASSERT_EQ(importer.parser.m_vecParagraph.size(), 1u);
+  EXPECT_EQ(importer.parser.m_vecParagraph[0].text, "\xE4\xB8\xAD\xE6\x96\x87 \xE4\xB8\xAD\xE6\x96\x87");
+  EXPECT_EQ(importer.parser.OutputHtmlFile(), nullptr);
+  EXPECT_EQ(importer.parser.OutputHtmlPages(), nullptr);
+  EXPECT_EQ(importer.parser.OutputHtmlOnePage(0), nullptr);
+  EXPECT_EQ(testutil::Slurp(dir / "page.htm"), page);
+
+  for (const char* missing : {"missing.txt", "missing.log"}) {
+    Importer none;
+    EXPECT_EQ(none.Import(dir / missing), -1) << missing;
+    EXPECT_NE(GetLastErrorMessage().find("Cannot open file"), std::string::npos);
+  }
+  std::filesystem::create_directories(dir / "folder.txt");
+  Importer folder;
+  EXPECT_EQ(folder.Import(dir / "folder.txt"), -1);
+  std::vector<std::string> left = doctest::ListTree(dir.path());
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& f) { return f.find("missing") != std::string::npos; }), 0)
+      << ::testing::PrintToString(left);
+
+  // A new parser has no rendering: nothing is written, not even a byte-order mark.
+  CDocxParser fresh;
+  EXPECT_EQ(fresh.OutputHtmlOnePage(0), nullptr);
 }

@@ -81,7 +81,7 @@ TEST(DocxParser, FlatText) {
       {"self-closing paragraph", "<w:p w:rsidR=\"00A1\"/>" + P("A"), "A\r\n"},
       {"tab run", "<w:p>" + R("a") + "<w:r><w:tab/></w:r>" + R("b") + "</w:p>", "a\tb\r\n"},
       {"line break", "<w:p>" + R("one") + "<w:r><w:br /></w:r>" + R("two") + "</w:p>", "one\ntwo\r\n"},
-      {"entities stay", P("x &amp; y"), "x &amp; y\r\n"},
+      {"references read", P("x &amp; y"), "x & y\r\n"},
       {"attributed text element", "<w:p><w:r><w:t xml:space=\"preserve\">a </w:t></w:r>" + R("b") + "</w:p>",
        "a b\r\n"},
       {"Chinese", P("\xE4\xB8\xAD\xE6\x96\x87"), "\xE4\xB8\xAD\xE6\x96\x87\r\n"},
@@ -240,4 +240,22 @@ TEST(DocxParser, HostileEntryNamesWriteNothing) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(doctest::ListTree(fs::current_path()), before);
   EXPECT_FALSE(fs::exists("/tmp/abs-escape.txt"));
+}
+
+// The scan's text holds each text box once (one branch of an alternate-content block: the choice
+// and its fallback hold the same box) and the characters the XML escapes stand for.
+TEST(DocxParser, TextOnceAndUnescaped) {
+  const std::string box = "<w:txbxContent>" + P("Box &amp; text") + "</w:txbxContent>";
+  const std::string body =
+      "<w:p>" + R("Before") + "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor>"
+      "<a:graphic><a:graphicData><wps:wsp><wps:txbx>" + box + "</wps:txbx></wps:wsp></a:graphicData></a:graphic>"
+      "</wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox>" + box +
+      "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>" + R(" after") + "</w:p>" +
+      P("AT&amp;T &lt;b&gt; &quot;q&quot; &apos;s&apos; &#x767D;&#30333;");
+  const std::string text = TextOf(body);
+  size_t boxes = 0;
+  for (size_t pos = 0; (pos = text.find("Box & text", pos)) != std::string::npos; ++pos) ++boxes;
+  EXPECT_EQ(boxes, 1u) << text;
+  EXPECT_EQ(text.find("&amp;"), std::string::npos) << text;
+  EXPECT_NE(text.find("AT&T <b> \"q\" 's' \xE7\x99\xBD\xE7\x99\xBD"), std::string::npos) << text;
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <json/value.h>
 
-#include "ConverterRun.h"
+#include "base/SystemRun.h"
 #include "DocextractTestUtil.h"
 #include "DocxModelTestUtil.h"
 #include "DocxParser.h"
@@ -74,8 +74,8 @@ TEST(DocxStructure, GoldenDocumentsAreValid) {
 
   ASSERT_STREQ(parser.GetXMLFile(0), (dir / "doc.xml").c_str());
   ASSERT_TRUE(testutil::Slurp(dir / "doc_Content.xml").rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<DocStructs>", 0) == 0);
-  EXPECT_EQ(RunConverterProgram({"/usr/bin/xmllint", "--noout", dir / "doc.xml"}, "", 60), 0);
-  EXPECT_EQ(RunConverterProgram({"/usr/bin/xmllint", "--noout", dir / "doc_Content.xml"}, "", 60), 0);
+  EXPECT_EQ(system_run({"/usr/bin/xmllint", "--noout", dir / "doc.xml"}, "", 60), 0);
+  EXPECT_EQ(system_run({"/usr/bin/xmllint", "--noout", dir / "doc_Content.xml"}, "", 60), 0);
   ASSERT_STREQ(parser.GetXMLFile(1), (dir / "doc.json").c_str());
   for (const char* name : {"doc.json", "doc_Content.json"}) {
     Json::Value root;

@@ -15,7 +15,8 @@ TEST(FileInfo, TopLevelRecordJsonLine) {
   info.text = "\xE4\xB8\xAD\xE6\x96\x87 \"q\" \\ \t\x01";
   std::string json;
   EXPECT_STREQ(info.WriteJson(json),
-               "{\"author\":\"\",\"child_count\":0,\"children\":null,\"filename\":\"/data/in/a.txt\",\"format\":0,"
+               "{\"author\":\"\",\"child_count\":0,\"children\":null,\"display_name\":\"/data/in/a.txt\","
+               "\"filename\":\"/data/in/a.txt\",\"format\":0,"
                "\"name\":\"a\",\"org_file\":\"/data/in/a.txt\",\"size\":12,\"text\":\"\xE4\xB8\xAD\xE6\x96\x87 "
                "\\\"q\\\" \\\\ \\t\\u0001\",\"timestamp\":1700000000}\n");
   Json::Value parsed;

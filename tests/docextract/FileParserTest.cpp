@@ -55,12 +55,12 @@ std::string FakeConverters(const TempDir& dir) {
 TEST(FileParser, ExtensionList) {
   CFileParser parser(true, 9216);
   EXPECT_STREQ(parser.GetExtList(),
-               "7z;bz2;doc;docx;eml;gz;htm;html;odt;pdf;ppt;pptx;rar;shtml;tar;tex;txt;wps;xls;xlsx;xml;zip;");
+               "7z;bz2;doc;docx;eml;gz;htm;html;odt;pdf;ppt;pptx;rar;rtf;shtml;tar;tex;txt;wps;xls;xlsx;xml;zip;");
   struct Case {
     std::string ext;
     int code;
   } cases[] = {{"txt", 0},  {"TXT", 0},   {"Html", 1},  {"xml", 1},     {"xlsx", 11}, {"ppt", 12},
-               {"pdf", 13}, {"docx", 14}, {"odt", 17},  {"doc", 18},    {"wps", 19},  {"tex", 20},
+               {"pdf", 13}, {"docx", 14}, {"odt", 17},  {"doc", 18},    {"wps", 19},  {"tex", 20}, {"rtf", 15},
                {"eml", 100}, {"zip", 1000}, {"gz", 1001}, {"rar", 1002}, {"7Z", 1003}, {"bz2", 1004},
                {"", -1},    {"jpg", -1}};
   for (Case& c : cases) EXPECT_EQ(parser.GetFormat(c.ext), c.code) << c.ext;
@@ -80,8 +80,8 @@ TEST(FileParser, PlainFilesAndEncodings) {
       {"gbk.txt", testutil::G(chinese + "gbk"), chinese + "gbk"},
       {"utf16.txt", "\xFF\xFE" + testutil::Iconv(chinese, "UTF-8", "UTF-16LE"), chinese},
       {"utf16be.txt", "\xFE\xFF" + testutil::Iconv(chinese, "UTF-8", "UTF-16BE"), chinese},
-      {"page.html", "<html><body><p>A&#20013;B</p><script>x()</script></body></html>", "A\xE4\xB8\xAD" "B "},
-      {"gbk.htm", testutil::G("<p>" + chinese + "</p>&#25991;"), chinese + " \xE6\x96\x87"},
+      {"page.html", "<html><body><p>A&#20013;B</p><script>x()</script></body></html>", "A\xE4\xB8\xAD" "B\n"},
+      {"gbk.htm", testutil::G("<p>" + chinese + "</p>&#25991;"), chinese + "\n\xE6\x96\x87\n"},
   };
   CFileParser parser(true, 0);
   for (const Case& c : cases) {
@@ -182,7 +182,7 @@ TEST(FileParser, MissingOrFailingConverterIsAnError) {
   parser.SetScrivelPath(dir / "nowhere/");
   _tFileInfo info;
   EXPECT_EQ(ParseFile(parser, dir / "a.xls", info), -3);
-  EXPECT_NE(GetLastErrorMessage().find("Converter cannot be run"), std::string::npos) << GetLastErrorMessage();
+  EXPECT_NE(GetLastErrorMessage().find("converter cannot be run"), std::string::npos) << GetLastErrorMessage();
 
   fs::create_directories(dir / "fail");
   WriteFile(dir / "fail/09Scrivel", "#!/bin/sh\nexit 3\n");
@@ -222,7 +222,8 @@ TEST(FileParser, JsonAndTextFileOutputs) {
   EXPECT_EQ(parser.Parse2File((dir / "a.txt").c_str()), dir / "a.txt.txt");
   EXPECT_EQ(parser.Parse2File((dir / "e.txt").c_str()), dir / "e.txt.txt");
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(json.rfind("{\"author\":\"\",\"child_count\":0,\"children\":null,\"filename\":\"" + dir / "a.txt" +
+  EXPECT_EQ(json.rfind("{\"author\":\"\",\"child_count\":0,\"children\":null,\"display_name\":\"" + dir / "a.txt" +
+                           "\",\"filename\":\"" + dir / "a.txt" +
                            "\",\"format\":0,\"name\":\"a\",\"org_file\":\"" + dir / "a.txt" +
                            "\",\"size\":5,\"text\":\"hello\",\"timestamp\":",
                        0),
@@ -314,4 +315,122 @@ TEST(FileParser, DetectedEncodingsWithTheModel) {
     EXPECT_EQ(info.text, text) << c.name;
   }
   CodeTrans_Destroy();
+}
+
+// What a reader of the document sees is what the converters give: RTF letters (GBK bytes in the
+// document's code page), every cell of a spreadsheet in sheet order, and paragraphs that the page
+// layout wrapped inside a word kept whole.
+TEST(FileParser, ConvertersReadWhatAReaderSees) {
+  for (const char* tool : {"/usr/bin/antiword", "/usr/bin/pdftotext", "/usr/bin/pandoc"}) {
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " not installed (scripts/install-deps.sh)";
+  }
+  TempDir dir;
+  CFileParser parser(true, 0);
+  parser.SetScrivelPath(DOCEXTRACT_SCRIVEL_DIR);
+  // 中文 as \u escapes, 中 as GBK bytes.
+  ASSERT_TRUE(WriteFile(dir / "letter.rtf",
+                        "{\\rtf1\\ansi\\ansicpg936{\\fonttbl\\f0 SimSun;}\\f0 Dear \\u20013?\\u25991?\\par "
+                        "letter \\'d6\\'d0 text\\par}"));
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  ASSERT_TRUE(doctest::MakeZip(
+      dir / "cells.xlsx",
+      {{"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel +
+                               "\"><sheets><sheet name=\"B\" r:id=\"rId2\"/><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+        "Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+       {"xl/sharedStrings.xml", "<sst xmlns=\"" + ns + "\"><si><t>shared</t></si></sst>"},
+       {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + ns + "\"><sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c>"
+                                    "<c t=\"inlineStr\"><is><t>inline</t></is></c><c><v>2189.5</v></c></row></sheetData></worksheet>"},
+       {"xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + ns + "\"><sheetData><row r=\"1\"><c t=\"b\"><v>1</v></c>"
+                                    "<c t=\"str\"><f>A1</f><v>formula</v></c></row></sheetData></worksheet>"}}));
+  const std::string keywords = "\xE4\xBC\x9A\xE8\xAE\xAE\xE7\xB2\xBE\xE7\xA5\x9E";  // 会议精神 (cut by the wrap)
+  const std::string economy = "\xE7\xBB\x8F\xE6\xB5\x8E\xE5\xB7\xA5\xE4\xBD\x9C";    // 经济工作 (cut in the second)
+  fs::copy_file(testutil::Fixture("docextract/wrapped.pdf"), dir / "wrapped.pdf");
+  fs::copy_file(testutil::Fixture("docextract/wrapped.doc"), dir / "wrapped.doc");
+  struct Case {
+    const char* file;
+    int format;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"letter.rtf", 15, {"Dear \xE4\xB8\xAD\xE6\x96\x87\n", "letter \xE4\xB8\xAD text"}},
+      {"cells.xlsx", 11, {"TRUE\tformula\nshared\tinline\t2189.5\n"}},
+      {"wrapped.pdf", 13, {keywords, economy}},
+      {"wrapped.doc", 18, {keywords, economy}},
+  };
+  for (const Case& c : cases) {
+    _tFileInfo info;
+    EXPECT_EQ(ParseFile(parser, dir / c.file, info), 0) << c.file << ": " << GetLastErrorMessage();
+    EXPECT_EQ(info.format, c.format) << c.file;
+    for (const std::string& word : c.expected) {
+      EXPECT_NE(info.text.find(word), std::string::npos) << c.file << ": " << info.text;
+    }
+    if (c.format == 13 || c.format == 18) {
+      // Both paragraphs, each whole on one line.
+      size_t lines = 0;
+      for (size_t pos = 0; (pos = info.text.find(keywords, pos)) != std::string::npos; ++pos) ++lines;
+      EXPECT_EQ(lines, 2u) << c.file << ": " << info.text;
+    }
+  }
+}
+
+// A converter that hangs is stopped at the time limit with every process it started; the file is
+// reported as not read, its work folder is removed, and the rest of a container is still read.
+TEST(FileParser, HangingConverterIsStoppedAndReported) {
+  TempDir dir;
+  TempDir tmp;
+  const std::string root = dir / "Scrivel";
+  fs::create_directories(root);
+  ASSERT_TRUE(WriteFile(root + "/09Scrivel", "#!/bin/sh\nsleep 600 &\nwait\n"));
+  chmod((root + "/09Scrivel").c_str(), 0755);
+  ASSERT_TRUE(doctest::MakeZip(dir / "box.zip", {{"slow.pdf", "%PDF-1.4"}, {"fine.txt", "still read"}}));
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  CFileParser parser(true, 9216);
+  parser.SetScrivelPath(root + "/");
+  parser.SetConverterTimeout(1);
+  _tFileInfo info;
+  EXPECT_EQ(ParseFile(parser, dir / "box.zip", info), 1);
+  unsetenv("TMPDIR");
+  ASSERT_EQ(info.vecChild.size(), 2u);
+  EXPECT_EQ(info.vecChild[0].text, "");
+  EXPECT_NE(info.vecChild[0].not_read.find("converter ran longer than 1 s and was stopped"), std::string::npos)
+      << info.vecChild[0].not_read;
+  EXPECT_EQ(info.vecChild[1].text, "still read");
+  EXPECT_EQ(doctest::ListTree(tmp.path()), std::vector<std::string>{});
+  // The setting from the converter folder's configuration, the import side's included.
+  ASSERT_TRUE(WriteFile(root + "/Scrivel-Configure.json", "{\"ConverterTimeout\":42}"));
+  parser.ReadConfig();
+  EXPECT_EQ(parser.GetConverterTimeout(), 42);
+}
+
+// HTML as a reader sees it, on the scan side and the import side alike: no script or style text,
+// every character reference decoded, inline markup inside a word adds nothing, and a GBK page in
+// the HTML4 form of the charset declaration.
+TEST(FileParser, HtmlAsAReaderSeesIt) {
+  TempDir dir;
+  const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87", bai = "\xE7\x99\xBD";  // 中 文 白
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"refs.html",
+       "<html><head><title>T</title><style>p{font:secretstyle}</style><script>var s='secretscript';</script></head>"
+       "<body><p>&#x767D;&#x767d;&#30333; &eacute;&hellip;&nbsp;&amp;&NotEqualTilde;</p><p>"
+       + zhong + "<b>" + wen + "</b></p><noscript>plain</noscript><!-- hidden --></body></html>",
+       "T\n" + bai + bai + bai + " \xC3\xA9\xE2\x80\xA6\xC2\xA0&\xE2\x89\x82\xCC\xB8\n" + zhong + wen + "\nplain\n"},
+      {"html4.htm",
+       testutil::G("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+                   "<body><table><tr><td>" + zhong + wen + "</td><td>&#20013;&#25991;</td></tr></table></body></html>"),
+       zhong + wen + "\t" + zhong + wen + "\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(dir / c.name, c.bytes));
+    CFileParser parser(true, 0);
+    _tFileInfo info;
+    EXPECT_EQ(ParseFile(parser, dir / c.name, info), 0) << c.name;
+    EXPECT_EQ(info.text, c.text) << c.name;
+  }
 }

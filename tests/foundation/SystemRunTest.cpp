@@ -74,5 +74,6 @@ TEST(SystemRun, SecretsNeverAppearInLogsOrTraces) {
   EXPECT_EQ(GetLastErrorMessage().find(secret), std::string::npos);
   EXPECT_NE(logs.find("/bin/sh -c exit 3 *** start!"), std::string::npos) << logs;
   EXPECT_NE(logs.find("/bin/sh -c exit 3 *** ended with status 3"), std::string::npos) << logs;
-  EXPECT_NE(trace.find("start!"), std::string::npos);
+  // A library writes nothing to the standard streams.
+  EXPECT_EQ(trace, "");
 }
