@@ -71,6 +71,19 @@ std::string BaseName(const std::string& sPath) {
   return doctext::ToUtf8Name(sBase);
 }
 
+
+// The name a member is reported under: its container's name, "!/" and the member's path in the
+// container as the extractor names it (or, for a record without that name, as read from its
+// work path).
+std::string MemberName(const std::string& sContainer, const _tFileInfo& parent, const _tFileInfo& child) {
+  const std::string sPrefix = parent.display_name + "!/";
+  if (!parent.display_name.empty() && child.display_name.size() > sPrefix.size() &&
+      child.display_name.compare(0, sPrefix.size(), sPrefix) == 0) {
+    return sContainer + "!/" + child.display_name.substr(sPrefix.size());
+  }
+  return MemberDisplayName(sContainer, child.filename);
+}
+
 }  // namespace
 
 bool CVorsk::ItemHasText(const _tFileInfo& item) const {
@@ -132,7 +145,7 @@ bool CVorsk::ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDeta
     text.OpenUtf8(item.text);
     scanned(text);
   }
-  for (_tFileInfo& child : item.vecChild) ScanFileItem(child, MemberDisplayName(sName, child.filename), bDetail, nullptr);
+  for (_tFileInfo& child : item.vecChild) ScanFileItem(child, MemberName(sName, item, child), bDetail, nullptr);
   return true;
 }
 
@@ -198,7 +211,7 @@ int CVorsk::ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, c
   text.OpenUtf8(item.text);
   int nLines = ScanLines(text, LocalName(item.org_file), LocalName(sName), fp, pScrambler, nScanMode);
   for (_tFileInfo& child : item.vecChild) {
-    nLines += ScanLineItem(child, MemberDisplayName(sName, child.filename), fp, pScrambler, nScanMode);
+    nLines += ScanLineItem(child, MemberName(sName, item, child), fp, pScrambler, nScanMode);
   }
   return nLines;
 }
