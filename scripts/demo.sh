@@ -35,7 +35,7 @@ scratch_start() {
   echo "$start"
 }
 echo "== cluster_demo examples/cluster_texts.txt"
-./build/examples/cluster_demo build examples/cluster_texts.txt 1 | tr '\r' '\n' | grep -v '^[0-9]*$'
+./build/examples/cluster_demo build examples/cluster_texts.txt 1
 echo "== emotion_demo data/emotion/emotion_words.txt examples/sample_emotions.txt"
 start=$(scratch_start)
 ./build/examples/emotion_demo "$start" data/emotion/emotion_words.txt examples/sample_emotions.txt 1
