@@ -310,7 +310,6 @@ result_t* CMainSystem::GetResult(int* p_nCount) {
 }
 
 double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilename, int bPOStagged) {
-  std::printf("CMainSystem::FileProcess start!\n");
   // The source is opened first: a missing source leaves an existing destination alone.
   // Regular files only: a pipe or a device would never end.
   FILE* fpSrc = sSrcFilename != nullptr ? OpenCallerFile(sSrcFilename, static_cast<size_t>(-1)) : nullptr;
@@ -325,7 +324,6 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
   if (g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType)) sResult = "\xEF\xBB\xBF";
   clock_t ticks = 0;
   long nSize = 0;
-  int nLines = 0;
   std::string sLine;
   int c;
   // Whole lines, however long, so that no character is cut in two.
@@ -342,7 +340,6 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
     const char* sOut = Process(sLine.c_str(), bPOStagged, true);
     ticks += std::clock() - t0;
     sResult += sOut;
-    if (++nLines % 100 == 0) std::printf("Line %d\r", nLines);
   }
   std::fclose(fpSrc);
   if (!gfn_bWriteFile(sDsnFilename, sResult)) {
@@ -355,7 +352,7 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
   double dTime = static_cast<double>(ticks) / CLOCKS_PER_SEC;
   if (dTime < 1e-6) dTime = 1e-6;
   const double dSpeed = static_cast<double>(nSize) / dTime;
-  std::printf("Size=%ldBytes,Time=%6fs,Speed=%6fKB/s\n", nSize, dTime, dSpeed / 1000);
+  WriteLog("FileProcess: " + std::to_string(nSize) + " bytes in " + std::to_string(dTime) + " s");
   return dSpeed / 1000;
 }
 
