@@ -1,8 +1,12 @@
 // Long inputs: keywords, new words and summaries of one text written as a single line (a page
 // stripped of markup) beside the same text with its line breaks, at 0.25, 1 and 4 MB, and texts of
 // only blanks or only line ends under encoding detection. The time per call should grow with the
-// size, not its square. Text: the tests' news paragraphs (GBK), repeated.
+// size, not its square. Text: the tests' news paragraphs (GBK), repeated. BM_LongMemory: segmentation
+// (the paragraph call) of 16 MB as one line and with its line breaks, with the peak resident memory
+// of the process; run each alone (bench/long_line_memory.sh) for the peak to be the call's.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <string>
 
@@ -86,6 +90,31 @@ void Args(benchmark::internal::Benchmark* b) {
   }
 }
 BENCHMARK(BM_Long)->Apply(Args)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+void BM_LongMemory(benchmark::State& state) {
+  const Kind kind = static_cast<Kind>(state.range(0));
+  const size_t nBytes = static_cast<size_t>(state.range(1)) * 1024;
+  if (!StartFor(0)) {
+    state.SkipWithError("the core does not start on build/Data");
+    return;
+  }
+  const std::string text = Text(kind, nBytes);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  for (auto _ : state) benchmark::DoNotOptimize(TAVRO_ParagraphProcess(text.c_str(), 1));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(nBytes));
+  state.counters["peak_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+  state.counters["text_MB"] = static_cast<double>(nBytes) / 1048576.0;
+  state.SetLabel(kind == kSingleLine ? "single line" : "broken lines");
+}
+BENCHMARK(BM_LongMemory)
+    ->Args({kSingleLine, 16384})
+    ->Args({kBrokenLines, 16384})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 }  // namespace
 

@@ -34,6 +34,40 @@ namespace {
 
 const size_t kShortText = 100;  // longer texts are cut into lines
 
+// A line longer than this is processed in pieces, so that the work space of one call (cells, paths,
+// records) stays bounded however long a line is; the text as a whole is never copied per piece.
+const size_t kPieceBytes = 64 * 1024;
+
+// The end of the piece of sLine that starts at nFrom, the line ending at nEnd: the rest of the line
+// when it fits, else just after the last sentence end within kPieceBytes (。！？； or ! ? ;),
+// failing that after the last blank, failing that at the last whole GBK character. A sentence end
+// or a blank is only taken in the second half of the window, so pieces stay large.
+size_t PieceEnd(const char* sLine, size_t nFrom, size_t nEnd) {
+  if (nEnd - nFrom <= kPieceBytes) return nEnd;
+  const size_t nLimit = nFrom + kPieceBytes;
+  const size_t nHalf = nFrom + kPieceBytes / 2;
+  size_t nSentence = 0;
+  size_t nBlank = 0;
+  size_t i = nFrom;
+  while (i < nLimit) {
+    const unsigned char c = static_cast<unsigned char>(sLine[i]);
+    const size_t nStep = c >= 0x81 ? 2 : 1;
+    if (i + nStep > nLimit) break;
+    if (nStep == 2) {
+      const unsigned char d = static_cast<unsigned char>(sLine[i + 1]);
+      if ((c == 0xA1 && d == 0xA3) || (c == 0xA3 && (d == 0xA1 || d == 0xBF || d == 0xBB))) nSentence = i + 2;
+    } else if (c == '!' || c == '?' || c == ';') {
+      nSentence = i + 1;
+    } else if (c == ' ' || c == '\t') {
+      nBlank = i + 1;
+    }
+    i += nStep;
+  }
+  if (nSentence > nHalf) return nSentence;
+  if (nBlank > nHalf) return nBlank;
+  return i > nFrom ? i : nLimit;
+}
+
 void ProcessorError(const std::string& sText) {
   pthread_mutex_lock(&g_mutex);
   WriteError(sText);
@@ -207,16 +241,22 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
     if (pos >= n) break;
     size_t end = pos;
     while (end < n && sLine[end] != '\r' && sLine[end] != '\n') ++end;
-    sOneLine.assign(sLine + pos, end - pos);
-    nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
-    if (bStrOut) m_sOutput += m_sResult;
-    if (m_vecOut.empty() && pos == 0) {
-      m_vecOut.swap(m_vecResult);  // the first line's records stand as they are (a one-line text)
-    } else {
-      for (const result_t& r : m_vecResult) {
-        m_vecOut.push_back(r);
-        m_vecOut.back().start += static_cast<int>(pos);
+    for (size_t from = pos; from < end;) {
+      const size_t to = PieceEnd(sLine, from, end);
+      sOneLine.assign(sLine + from, to - from);
+      nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
+      if (bStrOut) {
+        // Text out: the records are not asked for, and would cost far more than the text.
+        m_sOutput += m_sResult;
+      } else if (m_vecOut.empty() && from == 0) {
+        m_vecOut.swap(m_vecResult);  // the first piece's records stand as they are (a one-line text)
+      } else {
+        for (const result_t& r : m_vecResult) {
+          m_vecOut.push_back(r);
+          m_vecOut.back().start += static_cast<int>(from);
+        }
       }
+      from = to;
     }
     if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
     pos = end + 1;
@@ -228,6 +268,7 @@ int CMainSystem::SetOutput(const char* pLine, int nStartLen, int nWordLen, int, 
   if (bOut) {
     m_sOutput.append(pLine + nStartLen, static_cast<size_t>(nWordLen));
     m_sOutput += g_sWordBoundary;
+    return static_cast<int>(m_vecOut.size());
   }
   result_t r;
   std::memset(&r, 0, sizeof r);
