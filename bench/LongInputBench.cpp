@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <string>
 
 #include "BenchUtil.h"
@@ -98,20 +99,39 @@ void BM_LongMemory(benchmark::State& state) {
     state.SkipWithError("the core does not start on build/Data");
     return;
   }
+  const bool bFile = state.range(2) != 0;
   const std::string text = Text(kind, nBytes);
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
-  for (auto _ : state) benchmark::DoNotOptimize(TAVRO_ParagraphProcess(text.c_str(), 1));
+  if (bFile) {
+    FILE* fp = std::fopen("long-input.txt", "wb");
+    if (fp == nullptr || std::fwrite(text.data(), 1, text.size(), fp) != text.size()) {
+      state.SkipWithError("cannot write the input file");
+      if (fp != nullptr) std::fclose(fp);
+      return;
+    }
+    std::fclose(fp);
+  }
+  for (auto _ : state) {
+    if (bFile) {
+      benchmark::DoNotOptimize(TAVRO_FileProcess("long-input.txt", "long-output.txt", 1));
+    } else {
+      benchmark::DoNotOptimize(TAVRO_ParagraphProcess(text.c_str(), 1));
+    }
+  }
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(nBytes));
   state.counters["peak_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
   state.counters["text_MB"] = static_cast<double>(nBytes) / 1048576.0;
-  state.SetLabel(kind == kSingleLine ? "single line" : "broken lines");
+  state.SetLabel(std::string(bFile ? "file call, " : "paragraph call, ") +
+                 (kind == kSingleLine ? "single line" : "broken lines"));
 }
+// Arguments: kind, KB, file call (1) or paragraph call (0). 64 KB shows the tables' share.
 BENCHMARK(BM_LongMemory)
-    ->Args({kSingleLine, 16384})
-    ->Args({kBrokenLines, 16384})
+    ->Args({kSingleLine, 64, 0})
+    ->Args({kSingleLine, 16384, 0})
+    ->Args({kBrokenLines, 16384, 0})
+    ->Args({kSingleLine, 16384, 1})
+    ->Args({kBrokenLines, 16384, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1);

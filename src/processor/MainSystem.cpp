@@ -15,6 +15,7 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
+#include "base/TableIO.h"
 #include "dict/PDAT.h"
 #include "lexicon/Bigram.h"
 #include "lexicon/FSA.h"
@@ -149,7 +150,11 @@ const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUs
     SetLastErrorMessage(std::move(sNote));
   }
   ProcessAtomEx(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true);
-  if (m_bLongText) m_sResult = m_sOutput;
+  if (m_bLongText) {
+    // The long text's words move to the result (a copy would double the peak).
+    m_sResult.swap(m_sOutput);
+    m_sOutput.clear();
+  }
   if (bConverted) {
     std::string sOut;
     FromGbk(m_sResult, sOut);
@@ -361,8 +366,21 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
     pthread_mutex_unlock(&g_mutex);
     return 0;
   }
-  std::string sResult;
-  if (g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType)) sResult = "\xEF\xBB\xBF";
+  // The result is written as each line is done (into a staged file that replaces the destination
+  // only when whole), so no copy of the whole result is held.
+  auto writeFailed = [&]() {
+    pthread_mutex_lock(&g_mutex);
+    WriteError("Error Write file");
+    WriteError(sDsnFilename != nullptr ? sDsnFilename : "");
+    pthread_mutex_unlock(&g_mutex);
+    return 0.0;
+  };
+  CTableWriter writer;
+  if (sDsnFilename == nullptr || *sDsnFilename == 0 || !writer.Open(sDsnFilename, false)) {
+    std::fclose(fpSrc);
+    return writeFailed();
+  }
+  if (g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType)) writer.WriteBytes("\xEF\xBB\xBF", 3);
   clock_t ticks = 0;
   long nSize = 0;
   std::string sLine;
@@ -380,16 +398,10 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
     const clock_t t0 = std::clock();
     const char* sOut = Process(sLine.c_str(), bPOStagged, true);
     ticks += std::clock() - t0;
-    sResult += sOut;
+    writer.WriteBytes(sOut, std::strlen(sOut));
   }
   std::fclose(fpSrc);
-  if (!gfn_bWriteFile(sDsnFilename, sResult)) {
-    pthread_mutex_lock(&g_mutex);
-    WriteError("Error Write file");
-    WriteError(sDsnFilename != nullptr ? sDsnFilename : "");
-    pthread_mutex_unlock(&g_mutex);
-    return 0;
-  }
+  if (!writer.Commit()) return writeFailed();
   double dTime = static_cast<double>(ticks) / CLOCKS_PER_SEC;
   if (dTime < 1e-6) dTime = 1e-6;
   const double dSpeed = static_cast<double>(nSize) / dTime;
