@@ -3,9 +3,14 @@
 // and ranking of records already segmented). The text is a UTF-8 file, one paragraph a line,
 // named by KEYWORD_BENCH_TEXT (e.g. the held-out corpus days), else the tests' news paragraphs;
 // each benchmark treats every KEYWORD_BENCH_LINES lines (default 5) as one document.
+// BM_KeyWordsLongDocument takes one document of 1, 2 and 4 MB: the distinct paragraphs of the
+// tagged corpus named by KEYWORD_BENCH_CORPUS (199801.txt, GBK; bench/keyword_scaling.sh unpacks
+// it), whose persons grow in number with the text.
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <fstream>
+#include <unordered_set>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -146,6 +151,39 @@ void BM_FinderOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_FinderOnly)->Unit(benchmark::kMillisecond);
+
+
+// The corpus' distinct paragraphs (GBK, tags and ids dropped), one a line, up to nBytes.
+std::string CorpusText(size_t nBytes) {
+  const char* path = std::getenv("KEYWORD_BENCH_CORPUS");
+  if (path == nullptr || *path == 0) return std::string();
+  std::ifstream in(path, std::ios::binary);
+  std::unordered_set<std::string> seen;
+  std::string text;
+  for (std::string line; text.size() < nBytes && std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    const std::string para = benchutil::CorpusPlainLine(line);
+    if (para.empty() || !seen.insert(para).second) continue;
+    text += para + "\n";
+  }
+  return text;
+}
+
+void BM_KeyWordsLongDocument(benchmark::State& state) {
+  if (Documents() == nullptr) {
+    state.SkipWithError("build/Data is missing");
+    return;
+  }
+  const std::string text = CorpusText(static_cast<size_t>(state.range(0)) << 20);
+  if (text.empty()) {
+    state.SkipWithError("KEYWORD_BENCH_CORPUS names no corpus");
+    return;
+  }
+  CMainSystem processor;
+  for (auto _ : state) benchmark::DoNotOptimize(processor.GetKeyWords(text.c_str(), 10, 0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_KeyWordsLongDocument)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,9 +1,14 @@
 // Long inputs: keywords, new words and summaries of one text written as a single line (a page
 // stripped of markup) beside the same text with its line breaks, at 0.25, 1 and 4 MB, and texts of
 // only blanks or only line ends under encoding detection. The time per call should grow with the
-// size, not its square. Text: the tests' news paragraphs (GBK), repeated.
+// size, not its square. Text: the tests' news paragraphs (GBK), repeated. BM_LongMemory: segmentation
+// (the paragraph call) of 16 MB as one line and with its line breaks, with the peak resident memory
+// of the process; run each alone (bench/long_line_memory.sh) for the peak to be the call's.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <string>
 
 #include "BenchUtil.h"
@@ -86,6 +91,50 @@ void Args(benchmark::internal::Benchmark* b) {
   }
 }
 BENCHMARK(BM_Long)->Apply(Args)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+void BM_LongMemory(benchmark::State& state) {
+  const Kind kind = static_cast<Kind>(state.range(0));
+  const size_t nBytes = static_cast<size_t>(state.range(1)) * 1024;
+  if (!StartFor(0)) {
+    state.SkipWithError("the core does not start on build/Data");
+    return;
+  }
+  const bool bFile = state.range(2) != 0;
+  const std::string text = Text(kind, nBytes);
+  if (bFile) {
+    FILE* fp = std::fopen("long-input.txt", "wb");
+    if (fp == nullptr || std::fwrite(text.data(), 1, text.size(), fp) != text.size()) {
+      state.SkipWithError("cannot write the input file");
+      if (fp != nullptr) std::fclose(fp);
+      return;
+    }
+    std::fclose(fp);
+  }
+  for (auto _ : state) {
+    if (bFile) {
+      benchmark::DoNotOptimize(TAVRO_FileProcess("long-input.txt", "long-output.txt", 1));
+    } else {
+      benchmark::DoNotOptimize(TAVRO_ParagraphProcess(text.c_str(), 1));
+    }
+  }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(nBytes));
+  state.counters["peak_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+  state.counters["text_MB"] = static_cast<double>(nBytes) / 1048576.0;
+  state.SetLabel(std::string(bFile ? "file call, " : "paragraph call, ") +
+                 (kind == kSingleLine ? "single line" : "broken lines"));
+}
+// Arguments: kind, KB, file call (1) or paragraph call (0). 64 KB shows the tables' share.
+BENCHMARK(BM_LongMemory)
+    ->Args({kSingleLine, 64, 0})
+    ->Args({kSingleLine, 16384, 0})
+    ->Args({kBrokenLines, 16384, 0})
+    ->Args({kSingleLine, 16384, 1})
+    ->Args({kBrokenLines, 16384, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 }  // namespace
 

@@ -1,14 +1,16 @@
 #!/bin/bash
 # Quality and scale of the clustering library on the 1998 corpus (bench/cluster_eval): purity and
-# the share of articles placed for articles of four topics chosen by keyword, then the time and
-# peak memory to cluster 1,000, 10,000 and 50,000 paragraphs, each size in a process of its own.
+# the share of articles placed for articles of four topics chosen by keyword; purity, NMI and the
+# adjusted Rand index against the pages of 1,000 articles and of all articles of 300 bytes and more
+# (2,529; asked for 5,000), beside k-means (k = 10) on TF-IDF; then the time, peak memory and
+# cluster count for 1,000, 5,000, 10,000 and 50,000 paragraphs, each size in a process of its own.
 #
-#   bench/cluster_quality.sh [--build DIR] [--shared DIR] [--sizes "1000 10000 50000"]
+#   bench/cluster_quality.sh [--build DIR] [--shared DIR] [--sizes "1000 5000 10000 50000"]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 shared=$root/../shared/data
-sizes="1000 10000 50000"
+sizes="1000 5000 10000 50000"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -27,11 +29,13 @@ eval_bin=$build/bench/cluster_eval
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 (cd "$tmp" && cmake -E tar xf "$zip")
-# The library prints a progress number and a carriage return per cluster: dropped here.
-quiet() { tr '\r' '\n' | grep -v '^[0-9]*$' || true; }
 echo "== purity"
-(cd "$tmp" && "$eval_bin" purity "$build" 199801.txt | quiet)
+(cd "$tmp" && "$eval_bin" purity "$build" 199801.txt)
+echo "== topics (pages)"
+for n in 1000 5000; do
+  (cd "$tmp" && "$eval_bin" topics "$build" 199801.txt "$n")
+done
 echo "== scale"
 for n in $sizes; do
-  (cd "$tmp" && "$eval_bin" scale "$build" 199801.txt "$n" 2>/dev/null | quiet)
+  (cd "$tmp" && "$eval_bin" scale "$build" 199801.txt "$n" 2>/dev/null)
 done

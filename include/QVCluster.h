@@ -16,7 +16,14 @@
  *   </QVCluster-Result>
  *
  * N counts the clusters considered, which can exceed the clus elements written (a cluster without
- * a document is not written). Clusters come out with the most documents first.
+ * a document is not written, and clusters of exactly the same documents are written as one whose
+ * feature joins theirs). Clusters come out with the most documents first.
+ *
+ * What founds a cluster: a phrase found in two documents at least. When 50 documents or more are
+ * parsed together, boilerplate that texts of every topic carry does not found one: a phrase found
+ * in more than 40% of them, or a source's marker or byline: a phrase found in 2% of them or more
+ * (5 at least), in three quarters of those once, at the head or the tail of the text (its first
+ * or last 40 words, at most a quarter of the text).
  *
  * Encodings (the encode argument of AGGL_Init): 0 (or anything outside 1..5) GBK; 1, 4 and 5 UTF-8;
  * 2 BIG5; 3 GBKA (the two-byte part of GB18030). Texts, file names and signatures are in that
@@ -24,7 +31,7 @@
  * declares the encoding its bytes are in: "GBK", "utf-8", "Big5" or "GB18030". Encodings 1 to 5
  * need their code tables in the data folder (the build's data folder has them).
  *
- * Progress: building a result prints "<cluster number>\r" per cluster on the standard output.
+ * The library writes nothing to the standard output or error; messages go to the error log.
  *
  * Threads: none of these calls is thread-safe; the library keeps its state in globals, and calls
  * must not overlap.
@@ -65,8 +72,9 @@ QVCLUSTER_API bool AGGL_SetParameter(int nMaxClus, int nMaxDoc);
  * is null!"), a null signature or a library not started (the reason goes to the error log only). */
 QVCLUSTER_API bool AGGL_AddContent(const char* sText, const char* sSignature);
 
-/* AGGL_AddContent with the first 10000 bytes of a file. The name is tried as given, then converted
- * to GBK. False with "file <name> open failed!" when it cannot be read. */
+/* AGGL_AddContent with the first 10000 bytes of a regular file. The name is tried as given, then
+ * converted to GBK. False with "file <name> open failed!" when it cannot be read or is not a
+ * regular file (a directory, a named pipe or a device: refused at once, a pipe is not waited on). */
 QVCLUSTER_API bool AGGL_AddFile(const char* sFileName, const char* sSignature);
 
 /* Parses what was added and writes the result document to sXmlFileName (replaced whole, through a

@@ -45,10 +45,9 @@ extern "C" {
  * The third argument is not read. A second start while the library runs answers 1 and changes
  * nothing. 1 on success, 0 with the reason in AB_GetLastErrorMsg().
  *
- * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes no log lines (only the start's
- * first line, "TAVRO_Init started", which comes before the file is read: the first start of a
- * process adds it to the day's .log). Set <Log>on</Log> (a missing Log key means on as well) to
- * log: every processing call appends a line to YYYYMMDD.log in the start folder (sInitDirPath, the
+ * Log: <Log>off</Log> in Data/Configure.xml, as shipped, writes nothing: no log or error file is
+ * made (the start logs only once it has read the switch). Set <Log>on</Log> (a missing Log key
+ * means on as well) to log: every processing call appends a line to YYYYMMDD.log in the start folder (sInitDirPath, the
  * folder holding Data/); start, dictionary and file messages go to YYYYMMDD.log and failures to
  * YYYYMMDD.err in the current directory of the process at its first log line. */
 QVSUMMARY_API int AB_Init(const char* sInitDirPath, int encode, const char* sLicenceCode);

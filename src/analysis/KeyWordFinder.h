@@ -174,6 +174,19 @@ class CKeyWordFinder {
   std::vector<_tSentenceInfo> m_vecSentInfo;
   std::string m_sSummary;
   std::string m_sText;
+  // What RecognizeAuthor reads of the kept text, found in one pass over it while a ranking runs
+  // (a search of the whole text per person would make the ranking quadratic in long news).
+  struct AuthorMarks {
+    bool bReady = false;
+    size_t nReporter = std::string::npos;  // first 记者
+    size_t nWriter = std::string::npos;    // first 作者
+    size_t nIntern = std::string::npos;    // first 实习生
+    std::vector<size_t> vecShot;           // every 摄, ascending
+    std::unordered_map<std::string, size_t> mFirst;  // first position of each person candidate
+  };
+  AuthorMarks m_authorMarks;
+  // Fills m_authorMarks for the person candidates of vecWordAV.
+  void PrepareAuthorMarks(const std::vector<_tWordAV>& vecWordAV);
   size_t m_nDocLength = 0;
   std::vector<int> m_vecSelectedWordID;
   CEnglish* m_pEnglishParser = nullptr;

@@ -3,6 +3,8 @@
 // merge and the author rule.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "analysis/KeyWordDict.h"
 #include "analysis/KeyWordFinder.h"
@@ -97,6 +99,7 @@ int CKeyWordFinder::ComputeKeyWord(std::vector<_tWordAV>& vecWordAV, std::vector
   }
   std::sort(vecWordAVWeight.begin(), vecWordAVWeight.end());
 
+  PrepareAuthorMarks(vecWordAV);
   int nPerson = 0;
   int nPlace = 0;
   int nOrg = 0;
@@ -128,6 +131,7 @@ int CKeyWordFinder::ComputeKeyWord(std::vector<_tWordAV>& vecWordAV, std::vector
     }
     vecWordAVWeight[n].weight = w.weight;
   }
+  m_authorMarks = AuthorMarks();
   std::sort(vecWordAVWeight.begin(), vecWordAVWeight.end());
   MergeEnglishSameWords(vecWordAV, vecWordAVWeight);
   return 1;
@@ -177,23 +181,73 @@ int CKeyWordFinder::MergeEnglishSameWords(std::vector<_tWordAV>& vecWordAV,
   return nRemoved;
 }
 
+namespace {
+
+const char kReporter[] = "\xBC\xC7\xD5\xDF";      // 记者
+const char kWriter[] = "\xD7\xF7\xD5\xDF";        // 作者
+const char kIntern[] = "\xCA\xB5\xCF\xB0\xC9\xFA";  // 实习生
+const char kShot[] = "\xC9\xE3";                  // 摄
+
+}  // namespace
+
+void CKeyWordFinder::PrepareAuthorMarks(const std::vector<_tWordAV>& vecWordAV) {
+  m_authorMarks = AuthorMarks();
+  // The candidates by length; each length takes one pass over the text, its byte positions in
+  // ascending order, so the first position met is the one std::string::find would give.
+  std::unordered_map<size_t, std::unordered_map<std::string_view, size_t*>> byLength;
+  for (const _tWordAV& w : vecWordAV) {
+    if (!IsPersonTag(w.pos_id) || w.word.size() <= 2) continue;
+    m_authorMarks.mFirst.emplace(w.word, std::string::npos);
+  }
+  if (m_authorMarks.mFirst.empty()) return;
+  for (auto& [word, first] : m_authorMarks.mFirst) byLength[word.size()].emplace(word, &first);
+  const std::string_view text(m_sText);
+  for (auto& [length, words] : byLength) {
+    size_t left = words.size();
+    for (size_t at = 0; left > 0 && at + length <= text.size(); ++at) {
+      const auto it = words.find(text.substr(at, length));
+      if (it == words.end() || *it->second != std::string::npos) continue;
+      *it->second = at;
+      --left;
+    }
+  }
+  m_authorMarks.nReporter = m_sText.find(kReporter);
+  m_authorMarks.nWriter = m_sText.find(kWriter);
+  m_authorMarks.nIntern = m_sText.find(kIntern);
+  for (size_t at = m_sText.find(kShot); at != std::string::npos; at = m_sText.find(kShot, at + 1)) {
+    m_authorMarks.vecShot.push_back(at);
+  }
+  m_authorMarks.bReady = true;
+}
+
 void CKeyWordFinder::RecognizeAuthor(std::vector<_tWordAV>& vecWordAV, int i) {
   const std::string& sWord = vecWordAV[static_cast<size_t>(i)].word;
+  // From the marks of the running ranking, or searched here for a word outside it.
+  const AuthorMarks& marks = m_authorMarks;
+  const auto first = marks.bReady ? marks.mFirst.find(sWord) : marks.mFirst.end();
+  const bool known = first != marks.mFirst.end();
+  const size_t at = sWord.empty() ? std::string::npos : known ? first->second : m_sText.find(sWord);
   long long d = 1000;
-  const size_t at = sWord.empty() ? std::string::npos : m_sText.find(sWord);
   const long long P = static_cast<long long>(at);
   if (at != std::string::npos) {
     // 记者, 作者, 实习生 before the name; 摄 after it.
-    for (const char* marker : {"\xBC\xC7\xD5\xDF", "\xD7\xF7\xD5\xDF"}) {
-      const size_t a = m_sText.find(marker);
+    const size_t reporter = known ? marks.nReporter : m_sText.find(kReporter);
+    const size_t writer = known ? marks.nWriter : m_sText.find(kWriter);
+    for (const size_t a : {reporter, writer}) {
       if (a != std::string::npos && P - static_cast<long long>(a) < d) d = P - static_cast<long long>(a) - 4;
     }
     if (d > 0) {
-      const size_t a = m_sText.find("\xCA\xB5\xCF\xB0\xC9\xFA");
+      const size_t a = known ? marks.nIntern : m_sText.find(kIntern);
       if (a != std::string::npos && P - static_cast<long long>(a) < d) d = P - static_cast<long long>(a) - 6;
     }
     if (d > 0) {
-      const size_t s = m_sText.find("\xC9\xE3", at);
+      size_t s = std::string::npos;
+      if (known) {
+        const auto next = std::lower_bound(marks.vecShot.begin(), marks.vecShot.end(), at);
+        if (next != marks.vecShot.end()) s = *next;
+      } else {
+        s = m_sText.find(kShot, at);
+      }
       if (s != std::string::npos && static_cast<long long>(s) - P < d) d = static_cast<long long>(s) - P;
     }
   }

@@ -2,7 +2,6 @@
 #include "ClusterResult.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -59,16 +58,22 @@ std::string StoredText(const CParserCore& core, const _st_Doc& doc) {
   return text;
 }
 
-// Describes one cluster; sets nDocs to the number of documents written.
-std::string ClusterText(const _st_remain_item& cluster, CParserCore& second, int nDocParameter,
-                        const CCodeTran* pCodeTran, int& nDocs) {
+// One cluster as it is written: its feature (GBK) and its documents in document order.
+struct ClusterView {
+  std::string sFeature;
+  std::vector<_st_DocDf> docs;
+};
+
+// Describes one cluster by its phrase and the sub-phrases of its own documents.
+ClusterView DescribeCluster(const _st_remain_item& cluster, CParserCore& second) {
   second.fn_vResetResult();
   for (const auto& [signature, doc] : cluster.mDocDf) {
     second.fn_bAddContent(StoredText(second, doc).c_str(), signature.c_str(), true);
   }
   second.fn_bDoParser();
 
-  std::string feature = cluster.sWord + " ";
+  ClusterView view;
+  view.sFeature = cluster.sWord + " ";
   std::vector<std::string> accepted;
   std::map<std::string, int> featureDocs;
   for (const _st_remain_item& sub : second.GetClusters()) {
@@ -78,25 +83,54 @@ std::string ClusterText(const _st_remain_item& cluster, CParserCore& second, int
     });
     if (overlaps) continue;
     accepted.push_back(sub.sWord);
-    if (sub.sWord != cluster.sWord) feature += sub.sWord + " ";
+    if (sub.sWord != cluster.sWord) view.sFeature += sub.sWord + " ";
     for (const auto& [signature, doc] : sub.mDocDf) featureDocs[signature] += doc.iDf;
   }
-  std::vector<_st_DocDf> docs;
-  if (featureDocs.empty()) {
-    for (const auto& [signature, doc] : cluster.mDocDf) docs.push_back({signature, doc.iDf});
-  } else {
-    for (const auto& [signature, df] : featureDocs) docs.push_back({signature, df});
+  // Every document of the cluster is written; those holding its sub-phrases more often come first.
+  for (const auto& [signature, doc] : cluster.mDocDf) {
+    const auto sub = featureDocs.find(signature);
+    view.docs.push_back({signature, doc.iDf + (sub != featureDocs.end() ? sub->second : 0)});
   }
-  std::sort(docs.begin(), docs.end(), CDocLess());
-  nDocs = static_cast<int>(std::min<size_t>(docs.size(), static_cast<size_t>(std::max(nDocParameter, 0))));
+  std::sort(view.docs.begin(), view.docs.end(), CDocLess());
+  return view;
+}
 
+// The text of a cluster element's body; sets nDocs to the number of documents written.
+std::string ClusterText(const ClusterView& view, int nDocParameter, const CCodeTran* pCodeTran, int& nDocs) {
+  nDocs = static_cast<int>(std::min<size_t>(view.docs.size(), static_cast<size_t>(std::max(nDocParameter, 0))));
   std::string converted;
-  if (pCodeTran != nullptr) feature = pCodeTran->GBKToCode(feature.c_str(), converted);
+  const std::string feature = pCodeTran != nullptr ? pCodeTran->GBKToCode(view.sFeature.c_str(), converted)
+                                                   : view.sFeature;
   std::string text = "\n\t<feature>" + EscapeXmlText(feature) + "</feature>";
   text += "\n\t<docs num=\"" + std::to_string(nDocs) + "\">";
-  for (int d = 0; d < nDocs; ++d) text += "\n\t\t<doc>" + EscapeXmlText(docs[static_cast<size_t>(d)].sSignature) + "</doc>";
+  for (int d = 0; d < nDocs; ++d) {
+    text += "\n\t\t<doc>" + EscapeXmlText(view.docs[static_cast<size_t>(d)].sSignature) + "</doc>";
+  }
   text += "\n\t</docs>";
   return text;
+}
+
+// The documents of a cluster as a set: the signatures in byte order, each followed by a NUL.
+std::string DocSetKey(const ClusterView& view) {
+  std::vector<std::string> signatures;
+  signatures.reserve(view.docs.size());
+  for (const _st_DocDf& d : view.docs) signatures.push_back(d.sSignature);
+  std::sort(signatures.begin(), signatures.end());
+  std::string key;
+  for (const std::string& s : signatures) key += s + '\0';
+  return key;
+}
+
+// Adds to a feature the words of another that it does not hold yet.
+void JoinFeature(std::string& sFeature, const std::string& sOther) {
+  size_t from = 0;
+  while (from < sOther.size()) {
+    size_t end = sOther.find(' ', from);
+    if (end == std::string::npos) end = sOther.size();
+    const std::string word = sOther.substr(from, end - from);
+    if (!word.empty() && (" " + sFeature).find(" " + word + " ") == std::string::npos) sFeature += word + " ";
+    from = end + 1;
+  }
 }
 
 }  // namespace
@@ -109,17 +143,28 @@ std::string BuildClusterResult(CParserCore& mainCore, CParserCore& secondCore, i
   out += ClusterResultEncoding(pCodeTran);
   out += "\" standalone=\"yes\" ?>\n<QVCluster-Result>\n\n<clusnum>" + std::to_string(n) + "</clusnum>\n";
 
-  std::vector<std::string> texts;
-  std::vector<_st_ClusOutput> order;
+  // Clusters holding exactly the same documents are one cluster: the first (heaviest) keeps its
+  // place and its feature gains the words of the others.
+  std::vector<ClusterView> views;
+  std::map<std::string, size_t> bySet;
   for (int i = 0; i < n; ++i) {
     const _st_remain_item& cluster = clusters[static_cast<size_t>(i)];
     if (cluster.mDocDf.empty()) continue;
-    std::printf("%d\r", i);
+    ClusterView view = DescribeCluster(cluster, secondCore);
+    const auto known = bySet.emplace(DocSetKey(view), views.size());
+    if (known.second) {
+      views.push_back(std::move(view));
+    } else {
+      JoinFeature(views[known.first->second].sFeature, view.sFeature);
+    }
+  }
+  std::vector<std::string> texts;
+  std::vector<_st_ClusOutput> order;
+  for (const ClusterView& view : views) {
     int nDocs = 0;
-    texts.push_back(ClusterText(cluster, secondCore, nDocParameter, pCodeTran, nDocs));
+    texts.push_back(ClusterText(view, nDocParameter, pCodeTran, nDocs));
     order.push_back({static_cast<int32_t>(texts.size() - 1), nDocs});
   }
-  std::fflush(stdout);
   // Equal counts keep the weight order.
   std::stable_sort(order.begin(), order.end(),
                    [](const _st_ClusOutput& a, const _st_ClusOutput& b) { return a.iDocNum > b.iDocNum; });

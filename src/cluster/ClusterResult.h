@@ -20,7 +20,7 @@ bool GbkContains(const std::string& sHay, const std::string& sNeedle);
 
 // The XML document of the main engine's clusters as they stand (the caller parses first). At most
 // nClusParameter clusters with at most nDocParameter documents each; the second engine is reset
-// and rerun for every cluster written. Prints "<cluster number>\r" per cluster on the standard
-// output. Features are converted with the translator when there is one.
+// and rerun for every cluster written. Clusters with exactly the same documents are written as
+// one, whose feature joins theirs. Features are converted with the translator when there is one.
 std::string BuildClusterResult(CParserCore& mainCore, CParserCore& secondCore, int nClusParameter, int nDocParameter,
                                const CCodeTran* pCodeTran);

@@ -2,7 +2,6 @@
 #include "Indexer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -125,7 +124,6 @@ tINDEX_STRUCTURE* CIndexer::GetPostList(int nID) const {
 bool CIndexer::Save(const char* sFilename) {
   CTableWriter writer;
   if (sFilename == nullptr || !writer.Open(sFilename, false)) {
-    std::printf("Error Write %s\n", sFilename != nullptr ? sFilename : "");
     return TableFail(std::string("Error Write ") + (sFilename != nullptr ? sFilename : ""));
   }
   if (!m_bReadOnly && !Dynamic2Static()) return TableFail("index freeze failed: out of memory");
@@ -141,8 +139,7 @@ bool CIndexer::Save(const char* sFilename) {
 bool CIndexer::Load(const char* sFilename) {
   CTableReader reader;
   if (sFilename == nullptr || !reader.Open(sFilename)) {
-    std::printf("Error Open %s\n", sFilename != nullptr ? sFilename : "");
-    return false;
+    return TableFail(std::string("Error Open ") + (sFilename != nullptr ? sFilename : ""));
   }
   int32_t idCount = 0;
   if (!reader.ReadInt32(idCount) || idCount < 0 || static_cast<size_t>(idCount) > reader.Remaining() / 8) {
@@ -183,7 +180,6 @@ bool CIndexer::Load(const char* sFilename) {
 bool CIndexer::Export(const char* sFilename, const CWordList* pWordList) {
   CTableWriter writer;
   if (sFilename == nullptr || !writer.Open(sFilename, false)) {
-    std::printf("Error Write %s\n", sFilename != nullptr ? sFilename : "");
     return TableFail(std::string("Error Write ") + (sFilename != nullptr ? sFilename : ""));
   }
   if (!m_bReadOnly && !Dynamic2Static()) return TableFail("index freeze failed: out of memory");

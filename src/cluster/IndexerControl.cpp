@@ -47,10 +47,7 @@ bool CIndexerControl::BlockSave() {
   Block block;
   if (MakeBlockDir()) {
     std::string file = m_sBlockDir + "/block.idx" + std::to_string(m_vecBlocks.size());
-    if (m_pIndexer->Save(file.c_str())) {
-      std::printf("Save block %s\n", file.c_str());
-      block.sFile = std::move(file);
-    }
+    if (m_pIndexer->Save(file.c_str())) block.sFile = std::move(file);
   }
   if (block.sFile.empty()) {
     // Nothing may be lost: the block stays in memory, frozen, and joins the merge from there.

@@ -49,6 +49,45 @@ bool CParserCore::fn_bBinaryFindDoc(int iOffset, int& iBeginPos, _st_DocOffset& 
   return true;
 }
 
+CParserCore::DocSpread CParserCore::CountDocs(const _st_candicate_item& item) const {
+  DocSpread spread;
+  _st_DocOffset current;
+  int start = 0;
+  int first = 0;      // the current document's first position
+  int seen = 0;       // occurrences in the current document
+  bool edge = false;  // the current document's occurrence lies at its head or tail
+  auto close = [&]() {
+    if (seen == 1 && edge) ++spread.nEdgeOnce;
+  };
+  for (int k = 0; k < item.nDF; ++k) {
+    const int p = item.svIndex[k].doc_id;  // the phrase's last word
+    if (p > current.iMaxOffset) {
+      if (!fn_bBinaryFindDoc(p, start, current)) break;  // positions ascend: none of the rest has one
+      close();
+      ++spread.nDocs;
+      first = start > 0 ? g_vstDocOffset[static_cast<size_t>(start) - 1].iMaxOffset + 1 : 0;
+      seen = 0;
+    }
+    ++seen;
+    // The head and the tail: kEdgeWords units, but no more than a quarter of the text.
+    const int edgeWords = std::min(kEdgeWords, (current.iMaxOffset - first + 1) / 4);
+    edge = p - item.iGramNum + 1 - first < edgeWords || current.iMaxOffset - p < edgeWords;
+  }
+  close();
+  return spread;
+}
+
+bool CParserCore::IsBoilerplate(const _st_candicate_item& item) const {
+  const size_t total = g_vstDocOffset.size();
+  if (total < kMinDocsForShare || m_fMaxDocShare >= 1) return false;
+  const DocSpread spread = CountDocs(item);
+  const double docs = static_cast<double>(spread.nDocs);
+  if (docs > m_fMaxDocShare * static_cast<double>(total)) return true;
+  // A byline or a site's marker: once per text, at its head or tail, in many texts.
+  return docs >= kMarkerShare * static_cast<double>(total) && spread.nDocs >= kMinMarkerDocs &&
+         static_cast<double>(spread.nEdgeOnce) >= kMarkerPlacement * docs;
+}
+
 void CParserCore::CombineMiddleResult(const _st_candicate_item& theCandicateItem,
                                       const std::map<std::string, int>& msiWordMap) {
   if (theCandicateItem.fWeight <= 0) return;
@@ -56,23 +95,44 @@ void CParserCore::CombineMiddleResult(const _st_candicate_item& theCandicateItem
   cluster.sWord = PhraseText(theCandicateItem);
   cluster.fWeight = theCandicateItem.fWeight;
   const bool haveDocs = !g_vstDocOffset.empty();
+  // Checked before any document is credited, so that boilerplate and phrases of too few documents
+  // do not use up the occurrences a document may serve in this parse.
+  const size_t total = g_vstDocOffset.size();
+  const size_t leastDocs = std::min(static_cast<size_t>(std::max(m_nMinDocs, 1)), total);
+  const bool joinsEarlier = msiWordMap.count(cluster.sWord) != 0;
+  if (haveDocs && IsBoilerplate(theCandicateItem)) return;
   if (haveDocs) {
+    // The occurrences this cluster is credited with: (posting index, document index).
+    std::vector<std::pair<int, int>> credited;
+    std::map<std::string, int> served;  // occurrences served here, per document
     _st_DocOffset current;
     int start = 0;
+    size_t docs = 0;
     for (int k = 0; k < theCandicateItem.nDF; ++k) {
       const int p = theCandicateItem.svIndex[k].doc_id;
       if (p > current.iMaxOffset && !fn_bBinaryFindDoc(p, start, current)) continue;
-      if (m_bStoreDocContent && ++g_mDocRemove[current.sSignature] > 2) continue;
-      auto found = cluster.mDocDf.find(current.sSignature);
+      int& here = served[current.sSignature];
+      if (m_bStoreDocContent) {
+        const auto before = g_mDocRemove.find(current.sSignature);
+        if ((before != g_mDocRemove.end() ? before->second : 0) + here >= 2) continue;
+      }
+      if (here++ == 0) ++docs;
+      credited.push_back({k, start});
+    }
+    if (m_nMinDocs > 1 && docs < leastDocs && !joinsEarlier) return;
+    for (const auto& [k, d] : credited) {
+      const std::string& signature = g_vstDocOffset[static_cast<size_t>(d)].sSignature;
+      if (m_bStoreDocContent) ++g_mDocRemove[signature];
+      auto found = cluster.mDocDf.find(signature);
       if (found != cluster.mDocDf.end()) {
         ++found->second.iDf;
         continue;
       }
-      _st_Doc& doc = cluster.mDocDf[current.sSignature];
+      _st_Doc& doc = cluster.mDocDf[signature];
       doc.iDf = 1;
       if (m_bStoreDocContent) {
-        const int from = start > 0 ? g_vstDocOffset[start - 1].iMaxOffset + 1 : 0;
-        const int to = std::min(current.iMaxOffset, from + kMaxStoredWords - 1);
+        const int from = d > 0 ? g_vstDocOffset[static_cast<size_t>(d) - 1].iMaxOffset + 1 : 0;
+        const int to = std::min(g_vstDocOffset[static_cast<size_t>(d)].iMaxOffset, from + kMaxStoredWords - 1);
         if (to >= from) doc.viWordID.assign(g_pWordIDList + from, g_pWordIDList + to + 1);
       }
     }

@@ -12,6 +12,19 @@
 #include "lexicon/Unigram.h"
 #include "dict/WordList.h"
 
+std::string CParserCore::FilterLines(const std::string& sContent) {
+  // Lines end in LF or CR LF (a lone CR ends one too): each phrase is held between CR LF pairs.
+  std::string lines = "\r\n";
+  size_t from = 0;
+  while (from <= sContent.size()) {
+    size_t end = sContent.find_first_of("\r\n", from);
+    if (end == std::string::npos) end = sContent.size();
+    if (end > from) lines += sContent.substr(from, end - from) + "\r\n";
+    from = end + 1;
+  }
+  return lines;
+}
+
 CParserCore::CParserCore() = default;
 
 CParserCore::~CParserCore() { fn_vExit(); }
@@ -31,7 +44,7 @@ bool CParserCore::fn_bInit(const char* sInitDirPath, const char* /*conf*/) {
   const std::string filter = dir + "/userfilterword.txt";
   std::string content;
   if (ReadFile(filter.c_str(), content) == 0 || content.empty()) return InitFail(filter);
-  m_sUserFilterWord = "\r\n" + content + "\r\n";
+  m_sUserFilterWord = FilterLines(content);
 
   std::unique_ptr<CPDAT> dict(new CPDAT(0));
   const std::string dictPath = dir + "/Dict.pdat";
@@ -95,7 +108,6 @@ bool CParserCore::fn_bAddContent(const char* sTextO, const char* sSignature, boo
                   : nullptr;
     if (p == nullptr) {
       m_sErrorLog = "Reach the limit of add content!";
-      std::printf("%s\n", m_sErrorLog.c_str());
       return false;
     }
     g_pWordIDList = static_cast<int32_t*>(p);

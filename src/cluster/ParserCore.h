@@ -157,6 +157,19 @@ class CParserCore {
   void SetDocBound(int nBound) { m_nDocBound = nBound; }
   int GetClusBound() const { return m_nClusBound; }
   int GetDocBound() const { return m_nDocBound; }
+  // Phrases that do not found a cluster: in a parse of at least kMinDocsForShare documents, those
+  // found in more than fShare of them (site markers, bylines and other boilerplate that every
+  // kind of text carries; 1 or more: no such bound); and those found in fewer than nMinDocs
+  // documents (or than all, in a parse of fewer) that no cluster of an earlier parse holds (a
+  // phrase of one document groups nothing).
+  // Off (1 and 1) unless set; the library sets both for the caller's documents.
+  void SetDocShareBounds(double fShare, int nMinDocs) {
+    m_fMaxDocShare = fShare;
+    m_nMinDocs = nMinDocs;
+  }
+  static constexpr size_t kMinDocsForShare = 50;
+  // The phrases of a filter file's text, one a line (LF or CR LF), each between CR LF pairs.
+  static std::string FilterLines(const std::string& sContent);
   // The corpus size past which adding a text parses at once (tests lower it).
   void SetIntermediateParseSize(int nSize) { m_nIntermediateParseSize = nSize; }
 
@@ -181,6 +194,22 @@ class CParserCore {
  private:
   bool InitFail(const std::string& sPath);
   std::string PhraseText(const _st_candicate_item& item) const;
+  // How a candidate's occurrences spread over the recorded documents: the documents holding it,
+  // and those holding it once, within kEdgeWords units (and a quarter of the text) of their first
+  // or last unit.
+  struct DocSpread {
+    size_t nDocs = 0;
+    size_t nEdgeOnce = 0;
+  };
+  DocSpread CountDocs(const _st_candicate_item& item) const;
+  // Boilerplate (with a share bound set and kMinDocsForShare documents or more): a phrase found
+  // in more than the share bound of the documents, or a marker: found in kMarkerShare of them
+  // (kMinMarkerDocs at least), and in kMarkerPlacement of those once, at the head or the tail.
+  bool IsBoilerplate(const _st_candicate_item& item) const;
+  static constexpr int kEdgeWords = 40;
+  static constexpr double kMarkerShare = 0.02;
+  static constexpr size_t kMinMarkerDocs = 5;
+  static constexpr double kMarkerPlacement = 0.75;
   void DropCorpus();
 
   std::vector<_st_remain_item> m_vstRemainItem;
@@ -205,4 +234,6 @@ class CParserCore {
   std::string m_sUserFilterWord;
   const CCodeTran* m_pCodeTran = nullptr;
   int m_nIntermediateParseSize = kIntermediateParseSize;
+  double m_fMaxDocShare = 1;
+  int m_nMinDocs = 1;
 };

@@ -252,8 +252,6 @@ bool CoreIsActive() { return __atomic_load_n(&g_bActive, __ATOMIC_ACQUIRE); }
 
 int TAVRO_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
   SetLastErrorMessage("TAVRO_Init started ");
-  WriteLog("TAVRO_Init started ");
-  std::printf("TAVRO_Init started!\n");
   if (CoreIsActive()) {
     WriteLog("g_bActive=true");
     return 1;
@@ -268,7 +266,10 @@ int TAVRO_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*
     g_pCodeTranslator = nullptr;
     g_nEncodeType = encode;
     SetStartFolder(sInitDirPath);
-    bOk = ReadSettings(encode) && LoadChain() && CreateProcessors();
+    // The first log line waits for the settings: with <Log>off</Log> nothing is written at all.
+    bOk = ReadSettings(encode);
+    if (bOk) WriteLog("TAVRO_Init started ");
+    bOk = bOk && LoadChain() && CreateProcessors();
   } catch (const std::bad_alloc&) {
     SetLastErrorMessage("Out of memory while starting the core");
     bOk = false;

@@ -70,8 +70,9 @@ bool CBigram::Save(const char* sFilename) {
   if (!writer.Open(sFilename)) return false;
   writer.WriteInt32(m_nSize);
   writer.WriteInt32(m_nBound);
-  writer.WriteInt32s(&m_pData.data()->handle2, m_pData.size() * 2);
-  writer.WriteInt32s(&m_pIndex.data()->start, m_pIndex.size() * 2);
+  // Empty tables have no entry to point at.
+  if (!m_pData.empty()) writer.WriteInt32s(&m_pData.front().handle2, m_pData.size() * 2);
+  if (!m_pIndex.empty()) writer.WriteInt32s(&m_pIndex.front().start, m_pIndex.size() * 2);
   return writer.Commit();
 }
 

@@ -71,7 +71,8 @@ bool CPOS::Save(const char* sFilename) {
     writer.WriteBytes(kPad, sizeof kPad);
     writer.WriteInt32(record.freq);
   }
-  writer.WriteInt32s(&m_pIndex.data()->start, m_pIndex.size() * 2);
+  // An empty table (every keyword deleted) has no index entry to point at.
+  if (!m_pIndex.empty()) writer.WriteInt32s(&m_pIndex.front().start, m_pIndex.size() * 2);
   return writer.Commit();
 }
 
@@ -158,10 +159,8 @@ int CPOS::Import(const char* sFilename, CPDAT* pCoreDict, CPOSmap* pPOSmap) {
   }
   std::vector<POS_elem> vecElems;
   std::string sLine;
-  int nLine = 0;
   int nBound = std::max(pCoreDict->GetLowerBound(), static_cast<int>(pCoreDict->GetItemCount()));
   while (reader.Next(sLine)) {
-    nLine++;
     ConvertImportLine(sLine);
     std::vector<std::string> vecFields = SplitFields(sLine);
     if (vecFields.empty()) continue;
@@ -179,10 +178,6 @@ int CPOS::Import(const char* sFilename, CPDAT* pCoreDict, CPOSmap* pPOSmap) {
     }
     elem.POS_id = static_cast<unsigned char>(nTag);
     elem.handle = pCoreDict->Find(vecFields[0].c_str());
-    if (nLine % 100 == 0) {
-      printf("Line %d:word=%s(%d) pos=%s(%d)\n", nLine, vecFields[0].c_str(), elem.handle,
-             vecFields[1].c_str(), nTag);
-    }
     if (elem.handle < 0) {
       WriteLog(sLine, nullptr, false);
       continue;

@@ -126,7 +126,6 @@ int CUnigram::Import(const char* sFilename, CPDAT* pCoreDict, int nRepeatProcess
   m_nSize = 0;
 
   std::string sLine, sKey;
-  int nLine = 0;
   while (reader.Next(sLine)) {
     ConvertImportLine(sLine);
     int nFreq = 0;
@@ -134,7 +133,6 @@ int CUnigram::Import(const char* sFilename, CPDAT* pCoreDict, int nRepeatProcess
       if (!sKey.empty()) WriteLog("Unigram import: no frequency in line: " + sLine, nullptr, false);
       continue;
     }
-    nLine++;
     WriteKeyForExport(fpExport, sKey, "\t");
     int handle = pCoreDict->Find(sKey.c_str());
     if (handle >= 0) {
@@ -158,7 +156,6 @@ int CUnigram::Import(const char* sFilename, CPDAT* pCoreDict, int nRepeatProcess
       m_nTotal += nFreq;
       m_nSize++;
     }
-    if (nLine % 100 == 0) printf("Line %d completed!\n", nLine);
   }
   fclose(fpExport);
   fclose(fpLog);

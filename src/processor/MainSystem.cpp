@@ -15,6 +15,7 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
+#include "base/TableIO.h"
 #include "dict/PDAT.h"
 #include "lexicon/Bigram.h"
 #include "lexicon/FSA.h"
@@ -33,6 +34,40 @@
 namespace {
 
 const size_t kShortText = 100;  // longer texts are cut into lines
+
+// A line longer than this is processed in pieces, so that the work space of one call (cells, paths,
+// records) stays bounded however long a line is; the text as a whole is never copied per piece.
+const size_t kPieceBytes = 64 * 1024;
+
+// The end of the piece of sLine that starts at nFrom, the line ending at nEnd: the rest of the line
+// when it fits, else just after the last sentence end within kPieceBytes (。！？； or ! ? ;),
+// failing that after the last blank, failing that at the last whole GBK character. A sentence end
+// or a blank is only taken in the second half of the window, so pieces stay large.
+size_t PieceEnd(const char* sLine, size_t nFrom, size_t nEnd) {
+  if (nEnd - nFrom <= kPieceBytes) return nEnd;
+  const size_t nLimit = nFrom + kPieceBytes;
+  const size_t nHalf = nFrom + kPieceBytes / 2;
+  size_t nSentence = 0;
+  size_t nBlank = 0;
+  size_t i = nFrom;
+  while (i < nLimit) {
+    const unsigned char c = static_cast<unsigned char>(sLine[i]);
+    const size_t nStep = c >= 0x81 ? 2 : 1;
+    if (i + nStep > nLimit) break;
+    if (nStep == 2) {
+      const unsigned char d = static_cast<unsigned char>(sLine[i + 1]);
+      if ((c == 0xA1 && d == 0xA3) || (c == 0xA3 && (d == 0xA1 || d == 0xBF || d == 0xBB))) nSentence = i + 2;
+    } else if (c == '!' || c == '?' || c == ';') {
+      nSentence = i + 1;
+    } else if (c == ' ' || c == '\t') {
+      nBlank = i + 1;
+    }
+    i += nStep;
+  }
+  if (nSentence > nHalf) return nSentence;
+  if (nBlank > nHalf) return nBlank;
+  return i > nFrom ? i : nLimit;
+}
 
 void ProcessorError(const std::string& sText) {
   pthread_mutex_lock(&g_mutex);
@@ -120,7 +155,11 @@ const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUs
     SetLastErrorMessage(std::move(sNote));
   }
   ProcessAtomEx(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true);
-  if (m_bLongText) m_sResult = m_sOutput;
+  if (m_bLongText) {
+    // The long text's words move to the result (a copy would double the peak).
+    m_sResult.swap(m_sOutput);
+    m_sOutput.clear();
+  }
   if (bConverted) {
     std::string sOut;
     FromGbk(m_sResult, sOut);
@@ -212,16 +251,22 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
     if (pos >= n) break;
     size_t end = pos;
     while (end < n && sLine[end] != '\r' && sLine[end] != '\n') ++end;
-    sOneLine.assign(sLine + pos, end - pos);
-    nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
-    if (bStrOut) m_sOutput += m_sResult;
-    if (m_vecOut.empty() && pos == 0) {
-      m_vecOut.swap(m_vecResult);  // the first line's records stand as they are (a one-line text)
-    } else {
-      for (const result_t& r : m_vecResult) {
-        m_vecOut.push_back(r);
-        m_vecOut.back().start += static_cast<int>(pos);
+    for (size_t from = pos; from < end;) {
+      const size_t to = PieceEnd(sLine, from, end);
+      sOneLine.assign(sLine + from, to - from);
+      nLast = ProcessAtom(sOneLine.c_str(), bPOStagged, bUserDict);
+      if (bStrOut) {
+        // Text out: the records are not asked for, and would cost far more than the text.
+        m_sOutput += m_sResult;
+      } else if (m_vecOut.empty() && from == 0) {
+        m_vecOut.swap(m_vecResult);  // the first piece's records stand as they are (a one-line text)
+      } else {
+        for (const result_t& r : m_vecResult) {
+          m_vecOut.push_back(r);
+          m_vecOut.back().start += static_cast<int>(from);
+        }
       }
+      from = to;
     }
     if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
     pos = end + 1;
@@ -233,6 +278,7 @@ int CMainSystem::SetOutput(const char* pLine, int nStartLen, int nWordLen, int, 
   if (bOut) {
     m_sOutput.append(pLine + nStartLen, static_cast<size_t>(nWordLen));
     m_sOutput += g_sWordBoundary;
+    return static_cast<int>(m_vecOut.size());
   }
   result_t r;
   std::memset(&r, 0, sizeof r);
@@ -316,7 +362,6 @@ result_t* CMainSystem::GetResult(int* p_nCount) {
 }
 
 double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilename, int bPOStagged) {
-  std::printf("CMainSystem::FileProcess start!\n");
   // The source is opened first: a missing source leaves an existing destination alone.
   // Regular files only: a pipe or a device would never end.
   FILE* fpSrc = sSrcFilename != nullptr ? OpenCallerFile(sSrcFilename, static_cast<size_t>(-1)) : nullptr;
@@ -327,11 +372,23 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
     pthread_mutex_unlock(&g_mutex);
     return 0;
   }
-  std::string sResult;
-  if (g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType)) sResult = "\xEF\xBB\xBF";
+  // The result is written as each line is done (into a staged file that replaces the destination
+  // only when whole), so no copy of the whole result is held.
+  auto writeFailed = [&]() {
+    pthread_mutex_lock(&g_mutex);
+    WriteError("Error Write file");
+    WriteError(sDsnFilename != nullptr ? sDsnFilename : "");
+    pthread_mutex_unlock(&g_mutex);
+    return 0.0;
+  };
+  CTableWriter writer;
+  if (sDsnFilename == nullptr || *sDsnFilename == 0 || !writer.Open(sDsnFilename, false)) {
+    std::fclose(fpSrc);
+    return writeFailed();
+  }
+  if (g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType)) writer.WriteBytes("\xEF\xBB\xBF", 3);
   clock_t ticks = 0;
   long nSize = 0;
-  int nLines = 0;
   std::string sLine;
   int c;
   // Whole lines, however long, so that no character is cut in two.
@@ -347,21 +404,14 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
     const clock_t t0 = std::clock();
     const char* sOut = Process(sLine.c_str(), bPOStagged, true);
     ticks += std::clock() - t0;
-    sResult += sOut;
-    if (++nLines % 100 == 0) std::printf("Line %d\r", nLines);
+    writer.WriteBytes(sOut, std::strlen(sOut));
   }
   std::fclose(fpSrc);
-  if (!gfn_bWriteFile(sDsnFilename, sResult)) {
-    pthread_mutex_lock(&g_mutex);
-    WriteError("Error Write file");
-    WriteError(sDsnFilename != nullptr ? sDsnFilename : "");
-    pthread_mutex_unlock(&g_mutex);
-    return 0;
-  }
+  if (!writer.Commit()) return writeFailed();
   double dTime = static_cast<double>(ticks) / CLOCKS_PER_SEC;
   if (dTime < 1e-6) dTime = 1e-6;
   const double dSpeed = static_cast<double>(nSize) / dTime;
-  std::printf("Size=%ldBytes,Time=%6fs,Speed=%6fKB/s\n", nSize, dTime, dSpeed / 1000);
+  WriteLog("FileProcess: " + std::to_string(nSize) + " bytes in " + std::to_string(dTime) + " s");
   return dSpeed / 1000;
 }
 

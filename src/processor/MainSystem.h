@@ -56,8 +56,8 @@ class CMainSystem {
   int SetOutput(const char* pLine, int nStartLen, int nWordLen, int handle, int nOutputStyle, bool bOut);
   // Records of the last call (after a long text, all of its lines).
   result_t* GetResult(int* p_nCount);
-  // The text result of the last call in GBK.
-  const char* GetResultText() const { return m_bLongText ? m_sOutput.c_str() : m_sResult.c_str(); }
+  // The text result of the last call (after Process, as it returned it).
+  const char* GetResultText() const { return m_sResult.c_str(); }
 
   // Segments a file into a file (whole lines, so no character is cut); returns KB of source per
   // second of processing (at least 1 microsecond is counted), 0 on failure. A UTF-8 byte-order
@@ -165,7 +165,7 @@ class CMainSystem {
   COrgJoiner* m_pOrgJoiner = nullptr;  // organisation and place names, when switched on and loaded
 
   std::string m_sResult;               // text of the last line (or the last converted result)
-  std::string m_sOutput;               // text of the last long text
+  std::string m_sOutput;               // text of a long text while it is built
   std::vector<result_t> m_vecResult;   // records of the last line
   std::vector<result_t> m_vecOut;      // records of the last long text
   bool m_bLongText = false;

@@ -159,4 +159,27 @@ TEST(ParserPhrase, WeightsSmallAndLargeCorpus) {
   }
 }
 
+// The filter file filters alike whatever its line ends: LF, CR LF, a lone CR, a last line without
+// one, blank lines.
+TEST(ParserPhrase, FilterFileLineEnds) {
+  for (const std::string eol : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(eol == "\n" ? "LF" : eol == "\r" ? "CR" : "CR LF");
+    EXPECT_EQ(CParserCore::FilterLines("a" + eol + eol + "bc" + eol + "d"), "\r\na\r\nbc\r\nd\r\n");
+    CParserCore core;
+    Start(core);
+    ASSERT_TRUE(testutil::WriteFile("data/userfilterword.txt", G("记者") + eol + G("天气晴") + eol));
+    ASSERT_TRUE(core.fn_bInit("data", nullptr));
+    ASSERT_TRUE(core.fn_bAddContent(G("天气").c_str(), "a", true));
+    for (const auto& [ids, filtered] : std::vector<std::pair<std::vector<int>, bool>>{{{0, 1}, true}, {{0, 4}, false}}) {
+      _st_candicate_item item;
+      item.iGramNum = static_cast<int>(ids.size());
+      std::copy(ids.begin(), ids.end(), item.pWordListID);
+      item.nBeforeAV = 4;
+      item.nAfterAV = 6;
+      core.ComputWeight(item);
+      EXPECT_EQ(item.fWeight == 0, filtered) << ids[1];
+    }
+  }
+}
+
 }  // namespace

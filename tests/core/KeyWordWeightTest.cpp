@@ -170,6 +170,29 @@ TEST_F(KeyWordWeight, AuthorNearTheReporterMark) {
   EXPECT_STREQ(g.GetExtractElement(4), "");
 }
 
+// 摄 after a name marks its photographer, found from the name's first place in the text however
+// many persons come before; a person far from every mark is not an author.
+TEST_F(KeyWordWeight, AuthorByThePhotoMarkAfterManyPersons) {
+  std::vector<Tok> toks = {{G("开头的一句话"), "n", 0}};  // no person in the text's first 30 bytes
+  const std::vector<std::string> persons = {G("李四光"), G("赵国强"), G("钱学森"), G("孙中山"), G("周树人")};
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& person : persons) {
+      for (const Tok& t : {Tok{G("长长长长长长长长长长的句子"), "n", 0}, Tok{person, "nr", 24}, Tok{G("说"), "v", 2},
+                           Tok{G("。"), "wfs", 81}}) {
+        toks.push_back(t);
+      }
+    }
+  }
+  for (const Tok& t : {Tok{G("王小明"), "nr", 24}, Tok{G("摄"), "v", 2}, Tok{G("。"), "wfs", 81}}) toks.push_back(t);
+  CKeyWordFinder f(nullptr, nullptr, KWF_AUTHOR | KWF_PERSON);
+  Doc d(toks);
+  d.ScanInto(f);
+  f.GetKeyWordList(0, -1);
+  EXPECT_EQ(std::string(f.GetExtractElement(4)), G("王小明#"));
+  const std::string named = f.GetExtractElement(0);
+  for (const std::string& person : persons) EXPECT_NE(named.find(person + "#"), std::string::npos) << named;
+}
+
 TEST_F(KeyWordWeight, WeakDocumentsFallBackToAtMostFourEntries) {
   CKeyWordFinder f(nullptr, nullptr, 0);
   // Every word once, two bytes each: 2 / 3 x 1.2 x 0.8 = 0.64, so the second entry is below 1.0.

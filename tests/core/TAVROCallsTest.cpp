@@ -46,6 +46,35 @@ TEST_F(CoreCalls, WorkerCallsAnswerAsAProcessorDoes) {
   }
 }
 
+// A line of many sentences, short or far longer than the pieces a long line is processed in,
+// answers what its sentences answer one by one: words, tags and record offsets.
+TEST_F(CoreCalls, LongLinesAnswerAsTheirSentences) {
+  const std::string sentence = G("中国人民说北京大学的王小明很好。他说：我们明天去上海！");
+  const std::string one = TAVRO_ParagraphProcess(sentence.c_str(), 1);
+  int nOne = 0;
+  const result_t* pOne = TAVRO_ParagraphProcessA(sentence.c_str(), &nOne, true);
+  ASSERT_GT(nOne, 0);
+  const std::vector<result_t> oneRecords(pOne, pOne + nOne);
+  for (const size_t nCopies : {size_t{20}, size_t{6000}}) {  // about 1 KB and 320 KB, one line
+    SCOPED_TRACE(nCopies);
+    std::string line, expected;
+    std::vector<result_t> expectedRecords;
+    for (size_t k = 0; k < nCopies; ++k) {
+      for (result_t r : oneRecords) {
+        r.start += static_cast<int>(line.size());
+        expectedRecords.push_back(r);
+      }
+      line += sentence;
+      expected += one;
+    }
+    EXPECT_TRUE(std::string(TAVRO_ParagraphProcess(line.c_str(), 1)) == expected);
+    int nCount = 0;
+    const result_t* pRecords = TAVRO_ParagraphProcessA(line.c_str(), &nCount, true);
+    ASSERT_EQ(static_cast<size_t>(nCount), expectedRecords.size());
+    EXPECT_TRUE(Records(pRecords, nCount) == Records(expectedRecords.data(), nCount));
+  }
+}
+
 TEST_F(CoreCalls, CountThenCopyOnProcessorZero) {
   const std::string text = G("中国人民说北京大学");
   const int n = TAVRO_GetParagraphProcessAWordCount(text.c_str());

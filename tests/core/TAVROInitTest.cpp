@@ -319,19 +319,25 @@ TEST_F(CoreStart, SettingsOfConfigure) {
 TEST_F(CoreStart, LogOffWritesNoLines) {
   const std::string root = MakeDataDir("quiet", {{"Log", "OFF"}});
   fs::remove(root + "/Data/KeyBlackList.pdat");
+  // The log is on until a start reads the switch, as in a fresh process: the start still writes
+  // nothing, and nothing goes to the standard output.
+  ASSERT_TRUE(g_bLog);
+  testing::internal::CaptureStdout();
   ASSERT_EQ(1, Start(root));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(g_bLog);
   EXPECT_TRUE(m_vecErr.empty());
+  EXPECT_TRUE(m_vecLog.empty()) << m_vecLog[0];
   const size_t nLog = FileSize(LogFileName());
   TAVRO_ParagraphProcess(G("中国").c_str(), 1);
   EXPECT_EQ(nLog, FileSize(LogFileName()));
   TAVRO_Exit();
-  // The next start reads the switch again; its first line still follows the old setting.
+  // The next start reads the switch again, and its first line follows the new setting.
   ASSERT_EQ(1, Start(MakeDataDir("loud")));
   EXPECT_TRUE(g_bLog);
   ASSERT_FALSE(m_vecLog.empty());
   EXPECT_EQ("TAVRO_Init success!", m_vecLog.back());
-  EXPECT_EQ(m_vecLog.end(), std::find(m_vecLog.begin(), m_vecLog.end(), "TAVRO_Init started "));
+  EXPECT_NE(m_vecLog.end(), std::find(m_vecLog.begin(), m_vecLog.end(), "TAVRO_Init started "));
 }
 
 TEST_F(CoreStart, ShippedSettingsAreQuietAMissingKeyLogs) {

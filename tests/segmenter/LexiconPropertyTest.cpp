@@ -150,3 +150,22 @@ TEST(LexiconProperty, AutomatonExportImportsBackExactly) {
     ASSERT_EQ(Slurp("a.fsa"), Slurp("b.fsa")) << text;
   }
 }
+
+// A table that has become empty (every keyword deleted, an empty list imported over it) saves and
+// loads back empty: there is no first entry to write from.
+TEST(LexiconProperty, EmptyTablesSaveAndLoadBack) {
+  std::vector<POS_elem> none;
+  CPOS table;
+  table.Import(none, 0);
+  ASSERT_TRUE(table.Save("empty.pos"));
+  CPOS loaded;
+  ASSERT_TRUE(loaded.Load("empty.pos"));
+  int count = -1;
+  EXPECT_EQ(loaded.GetPOS(0, &count), nullptr);
+  EXPECT_EQ(count, 0);
+
+  CBigram pairs(false, 0);
+  ASSERT_TRUE(pairs.Save("empty.bigram"));
+  CBigram pairsLoaded(true, 0);
+  EXPECT_TRUE(pairsLoaded.Load("empty.bigram"));
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
+#include "base/ReadFile.h"
 #include "base/TableIO.h"
 #include "encoding/TableTranslator.h"
 
@@ -20,6 +22,11 @@ namespace {
 
 constexpr size_t kMaxTextBytes = 10000;
 constexpr int kDefaultBound = 2000;
+// A phrase in more than this share of the documents parsed together says nothing of their topics
+// (markers and bylines are also caught by where they stand, see CParserCore::IsBoilerplate); a
+// phrase must be found in two documents at least.
+constexpr double kMaxDocShare = 0.4;
+constexpr int kMinClusterDocs = 2;
 
 CParserCore theParserCore;
 CParserCore theSecondParserCore;
@@ -63,18 +70,20 @@ std::string Result() {
                             g_pCodeTranslator.get());
 }
 
-// The first bytes of a file (one more than a text may use, so that the cut sees a whole
-// character); false when it cannot be opened.
+// The first bytes of a regular file (one more than a text may use, so that the cut sees a whole
+// character); false when it cannot be opened or is not a regular file (a named pipe is refused
+// without waiting for a writer, a directory has no text).
 bool ReadHead(const std::string& sName, std::string& sContent) {
-  FILE* fp = std::fopen(sName.c_str(), "rb");
+  FILE* fp = OpenCallerFile(sName.c_str(), std::numeric_limits<size_t>::max());
   if (fp == nullptr) return false;
   sContent.assign(kMaxTextBytes + 4, '\0');
   const size_t n = std::fread(&sContent[0], 1, sContent.size(), fp);
+  const bool ok = std::ferror(fp) == 0;
   std::fclose(fp);
   sContent.resize(n);
   // The text ends at its first NUL, as a text handed to AGGL_AddContent does.
   sContent.resize(std::char_traits<char>::length(sContent.c_str()));
-  return true;
+  return ok;
 }
 
 }  // namespace
@@ -112,6 +121,9 @@ QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* /*sUnused*/, 
   theParserCore.SetCodeTranslator(g_pCodeTranslator.get());
   theSecondParserCore.SetCodeTranslator(g_pCodeTranslator.get());
   theParserCore.SetStoreDocContent(true);
+  theParserCore.SetDocShareBounds(kMaxDocShare, kMinClusterDocs);
+  // A cluster's sub-phrases describe it when two of its documents hold them.
+  theSecondParserCore.SetDocShareBounds(1, kMinClusterDocs);
   return true;
 }
 
