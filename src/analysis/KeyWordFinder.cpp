@@ -6,6 +6,7 @@
 #include <new>
 
 #include "analysis/KeyWordDict.h"
+#include "base/Log.h"
 #include "base/StrToken.h"
 #include "dict/PDAT.h"
 #include "lexicon/LexiconTables.h"
@@ -175,7 +176,7 @@ bool CKeyWordFinder::IsExist(std::vector<_tWordAV>& vecWord, std::vector<_tWordA
 bool CKeyWordFinder::Export(std::vector<_tWordAV>& vecList, const char* sFilename) {
   FILE* fp = sFilename != nullptr ? std::fopen(sFilename, "w") : nullptr;
   if (fp == nullptr) {
-    std::printf("Error open %s\n", sFilename != nullptr ? sFilename : "");
+    ReportError(std::string("Error open ") + (sFilename != nullptr ? sFilename : ""));
     return false;
   }
   auto NameOf = [this](int h) -> const char* {

@@ -200,12 +200,9 @@ bool CMainSystem::ScanFile(const char* sFilenameO, CKeyWordFinder* pFinder, bool
   size_t nBudget = kMaxCallerFileBytes;  // a file whose size reads 0 (/proc) is read this far
   while (ReadChunk(fp, std::min(kFileChunk, nBudget), sChunk)) {
     nBudget -= sChunk.size();
-    if (nProgress == 1) {
-      std::printf("Line %d\r", nChunks);
-      if (nChunks % 1000 == 0) std::printf("Line %d\r", nChunks);
-    }
+    // Progress of long files goes to the log, never to the caller's standard output.
+    if (nProgress != 0 && g_bLog && nChunks % 1000 == 0) WriteLog("Line " + std::to_string(nChunks));
     ++nChunks;
-    if (nProgress == 2) std::printf("Line %d\r", nChunks);
     Scan(sChunk.c_str(), pFinder, false, true, bHtmlTagRemove);
   }
   std::fclose(fp);

@@ -217,7 +217,6 @@ int CIDMaps::Import(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) 
   if (sFilename == nullptr) return 0;
   CTableWriter copy;
   if (!copy.Open((std::string(sFilename) + "_map_export.txt").c_str())) return 0;
-  int nLine = 0;
   std::string words[2];
   bool opened = false;
   const int added = ImportLines(sFilename, &opened, [&](const std::string& text) {
@@ -227,7 +226,6 @@ int CIDMaps::Import(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) 
     bool bracketed[2] = {false, false};
     if (!NextImportWord(line, &pos, words[0], &bracketed[0])) return 0;
     if (!NextImportWord(line, &pos, words[1], &bracketed[1])) words[1].clear();
-    if (++nLine % 100 == 0) std::printf("Line %d: %s->%s\n", nLine, words[0].c_str(), words[1].c_str());
     for (std::string& word : words) UnderscoreToBlank(word);
     copy.Printf("%s\t%s\n", ImportCopyForm(words[0]).c_str(), ImportCopyForm(words[1]).c_str());
     const int h1 = Lookup(pDictLeft, words[0], bracketed[0]);
@@ -280,11 +278,9 @@ int CIDMaps::ImportLines(const char* sFilename, bool* pOpened,
 }
 
 int CIDMaps::ImportOne2Mul(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDictRight) {
-  int nLine = 0;
   std::vector<std::string> fields;
   return ImportLines(sFilename, nullptr, [&](const std::string& line) {
     if (GetStrVector(line.c_str(), ", \t\r\n", fields) == 0) return 0;
-    if (++nLine % 100 == 0) std::printf("Line %d: %s\n", nLine, line.c_str());
     const int h1 = Lookup(pDictLeft, fields[0], false);
     int added = 0;
     for (size_t i = 1; i < fields.size(); ++i) {
@@ -296,11 +292,9 @@ int CIDMaps::ImportOne2Mul(const char* sFilename, CPDAT* pDictLeft, CPDAT* pDict
 }
 
 int CIDMaps::ImportSim(const char* sFilename, CPDAT* pDict) {
-  int nLine = 0;
   std::vector<std::string> fields;
   return ImportLines(sFilename, nullptr, [&](const std::string& line) {
     if (GetStrVector(line.c_str(), ", \t\r\n", fields) == 0) return 0;
-    if (++nLine % 100 == 0) std::printf("Line %d: %s\n", nLine, line.c_str());
     const int h1 = Lookup(pDict, fields[0], false);
     int added = 0;
     for (size_t i = 1; i < fields.size(); ++i) {
@@ -318,11 +312,9 @@ int CIDMaps::ImportSim(const char* sFilename, CPDAT* pDict) {
 }
 
 int CIDMaps::Import(const char* sFilename, CPDAT* pDict) {
-  int nLine = 0;
   std::vector<std::string> fields;
   return ImportLines(sFilename, nullptr, [&](const std::string& line) {
     if (GetStrVector(line.c_str(), "\t", fields) < 2) return 0;
-    if (nLine++ % 100 == 0) std::printf("%d\r", nLine - 1);
     const int h1 = Lookup(pDict, fields.back(), false);
     if (h1 < 0) return 0;
     int added = 0;

@@ -795,9 +795,6 @@ int CPDAT::Import(const char* sFilename, CPDAT* pCoreDict) {
     }
     if (pCoreDict != nullptr && pCoreDict->Find(word.c_str()) >= 0) continue;
     AddWord(word.c_str(), false);
-    if (m_nItemCount > 0 && m_nItemCount % 100 == 0) {
-      std::printf("%u\t%s Completed!\r", m_nItemCount, word.c_str());
-    }
   }
   std::fclose(in);
   if (std::fclose(side) != 0) WriteLog("Fail write file " + sidePath, nullptr, false);

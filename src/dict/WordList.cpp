@@ -183,7 +183,6 @@ int CWordList::Import(const char* sFilename, CPDAT* pCoreDict) {
   AddWordInit();
   std::string line;
   std::string word;
-  int nLine = 1;
   while (ReadImportLine(in, line, kImportLineMax)) {
     SkipUtf8Bom(line);
     size_t pos = 0;
@@ -191,7 +190,6 @@ int CWordList::Import(const char* sFilename, CPDAT* pCoreDict) {
     if (!NextImportWord(line, &pos, word, &bracketed) || word.empty()) continue;
     UnderscoreToBlank(word);
     copy.Printf("%s\n", ImportCopyForm(word).c_str());
-    if (++nLine % 100 == 0) std::printf("Line %d\r", nLine);
     int handle = m_pDict ? m_pDict->Find(word.c_str()) : -1;
     // The dictionary import keys a bracketed entry with its opening bracket.
     if (handle < 0 && bracketed && m_pDict) handle = m_pDict->Find(("[" + word).c_str());
@@ -271,7 +269,7 @@ int CWordList::Export(const char* sResultFilename, CPDAT* pCoreDict, const char*
   }
   CTableWriter out;
   if (!out.Open(sResultFilename) || !out.WriteBytes(text.data(), text.size()) || !out.Commit()) {
-    std::printf("Error open file %s.\n", sResultFilename ? sResultFilename : "");
+    ReportError(std::string("Error open file ") + (sResultFilename ? sResultFilename : ""));
     return 1;
   }
   return 0;
