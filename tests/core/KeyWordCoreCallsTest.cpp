@@ -45,7 +45,11 @@ TEST(KeyWordCoreCalls, PooledAnswersEqualTheProcessorsOwn) {
   EXPECT_STREQ(TAVRO_GetKeyWords("", 10, 1), "");
   EXPECT_STREQ(TAVRO_GetNewWords("", 10, 1), "null");
   ASSERT_TRUE(testutil::WriteFile("doc.txt", text));
+  // File calls report no progress on the caller's standard output.
+  testing::internal::CaptureStdout();
   EXPECT_EQ(std::string(TAVRO_GetFileKeyWords("doc.txt", 10, 0)), direct);
+  EXPECT_STRNE(TAVRO_GetFileNewWords("doc.txt", 10, 0), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(std::string(TAVRO_FileWordFreqStat("doc.txt", true)), freq);
   EXPECT_STREQ(TAVRO_FileWordFreqStat("missing.txt", true), "");
   EXPECT_STREQ(TAVRO_GetFileKeyWords("missing.txt", 10, 0), "");
