@@ -666,6 +666,31 @@ TEST_F(VorskLibrary, DirectoryScanTablesNameEveryFileAsTheUserKnowsIt) {
   EXPECT_NE(stat.find(":\t24\t" + G("个文件")), std::string::npos) << stat;
 }
 
+TEST_F(VorskLibrary, FileScansReadMembersWithUnsafeNamesUnderTheArchivesName) {
+  StartWithKeywords(0, false);
+  // Names that would leave the work folder (a climb out, an absolute path) are read all the same,
+  // under a safe name, and every record names the member by the archive the user gave.
+  const std::string file = fs::absolute("unsafe.tar").string();
+  ASSERT_TRUE(testutil::WriteFile(file, TarArchive({{"../up.txt", "经济报告一。\n"},
+                                                    {"/abs/deep.txt", "经济报告二。\n"},
+                                                    {"inner/a.txt", "经济报告三。\n"}})));
+  const std::string vk = fs::absolute("unsafe.vk").string();
+  ASSERT_GE(api_->ScanLine(file.c_str(), vk.c_str(), 0, 0, 0), 0);
+  std::set<std::string> hitNames;
+  std::istringstream units(testutil::Slurp(vk));
+  for (std::string line; std::getline(units, line);) {
+    if (line.empty()) continue;
+    const Json::Value record = ParseJson(line);
+    if (record["illegal"]["hit_count"].asInt() > 0) hitNames.insert(record["filename"].asString());
+  }
+  EXPECT_EQ(hitNames.size(), 3u);
+  for (const std::string& name : hitNames) {
+    EXPECT_EQ(name.rfind(file + "!/", 0), 0u) << name;
+    EXPECT_EQ(name.find("docextract-"), std::string::npos) << name;
+  }
+  EXPECT_EQ(hitNames.count(file + "!/inner/a.txt"), 1u);
+}
+
 TEST_F(VorskLibrary, DescrambledResultsMergeUnderTheirOwnNames) {
   StartWithKeywords(0, false);
   const fs::path in = fs::absolute("scrambled_in");
