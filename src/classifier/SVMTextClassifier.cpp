@@ -399,11 +399,12 @@ const char* CSVMTextClassifier::classification(const char* buffer) {
 }
 
 const char* CSVMTextClassifier::classification(const char* buffer, std::vector<od::_tClassValue>& vecClassValue) {
+  return int_to_classname(Predict(buffer, vecClassValue));
+}
+
+unsigned int CSVMTextClassifier::Predict(const char* buffer, std::vector<od::_tClassValue>& vecClassValue) {
   vecClassValue.clear();
-  if (model == nullptr) {
-    m_sBest.clear();
-    return m_sBest.c_str();
-  }
+  if (model == nullptr) return UINT_MAX;
   const int F = m_pVSM->GetFeatureSize();
   std::vector<float> values(static_cast<size_t>(F) + 1);
   m_pVSM->txt2VecFloat(buffer, values.data(), true);
@@ -412,30 +413,30 @@ const char* CSVMTextClassifier::classification(const char* buffer, std::vector<o
   for (int i = 0; i < F; ++i) nodes[i] = {i + 1, static_cast<double>(values[i])};
   nodes[F] = {-1, 0};
   const double id = od::svm_predict(model, nodes.data(), vecClassValue);
-  return int_to_classname(id < 0 ? UINT_MAX : static_cast<unsigned int>(id));
+  return id < 0 ? UINT_MAX : static_cast<unsigned int>(id);
 }
 
 const char* CSVMTextClassifier::classificationEx(const char* buffer) {
   // The ranked answer has a buffer of its own: the best class answered last stays as it is.
-  std::string sBest;
-  sBest.swap(m_sBest);
   std::vector<od::_tClassValue> ranked;
-  classification(buffer, ranked);
+  Predict(buffer, ranked);
   m_sResult.clear();
   for (const od::_tClassValue& entry : ranked) {
-    m_sResult += int_to_classname(static_cast<unsigned int>(entry.class_id));
+    m_sResult += ClassName(static_cast<unsigned int>(entry.class_id));
     char weight[64];
     std::snprintf(weight, sizeof weight, "/%.2f##", entry.weight);
     m_sResult += weight;
   }
-  m_sBest.swap(sBest);
   return m_sResult.c_str();
 }
 
+std::string CSVMTextClassifier::ClassName(unsigned int nClassID) const {
+  return m_pClassName && nClassID <= static_cast<unsigned int>(INT_MAX) ? m_pClassName->GetWord(static_cast<int>(nClassID))
+                                                                        : "";
+}
+
 const char* CSVMTextClassifier::int_to_classname(unsigned int nClassID) {
-  m_sBest = m_pClassName && nClassID <= static_cast<unsigned int>(INT_MAX)
-                ? m_pClassName->GetWord(static_cast<int>(nClassID))
-                : "";
+  m_sBest = ClassName(nClassID);
   return m_sBest.c_str();
 }
 

@@ -67,6 +67,8 @@ class CSVMTextClassifier {
   bool save_features();
   bool export_features(const char* sFilename);
   const char* int_to_classname(unsigned int nClassID);
+  // The class name of an id, or "" for none.
+  std::string ClassName(unsigned int nClassID) const;
 
   // The training parameters: C-SVC with a linear kernel, C 1, eps 0.001, 100 MB of kernel cache,
   // shrinking, no probability estimates. The training vectors have unit length (see preprocessor).
@@ -88,6 +90,8 @@ class CSVMTextClassifier {
   bool HasModel() const { return model != nullptr; }
 
  private:
+  // The best class id of a GBK text (UINT_MAX without a model), every voted class in vecClassValue.
+  unsigned int Predict(const char* buffer, std::vector<od::_tClassValue>& vecClassValue);
   bool save_classes_checked();
   void DropModel();
   // Trains `model` from the problem (its node lists are taken over) with dense support vectors, as

@@ -73,15 +73,13 @@ std::string BaseName(const std::string& sPath) {
 
 
 // The name a member is reported under: its container's name, "!/" and the member's path in the
-// container as the extractor names it (or, for a record without that name, as read from its
-// work path).
+// container as the extractor names it (the extractor gives every member that name).
 std::string MemberName(const std::string& sContainer, const _tFileInfo& parent, const _tFileInfo& child) {
   const std::string sPrefix = parent.display_name + "!/";
-  if (!parent.display_name.empty() && child.display_name.size() > sPrefix.size() &&
-      child.display_name.compare(0, sPrefix.size(), sPrefix) == 0) {
+  if (child.display_name.compare(0, sPrefix.size(), sPrefix) == 0) {
     return sContainer + "!/" + child.display_name.substr(sPrefix.size());
   }
-  return MemberDisplayName(sContainer, child.filename);
+  return sContainer + "!/" + child.display_name;
 }
 
 }  // namespace

@@ -137,28 +137,6 @@ bool IsStreamedTextFile(const std::string& sFile, uint64_t* pSize) {
   return static_cast<uint64_t>(st.st_size) >= kStreamFrom;
 }
 
-std::string MemberDisplayName(const std::string& sContainer, const std::string& sMember) {
-  const std::string sPrefix = sContainer + "!/";
-  if (sMember.compare(0, sPrefix.size(), sPrefix) == 0) return sMember;
-  // A member below the extractor's work folder ".../docextract-<tag>-XXXXXX/...": its path there,
-  // without the attachment folder "<name>.eml.attach/" a mail's members are written to.
-  std::string sPath;
-  const size_t nWork = sMember.rfind("/docextract-");
-  if (nWork != std::string::npos) {
-    const size_t nSlash = sMember.find('/', nWork + 1);
-    sPath = nSlash == std::string::npos ? std::string() : sMember.substr(nSlash + 1);
-    const size_t nFirst = sPath.find('/');
-    if (nFirst != std::string::npos && nFirst >= 11 && sPath.compare(nFirst - 11, 11, ".eml.attach") == 0) {
-      sPath.erase(0, nFirst + 1);
-    }
-  }
-  if (sPath.empty()) {
-    const size_t nSlash = sMember.rfind('/');
-    sPath = nSlash == std::string::npos ? sMember : sMember.substr(nSlash + 1);
-  }
-  return sPrefix + sPath;
-}
-
 // ---- the scan in pieces ----
 
 // Scans a text handed in parts (each starting on a character) into one record: every

@@ -50,8 +50,3 @@ class CGbkPieces {
 // the extractor should hold whole.
 bool IsStreamedTextFile(const std::string& sFile, uint64_t* pSize = nullptr);
 
-// The name of an embedded item as the user knows it: the container's name, "!/", and the member's
-// path inside it ("arc.zip!/inner/a.txt", "mail.eml!/report.docx"). Names the extractor already
-// gives in that form are kept; a name below the extractor's work folder is rebuilt from its path
-// there. All names are the extractor's (UTF-8).
-std::string MemberDisplayName(const std::string& sContainer, const std::string& sMember);
