@@ -17,6 +17,7 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
+#include "base/StagedFiles.h"
 #include "core/TAVRO.h"
 #include "core/UserDict.h"
 #include "dict/PDAT.h"
@@ -102,33 +103,22 @@ bool IsCorePunctuation(const std::string& sWord) {
   return tag >= TAG_PUNCT_FULL_STOP && tag <= TAG_PUNCT_CLOSE;
 }
 
-// Saves the new tables beside their targets, then renames them over the targets. False (targets
-// untouched, temporary files removed) when a save fails; the failing target's path in sFailed.
+// Saves the new tables beside their targets, then replaces the targets together. False (every
+// target as it was, staged files removed) when a save or a rename fails; the failing target's path
+// in sFailed.
 template <typename Save>
 bool SaveTogether(const std::vector<std::string>& vecTargets, Save save, std::string& sFailed) {
-  std::vector<std::string> vecWritten;
-  auto removeWritten = [&vecWritten] {
-    for (const std::string& s : vecWritten) std::remove(s.c_str());
-  };
+  CStagedFiles files;
   for (size_t k = 0; k < vecTargets.size(); ++k) {
-    const std::string sTemp = vecTargets[k] + ".new";
-    if (!save(k, sTemp)) {
+    if (!save(k, files.Stage(vecTargets[k]))) {
       sFailed = vecTargets[k];
-      std::remove(sTemp.c_str());
-      removeWritten();
-      return false;
-    }
-    vecWritten.push_back(sTemp);
-  }
-  for (size_t k = 0; k < vecTargets.size(); ++k) {
-    if (std::rename(vecWritten[k].c_str(), vecTargets[k].c_str()) != 0) {
-      sFailed = vecTargets[k];
-      vecWritten.erase(vecWritten.begin(), vecWritten.begin() + static_cast<long>(k));
-      removeWritten();
       return false;
     }
   }
-  return true;
+  if (files.Commit()) return true;
+  const int nFailed = files.FailedIndex();
+  sFailed = nFailed >= 0 ? vecTargets[static_cast<size_t>(nFailed)] : vecTargets.front();
+  return false;
 }
 
 }  // namespace

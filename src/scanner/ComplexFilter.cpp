@@ -5,7 +5,7 @@
 
 #include "base/Globals.h"
 #include "base/Log.h"
-#include "StagedFiles.h"
+#include "base/StagedFiles.h"
 #include "base/TableIO.h"
 #include "dict/WordList.h"
 

@@ -9,7 +9,7 @@
 #include "base/Globals.h"
 #include "dict/IDMaps.h"
 #include "base/Log.h"
-#include "StagedFiles.h"
+#include "base/StagedFiles.h"
 #include "base/TableIO.h"
 #include "text/TextNormalize.h"
 

@@ -10,7 +10,7 @@
 #include "text/LineCut.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
-#include "StagedFiles.h"
+#include "base/StagedFiles.h"
 #include "base/TableIO.h"
 
 CStrTran::CStrTran(const char* sDataPath, const char* sSrcName, const char* sDsnName, const char* sDelimiter)

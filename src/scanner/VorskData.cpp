@@ -16,7 +16,7 @@
 #include "base/Log.h"
 #include "base/PathUtil.h"
 #include "Pinyin.h"
-#include "StagedFiles.h"
+#include "base/StagedFiles.h"
 #include "base/DataDirs.h"
 #include "base/TableIO.h"
 

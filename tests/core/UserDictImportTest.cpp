@@ -143,8 +143,9 @@ TEST_F(DictImport, FieldWordsAreUsedAtOnceAndSurviveARestart) {
   EXPECT_NE(std::string::npos, seg.find("航海家/n")) << seg;
   // (The English path writes a bracketed field phrase with its tag and no slash.)
   EXPECT_NE(std::string::npos, seg.find("[Star Trek]nz")) << seg;
-  for (const char* s : {"FieldDict.pdat.new", "FieldDict.pos.new", "FieldDict.wordlist.new"}) {
-    EXPECT_FALSE(fs::exists(Data(s))) << s;
+  // No staged table stays behind.
+  for (const auto& entry : fs::directory_iterator(Data(""))) {
+    EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
   }
   Restart();
   EXPECT_EQ(seg, Seg("他说星际联盟的航海家和Star Trek"));

@@ -4,6 +4,7 @@
 // tables) into the start folder's Data/, never into the shared directory. A write that fails
 // answers failure and names the path and the reason.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -172,7 +173,8 @@ TEST_F(StartFolder, AFailedWriteAnswersFailureWithThePath) {
   libtest::Client<AmonelApi> amonel;
   ASSERT_TRUE(amonel.Open("Amonel"));
   ASSERT_EQ(amonel->Init(Start().c_str(), 1, nullptr), 1) << amonel->GetLastErrMsg();
-  const fs::path blocked = m_start / "Data" / "FieldDict.pdat.new";
+  // The staged table's name (the library runs in this process).
+  const fs::path blocked = m_start / "Data" / ("FieldDict.pdat." + std::to_string(getpid()) + ".new");
   fs::create_directories(blocked);
   ASSERT_TRUE(testutil::WriteFile("lexicon.txt", "棒极了 3\n"));
   EXPECT_EQ(amonel->ImportUserDict("lexicon.txt", 1), 0);

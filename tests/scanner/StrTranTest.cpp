@@ -7,7 +7,7 @@
 
 #include "base/Globals.h"
 #include "ScannerTestUtil.h"
-#include "StagedFiles.h"
+#include "base/StagedFiles.h"
 
 using scannertest::TempDir;
 using testutil::G;

@@ -1,4 +1,4 @@
-#include "StagedFiles.h"
+#include "base/StagedFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +6,10 @@
 #include <cstdio>
 
 #include "base/TableIO.h"
+
+int CStagedFiles::Rename(const std::string& sFrom, const std::string& sTo) const {
+  return m_fnRename ? m_fnRename(sFrom.c_str(), sTo.c_str()) : std::rename(sFrom.c_str(), sTo.c_str());
+}
 
 CStagedFiles::~CStagedFiles() {
   if (!m_bDone) Abort();
@@ -58,7 +62,7 @@ bool CStagedFiles::Commit() {
     }
   };
   for (size_t i = 0; i < m_vecItems.size(); ++i) {
-    if (std::rename(m_vecItems[i].staged.c_str(), m_vecItems[i].target.c_str()) == 0) continue;
+    if (Rename(m_vecItems[i].staged, m_vecItems[i].target) == 0) continue;
     const std::string failed = m_vecItems[i].target;
     m_nFailed = static_cast<int>(i);
     for (size_t k = 0; k < i; ++k) {

@@ -4,12 +4,19 @@
 // wholly old or wholly new, and a set that is abandoned leaves no staging file behind.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 class CStagedFiles {
  public:
+  // How a file is renamed over another: std::rename's shape and answer (0 for success).
+  using RenameFn = std::function<int(const char* sFrom, const char* sTo)>;
+
   CStagedFiles() = default;
+  // Renames through fnRename instead of std::rename (tests make a chosen rename fail with it).
+  explicit CStagedFiles(RenameFn fnRename) : m_fnRename(std::move(fnRename)) {}
   CStagedFiles(const CStagedFiles&) = delete;
   CStagedFiles& operator=(const CStagedFiles&) = delete;
   // Removes the staged files unless Commit succeeded.
@@ -30,6 +37,9 @@ class CStagedFiles {
     std::string target;
     std::string staged;
   };
+  int Rename(const std::string& sFrom, const std::string& sTo) const;
+
+  RenameFn m_fnRename;
   std::vector<item> m_vecItems;
   bool m_bDone = false;
   int m_nFailed = -1;
