@@ -7,6 +7,7 @@
 
 #include "ParserCore.h"
 #include "dict/WordList.h"
+#include "base/XmlEscape.h"
 #include "encoding/TableTranslator.h"
 
 const char* ClusterResultEncoding(const CCodeTran* pCodeTran) {
@@ -16,24 +17,6 @@ const char* ClusterResultEncoding(const CCodeTran* pCodeTran) {
     case 3: return "GB18030";
     default: return "utf-8";
   }
-}
-
-std::string EscapeXmlText(const std::string& sText) {
-  std::string out;
-  out.reserve(sText.size());
-  for (const char c : sText) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
-      out += c;
-    }
-  }
-  return out;
 }
 
 bool GbkContains(const std::string& sHay, const std::string& sNeedle) {
@@ -101,10 +84,10 @@ std::string ClusterText(const ClusterView& view, int nDocParameter, const CCodeT
   std::string converted;
   const std::string feature = pCodeTran != nullptr ? pCodeTran->GBKToCode(view.sFeature.c_str(), converted)
                                                    : view.sFeature;
-  std::string text = "\n\t<feature>" + EscapeXmlText(feature) + "</feature>";
+  std::string text = "\n\t<feature>" + XmlEscape(feature) + "</feature>";
   text += "\n\t<docs num=\"" + std::to_string(nDocs) + "\">";
   for (int d = 0; d < nDocs; ++d) {
-    text += "\n\t\t<doc>" + EscapeXmlText(view.docs[static_cast<size_t>(d)].sSignature) + "</doc>";
+    text += "\n\t\t<doc>" + XmlEscape(view.docs[static_cast<size_t>(d)].sSignature) + "</doc>";
   }
   text += "\n\t</docs>";
   return text;

@@ -11,10 +11,6 @@ class CParserCore;
 // translator, GBK without).
 const char* ClusterResultEncoding(const CCodeTran* pCodeTran);
 
-// Text made safe for XML character data: "&", "<" and ">" escaped, control bytes other than tab,
-// line feed and carriage return dropped.
-std::string EscapeXmlText(const std::string& sText);
-
 // Whether the GBK text sHay holds sNeedle starting on a character boundary.
 bool GbkContains(const std::string& sHay, const std::string& sNeedle);
 

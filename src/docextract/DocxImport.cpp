@@ -197,12 +197,12 @@ int CDocxParser::ImportTextAs(const std::string& sFile, const std::string& sOutF
     // Texts are written as element text: a line of the file never becomes markup.
     if (para.level >= 1 && para.level <= 3) {
       snprintf(sBuf, sizeof(sBuf), "<h%d   name=\"%08X\" ><a name=\"%08X\"></a>", para.level, para.id, para.id);
-      m_sHtmlText += sBuf + XmlValue(para.text);
+      m_sHtmlText += sBuf + XmlEscape(para.text);
       snprintf(sBuf, sizeof(sBuf), "</h%d>\r\n", para.level);
       m_sHtmlText += sBuf;
     } else {
       snprintf(sBuf, sizeof(sBuf), "<p   name=\"%08X\" ><a name=\"%08X\"></a>", para.id, para.id);
-      m_sHtmlText += sBuf + XmlValue(para.text) + "</p>\r\n";
+      m_sHtmlText += sBuf + XmlEscape(para.text) + "</p>\r\n";
     }
   }
   m_sHtmlText += "</body>\r\n</html>\r\n";

@@ -75,7 +75,7 @@ void CDocxParser::paraOutput(const _tParagraph& para, std::string& sResult) cons
   snprintf(sBuf, sizeof(sBuf), "<para>\r\n<page_num>%d</page_num>\r\n<paraId>%08X%s</paraId>\r\n<font>", para.page_num,
            para.id, sSuffix);
   sResult += sBuf;
-  sResult += XmlValue(para.font);
+  sResult += XmlEscape(para.font);
   snprintf(sBuf, sizeof(sBuf),
            "</font>\r\n<fontSize>%d</fontSize>\r\n<line_space>%d</line_space>\r\n<numPtr>%d</numPtr>\r\n<level>%d</level>"
            "\r\n<text>",
@@ -139,8 +139,8 @@ void CDocxParser::figureOutput(std::string& sResult) const {
     if (figure.caption_index < m_vecParagraph.size()) paraOutput(m_vecParagraph[figure.caption_index], sResult);
     sResult += "</figureCaption>\r\n";
     sResult += Format("<paraIndex>%lld</paraIndex>\r\n", static_cast<long long>(static_cast<int>(figure.para_index)));
-    sResult += "<figureFile>" + XmlValue(figure.figure_file) + "</figureFile>\r\n";
-    sResult += "<figureID>" + XmlValue(figure.figure_id) + "</figureID>\r\n</figure>\r\n";
+    sResult += "<figureFile>" + XmlEscape(figure.figure_file) + "</figureFile>\r\n";
+    sResult += "<figureID>" + XmlEscape(figure.figure_id) + "</figureID>\r\n</figure>\r\n";
   }
   sResult += "</Figures>\r\n";
 }
@@ -205,10 +205,10 @@ const char* CDocxParser::GetXMLData() {
   std::string& s = m_sResult;
   s = kDeclaration;
   s += "<Docx>\r\n";
-  s += "<docxPath>" + XmlValue(ToUtf8Name(m_sPath)) + "</docxPath>\r\n";
-  s += "<docxFile>" + XmlValue(ToUtf8Name(m_sFilename)) + "</docxFile>\r\n";
-  s += "<format>" + XmlValue(m_sDocFormatExt) + "</format>\r\n";
-  s += "<url_prefix>" + XmlValue(m_sURLPrefix) + "</url_prefix>\r\n";
+  s += "<docxPath>" + XmlEscape(ToUtf8Name(m_sPath)) + "</docxPath>\r\n";
+  s += "<docxFile>" + XmlEscape(ToUtf8Name(m_sFilename)) + "</docxFile>\r\n";
+  s += "<format>" + XmlEscape(m_sDocFormatExt) + "</format>\r\n";
+  s += "<url_prefix>" + XmlEscape(m_sURLPrefix) + "</url_prefix>\r\n";
   s += Format("<pages_count>%lld</pages_count>\r\n", static_cast<long long>(m_vecPageParaID.size()));
   s += "<pages_paraID>";
   char sBuf[32];

@@ -40,25 +40,7 @@ std::string XmlText(const std::string& sText) {
       out += "&gt;";
     } else if (c == '&' && !IsReference(sText, i)) {
       out += "&amp;";
-    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      out += ' ';  // no XML 1.0 document may hold other control characters
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string XmlValue(const std::string& sValue) {
-  std::string out;
-  for (char c : sValue) {
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+    } else if (IsXmlForbiddenByte(static_cast<unsigned char>(c))) {
       out += ' ';
     } else {
       out += c;

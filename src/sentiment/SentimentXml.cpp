@@ -12,6 +12,7 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
+#include "base/XmlEscape.h"
 #include "core/TAVRO.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::string XmlText(const std::string& s) {
   std::string out = s;
   for (char& c : out) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F) c = ' ';
+    if (IsXmlForbiddenByte(u) || u == 0x7F) c = ' ';
   }
   return out;
 }

@@ -232,8 +232,7 @@ TEST(ParserCluster, LongCorpusIsParsedWhileAdding) {
   EXPECT_FALSE(e.core.fn_bDoParser());
 }
 
-TEST(ClusterResult, EscapingAndSubstrings) {
-  EXPECT_EQ(EscapeXmlText("a<b&c]]>\x01\t\r\nz"), "a&lt;b&amp;c]]&gt;\t\r\nz");
+TEST(ClusterResult, Substrings) {
   EXPECT_TRUE(GbkContains(G("天气预报"), G("预报")));
   EXPECT_FALSE(GbkContains(G("天气预报"), G("报天")));
   // 0xC6F8 0xD4A4: the bytes F8 D4 straddle two characters and must not match.
