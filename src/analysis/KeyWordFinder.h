@@ -140,6 +140,12 @@ class CKeyWordFinder {
   // Keeps the text, checks the position limit and enters the mark: the mark's handle, -1 on
   // failure, kLimitReached at the limit.
   int BeginText(const char* sLine, size_t nLen);
+  // The sentence loop of both scans over the text's nCount words (records, or with result null the
+  // English parser's terms): positions, sentences and what each occurrence records.
+  void ScanSentences(const char* sLine, size_t nLen, int nCount, result_t* result, int nEnd);
+  // A closing quote or bracket (at position idx) that follows only marks since the last sentence
+  // ended joins that sentence.
+  void AttachClosingMark(_tSentenceInfo& sent, int idx, int nEnd, const char* sWord, size_t nRecEnd, size_t& nSentStart);
   void StoreTail(_tSentenceInfo& sent, const char* sLine, size_t nLen, size_t nSentStart, bool bEndsWithMark);
   // Ends the current sentence at position idx (its text up to nRecEnd), stored when longer than
   // nMinLength bytes; the next one starts after it.

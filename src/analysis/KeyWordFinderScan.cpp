@@ -236,6 +236,63 @@ void CKeyWordFinder::LinkNeighbours(const char* sLine, int nCount, result_t* res
   }
 }
 
+void CKeyWordFinder::AttachClosingMark(_tSentenceInfo& sent, int idx, int nEnd, const char* sWord, size_t nRecEnd,
+                                       size_t& nSentStart) {
+  if (m_vecSentInfo.empty()) return;
+  for (int p = sent.start_pos; p < idx; ++p) {
+    if (m_vecWordIDList[static_cast<size_t>(p)] != nEnd) return;
+  }
+  _tSentenceInfo& last = m_vecSentInfo.back();
+  last.end_pos = idx;
+  last.line += sWord;
+  last.length = static_cast<int>(last.line.size());
+  sent.start_pos = idx + 1;
+  nSentStart = nRecEnd;
+}
+
+void CKeyWordFinder::ScanSentences(const char* sLine, size_t nLen, int nCount, result_t* result, int nEnd) {
+  // Word records of the Chinese path, or (result null) the English parser's terms.
+  const bool bRecords = result != nullptr;
+  auto termAt = [this, result, bRecords](int i) -> const result_t& {
+    return bRecords ? result[i] : m_pEnglishParser->m_vecResult[static_cast<size_t>(i)];
+  };
+  int prev = nEnd;
+  _tSentenceInfo sent;
+  // Positions run on over the texts of a document, so each text's first sentence starts at the
+  // first position of that text.
+  sent.start_pos = static_cast<int>(m_vecWordIDList.size());
+  size_t nSentStart = 0;
+  char sWord[kMaxWordBytes + 2];
+  for (int i = 0; i < nCount; ++i) {
+    int cur = -1;
+    GetWord(sLine, nCount, result, i, bRecords ? sWord : nullptr, cur);
+    if (cur < 0) continue;
+    const result_t& term = termAt(i);
+    size_t nStart = 0;
+    size_t nBytes = 0;
+    RecordSpan(term, nLen, nStart, nBytes);
+    const size_t nRecEnd = nStart + nBytes;
+    // Marks in a row stand as one; the record scan keeps a mark 10 bytes or more past the
+    // sentence's start.
+    if (prev == nEnd && cur == nEnd && (!bRecords || nRecEnd < nSentStart + 10)) {
+      if (nRecEnd > nSentStart) nSentStart = nRecEnd;
+      continue;
+    }
+    m_vecWordIDList.push_back(cur);
+    const int idx = static_cast<int>(m_vecWordIDList.size()) - 1;
+    const int nTag = static_cast<unsigned char>(term.iPOS);
+    // A closing quote or bracket right after a sentence end belongs to that sentence.
+    if (bRecords && nTag == TAG_PUNCT_CLOSE) AttachClosingMark(sent, idx, nEnd, sWord, nRecEnd, nSentStart);
+    // A line end closes a sentence; among terms only where it stands as the mark.
+    const bool bLineEnd = nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n') && (bRecords || cur == nEnd);
+    if (bLineEnd || IsSentenceEndTag(nTag))
+      CloseSentence(sent, sLine, idx, nSentStart, nRecEnd, bRecords ? 6 : (cur != nEnd ? 1 : INT_MAX));
+    RecordPosition(sLine, nCount, result, i, idx, prev, cur);
+    prev = cur;
+  }
+  StoreTail(sent, sLine, nLen, nSentStart, prev == nEnd);
+}
+
 size_t CKeyWordFinder::Scan(const char* sLine, int nCount, result_t* result) {
   m_bEnglishText = false;
   const size_t nLen = sLine != nullptr ? std::strlen(sLine) : 0;
@@ -246,47 +303,7 @@ size_t CKeyWordFinder::Scan(const char* sLine, int nCount, result_t* result) {
   const int nEnd = BeginText(sLine, nLen);
   if (nEnd == kLimitReached) return static_cast<size_t>(-1);
   if (nEnd < 0) return 0;
-  int prev = nEnd;
-  _tSentenceInfo sent;
-  // Positions run on over the texts of a document, so each text's first sentence starts at the
-  // first position of that text.
-  sent.start_pos = static_cast<int>(m_vecWordIDList.size());
-  size_t nSentStart = 0;
-  char sWord[kMaxWordBytes + 2];
-  for (int i = 0; i < nCount; ++i) {
-    int cur = -1;
-    GetWord(sLine, nCount, result, i, sWord, cur);
-    if (cur < 0) continue;
-    size_t nStart = 0;
-    size_t nBytes = 0;
-    RecordSpan(result[i], nLen, nStart, nBytes);
-    const size_t nRecEnd = nStart + nBytes;
-    if (prev == nEnd && cur == nEnd && nRecEnd < nSentStart + 10) {
-      if (nRecEnd > nSentStart) nSentStart = nRecEnd;
-      continue;
-    }
-    m_vecWordIDList.push_back(cur);
-    const int idx = static_cast<int>(m_vecWordIDList.size()) - 1;
-    const int nTag = static_cast<unsigned char>(result[i].iPOS);
-    // A closing quote or bracket right after a sentence end belongs to that sentence.
-    if (nTag == TAG_PUNCT_CLOSE && !m_vecSentInfo.empty()) {
-      bool bOnlyMarks = true;
-      for (int p = sent.start_pos; p < idx && bOnlyMarks; ++p) bOnlyMarks = m_vecWordIDList[static_cast<size_t>(p)] == nEnd;
-      if (bOnlyMarks) {
-        _tSentenceInfo& last = m_vecSentInfo.back();
-        last.end_pos = idx;
-        last.line += sWord;
-        last.length = static_cast<int>(last.line.size());
-        sent.start_pos = idx + 1;
-        nSentStart = nRecEnd;
-      }
-    }
-    if ((nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n')) || IsSentenceEndTag(nTag))
-      CloseSentence(sent, sLine, idx, nSentStart, nRecEnd, 6);
-    RecordPosition(sLine, nCount, result, i, idx, prev, cur);
-    prev = cur;
-  }
-  StoreTail(sent, sLine, nLen, nSentStart, prev == nEnd);
+  ScanSentences(sLine, nLen, nCount, result, nEnd);
   if ((m_nFuncRequired & KWF_SENTIMENT) && m_pPellanData != nullptr && !m_vecWordIDList.empty()) {
     const int old = m_pPellanData->sentiment_score;
     int s = static_cast<int>(std::trunc(old * 200.0 / static_cast<double>(m_vecWordIDList.size())));
@@ -313,33 +330,7 @@ size_t CKeyWordFinder::Scan(const char* sLine, CEnglish* pEnglishParser) {
   const int nEnd = BeginText(sLine, nLen);
   if (nEnd == kLimitReached) return static_cast<size_t>(-1);
   if (nEnd < 0) return 0;
-  const std::vector<english_term_result>& terms = pEnglishParser->m_vecResult;
-  const int nCount = static_cast<int>(terms.size());
-  int prev = nEnd;
-  _tSentenceInfo sent;
-  sent.start_pos = static_cast<int>(m_vecWordIDList.size());
-  size_t nSentStart = 0;
-  for (int i = 0; i < nCount; ++i) {
-    int cur = -1;
-    GetWord(sLine, nCount, nullptr, i, nullptr, cur);
-    if (cur < 0) continue;
-    size_t nStart = 0;
-    size_t nBytes = 0;
-    RecordSpan(terms[static_cast<size_t>(i)], nLen, nStart, nBytes);
-    const size_t nRecEnd = nStart + nBytes;
-    if (prev == nEnd && cur == nEnd) {
-      if (nRecEnd > nSentStart) nSentStart = nRecEnd;
-      continue;
-    }
-    m_vecWordIDList.push_back(cur);
-    const int idx = static_cast<int>(m_vecWordIDList.size()) - 1;
-    const int nTag = static_cast<unsigned char>(terms[static_cast<size_t>(i)].iPOS);
-    if ((cur == nEnd && nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n')) || IsSentenceEndTag(nTag))
-      CloseSentence(sent, sLine, idx, nSentStart, nRecEnd, cur != nEnd ? 1 : INT_MAX);
-    RecordPosition(sLine, nCount, nullptr, i, idx, prev, cur);
-    prev = cur;
-  }
-  StoreTail(sent, sLine, nLen, nSentStart, prev == nEnd);
+  ScanSentences(sLine, nLen, static_cast<int>(pEnglishParser->m_vecResult.size()), nullptr, nEnd);
   if (m_pPellanData != nullptr && !m_vecWordIDList.empty())
     m_pPellanData->sentiment_score = static_cast<int>(
         std::trunc(m_pPellanData->sentiment_score * 200.0 / static_cast<double>(m_vecWordIDList.size())));
