@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include <json/reader.h>
-#include <json/writer.h>
 
 #include "base/Globals.h"
 #include "base/Log.h"
@@ -73,11 +72,6 @@ void ReadStrings(const Json::Value& v, CTextList& out) {
   for (const Json::Value& item : v) {
     if (item.isString()) out.push_back(item.asString());
   }
-}
-
-void WriteStrings(const CTextList& vec, Json::Value& out) {
-  out = Json::Value(Json::arrayValue);
-  for (std::string_view s : vec) out.append(Json::Value(s.data(), s.data() + s.size()));
 }
 
 // The writer of the JSON line, byte for byte as jsoncpp's compact writer with raw UTF-8 writes it
@@ -483,23 +477,6 @@ const char* _tScanResultBasic::GetClassStr(std::string& out) const {
   return out.c_str();
 }
 
-void _tScanResultBasic::WriteJson(Json::Value& root) const {
-  root = Json::Value(Json::objectValue);
-  root["scan_val"] = scan_val;
-  root["hit_count"] = hit_count;
-  if (!vecClass.empty()) {
-    Json::Value& classes = root["classes"];
-    classes = Json::Value(Json::arrayValue);
-    for (const _stTermFreq& entry : vecClass) {
-      Json::Value item(Json::objectValue);
-      item["word"] = entry.word;
-      item["freq"] = entry.freq;
-      classes.append(item);
-    }
-  }
-  if (!vecKey.empty()) WriteStrings(vecKey, root["keys"]);
-}
-
 void _tScanResultBasic::ReadJson(const Json::Value& root) {
   reset();
   if (!root.isObject()) return;
@@ -580,23 +557,6 @@ bool _tScanResult::operator<(const _tScanResult& other) const {
   return illegal.scan_val > other.illegal.scan_val;
 }
 
-void _tScanResult::WriteJson(Json::Value& root) {
-  score = illegal.scan_val + 2 * legal.scan_val;
-  root = Json::Value(Json::objectValue);
-  legal.WriteJson(root["legal"]);
-  illegal.WriteJson(root["illegal"]);
-  if (vecRule.empty()) {
-    root["Rules"] = Json::Value(Json::nullValue);
-  } else {
-    WriteStrings(vecRule, root["Rules"]);
-  }
-  if (!vecDetail.empty()) WriteStrings(vecDetail, root["Details"]);
-  root["org_file"] = org_file;
-  root["filename"] = filename;
-  root["line_id"] = line_id;
-  root["score"] = score;
-}
-
 const char* _tScanResult::WriteJson(std::string& out, bool bDoubleByte) {
   score = illegal.scan_val + 2 * legal.scan_val;
   out.clear();
@@ -656,12 +616,4 @@ void _tScanResult::ReadJson(const Json::Value& root) {
   filename = MemberString(root, "filename");
   line_id = MemberInt(root, "line_id");
   score = MemberDouble(root, "score");
-}
-
-std::string ScanResultJsonLine(const Json::Value& root) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  builder["precision"] = 17;
-  return Json::writeString(builder, root) + "\n";
 }

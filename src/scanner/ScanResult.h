@@ -32,7 +32,6 @@ struct _tScanResultBasic {
   // "A/2#B/1#C/3": every entry as word, "/", count; entries joined by "#". An entry with an empty
   // word adds nothing. Answers out's text.
   const char* GetClassStr(std::string& out) const;
-  void WriteJson(Json::Value& root) const;
   void ReadJson(const Json::Value& root);
 };
 
@@ -71,13 +70,9 @@ struct _tScanResult {
   // compact writer gives); answers its text. With bDoubleByte the line is JSON for readers of GBK
   // text: a trail byte 0x5C is not escaped, and a byte that starts no whole character becomes '?'.
   const char* WriteJson(std::string& out, bool bDoubleByte = false);
-  void WriteJson(Json::Value& root);
   // Fills a fresh record from a JSON text. Text that is no valid JSON leaves the record empty,
   // sets the last-error text "Read Record Infor Error!" and logs it with the text's length (not
   // the text: it may hold document contents). False then.
   bool ReadJson(const char* sJson);
   void ReadJson(const Json::Value& root);
 };
-
-// The compact one-line JSON text of a value (members sorted, strings raw, "\n" at the end).
-std::string ScanResultJsonLine(const Json::Value& root);

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <json/reader.h>
+#include <json/writer.h>
 
 #include "ScanFilter.h"
 #include "ScannerTestUtil.h"
@@ -40,6 +44,61 @@ _tScanResult Fixture() {
   return r;
 }
 
+// What jsoncpp's own compact writer makes of the line read back (members by name, doubles with 17
+// significant digits, strings raw, a line feed at the end).
+std::string JsoncppLine(const std::string& line) {
+  Json::Value root;
+  Json::CharReaderBuilder reading;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(reading.newCharReader());
+  if (!reader->parse(line.data(), line.data() + line.size(), &root, &errors)) return "unreadable: " + errors;
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  builder["precision"] = 17;
+  return Json::writeString(builder, root) + "\n";
+}
+
+// Records made from a fixed seed (std::mt19937_64's sequence is fixed by the standard): texts of
+// GBK characters (some with a trail byte 0x5C), cut characters, quotes, backslashes and control
+// bytes; numbers of every size and sign; lists empty, short and repeated.
+std::vector<_tScanResult> SampleRecords() {
+  std::mt19937_64 rng(2026);
+  const std::string pieces[] = {"a",        "\"",       "\\",       "\n",       "\x01",     "\x7f",    "/",
+                                "\xC6\xBB", "\xB9\xFB", "\x81\x5C", "\x95\x5C", "\x80",     "\xFF",    "\xB0",
+                                "\t",       "x y",      "abcdefgh", "\x1f",     "\r",       "\xD6\xD0\xB9\xFA"};
+  auto text = [&] {
+    std::string s;
+    for (int n = static_cast<int>(rng() % (rng() % 4 == 0 ? 30 : 5)); n > 0; --n) s += pieces[rng() % 20];
+    return s;
+  };
+  const double values[] = {0,   -0.25, 1e-7, 10.0 / 3, 1e21, 123456789012.0, -7,    -0.0, 42,
+                           1e15, 0.1,   0.3,  2.0 / 3, 1e-4, 99.999999999999986, 1e300, -1e-300};
+  std::vector<_tScanResult> records(1);  // the empty record first
+  for (int round = 0; round < 120; ++round) {
+    _tScanResult r;
+    r.filename = text();
+    r.org_file = text();
+    r.line_id = static_cast<int>(rng() % 100) - 5;
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.AddRule(text());
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) {
+      std::string d = text();
+      r.AddDetail(d);
+    }
+    for (_tScanResultBasic* side : {&r.illegal, &r.legal}) {
+      const double v = values[rng() % 17];
+      side->scan_val = rng() % 3 == 0 ? std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100) : v;
+      side->hit_count = static_cast<int>(rng() % 9);
+      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddClass(text(), static_cast<int>(rng() % 5));
+      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddKey(text());
+    }
+    if (rng() % 3 == 0) r.illegal.vecKey = r.vecRule;
+    if (rng() % 3 == 0) r.legal.vecKey = r.illegal.vecKey;
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
 TEST(ScanResult, JsonLineLayout) {
   _tScanResult empty;
   std::string line;
@@ -66,42 +125,40 @@ TEST(ScanResult, JsonLineLayout) {
   EXPECT_EQ(root["illegal"]["classes"][0]["freq"].asInt(), 2);
 }
 
-// The line is what jsoncpp's own compact writer makes of the same record, for random records.
+// The line is what jsoncpp's own compact writer makes of it, for the sample records.
 TEST(ScanResult, JsonLineEqualsJsoncppWriter) {
-  std::mt19937 rng(7);
-  const std::string bytes[] = {"a", "\"", "\\", "\n", "\x01", "\x7f", "/", G("苹"), "\t", "x y"};
-  // Short texts, and long ones whose runs of plain bytes the writer takes several at a time.
-  auto text = [&] {
-    std::string s;
-    const bool bLong = rng() % 3 == 0;
-    for (int n = static_cast<int>(rng() % (bLong ? 40 : 5)); n > 0; --n) {
-      s += bLong && rng() % 4 != 0 ? (rng() % 2 == 0 ? G("苹果") : std::string("abcd")) : bytes[rng() % 10];
-    }
-    return s;
-  };
-  const double values[] = {0, -0.25, 1e-7, 10.0 / 3, 1e21, 123456789012.0, -7, -0.0, 42, 1e15, 999999999999999.0, 0.1};
-  for (int round = 0; round < 200; ++round) {
-    _tScanResult r;
-    r.filename = text();
-    r.org_file = text();
-    r.line_id = static_cast<int>(rng() % 100) - 5;
-    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.AddRule(text());
-    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r.vecDetail.push_back(text());
-    for (_tScanResultBasic* side : {&r.illegal, &r.legal}) {
-      side->scan_val = values[rng() % 12];
-      side->hit_count = static_cast<int>(rng() % 9);
-      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddClass(text(), static_cast<int>(rng() % 5));
-      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddKey(text());
-    }
-    // Keys that are the rules, as a scan's often are (the writer repeats the list's text).
-    if (rng() % 3 == 0) r.illegal.vecKey = r.vecRule;
-    if (rng() % 3 == 0) r.legal.vecKey = r.illegal.vecKey;
-    std::string line;
+  std::string line;
+  for (_tScanResult& r : SampleRecords()) {
     r.WriteJson(line);
-    Json::Value root;
-    r.WriteJson(root);
-    ASSERT_EQ(line, ScanResultJsonLine(root));
+    ASSERT_EQ(line, JsoncppLine(line));
   }
+}
+
+// The lines of the sample records are byte for byte those kept from an earlier build
+// (tests/fixtures/scanner/scan_records.jsonl): answers and ".vk" result files stay as they were.
+// Each record has two lines there: its line for byte readers, then its line for readers of
+// double-byte text.
+TEST(ScanResult, JsonLinesEqualTheKeptOutput) {
+  std::string lines;
+  std::string line;
+  for (_tScanResult& r : SampleRecords()) {
+    lines += r.WriteJson(line);
+    lines += r.WriteJson(line, true);
+  }
+  const std::string kept = testutil::Slurp(testutil::Fixture("scanner/scan_records.jsonl"));
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(lines.size(), kept.size());
+  // Line by line, so that a difference names its record.
+  size_t nPos = 0;
+  size_t nKept = 0;
+  for (int n = 0; nPos < lines.size() && nKept < kept.size(); ++n) {
+    const size_t nEnd = lines.find('\n', nPos);
+    const size_t nKeptEnd = kept.find('\n', nKept);
+    ASSERT_EQ(lines.substr(nPos, nEnd - nPos), kept.substr(nKept, nKeptEnd - nKept)) << "line " << n + 1;
+    nPos = nEnd + 1;
+    nKept = nKeptEnd + 1;
+  }
+  EXPECT_EQ(lines, kept);
 }
 
 // Numbers as jsoncpp writes them ("%.17g"): random values of every size, sums of keyword values,
@@ -127,9 +184,7 @@ TEST(ScanResult, JsonNumbersEqualJsoncppWriter) {
       r.legal.scan_val = v / 7;
       std::string line;
       r.WriteJson(line);
-      Json::Value root;
-      r.WriteJson(root);
-      ASSERT_EQ(line, ScanResultJsonLine(root)) << v;
+      ASSERT_EQ(line, JsoncppLine(line)) << v;
     }
   }
 }
