@@ -126,6 +126,67 @@ std::string CArchiveReader::WriteMember(archive* a, const std::string& sTarget, 
   return sWhy;
 }
 
+std::string CArchiveReader::MemberName(archive* a, archive_entry* entry, const std::string& sArchive) {
+  // Names are bytes as stored; a name marked as UTF-8 (which the C locale cannot show) is taken in
+  // UTF-8.
+  const char* pName = archive_entry_pathname(entry);
+  if (pName == nullptr) pName = archive_entry_pathname_utf8(entry);
+  std::string sName = pName != nullptr ? pName : "";
+  if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
+    // The raw format names its one entry "data": the member is the archive's name without its
+    // compression extension.
+    const size_t nSlash = sArchive.rfind('/');
+    sName = sArchive.substr(nSlash == std::string::npos ? 0 : nSlash + 1);
+    const size_t nDot = sName.rfind('.');
+    if (nDot != std::string::npos && nDot > 0) sName.erase(nDot);
+  }
+  return sName;
+}
+
+bool CArchiveReader::StoreMember(archive* a, Member& member, bool bLink, const char* pLink, const std::string& sArchive,
+                                 const std::string& sFolder, Budget& budget, int& nWritten) {
+  ++budget.nMembers;
+  const std::string sDir = sFolder + "/" + std::to_string(m_vecMembers.size() + 1);
+  if (mkdir(sDir.c_str(), 0700) != 0) {
+    member.sRefused = "cannot be written";
+    return true;
+  }
+  const std::string sTarget = sDir + "/" + SafeBaseName(member.sStored);
+  bool bStop = false;
+  member.sRefused = WriteMember(a, sTarget, bLink ? pLink : "", !bLink, budget, bStop);
+  if (member.sRefused.empty()) {
+    member.sFile = sTarget;
+    ++nWritten;
+  }
+  if (bStop) m_sError = "Archive " + sArchive + " unpacks to more than " + std::to_string(budget.nMaxTotalSize) + " bytes";
+  return !bStop;
+}
+
+bool CArchiveReader::TakeMember(archive* a, archive_entry* entry, const std::string& sName, const std::string& sArchive,
+                                const std::string& sFolder, Budget& budget, int& nWritten) {
+  const auto type = archive_entry_filetype(entry);
+  const char* pLink = archive_entry_symlink(entry);
+  Member member;
+  member.sStored = sName;
+  bool bMore = true;
+  if (archive_entry_hardlink(entry) != nullptr) {
+    member.sRefused = std::string("hard link to ") + archive_entry_hardlink(entry) + ": its text is that member's";
+  } else if (type != AE_IFREG && !(type == AE_IFLNK && pLink != nullptr)) {
+    member.sRefused = "special entry (device, pipe or socket)";
+  } else if (budget.nMembers + 1 > budget.nMaxMembers) {
+    member.sStored.clear();
+    member.sRefused = "over the budget of " + std::to_string(budget.nMaxMembers) + " members: not read from here on";
+    m_sError = "Archive " + sArchive + " holds more than " + std::to_string(budget.nMaxMembers) + " members";
+    bMore = false;
+  } else {
+    bMore = StoreMember(a, member, type == AE_IFLNK, pLink, sArchive, sFolder, budget, nWritten);
+  }
+  // When the archive stops here, the error names the budget that ran out.
+  if (bMore && !member.sRefused.empty()) m_sError = "Member " + sName + " of " + sArchive + " not read: " + member.sRefused;
+  m_vecMembers.push_back(std::move(member));
+  return bMore;
+}
+
 int CArchiveReader::Extract(const std::string& sArchive, const std::string& sFolder, Budget& budget) {
   m_sError.clear();
   m_vecMembers.clear();
@@ -151,61 +212,13 @@ int CArchiveReader::Extract(const std::string& sArchive, const std::string& sFol
       if (m_vecMembers.empty()) return -1;
       break;
     }
-    // Names are bytes as stored; a name marked as UTF-8 (which the C locale cannot show) is taken
-    // in UTF-8.
-    const char* pName = archive_entry_pathname(entry);
-    if (pName == nullptr) pName = archive_entry_pathname_utf8(entry);
-    std::string sName = pName != nullptr ? pName : "";
-    if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
-      // Raw data without a compression filter is no archive at all.
-      if (archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE) {
-        m_sError = "Not an archive: " + sArchive;
-        return -1;
-      }
-      // The raw format names its one entry "data": the member is the archive's name without its
-      // compression extension.
-      const size_t nSlash = sArchive.rfind('/');
-      sName = sArchive.substr(nSlash == std::string::npos ? 0 : nSlash + 1);
-      const size_t nDot = sName.rfind('.');
-      if (nDot != std::string::npos && nDot > 0) sName.erase(nDot);
+    // Raw data without a compression filter is no archive at all.
+    if (archive_format(a) == ARCHIVE_FORMAT_RAW && archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE) {
+      m_sError = "Not an archive: " + sArchive;
+      return -1;
     }
-    const auto type = archive_entry_filetype(entry);
-    if (type == AE_IFDIR) continue;
-    Member member;
-    member.sStored = sName;
-    const char* pLink = archive_entry_symlink(entry);
-    if (archive_entry_hardlink(entry) != nullptr) {
-      member.sRefused = std::string("hard link to ") + archive_entry_hardlink(entry) + ": its text is that member's";
-    } else if (type != AE_IFREG && !(type == AE_IFLNK && pLink != nullptr)) {
-      member.sRefused = "special entry (device, pipe or socket)";
-    } else if (budget.nMembers + 1 > budget.nMaxMembers) {
-      member.sStored.clear();
-      member.sRefused = "over the budget of " + std::to_string(budget.nMaxMembers) + " members: not read from here on";
-      m_sError = "Archive " + sArchive + " holds more than " + std::to_string(budget.nMaxMembers) + " members";
-      m_vecMembers.push_back(std::move(member));
-      break;
-    } else {
-      ++budget.nMembers;
-      const std::string sDir = sFolder + "/" + std::to_string(m_vecMembers.size() + 1);
-      if (mkdir(sDir.c_str(), 0700) != 0) {
-        member.sRefused = "cannot be written";
-      } else {
-        const std::string sTarget = sDir + "/" + SafeBaseName(sName);
-        bool bStop = false;
-        member.sRefused = WriteMember(a, sTarget, type == AE_IFLNK ? pLink : "", type == AE_IFREG, budget, bStop);
-        if (member.sRefused.empty()) {
-          member.sFile = sTarget;
-          ++nWritten;
-        }
-        if (bStop) {
-          m_sError = "Archive " + sArchive + " unpacks to more than " + std::to_string(budget.nMaxTotalSize) + " bytes";
-          m_vecMembers.push_back(std::move(member));
-          break;
-        }
-      }
-    }
-    if (!member.sRefused.empty()) m_sError = "Member " + sName + " of " + sArchive + " not read: " + member.sRefused;
-    m_vecMembers.push_back(std::move(member));
+    if (archive_entry_filetype(entry) == AE_IFDIR) continue;
+    if (!TakeMember(a, entry, MemberName(a, entry, sArchive), sArchive, sFolder, budget, nWritten)) break;
   }
   return nWritten;
 }

@@ -53,6 +53,18 @@ class CArchiveReader {
   static std::string SafeBaseName(const std::string& sName);
 
  private:
+  // The member's name: the stored one, or for a lone compressed stream the archive's name without
+  // its compression extension.
+  static std::string MemberName(struct archive* a, struct archive_entry* entry, const std::string& sArchive);
+  // Records the current entry (not a folder) as a member and writes it when it may be; counts the
+  // files written in nWritten. False when the rest of the archive is not to be read (a budget ran
+  // out).
+  bool TakeMember(struct archive* a, struct archive_entry* entry, const std::string& sName, const std::string& sArchive,
+                  const std::string& sFolder, Budget& budget, int& nWritten);
+  // Writes a member that may be written (a regular file, or with bLink a symbolic link's text) into
+  // a numbered folder of its own. False when the archive's byte budget ran out.
+  bool StoreMember(struct archive* a, Member& member, bool bLink, const char* pLink, const std::string& sArchive,
+                   const std::string& sFolder, Budget& budget, int& nWritten);
   // Writes the data of the current entry to a new file; "" or the reason it was not written.
   std::string WriteMember(struct archive* a, const std::string& sTarget, const std::string& sContent, bool bData,
                           Budget& budget, bool& bStop);
