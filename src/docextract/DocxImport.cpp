@@ -18,7 +18,6 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include "base/SystemRun.h"
 #include "HtmlText.h"
 #include "DocText.h"
 #include "DocxParser.h"

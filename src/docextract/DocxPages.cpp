@@ -10,7 +10,6 @@
 #include "DocText.h"
 #include "DocxParser.h"
 #include "WorkFolder.h"
-#include "base/SystemRun.h"
 #include "base/IconvConvert.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"

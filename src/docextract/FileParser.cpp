@@ -14,7 +14,6 @@
 #include "base/Log.h"
 #include "base/PathUtil.h"
 #include "base/ReadFile.h"
-#include "base/SystemRun.h"
 #include "base/StringSplit.h"
 #include "WorkFolder.h"
 #include "DocText.h"
