@@ -19,8 +19,7 @@
 # 1-20, measured on 21-27. KEEP_TMP=1 keeps the work folder with the gold and output files.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
+. "$root/bench/corpus_common.sh"
 extra=()
 train=1-27
 test_days=28-31
@@ -28,30 +27,24 @@ test_days=28-31
 f1_floor=0.962
 # Entity F floors (the figures reached less about 0.01): person names, organisations, places, times.
 entity_floors="person:0.86 organisations:0.74 places:0.84 times:0.96"
-while [ $# -gt 0 ]; do
+corpus_usage="[--extra FILE] [--train A-B --test C-D]"
+corpus_option() {
   case "$1" in
-    --build) build=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    --extra) extra=(--extra "$2"); shift 2 ;;
-    --train) train=$2; shift 2 ;;
-    --test) test_days=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--shared DIR] [--extra FILE] [--train A-B --test C-D]" >&2; exit 2 ;;
+    --extra) extra=(--extra "$2") ;;
+    --train) train=$2 ;;
+    --test) test_days=$2 ;;
+    *) return 1 ;;
   esac
-done
-zip=$shared/pfr1998/199801.zip
-if [ ! -f "$zip" ]; then
-  echo "accuracy: corpus missing ($zip): skipped"
-  exit 0
-fi
+}
+corpus_args accuracy "$@"
+corpus_require
 seg_eval=$build/bench/seg_eval
-[ -x "$seg_eval" ] || { echo "accuracy: $seg_eval missing (build with benchmarks)" >&2; exit 2; }
+bench_tools "$seg_eval"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT; [ -n "${KEEP_TMP:-}" ] && trap - EXIT && echo "tmp: $tmp" >&2
+corpus_tmp
 bash "$root/tools/corpus_tables.sh" --days "$train" --build "$build" --shared "$shared" --out "$tmp/tables" \
   --data "$tmp/Data" "${extra[@]}" 2>"$tmp/build.log" || { cat "$tmp/build.log" >&2; exit 1; }
-mkdir -p "$tmp/corpus"
-(cd "$tmp/corpus" && cmake -E tar xf "$zip")
+corpus_unpack "$tmp/corpus"
 corpus=$tmp/corpus/199801.txt
 tables=$build/tools/corpus_tables
 "$tables" gold --days "$test_days" "$corpus" "$tmp/test.txt" "$tmp/gold.txt"

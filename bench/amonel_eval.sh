@@ -8,22 +8,20 @@
 # - AM_ProcesDir on one text of 50 MB (the 1998 month without its tags, repeated): seconds and
 #   peak memory.
 #
-#   [BEFORE=LIB] [BUILD=DIR] [SHARED=DIR] [MB=50] bench/amonel_eval.sh
+#   [BEFORE=LIB] [BUILD=DIR] [SHARED=DIR] [MB=50] bench/amonel_eval.sh [--build DIR] [--shared DIR]
 #   (BEFORE: a libAmonel.so of another build, measured first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
-shared=${SHARED:-$root/../shared/data}
+. "$root/bench/corpus_common.sh"
 before=${BEFORE:-}
 mb=${MB:-50}
+corpus_args amonel_eval "$@"
 eval_bin=$build/bench/amonel_eval
-[ -x "$eval_bin" ] || { echo "amonel_eval: $eval_bin missing (build with benchmarks)" >&2; exit 2; }
+bench_tools "$eval_bin"
 lexicon=$build/Data/SentimentLexicon.txt
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-zip=$shared/pfr1998/199801.zip
+corpus_tmp
 if [ -f "$zip" ]; then
-  (cd "$tmp" && cmake -E tar xf "$zip")
+  corpus_unpack "$tmp"
   mkdir -p "$tmp/big"
   python3 - "$tmp/199801.txt" "$tmp/big/one.txt" "$mb" <<'PY'
 import re, sys

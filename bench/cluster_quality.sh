@@ -8,27 +8,16 @@
 #   bench/cluster_quality.sh [--build DIR] [--shared DIR] [--sizes "1000 5000 10000 50000"]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
+. "$root/bench/corpus_common.sh"
 sizes="1000 5000 10000 50000"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    --sizes) sizes=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--shared DIR] [--sizes LIST]" >&2; exit 2 ;;
-  esac
-done
-zip=$shared/pfr1998/199801.zip
-if [ ! -f "$zip" ]; then
-  echo "cluster_quality: corpus missing ($zip): skipped"
-  exit 0
-fi
+corpus_usage="[--sizes LIST]"
+corpus_option() { [ "$1" = --sizes ] && sizes=$2; }
+corpus_args cluster_quality "$@"
+corpus_require
 eval_bin=$build/bench/cluster_eval
-[ -x "$eval_bin" ] || { echo "cluster_quality: $eval_bin missing (build with benchmarks)" >&2; exit 2; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && cmake -E tar xf "$zip")
+bench_tools "$eval_bin"
+corpus_tmp
+corpus_unpack "$tmp"
 echo "== purity"
 (cd "$tmp" && "$eval_bin" purity "$build" 199801.txt)
 echo "== topics (pages)"

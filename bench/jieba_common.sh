@@ -2,6 +2,7 @@
 # time seg_eval beside jieba's Rust build (@node-rs/jieba from npm, run by node) their arguments,
 # jieba's install and driver script, and the side-by-side timing.
 # The caller sets `root` (the source tree) and makes `tmp` (a scratch folder it removes).
+. "$root/bench/corpus_common.sh"
 
 # jieba_args "$@": reads [TEXT] [--build DIR] [--shared DIR] [--runs N] into text, build (an absolute
 # path), shared and runs; defaults: build/ of the tree, ../shared/data, 5 runs, no text.
@@ -23,10 +24,9 @@ jieba_args() {
 
 # corpus_days DAYS OUT: the corpus days DAYS (e.g. 1-31) as plain text, one paragraph a line, in OUT.
 corpus_days() {
-  local zip=$shared/pfr1998/199801.zip
+  zip=$shared/pfr1998/199801.zip
   [ -f "$zip" ] || { echo "corpus missing ($zip)" >&2; exit 2; }
-  mkdir -p "$tmp/corpus"
-  (cd "$tmp/corpus" && cmake -E tar xf "$zip")
+  corpus_unpack "$tmp/corpus"
   "$build/tools/corpus_tables" gold --days "$1" "$tmp/corpus/199801.txt" "$2" "$tmp/corpus/gold.txt" >/dev/null
   rm -rf "$tmp/corpus"
 }

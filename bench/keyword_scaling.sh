@@ -6,23 +6,11 @@
 #   bench/keyword_scaling.sh [--build DIR] [--shared DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--shared DIR]" >&2; exit 2 ;;
-  esac
-done
-zip=$shared/pfr1998/199801.zip
-if [ ! -f "$zip" ]; then
-  echo "keyword_scaling: corpus missing ($zip): skipped"
-  exit 0
-fi
+. "$root/bench/corpus_common.sh"
+corpus_args keyword_scaling "$@"
+corpus_require
 bench=$build/bench/KeywordBench
-[ -x "$bench" ] || { echo "keyword_scaling: $bench missing (build with benchmarks)" >&2; exit 2; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && cmake -E tar xf "$zip")
+bench_tools "$bench"
+corpus_tmp
+corpus_unpack "$tmp"
 (cd "$tmp" && KEYWORD_BENCH_CORPUS="$tmp/199801.txt" "$bench" --benchmark_filter=BM_KeyWordsLongDocument)

@@ -8,24 +8,22 @@
 #   bench/keyword_vs_jieba.sh [--build DIR] [--shared DIR] [--count N] [--min-chars M]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
+. "$root/bench/corpus_common.sh"
 count=200
 minchars=100
-while [ $# -gt 0 ]; do
+corpus_usage="[--count N] [--min-chars M]"
+corpus_option() {
   case "$1" in
-    --build) build=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    --count) count=$2; shift 2 ;;
-    --min-chars) minchars=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--shared DIR] [--count N] [--min-chars M]" >&2; exit 2 ;;
+    --count) count=$2 ;;
+    --min-chars) minchars=$2 ;;
+    *) return 1 ;;
   esac
-done
+}
+corpus_args keyword_vs_jieba "$@"
 py=/usr/bin/python3
 "$py" -c 'import jieba.analyse' 2>/dev/null || { echo "python3-jieba missing (apt-get install python3-jieba)" >&2; exit 2; }
 . "$root/bench/jieba_common.sh"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+corpus_tmp
 corpus_days 28-31 "$tmp/test.txt"
 # The first paragraphs of at least minchars characters: news text, not headlines or bylines.
 "$py" - "$tmp/test.txt" "$tmp/sample.txt" "$count" "$minchars" <<'PY'

@@ -12,23 +12,12 @@
 #   bench/ordane_speed.sh [--build DIR] [--shared DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-shared=$root/../shared/data
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --build) build=$2; shift 2 ;;
-    --shared) shared=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--shared DIR]" >&2; exit 2 ;;
-  esac
-done
-zip=$shared/pfr1998/199801.zip
-[ -f "$zip" ] || { echo "ordane_speed: corpus missing ($zip): skipped"; exit 0; }
-for p in "$build/bench/ordane_eval" "$build/bench/OrdaneBench"; do
-  [ -x "$p" ] || { echo "ordane_speed: $p missing (build with benchmarks)" >&2; exit 2; }
-done
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && cmake -E tar xf "$zip")
+. "$root/bench/corpus_common.sh"
+corpus_args ordane_speed "$@"
+corpus_require
+bench_tools "$build/bench/ordane_eval" "$build/bench/OrdaneBench"
+corpus_tmp
+corpus_unpack "$tmp"
 # A start folder of its own: its Data shows the build's data, its classifier folder is its own.
 mkdir -p "$tmp/start/Data"
 for f in "$build"/Data/*; do

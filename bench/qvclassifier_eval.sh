@@ -7,20 +7,18 @@
 # - seconds to load rule files of 5,000, 10,000 and 20,000 rules;
 # - seconds for one NEAR10 rule over texts of 195, 390 and 780 KB.
 #
-#   [BEFORE=LIB] [BUILD=DIR] [SHARED=DIR] bench/qvclassifier_eval.sh
+#   [BEFORE=LIB] [BUILD=DIR] [SHARED=DIR] bench/qvclassifier_eval.sh [--build DIR] [--shared DIR]
 #   (BEFORE: a libQVClassifier.so of another build, measured first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
-shared=${SHARED:-$root/../shared/data}
+. "$root/bench/corpus_common.sh"
 before=${BEFORE:-}
-zip=$shared/pfr1998/199801.zip
-[ -f "$zip" ] || { echo "qvclassifier_eval: corpus missing ($zip): skipped"; exit 0; }
+corpus_args qvclassifier_eval "$@"
+corpus_require
 eval_bin=$build/bench/rules_eval
-[ -x "$eval_bin" ] || { echo "qvclassifier_eval: $eval_bin missing (build with benchmarks)" >&2; exit 2; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && cmake -E tar xf "$zip")
+bench_tools "$eval_bin"
+corpus_tmp
+corpus_unpack "$tmp"
 for from in 20 28; do
   python3 "$root/bench/rules_topics.py" "$tmp/199801.txt" "$tmp/topics$from" 40 2 "$from" | sed "s/^/held out from day $from: /"
 done
