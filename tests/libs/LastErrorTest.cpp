@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Amonel.h"
 #include "Kelmar.h"
@@ -251,7 +252,70 @@ TEST_P(LastError, FailuresNameThePathSuccessesLeaveItAndExceptionsFail) {
   p.stop();
 }
 
+// A start on the data folder itself (the start folder's Data/ instead of the start folder) fails
+// and names the file it could not read there. (The rule classifier starts on a rule file.)
+class DataFolderStart : public LastError {};
+
+std::vector<LibraryCase> FolderLibraries() {
+  std::vector<LibraryCase> cases;
+  for (const LibraryCase& c : kLibraries)
+    if (std::string(c.sLibrary) != "QVClassifier") cases.push_back(c);
+  return cases;
+}
+
+TEST_P(DataFolderStart, NamesTheMissingFile) {
+  std::unique_ptr<libtest::CSharedLib> lib;
+  ASSERT_TRUE(libtest::Load(GetParam().sLibrary, lib));
+  const Probe p = GetParam().make(*lib);
+  const std::string data = libtest::StartDir() + "/Data";
+  EXPECT_FALSE(p.start(data));
+  const std::string text = p.lastError();
+  EXPECT_NE(text.find(data + "/Data/"), std::string::npos) << text;
+  p.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, DataFolderStart, ::testing::ValuesIn(FolderLibraries()),
+                         [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.sLibrary); });
+
 INSTANTIATE_TEST_SUITE_P(Libraries, LastError, ::testing::ValuesIn(kLibraries),
                          [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.sLibrary); });
+
+}  // namespace
+
+namespace {
+
+// The keyword scanner after an import and a directory scan, and the classifier after a training
+// that cannot run: the texts a user meets in the libraries' longer runs.
+TEST(LastErrorRuns, AnImportAndADirectoryScanLeaveNoNoteATrainingFailureNamesItsFolder) {
+  std::unique_ptr<libtest::CSharedLib> vorsk;
+  ASSERT_TRUE(libtest::Load("VorskAPI", vorsk));
+  auto init = FN(*vorsk, VK_Init);
+  auto import = FN(*vorsk, VK_ImportUserDict);
+  auto scanDir = FN(*vorsk, VK_ScanDir);
+  auto error = FN(*vorsk, VK_GetLastErrorMsg);
+  const std::string before = Text(error());
+  ASSERT_EQ(init(libtest::StartDir().c_str(), 1, ""), 1) << error();
+  const std::string list = std::filesystem::absolute("keywords.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(list, "经济 经济类 5 1\n报告 文件 3 0\n"));
+  ASSERT_EQ(import(list.c_str(), true, false, 0), 2) << error();
+  const std::filesystem::path tree = std::filesystem::absolute("tree");
+  std::filesystem::create_directories(tree);
+  ASSERT_TRUE(testutil::WriteFile((tree / "a.txt").string(), kNews));
+  EXPECT_EQ(scanDir(tree.c_str(), std::filesystem::absolute("out").c_str(), nullptr, 2, 0, 0), 1) << error();
+  EXPECT_EQ(Text(error()), before);
+  FN(*vorsk, VK_Exit)();
+
+  std::unique_ptr<libtest::CSharedLib> ordane;
+  ASSERT_TRUE(libtest::Load("Ordane", ordane));
+  auto odInit = FN(*ordane, OD_Init);
+  auto train = FN(*ordane, OD_Train);
+  auto odError = FN(*ordane, OD_GetLastErrorMsg);
+  const std::string start = libtest::StartDir();
+  ASSERT_EQ(odInit(start.c_str(), 1, 1000, nullptr), 1) << odError();
+  std::filesystem::remove_all(start + "/Data/Ordane");
+  EXPECT_EQ(train(0), 0);
+  EXPECT_NE(Text(odError()).find(start + "/Data/Ordane/"), std::string::npos) << odError();
+  FN(*ordane, OD_Exit)();
+}
 
 }  // namespace

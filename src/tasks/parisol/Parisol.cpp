@@ -196,15 +196,15 @@ bool AddFileTerms(const char* sFilename, int nModel, bool bFirst, PairCounts& co
 
 int Init(const char* sInitDirPath, int encode) {
   g_coding.Close();
+  g_nEncodeType = 0;
   const std::string sData = SetStartFolder(sInitDirPath);
+  edge::CoreLease lease;
+  if (!lease.Start(sInitDirPath, 0)) return 0;
   edge::CallerCoding::Plan plan;
   plan.nLastTable = 4;
   plan.bDetect = true;
   if (!g_coding.Open(sData, encode, plan)) return 0;
-  if (StartTaskLibrary(sInitDirPath, 0) != 1) {
-    g_coding.Close();
-    return 0;
-  }
+  lease.Keep();
   return 1;
 }
 
