@@ -13,12 +13,15 @@ namespace {
 thread_local bool t_bKeep = false;  // the running call keeps its last-error text
 }  // namespace
 
-CallScope::CallScope() : m_sEntry(GetLastErrorMessage()), m_bOuterKeep(t_bKeep) { t_bKeep = false; }
+CallEntry EnterCall() {
+  CallEntry entry{GetLastErrorMessage(), t_bKeep};
+  t_bKeep = false;
+  return entry;
+}
 
-CallScope::~CallScope() { t_bKeep = t_bKeep || m_bOuterKeep; }
-
-void CallScope::Succeeded() {
-  if (!t_bKeep && GetLastErrorMessage() != m_sEntry) SetLastErrorMessage(std::move(m_sEntry));
+void LeaveCall(CallEntry& entry, bool bSucceeded) {
+  if (bSucceeded && !t_bKeep && GetLastErrorMessage() != entry.sText) SetLastErrorMessage(std::move(entry.sText));
+  t_bKeep = t_bKeep || entry.bOuterKeep;
 }
 
 void KeepLastError() { t_bKeep = true; }

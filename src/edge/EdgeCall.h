@@ -15,19 +15,14 @@
 
 namespace edge {
 
-// The last-error text at a call's start, put back when the call succeeds.
-class CallScope {
- public:
-  CallScope();
-  ~CallScope();
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
-  void Succeeded();
-
- private:
-  std::string m_sEntry;
-  bool m_bOuterKeep;
+// The last-error text at a call's start (and whether an enclosing call keeps its text), taken by
+// EnterCall; LeaveCall puts the text back when the call succeeded.
+struct CallEntry {
+  std::string sText;
+  bool bOuterKeep;
 };
+CallEntry EnterCall();
+void LeaveCall(CallEntry& entry, bool bSucceeded);
 
 // Keeps the last-error text the running call has set although the call succeeds: a warning the
 // caller should see (files passed over in a directory scan).
@@ -54,15 +49,17 @@ bool IsFailure(const R& r, const R& fail) {
 // becomes `fail`.
 template <typename R, typename Body, typename Failed>
 R CallJudged(const char* sCall, R fail, Body&& body, Failed&& failed) {
-  CallScope scope;
+  CallEntry entry = EnterCall();
   try {
     FaultPoint(sCall);
     R r = body();
-    if (!failed(r)) scope.Succeeded();
+    LeaveCall(entry, !failed(r));
     return r;
   } catch (const std::exception& e) {
+    LeaveCall(entry, false);
     ReportException(sCall, e.what());
   } catch (...) {
+    LeaveCall(entry, false);
     ReportException(sCall, "unknown exception");
   }
   return fail;
