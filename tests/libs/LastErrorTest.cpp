@@ -58,16 +58,26 @@ std::string Text(const char* s) { return s != nullptr ? s : "(null)"; }
 
 const char kNews[] = "政府工作报告提出，今年要推进农业农村改革，促进经济平稳发展。";
 
+// The start (folder, encoding 1), stop and last-error calls of a library whose start takes
+// (folder, encoding, licence) and answers 1.
+template <typename Init, typename Exit, typename Error>
+Probe Basics(Init init, Exit exit, Error error) {
+  Probe p;
+  p.start = [=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; };
+  p.stop = [=] { exit(); };
+  p.lastError = [=] { return Text(error()); };
+  return p;
+}
+
 // Kelmar and Lumbro: start, words of a text, words of a file (the words call takes the fault).
 template <typename Init, typename Exit, typename Error, typename Words>
 Probe WordsProbe(Init init, Exit exit, Error error, Words words, Words file, const char* sFault) {
-  return {[=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; },
-          [=] { exit(); },
-          [=] { return Text(error()); },
-          [=] { return words(kNews, 5, 0) != nullptr; },
-          [=](const std::string& s) { return Text(file(s.c_str(), 5, 0)).empty(); },
-          sFault,
-          [=] { return words(kNews, 5, 0) == nullptr; }};
+  Probe p = Basics(init, exit, error);
+  p.succeed = [=] { return words(kNews, 5, 0) != nullptr; };
+  p.failOn = [=](const std::string& s) { return Text(file(s.c_str(), 5, 0)).empty(); };
+  p.sFaultCall = sFault;
+  p.faultFails = [=] { return words(kNews, 5, 0) == nullptr; };
+  return p;
 }
 
 Probe Kelmar(const libtest::CSharedLib& l) {
@@ -83,14 +93,12 @@ Probe Lumbro(const libtest::CSharedLib& l) {
 Probe QVSummary(const libtest::CSharedLib& l) {
   auto file = FN(l, AB_FileProcess);
   auto doc = FN(l, AB_SingleDoc);
-  auto init = FN(l, AB_Init);
-  return {[=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; },
-          [exit = FN(l, AB_Exit)] { exit(); },
-          [e = FN(l, AB_GetLastErrorMsg)] { return Text(e()); },
-          [=] { return !Text(doc(kNews, 0, 40, 0)).empty(); },
-          [=](const std::string& s) { return file(s.c_str(), 0, 40, 0) == nullptr; },
-          "AB_SingleDoc",
-          [=] { return Text(doc(kNews, 0, 40, 0)).empty(); }};
+  Probe p = Basics(FN(l, AB_Init), FN(l, AB_Exit), FN(l, AB_GetLastErrorMsg));
+  p.succeed = [=] { return !Text(doc(kNews, 0, 40, 0)).empty(); };
+  p.failOn = [=](const std::string& s) { return file(s.c_str(), 0, 40, 0) == nullptr; };
+  p.sFaultCall = "AB_SingleDoc";
+  p.faultFails = [=] { return Text(doc(kNews, 0, 40, 0)).empty(); };
+  return p;
 }
 
 Probe Ordane(const libtest::CSharedLib& l) {
@@ -123,54 +131,48 @@ Probe QVClassifier(const libtest::CSharedLib& l) {
 Probe Parisol(const libtest::CSharedLib& l) {
   auto file = FN(l, PS_ComputeSimFile);
   auto sim = FN(l, PS_ComputeSim);
-  auto init = FN(l, PS_Init);
-  return {[=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; },
-          [exit = FN(l, PS_Exit)] { exit(); },
-          [e = FN(l, PS_GetLastErrorMsg)] { return Text(e()); },
-          [=] { return sim(kNews, kNews, 2) > 0.99; },
-          [=](const std::string& s) { return file(s.c_str(), s.c_str(), 1) < 0; },
-          "PS_ComputeSim",
-          [=] { return sim(kNews, kNews, 2) == 0; }};
+  Probe p = Basics(FN(l, PS_Init), FN(l, PS_Exit), FN(l, PS_GetLastErrorMsg));
+  p.succeed = [=] { return sim(kNews, kNews, 2) > 0.99; };
+  p.failOn = [=](const std::string& s) { return file(s.c_str(), s.c_str(), 1) < 0; };
+  p.sFaultCall = "PS_ComputeSim";
+  p.faultFails = [=] { return sim(kNews, kNews, 2) == 0; };
+  return p;
 }
 
 Probe QVSentimentAnalysis(const libtest::CSharedLib& l) {
   auto file = FN(l, QVAM_GetFileSent);
   auto para = FN(l, QVAM_GetParagraphSent);
-  auto init = FN(l, QVAM_Inits);
-  return {[=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; },
-          [exit = FN(l, QVAM_Exits)] { exit(); },
-          [e = FN(l, QVAM_GetLastErrorMsg)] { return Text(e()); },
-          [=] {
+  Probe p = Basics(FN(l, QVAM_Inits), FN(l, QVAM_Exits), FN(l, QVAM_GetLastErrorMsg));
+  p.succeed = [=] {
             char res[QVAM_RESULT_CAPACITY];
             return para(kNews, res);
-          },
-          [=](const std::string& s) {
+          };
+  p.failOn = [=](const std::string& s) {
             char res[QVAM_RESULT_CAPACITY];
             return !file(s.c_str(), res);
-          },
-          "QVAM_GetParagraphSent",
-          [=] {
+          };
+  p.sFaultCall = "QVAM_GetParagraphSent";
+  p.faultFails = [=] {
             char res[QVAM_RESULT_CAPACITY];
             return !para(kNews, res);
-          }};
+          };
+  return p;
 }
 
 Probe Pellanor(const libtest::CSharedLib& l) {
   auto dict = FN(l, PL_ImportSentimentDict);
   auto parse = FN(l, PL_ParseDocE);
   auto release = FN(l, PL_ReleaseHandle);
-  auto init = FN(l, PL_Init);
-  return {[=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; },
-          [exit = FN(l, PL_Exit)] { exit(); },
-          [e = FN(l, PL_GetLastErrorMsg)] { return Text(e()); },
-          [=] {
+  Probe p = Basics(FN(l, PL_Init), FN(l, PL_Exit), FN(l, PL_GetLastErrorMsg));
+  p.succeed = [=] {
             const DOC_PARSER_HANDLE h = parse(kNews, "", false, 0xFFFF);
             release(h);
             return h != 0;
-          },
-          [=](const std::string& s) { return dict(s.c_str()) == 0; },
-          "PL_ParseDocE",
-          [=] { return parse(kNews, "", false, 0xFFFF) == 0; }};
+          };
+  p.failOn = [=](const std::string& s) { return dict(s.c_str()) == 0; };
+  p.sFaultCall = "PL_ParseDocE";
+  p.faultFails = [=] { return parse(kNews, "", false, 0xFFFF) == 0; };
+  return p;
 }
 
 Probe QVCluster(const libtest::CSharedLib& l) {
@@ -189,27 +191,23 @@ Probe QVCluster(const libtest::CSharedLib& l) {
 Probe Amonel(const libtest::CSharedLib& l) {
   auto dir = FN(l, AM_ProcesDir);
   auto point = FN(l, AM_GetSentencePoint);
-  auto init = FN(l, AM_Init);
-  return {[=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; },
-          [exit = FN(l, AM_Exit)] { exit(); },
-          [e = FN(l, AM_GetLastErrMsg)] { return Text(e()); },
-          [=] { return !Text(point("这个产品很好")).empty(); },
-          [=](const std::string& s) { return dir(s.c_str()) == nullptr; },
-          "AM_GetSentencePoint",
-          [=] { return Text(point("这个产品很好")).empty(); }};
+  Probe p = Basics(FN(l, AM_Init), FN(l, AM_Exit), FN(l, AM_GetLastErrMsg));
+  p.succeed = [=] { return !Text(point("这个产品很好")).empty(); };
+  p.failOn = [=](const std::string& s) { return dir(s.c_str()) == nullptr; };
+  p.sFaultCall = "AM_GetSentencePoint";
+  p.faultFails = [=] { return Text(point("这个产品很好")).empty(); };
+  return p;
 }
 
 Probe VorskAPI(const libtest::CSharedLib& l) {
   auto file = FN(l, VK_ImportUserDict);
   auto scan = FN(l, VK_Scan);
-  auto init = FN(l, VK_Init);
-  return {[=](const std::string& s) { return init(s.c_str(), 1, nullptr) == 1; },
-          [exit = FN(l, VK_Exit)] { exit(); },
-          [e = FN(l, VK_GetLastErrorMsg)] { return Text(e()); },
-          [=] { return scan(kNews, 0) != nullptr; },
-          [=](const std::string& s) { return file(s.c_str(), false, false, 0) == 0; },
-          "VK_Scan",
-          [=] { return scan(kNews, 0) == nullptr; }};
+  Probe p = Basics(FN(l, VK_Init), FN(l, VK_Exit), FN(l, VK_GetLastErrorMsg));
+  p.succeed = [=] { return scan(kNews, 0) != nullptr; };
+  p.failOn = [=](const std::string& s) { return file(s.c_str(), false, false, 0) == 0; };
+  p.sFaultCall = "VK_Scan";
+  p.faultFails = [=] { return scan(kNews, 0) == nullptr; };
+  return p;
 }
 
 const LibraryCase kLibraries[] = {
