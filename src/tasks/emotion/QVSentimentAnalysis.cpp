@@ -205,18 +205,29 @@ bool QVAM_GetFileSent(const char* lpszFilename, char* szRes) {
   return edge::Call("QVAM_GetFileSent", false, [&] { return FileSent(lpszFilename, szRes); });
 }
 
+namespace {
+
+// The counts of a count call as a string kept until the next such call ("" when it failed).
+const char* KeptCounts(const char* sCall, bool (*count)(const char*, char*), const char* sArg) {
+  return edge::CallJudged<const char*>(
+      sCall, "",
+      [&] {
+        char szRes[QVAM_RESULT_CAPACITY];
+        count(sArg, szRes);
+        g_sSentiAnalysisResult = szRes;
+        return g_sSentiAnalysisResult.c_str();
+      },
+      [](const char* s) { return *s == '\0'; });
+}
+
+}  // namespace
+
 const char* QVAM_GetParagraphSentE(const char* lpszParagraph) {
-  char szRes[QVAM_RESULT_CAPACITY];
-  QVAM_GetParagraphSent(lpszParagraph, szRes);
-  g_sSentiAnalysisResult = szRes;
-  return g_sSentiAnalysisResult.c_str();
+  return KeptCounts("QVAM_GetParagraphSentE", QVAM_GetParagraphSent, lpszParagraph);
 }
 
 const char* QVAM_GetFileSentE(const char* lpszFilename) {
-  char szRes[QVAM_RESULT_CAPACITY];
-  QVAM_GetFileSent(lpszFilename, szRes);
-  g_sSentiAnalysisResult = szRes;
-  return g_sSentiAnalysisResult.c_str();
+  return KeptCounts("QVAM_GetFileSentE", QVAM_GetFileSent, lpszFilename);
 }
 
 const char* QVAM_GetLastErrorMsg() { return edge::CoreLastError(); }
