@@ -1,5 +1,6 @@
 #include "EdgeCall.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -10,17 +11,22 @@
 namespace edge {
 
 namespace {
-thread_local bool t_bKeep = false;  // the running call keeps its last-error text
+thread_local bool t_bKeep = false;         // the running call keeps its last-error text
+std::atomic<unsigned long> g_nFailures{0};  // calls that failed so far
 }  // namespace
 
 CallEntry EnterCall() {
-  CallEntry entry{GetLastErrorMessage(), t_bKeep};
+  CallEntry entry{GetLastErrorMessage(), t_bKeep, g_nFailures.load()};
   t_bKeep = false;
   return entry;
 }
 
 void LeaveCall(CallEntry& entry, bool bSucceeded) {
-  if (bSucceeded && !t_bKeep && GetLastErrorMessage() != entry.sText) SetLastErrorMessage(std::move(entry.sText));
+  if (!bSucceeded) {
+    ++g_nFailures;
+  } else if (!t_bKeep && g_nFailures.load() == entry.nFailures && GetLastErrorMessage() != entry.sText) {
+    SetLastErrorMessage(std::move(entry.sText));
+  }
   t_bKeep = t_bKeep || entry.bOuterKeep;
 }
 

@@ -16,10 +16,12 @@
 namespace edge {
 
 // The last-error text at a call's start (and whether an enclosing call keeps its text), taken by
-// EnterCall; LeaveCall puts the text back when the call succeeded.
+// EnterCall; LeaveCall puts the text back when the call succeeded, unless a call failed meanwhile
+// (on any thread: the text is the library's, and another thread's failure must stay readable).
 struct CallEntry {
   std::string sText;
   bool bOuterKeep;
+  unsigned long nFailures;
 };
 CallEntry EnterCall();
 void LeaveCall(CallEntry& entry, bool bSucceeded);

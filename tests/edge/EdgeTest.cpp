@@ -67,6 +67,21 @@ TEST(EdgeCall, ASuccessLeavesTheTextItFoundAFailureKeepsItsOwn) {
   EXPECT_EQ(GetLastErrorMessage(), "2 paths were not scanned");
 }
 
+TEST(EdgeCall, AFailureDuringASuccessfulCallStaysReadable) {
+  // Another call fails while this one runs (as another thread's would): its text stays.
+  SetLastErrorMessage("");
+  EXPECT_EQ(edge::Call("Outer", 0, [] {
+              SetLastErrorMessage("note");
+              edge::Call("Other", 0, [] {
+                SetLastErrorMessage("Cannot read file /a/b");
+                return 0;
+              });
+              return 1;
+            }),
+            1);
+  EXPECT_EQ(GetLastErrorMessage(), "Cannot read file /a/b");
+}
+
 TEST(EdgeCall, TheFaultSeamThrowsOnlyInTheNamedCall) {
   setenv("LIBEDGE_FAULT", "Target", 1);
   EXPECT_EQ(edge::Call("Other", 0, [] { return 1; }), 1);
