@@ -134,7 +134,9 @@ TEST_F(QVClusterLibrary, ClustersTheSampleTopicsInGbkAndUtf8) {
 TEST_F(QVClusterLibrary, LimitsFilesMessagesAndCleanUp) {
   const std::string start = libtest::StartDir();
   EXPECT_FALSE(api_->Init((start + "/missing").c_str(), nullptr, 0));
-  EXPECT_STREQ(api_->GetLastErrMsg(), "");
+  EXPECT_EQ(api_->GetLastErrMsg(), "Cannot start from " + start + "/missing/Data: " + start +
+                                       "/missing/Data/userfilterword.txt init failed!")
+      << "a failed start names the file it could not read";
   EXPECT_FALSE(api_->AddContent(testutil::G("天气").c_str(), "1")) << "a failed start leaves it unstarted";
 
   ASSERT_TRUE(api_->Init(start.c_str(), nullptr, 0));

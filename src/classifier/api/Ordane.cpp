@@ -1,10 +1,7 @@
-// The classifier library's exports: start and stop, the instance table, and forwarders to the
-// instances.
-//
-// The table is guarded by a reader/writer lock: creation and deletion take it exclusively, every
-// call on an instance holds it shared for the whole call, so an instance is never deleted under a
-// running call and two creations never get the same number. Each instance also has a mutex of its
-// own, so calls on one instance are served one at a time.
+// The classifier library's exports: start and stop, the instances behind handles of the edge's
+// handle table (a call holds the instance's own lock, so an instance is never deleted under a
+// running call, and calls on one instance are served one at a time), each call through the
+// library edge.
 #include "Ordane.h"
 
 #include <sys/stat.h>
@@ -12,11 +9,12 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
-#include <vector>
 
-#include "encoding/TableTranslator.h"
+#include "edge/CallerCoding.h"
+#include "edge/CoreLease.h"
+#include "edge/EdgeCall.h"
+#include "edge/HandleTable.h"
 #include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
@@ -27,66 +25,30 @@
 
 namespace {
 
-struct Slot {
-  std::unique_ptr<CSVMTextClassifier> pClassifier;  // null once deleted
-  std::unique_ptr<std::mutex> pMutex{new std::mutex};
-};
+using Table = edge::HandleTable<CSVMTextClassifier>;
 
-int g_bSVMClassifierInit = 0;
-std::vector<Slot> g_vecSVMClassifier;
-std::shared_mutex g_mutexClassifier;
-std::unique_ptr<CCodeTran> g_pODCodeTranslator;
-int g_nEncoding = 0;
-std::string g_sClassifierDir;
+// The running library: its instances (handles restart at 0 with every start, so that the first
+// instance, made by the start, is 0), the caller's encoding (a translator for encoding 1 only) and
+// the folder of the models. A start or stop never overlaps another.
+struct Library {
+  std::mutex startMutex;
+  bool bStarted = false;
+  Table instances{0, {"GetWorker  argument(handle %lld) is invalid!", "ordane not init!"}};
+  edge::CallerCoding coding;
+  int nEncoding = 0;
+  std::string sClassifierDir;
+};
+Library g_lib;
 const char kEmpty[] = "";
 
 std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
-// Runs op on the caller's text in GBK: the text itself when it is GBK already (no copy of a long
-// file's text), else a converted copy.
-template <typename Op>
-auto OnGbk(const char* s, Op op) {
-  if (s == nullptr) return op("");
-  if (!g_pODCodeTranslator) return op(s);
-  std::string gbk;
-  g_pODCodeTranslator->CodeToGBK(s, gbk);
-  return op(gbk.c_str());
-}
-
-// The slot of a handle with the table lock held shared; null (with the two messages, or the second
-// one alone for a deleted instance) when there is no instance.
-Slot* Lookup(int handle) {
-  if (handle < 0 || static_cast<size_t>(handle) >= g_vecSVMClassifier.size()) {
-    char line[96];
-    std::snprintf(line, sizeof line, "GetWorker  argument(handle %d) is invalid!", handle);
-    ReportError(line);
-    ReportError("ordane not init!");
-    return nullptr;
-  }
-  Slot* slot = &g_vecSVMClassifier[static_cast<size_t>(handle)];
-  if (!slot->pClassifier) {
-    ReportError("ordane not init!");
-    return nullptr;
-  }
-  return slot;
-}
-
-// Runs op on the instance of a handle, or answers `bad`.
+// Runs op on the instance of a handle, or answers `bad` (with the table's texts).
 template <typename R, typename Op>
 R OnInstance(int handle, R bad, Op op) {
-  std::shared_lock<std::shared_mutex> table(g_mutexClassifier);
-  Slot* slot = Lookup(handle);
-  if (slot == nullptr) return bad;
-  std::lock_guard<std::mutex> own(*slot->pMutex);
-  return op(*slot->pClassifier);
-}
-
-int NewInstanceLocked(int nFeatureCount) {
-  const int number = static_cast<int>(g_vecSVMClassifier.size());
-  Slot slot;
-  slot.pClassifier.reset(new CSVMTextClassifier(g_sClassifierDir.c_str(), nFeatureCount, g_nEncoding, number));
-  g_vecSVMClassifier.push_back(std::move(slot));
-  return number;
+  R r = bad;
+  g_lib.instances.With(handle, true, [&](CSVMTextClassifier& c) { r = op(c); });
+  return r;
 }
 
 // Reads a caller's file as the other libraries do: a regular file of at most kMaxCallerFileBytes
@@ -105,146 +67,142 @@ bool ReadWhole(const char* sFilename, std::string& sText) {
   return true;
 }
 
-}  // namespace
-
-int OD_Init(const char* sInitDirPath, int encode, int /*nFeatureCount*/, const char* /*sLicenceCode*/) {
-  std::unique_lock<std::shared_mutex> table(g_mutexClassifier);
+int Init(const char* sInitDirPath, int encode) {
+  std::lock_guard<std::mutex> lock(g_lib.startMutex);
   // A refused start changes nothing, the running library's encoding included.
-  if (g_bSVMClassifierInit != 0 || !g_vecSVMClassifier.empty()) return 0;
+  if (g_lib.bStarted) return 0;
   // The core runs in GBK: its processors convert by g_nEncodeType, so that stays 0 and the library
   // converts texts in and its last-error text out itself.
   const std::string startDir = GetDefaultPath(sInitDirPath);
-  if (TAVRO_Init(startDir.c_str(), 0, nullptr) == 0) {
-    ReportError("Error Init MERIDAN from " + Text(sInitDirPath));
-    return 0;
-  }
+  edge::CoreLease lease;
+  if (!lease.Start(startDir.c_str(), 0, "Error Init MERIDAN from " + Text(sInitDirPath) + ": ")) return 0;
   // The code tables come from the data directory; models are written into the start folder's own
   // Data/Ordane/ (base/DataDirs.h).
-  g_sDefaultDir = SharedDataDirOf(startDir) + "/";
-  if (encode == 1) {
-    std::unique_ptr<CCodeTran> translator(new CCodeTran(g_sDefaultDir.c_str(), 1));
-    if (translator->GetStatus() != 1) {
-      ReportError("Error load encode data from " + g_sDefaultDir);
-      return 0;
-    }
-    g_pODCodeTranslator = std::move(translator);
-  }
-  g_sClassifierDir = startDir + "/Data/Ordane/";
+  const std::string sData = SharedDataDirOf(startDir);
+  edge::CallerCoding::Plan plan;
+  plan.nLastTable = 1;
+  if (!g_lib.coding.Open(sData + "/", encode, plan)) return 0;
+  g_lib.sClassifierDir = startDir + "/Data/Ordane/";
   // Nothing else creates the classifier directory, and every file of the instances lies in it.
   errno = 0;
-  if (!MakeFolders(g_sClassifierDir.substr(0, g_sClassifierDir.size() - 1))) {
-    ReportError(WriteFailure(g_sClassifierDir));
-    g_pODCodeTranslator.reset();
-    TAVRO_Exit();
+  if (!MakeFolders(g_lib.sClassifierDir.substr(0, g_lib.sClassifierDir.size() - 1))) {
+    ReportError(WriteFailure(g_lib.sClassifierDir));
+    g_lib.coding.Close();
     return 0;
   }
-  g_nEncoding = encode;
-  g_sDefaultDir = g_sClassifierDir;
-  g_bSVMClassifierInit = 1;
-  NewInstanceLocked(1000);
+  g_lib.nEncoding = encode;
+  g_sDefaultDir = g_lib.sClassifierDir;
+  g_lib.bStarted = true;
+  lease.Keep();
+  g_lib.instances.AddNumbered([&](long long number) {
+    return std::make_unique<CSVMTextClassifier>(g_lib.sClassifierDir.c_str(), 1000, encode, static_cast<int>(number));
+  });
   return 1;
 }
 
-void OD_Exit() {
-  std::unique_lock<std::shared_mutex> table(g_mutexClassifier);
-  if (g_bSVMClassifierInit == 0) {
+void Exit() {
+  std::lock_guard<std::mutex> lock(g_lib.startMutex);
+  if (!g_lib.bStarted) {
     ReportError("Not Init, no operation!");
     return;
   }
-  g_vecSVMClassifier.clear();
-  g_pODCodeTranslator.reset();
+  g_lib.instances.Clear(true);
+  g_lib.coding.Close();
   TAVRO_Exit();
-  g_bSVMClassifierInit = 0;
+  g_lib.bStarted = false;
 }
 
-int OD_NewInstance(int nFeatureCount) {
-  std::unique_lock<std::shared_mutex> table(g_mutexClassifier);
-  if (g_bSVMClassifierInit == 0) {
+int NewInstance(int nFeatureCount) {
+  std::lock_guard<std::mutex> lock(g_lib.startMutex);
+  if (!g_lib.bStarted) {
     ReportError("Not Init, no operation!");
     return -1;
   }
-  return NewInstanceLocked(nFeatureCount);
+  return static_cast<int>(g_lib.instances.AddNumbered([&](long long number) {
+    return std::make_unique<CSVMTextClassifier>(g_lib.sClassifierDir.c_str(), nFeatureCount, g_lib.nEncoding,
+                                                static_cast<int>(number));
+  }));
 }
 
-int OD_DeleteInstance(int handle) {
-  std::unique_lock<std::shared_mutex> table(g_mutexClassifier);
-  if (handle < 0 || static_cast<size_t>(handle) >= g_vecSVMClassifier.size()) {
-    char line[96];
-    std::snprintf(line, sizeof line, "OD_DeleteInstance  argument(handle %d) is invalid!", handle);
-    ReportError(line);
-    return 0;
-  }
-  g_vecSVMClassifier[static_cast<size_t>(handle)].pClassifier.reset();
-  return 1;
-}
-
-int OD_AddTrain(const char* sClassName, const char* sTextO, int handle) {
+int AddTrain(const char* sClassName, const char* sTextO, int handle) {
   return OnInstance(handle, 0, [&](CSVMTextClassifier& c) {
-    return OnGbk(sTextO, [&](const char* text) { return c.add_train_data(Text(sClassName).c_str(), text) ? 1 : 0; });
+    const std::string sText = g_lib.coding.ToGbk(sTextO);
+    return c.add_train_data(Text(sClassName).c_str(), sText.c_str()) ? 1 : 0;
   });
 }
 
-int OD_AddTrainFile(const char* sClassName, const char* sFilename, int handle) {
-  std::string text;
-  if (!ReadWhole(sFilename, text)) return 0;
-  return OD_AddTrain(sClassName, text.c_str(), handle);
+const char* Classify(const char* sTextO, int handle, bool bEx) {
+  return OnInstance(handle, static_cast<const char*>(nullptr), [&](CSVMTextClassifier& c) {
+    const std::string sText = g_lib.coding.ToGbk(sTextO);
+    return bEx ? c.classificationEx(sText.c_str()) : c.classification(sText.c_str());
+  });
 }
 
+const char* ClassifyFile(const char* sFilename, int handle, bool bEx) {
+  std::string text;
+  if (!ReadWhole(sFilename, text)) return kEmpty;
+  return Classify(text.c_str(), handle, bEx);
+}
+
+}  // namespace
+
+int OD_Init(const char* sInitDirPath, int encode, int /*nFeatureCount*/, const char* /*sLicenceCode*/) {
+  return edge::Call("OD_Init", 0, [&] { return Init(sInitDirPath, encode); });
+}
+void OD_Exit() { edge::Run("OD_Exit", Exit); }
+int OD_NewInstance(int nFeatureCount) {
+  return edge::Call("OD_NewInstance", -1, [&] { return NewInstance(nFeatureCount); });
+}
+int OD_DeleteInstance(int handle) {
+  // Waits for a call running on the instance.
+  return edge::Call("OD_DeleteInstance", 0,
+                    [&] { return g_lib.instances.Delete(handle, "OD_DeleteInstance  argument(handle %lld) is invalid!"); });
+}
+
+int OD_AddTrain(const char* sClassName, const char* sTextO, int handle) {
+  return edge::Call("OD_AddTrain", 0, [&] { return AddTrain(sClassName, sTextO, handle); });
+}
+int OD_AddTrainFile(const char* sClassName, const char* sFilename, int handle) {
+  return edge::Call("OD_AddTrainFile", 0, [&] {
+    std::string text;
+    return ReadWhole(sFilename, text) ? AddTrain(sClassName, text.c_str(), handle) : 0;
+  });
+}
 int OD_Train(int handle) {
   // The model is trained only from the matrix this run wrote.
-  return OnInstance(handle, 0, [](CSVMTextClassifier& c) { return c.preprocessor() && c.train_svm() ? 1 : 0; });
+  return edge::Call("OD_Train", 0, [&] {
+    return OnInstance(handle, 0, [](CSVMTextClassifier& c) { return c.preprocessor() && c.train_svm() ? 1 : 0; });
+  });
 }
-
 int OD_LoadTrainResult(int handle) {
-  return OnInstance(handle, 0, [](CSVMTextClassifier& c) { return c.load_data() ? 1 : 0; });
+  return edge::Call("OD_LoadTrainResult", 0,
+                    [&] { return OnInstance(handle, 0, [](CSVMTextClassifier& c) { return c.load_data() ? 1 : 0; }); });
 }
-
 int OD_ExportFeatures(const char* sFilename, int handle) {
-  return OnInstance(handle, 0, [&](CSVMTextClassifier& c) { return c.export_features(sFilename) ? 1 : 0; });
+  return edge::Call("OD_ExportFeatures", 0, [&] {
+    return OnInstance(handle, 0, [&](CSVMTextClassifier& c) { return c.export_features(sFilename) ? 1 : 0; });
+  });
 }
 
 const char* OD_Classify(const char* sTextO, int handle) {
-  return OnInstance(handle, static_cast<const char*>(nullptr),
-                    [&](CSVMTextClassifier& c) {
-                      return OnGbk(sTextO, [&](const char* text) { return c.classification(text); });
-                    });
+  return edge::Call<const char*>("OD_Classify", nullptr, [&] { return Classify(sTextO, handle, false); });
 }
-
 const char* OD_ClassifyEx(const char* sTextO, int handle) {
-  return OnInstance(handle, static_cast<const char*>(nullptr),
-                    [&](CSVMTextClassifier& c) {
-                      return OnGbk(sTextO, [&](const char* text) { return c.classificationEx(text); });
-                    });
+  return edge::Call<const char*>("OD_ClassifyEx", nullptr, [&] { return Classify(sTextO, handle, true); });
 }
-
 const char* OD_ClassifyFile(const char* sFilename, int handle) {
-  std::string text;
-  if (!ReadWhole(sFilename, text)) return kEmpty;
-  return OD_Classify(text.c_str(), handle);
+  return edge::Call<const char*>("OD_ClassifyFile", kEmpty, [&] { return ClassifyFile(sFilename, handle, false); });
 }
-
 const char* OD_ClassifyExFile(const char* sFilename, int handle) {
-  std::string text;
-  if (!ReadWhole(sFilename, text)) return kEmpty;
-  return OD_ClassifyEx(text.c_str(), handle);
+  return edge::Call<const char*>("OD_ClassifyExFile", kEmpty, [&] { return ClassifyFile(sFilename, handle, true); });
 }
 
-const char* OD_GetLastErrorMsg() {
-  if (g_pODCodeTranslator && g_bSVMClassifierInit != 0) {
-    std::string utf8;
-    g_pODCodeTranslator->GBKToCode(GetLastErrorMessage().c_str(), utf8);
-    return PooledText(utf8);
-  }
-  return GetLastErrorMsg();
-}
+const char* OD_GetLastErrorMsg() { return edge::ErrorText([] { return g_lib.coding.LastError(); }); }
 
 CSVMTextClassifier* GetWorker(int handle) {
-  std::shared_lock<std::shared_mutex> table(g_mutexClassifier);
-  if (handle < 0 || static_cast<size_t>(handle) >= g_vecSVMClassifier.size()) {
-    char line[96];
-    std::snprintf(line, sizeof line, "GetWorker  argument(handle %d) is invalid!", handle);
-    ReportError(line);
-    return nullptr;
-  }
-  return g_vecSVMClassifier[static_cast<size_t>(handle)].pClassifier.get();
+  return edge::Call<CSVMTextClassifier*>("GetWorker", nullptr, [&] {
+    CSVMTextClassifier* p = g_lib.instances.Peek(handle);
+    if (p == nullptr && !g_lib.instances.Issued(handle)) g_lib.instances.ReportInvalid(handle);
+    return p;
+  });
 }

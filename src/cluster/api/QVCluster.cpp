@@ -16,6 +16,8 @@
 #include "base/Log.h"
 #include "base/ReadFile.h"
 #include "base/TableIO.h"
+#include "edge/CallerCoding.h"
+#include "edge/EdgeCall.h"
 #include "encoding/TableTranslator.h"
 
 namespace {
@@ -31,26 +33,18 @@ constexpr int kMinClusterDocs = 2;
 CParserCore theParserCore;
 CParserCore theSecondParserCore;
 std::string sOutputResult;
-std::string sErrorLog;
 int nClusParameter = kDefaultBound;
 int nDocParameter = kDefaultBound;
-std::unique_ptr<CCodeTran> g_pCodeTranslator;
+// The caller's encoding: a translator for encodings 1 to 5, which the engines also use.
+edge::CallerCoding g_coding;
 
-void SetError(const std::string& sText) {
-  sErrorLog = sText;
-  WriteError(sText);
-}
-
-bool IsUtf8Encoding() {
-  const int e = g_pCodeTranslator ? g_pCodeTranslator->GetEncodeType() : 0;
-  return e == 1 || e == 4 || e == 5;
-}
+void SetError(const std::string& sText) { ReportError(sText); }
 
 // The first bytes of a text, at most kMaxTextBytes, ending on a whole character of the caller's
 // encoding (UTF-8, or a double-byte encoding whose lead bytes are 0x81 and above).
 size_t CutLength(const char* sText, size_t nLen) {
   if (nLen <= kMaxTextBytes) return nLen;
-  if (IsUtf8Encoding()) {
+  if (g_coding.Translator() != nullptr && IsUtf8Encoding(g_coding.Encoding())) {
     size_t cut = kMaxTextBytes;
     while (cut > 0 && (static_cast<unsigned char>(sText[cut]) & 0xC0) == 0x80) --cut;
     return cut;
@@ -67,7 +61,7 @@ size_t CutLength(const char* sText, size_t nLen) {
 std::string Result() {
   theParserCore.fn_bDoParser();
   return BuildClusterResult(theParserCore, theSecondParserCore, nClusParameter, nDocParameter,
-                            g_pCodeTranslator.get());
+                            g_coding.Translator());
 }
 
 // The first bytes of a regular file (one more than a text may use, so that the cut sees a whole
@@ -86,12 +80,10 @@ bool ReadHead(const std::string& sName, std::string& sContent) {
   return ok;
 }
 
-}  // namespace
+void Exit();
 
-extern "C" {
-
-QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* /*sUnused*/, int encode) {
-  AGGL_Exit();
+bool Init(const char* sInitDirPath, int encode) {
+  Exit();
   std::string dir;
   if (sInitDirPath != nullptr && sInitDirPath[0] != 0) {
     dir = sInitDirPath;
@@ -100,26 +92,21 @@ QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* /*sUnused*/, 
     dir = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
   }
   dir = SharedDataDirOf(dir);  // the data directory the start folder names (base/DataDirs.h)
-  sErrorLog.clear();
   for (CParserCore* core : {&theParserCore, &theSecondParserCore}) {
     if (!core->fn_bInit(dir.c_str(), nullptr)) {
-      WriteError(core->GetErrorLog());
-      AGGL_Exit();
+      SetError("Cannot start from " + dir + ": " + core->GetErrorLog());
+      Exit();
       return false;
     }
   }
   g_nEncodeType = 0;
-  if (encode >= 1 && encode <= 5) {
-    std::unique_ptr<CCodeTran> tran(new CCodeTran(dir.c_str(), encode));
-    if (tran->GetStatus() != 1) {
-      AGGL_Exit();
-      return false;
-    }
-    g_pCodeTranslator = std::move(tran);
-    g_nEncodeType = encode;
+  if (!g_coding.Open(dir, encode, edge::CallerCoding::Plan())) {
+    Exit();
+    return false;
   }
-  theParserCore.SetCodeTranslator(g_pCodeTranslator.get());
-  theSecondParserCore.SetCodeTranslator(g_pCodeTranslator.get());
+  if (g_coding.Translator() != nullptr) g_nEncodeType = encode;
+  theParserCore.SetCodeTranslator(g_coding.Translator());
+  theSecondParserCore.SetCodeTranslator(g_coding.Translator());
   theParserCore.SetStoreDocContent(true);
   theParserCore.SetDocShareBounds(kMaxDocShare, kMinClusterDocs);
   // A cluster's sub-phrases describe it when two of its documents hold them.
@@ -127,7 +114,7 @@ QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* /*sUnused*/, 
   return true;
 }
 
-QVCLUSTER_API bool AGGL_SetParameter(int nMaxClus, int nMaxDoc) {
+bool SetParameter(int nMaxClus, int nMaxDoc) {
   if (nMaxClus <= 0) {
     SetError("parameter nMaxClus is not big than zero!");
     return false;
@@ -143,7 +130,7 @@ QVCLUSTER_API bool AGGL_SetParameter(int nMaxClus, int nMaxDoc) {
   return true;
 }
 
-QVCLUSTER_API bool AGGL_AddContent(const char* sText, const char* sSignature) {
+bool AddContent(const char* sText, const char* sSignature) {
   if (sText == nullptr) {
     SetError("sText is null!");
     return false;
@@ -156,31 +143,30 @@ QVCLUSTER_API bool AGGL_AddContent(const char* sText, const char* sSignature) {
   return true;
 }
 
-QVCLUSTER_API bool AGGL_AddFile(const char* sFileName, const char* sSignature) {
+bool AddFile(const char* sFileName, const char* sSignature) {
   if (sFileName == nullptr) return false;
   std::string content;
   std::string name = sFileName;
   bool read = ReadHead(name, content);
-  if (!read && g_pCodeTranslator) {
-    std::string gbk;
-    name = g_pCodeTranslator->CodeToGBK(sFileName, gbk);
+  if (!read && g_coding.Translator() != nullptr) {
+    name = g_coding.ToGbk(sFileName);
     read = ReadHead(name, content);
   }
   if (!read) {
-    SetError("file " + name + " open failed!");
+    SetError("file " + std::string(sFileName) + " open failed!");
     return false;
   }
-  return AGGL_AddContent(content.c_str(), sSignature);
+  return AddContent(content.c_str(), sSignature);
 }
 
-QVCLUSTER_API bool AGGL_GetLatestResult(const char* sXmlFileName) {
+bool WriteResult(const char* sXmlFileName) {
   theParserCore.fn_bDoParser();
   if (sXmlFileName == nullptr || sXmlFileName[0] == 0) {
     SetError("result filename if empty!");
     return false;
   }
   sOutputResult = BuildClusterResult(theParserCore, theSecondParserCore, nClusParameter, nDocParameter,
-                                     g_pCodeTranslator.get());
+                                     g_coding.Translator());
   CTableWriter writer;
   if (!writer.Open(sXmlFileName, false) || !writer.WriteBytes(sOutputResult.data(), sOutputResult.size()) ||
       !writer.Commit()) {
@@ -190,23 +176,50 @@ QVCLUSTER_API bool AGGL_GetLatestResult(const char* sXmlFileName) {
   return true;
 }
 
-QVCLUSTER_API const char* AGGL_GetLatestResultE(void) {
+const char* LatestResult() {
   sOutputResult = Result();
   return sOutputResult.c_str();
 }
 
-QVCLUSTER_API void AGGL_CleanData(void) { theParserCore.fn_vResetResult(); }
-
-QVCLUSTER_API void AGGL_Exit(void) {
+void Exit() {
   theParserCore.fn_vExit();
   theSecondParserCore.fn_vExit();
   theParserCore.SetCodeTranslator(nullptr);
   theSecondParserCore.SetCodeTranslator(nullptr);
   theParserCore.SetStoreDocContent(false);
-  g_pCodeTranslator.reset();
+  g_coding.Close();
   g_nEncodeType = 0;
 }
 
-QVCLUSTER_API const char* AGGL_GetLastErrMsg(void) { return sErrorLog.c_str(); }
+}  // namespace
+
+extern "C" {
+
+QVCLUSTER_API bool AGGL_Init(const char* sInitDirPath, const char* /*sUnused*/, int encode) {
+  return edge::Call("AGGL_Init", false, [&] { return Init(sInitDirPath, encode); });
+}
+QVCLUSTER_API bool AGGL_SetParameter(int nMaxClus, int nMaxDoc) {
+  return edge::Call("AGGL_SetParameter", false, [&] { return SetParameter(nMaxClus, nMaxDoc); });
+}
+QVCLUSTER_API bool AGGL_AddContent(const char* sText, const char* sSignature) {
+  return edge::Call("AGGL_AddContent", false, [&] { return AddContent(sText, sSignature); });
+}
+QVCLUSTER_API bool AGGL_AddFile(const char* sFileName, const char* sSignature) {
+  return edge::Call("AGGL_AddFile", false, [&] { return AddFile(sFileName, sSignature); });
+}
+QVCLUSTER_API bool AGGL_GetLatestResult(const char* sXmlFileName) {
+  return edge::Call("AGGL_GetLatestResult", false, [&] { return WriteResult(sXmlFileName); });
+}
+QVCLUSTER_API const char* AGGL_GetLatestResultE(void) {
+  return edge::Call<const char*>("AGGL_GetLatestResultE", "", LatestResult);
+}
+QVCLUSTER_API void AGGL_CleanData(void) {
+  edge::Run("AGGL_CleanData", [] { theParserCore.fn_vResetResult(); });
+}
+QVCLUSTER_API void AGGL_Exit(void) { edge::Run("AGGL_Exit", Exit); }
+// The texts name the caller's files as given, so they are handed out as they stand.
+QVCLUSTER_API const char* AGGL_GetLastErrMsg(void) {
+  return edge::ErrorText([] { return edge::HandOut(GetLastErrorMessage()); });
+}
 
 }  // extern "C"

@@ -2,10 +2,8 @@
 // dictionary per filter index), the instance table (one scanning instance per handle), dictionary
 // maintenance and the scans, each forwarded to the instance behind its handle.
 //
-// The instance table never moves an instance: slots are held by pointer in a deque that only
-// grows, and a slot lives until VK_Exit. A lookup takes the library mutex only to find the slot;
-// the call then holds the slot's own mutex, so a deletion waits for a running call on that
-// instance, and a lookup never races an append.
+// The instances live in the library edge's handle table: a call holds the instance's own lock, so
+// a deletion waits for a running call on that instance.
 #include "VorskAPI.h"
 
 #include <sys/stat.h>
@@ -21,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "edge/CallerCoding.h"
+#include "edge/CoreLease.h"
+#include "edge/EdgeCall.h"
+#include "edge/HandleTable.h"
 #include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "base/Log.h"
@@ -44,10 +46,10 @@ std::mutex g_mutexVK;
 
 namespace {
 
-struct Slot {
+// One scanning instance behind a handle.
+struct Instance {
   CVorskData* pData = nullptr;      // the filter's dictionary (owned by the dictionary table)
-  std::unique_ptr<CVorsk> pWorker;  // null once deleted
-  std::mutex mutex;                 // one call on the instance at a time
+  std::unique_ptr<CVorsk> pWorker;
   _tScanResult record;              // the record of the text scans, reset before each
 };
 
@@ -55,17 +57,23 @@ struct Slot {
 // ("Filter<n>_*") are named by them, and the dictionary table is sized by the highest in use.
 constexpr int kMaxFilters = 4096;
 
-std::atomic<bool> g_bVKInit{false};
-std::deque<std::unique_ptr<Slot>> g_vecVorskner;             // by handle; guarded by g_mutexVK
-std::vector<std::unique_ptr<CVorskData>> g_vecKeyData;       // by filter index; null holes
-std::mutex g_mutexKeyData;                                   // the dictionary table
-std::unique_ptr<CCodeTran> g_pTranslator;
-std::unique_ptr<CStrTran> g_pGlyphMap;
-std::unique_ptr<CPinyin> g_pPinyinTables;
-std::unique_ptr<CBrowseDir> g_pBrowser;
-std::string g_sInitDir;
-bool g_bModelLoaded = false;
-bool g_bCoreStarted = false;  // this library started the core (and so stops it)
+// The running library: its instances (handles restart at 0 with every start, so that the first
+// instance, made by the start, is 0), the dictionary table by filter index, the caller's encoding
+// and the shared tables.
+struct Library {
+  std::atomic<bool> bStarted{false};
+  edge::HandleTable<Instance> instances{0, {"GetVorskWorker  argument(handle %lld) is invalid!", "Vorskner not init!"}};
+  std::vector<std::unique_ptr<CVorskData>> keyData;  // by filter index; null holes
+  std::mutex keyDataMutex;
+  edge::CallerCoding coding;
+  std::unique_ptr<CStrTran> pGlyphMap;
+  std::unique_ptr<CPinyin> pPinyin;
+  std::unique_ptr<CBrowseDir> pBrowser;
+  std::string sInitDir;      // guarded by g_mutexVK
+  bool bModelLoaded = false;
+  bool bCoreStarted = false;  // this library started the core (and so stops it)
+};
+Library g_lib;
 
 std::string AbsolutePath(const std::string& sPath) {
   if (!sPath.empty() && sPath[0] == '/') return sPath;
@@ -74,32 +82,14 @@ std::string AbsolutePath(const std::string& sPath) {
   return sPath.empty() || sPath == "." ? std::string(cwd) : std::string(cwd) + "/" + sPath;
 }
 
-// The slot of a handle, or null with the handle check's message (none for a deleted instance:
-// the slot is there, its instance is not).
-Slot* FindSlot(int handle, bool bReport) {
-  std::lock_guard<std::mutex> lock(g_mutexVK);
-  if (!g_bVKInit || handle < 0 || static_cast<size_t>(handle) >= g_vecVorskner.size()) {
-    if (bReport) {
-      char line[96];
-      std::snprintf(line, sizeof line, "GetVorskWorker  argument(handle %d) is invalid!", handle);
-      ReportError(line);
-    }
-    return nullptr;
+// Runs op on the instance of a handle; false (with the table's texts when bReport) when there is
+// none or the library is not started.
+bool OnInstance(int handle, bool bReport, const std::function<void(Instance&)>& op) {
+  if (!g_lib.bStarted) {
+    if (bReport) g_lib.instances.Report(handle, edge::HandleTable<Instance>::Found::kNever);
+    return false;
   }
-  return g_vecVorskner[static_cast<size_t>(handle)].get();
-}
-
-bool OnSlot(int handle, bool bReport, const std::function<void(Slot&)>& op) {
-  Slot* slot = FindSlot(handle, bReport);
-  if (slot != nullptr) {
-    std::lock_guard<std::mutex> own(slot->mutex);
-    if (slot->pWorker) {
-      op(*slot);
-      return true;
-    }
-  }
-  if (bReport) ReportError("Vorskner not init!");
-  return false;
+  return g_lib.instances.With(handle, bReport, op) == edge::HandleTable<Instance>::Found::kLive;
 }
 
 // The file name to open: as given when it exists, else its local-code-set form (converted once).
@@ -115,12 +105,11 @@ std::string InputName(const char* sFilename) {
 bool ListInGbk(const std::string& sName, std::string& sGbkFile, bool& bTemporary) {
   bTemporary = false;
   sGbkFile = sName;
-  if (!g_pTranslator) return true;
+  if (g_lib.coding.Translator() == nullptr) return true;
   std::string sText;
   if (!ReadCallerFile(sName.c_str(), sText)) return false;
   if (sText.compare(0, 3, "\xEF\xBB\xBF") == 0) sText.erase(0, 3);
-  std::string sGbk;
-  g_pTranslator->CodeToGBK(sText.c_str(), sGbk);
+  const std::string sGbk = g_lib.coding.ToGbk(sText.c_str());
   const char* tmp = std::getenv("TMPDIR");
   std::string sTemplate = std::string(tmp != nullptr && tmp[0] != 0 ? tmp : "/tmp") + "/vklistXXXXXX";
   const int fd = mkstemp(&sTemplate[0]);
@@ -143,52 +132,61 @@ bool ListInGbk(const std::string& sName, std::string& sGbkFile, bool& bTemporary
 
 // The dictionary of a filter index, created and loaded on first demand.
 CVorskData* KeyData(int nFilterIndex) {
-  std::lock_guard<std::mutex> lock(g_mutexKeyData);
+  std::lock_guard<std::mutex> lock(g_lib.keyDataMutex);
   const size_t index = static_cast<size_t>(nFilterIndex);
-  if (g_vecKeyData.size() <= index) g_vecKeyData.resize(index + 1);
-  if (!g_vecKeyData[index]) {
-    const std::string sData = g_sInitDir + "/Data";
-    g_vecKeyData[index].reset(new CVorskData(sData.c_str(), nFilterIndex));
+  if (g_lib.keyData.size() <= index) g_lib.keyData.resize(index + 1);
+  if (!g_lib.keyData[index]) {
+    const std::string sData = g_lib.sInitDir + "/Data";
+    g_lib.keyData[index].reset(new CVorskData(sData.c_str(), nFilterIndex));
   }
-  return g_vecKeyData[index].get();
+  return g_lib.keyData[index].get();
 }
 
 void FreeShared() {
   g_pXingZiTran = nullptr;
-  g_pGlyphMap.reset();
+  g_lib.pGlyphMap.reset();
   g_pPinyin = nullptr;
-  g_pPinyinTables.reset();
+  g_lib.pPinyin.reset();
   g_pVorskCodeTranslator = nullptr;
-  g_pTranslator.reset();
-  g_pBrowser.reset();
-  if (g_bModelLoaded) {
+  g_nVorskEncodeType = 0;
+  g_lib.coding.Close();
+  g_lib.pBrowser.reset();
+  if (g_lib.bModelLoaded) {
     CodeTrans_Destroy();
-    g_bModelLoaded = false;
+    g_lib.bModelLoaded = false;
   }
 }
 
-}  // namespace
-
-bool IsVorskStarted() { return g_bVKInit; }
-
-std::string VorskInitDir() {
-  std::lock_guard<std::mutex> lock(g_mutexVK);
-  return g_sInitDir;
+// The shared tables of the data directory sData: the glyph map and the pinyin tables (the library
+// works without them, so a missing one is logged), the directory walker and the detection model.
+bool LoadShared(const std::string& sData) {
+  std::unique_ptr<CStrTran> glyph(new CStrTran((sData + "/").c_str(), "Xing", "Zi", ""));
+  if (glyph->Load()) {
+    g_lib.pGlyphMap = std::move(glyph);
+    g_pXingZiTran = g_lib.pGlyphMap.get();
+  } else {
+    WriteError("Cannot open Xing2Zi file! path=" + sData);
+  }
+  std::unique_ptr<CPinyin> pinyin(new CPinyin((sData + "/").c_str()));
+  if (pinyin->Load() == 1) {
+    g_lib.pPinyin = std::move(pinyin);
+    g_pPinyin = g_lib.pPinyin.get();
+  } else {
+    WriteError("Cannot open the pinyin tables in " + sData + "/");
+  }
+  g_lib.pBrowser.reset(new CBrowseDir(20));
+  const std::string sModel = sData + "/CodeTrans.model";
+  if (CodeTrans_Initialize(sModel.c_str()) != 0) {
+    SetLastErrorMessage("Failed read " + sModel);
+    return false;
+  }
+  g_lib.bModelLoaded = true;
+  return true;
 }
 
-CBrowseDir* VorskBrowser() { return g_pBrowser.get(); }
-
-bool WithVorskWorker(int handle, const std::function<void(CVorsk&)>& op) {
-  return OnSlot(handle, true, [&](Slot& slot) { op(*slot.pWorker); });
-}
-
-bool WithVorskWorkerQuiet(int handle, const std::function<void(CVorsk&)>& op) {
-  return OnSlot(handle, false, [&](Slot& slot) { op(*slot.pWorker); });
-}
-
-int VK_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+int Init(const char* sInitDirPath, int encode) {
   // A repeated start changes nothing: the running library's objects may be in use.
-  if (g_bVKInit) return 1;
+  if (g_lib.bStarted) return 1;
   FreeShared();
   // The init directory, absolute: later calls never depend on the current directory. The core's
   // own data path is left to the core (a core started earlier keeps its path).
@@ -196,42 +194,16 @@ int VK_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) 
   // The shipped tables come from the data directory the start folder names; its own Data/ holds
   // Configure.xml and the keyword filters (base/DataDirs.h).
   const std::string sData = SharedDataDirOf(sInitDir);
-  SetLastErrorMessage("default path is " + sInitDir);
   WriteLog("default path is " + sInitDir);
   // The core runs in GBK for the scanner: g_nEncodeType stays 0, and the library converts.
-  if (TAVRO_Init(sInitDir.c_str(), 0, nullptr) == 0) {
-    ReportError("Error Init MERIDAN from " + sInitDir);
+  edge::CoreLease lease;
+  if (!lease.Start(sInitDir.c_str(), 0, "Error Init MERIDAN from " + sInitDir + ": ")) return 0;
+  if (!g_lib.coding.Open(sData, encode, edge::CallerCoding::Plan()) || !LoadShared(sData)) {
+    FreeShared();
     return 0;
   }
-  g_bCoreStarted = true;
   g_nVorskEncodeType = encode;
-  if (encode >= 1 && encode <= 5) {
-    std::unique_ptr<CCodeTran> translator(new CCodeTran(sData.c_str(), encode));
-    if (translator->GetStatus() != 1) return 0;  // the translator has logged the file
-    g_pTranslator = std::move(translator);
-    g_pVorskCodeTranslator = g_pTranslator.get();
-  }
-  std::unique_ptr<CStrTran> glyph(new CStrTran((sData + "/").c_str(), "Xing", "Zi", ""));
-  if (glyph->Load()) {
-    g_pGlyphMap = std::move(glyph);
-    g_pXingZiTran = g_pGlyphMap.get();
-  } else {
-    ReportError("Cannot open Xing2Zi file! path=" + sData);
-  }
-  std::unique_ptr<CPinyin> pinyin(new CPinyin((sData + "/").c_str()));
-  if (pinyin->Load() == 1) {
-    g_pPinyinTables = std::move(pinyin);
-    g_pPinyin = g_pPinyinTables.get();
-  } else {
-    ReportError("Cannot open key dictionary file " + sData + "/");
-  }
-  g_pBrowser.reset(new CBrowseDir(20));
-  const std::string sModel = sData + "/CodeTrans.model";
-  if (CodeTrans_Initialize(sModel.c_str()) != 0) {
-    SetLastErrorMessage("Failed read " + sModel);
-    return 0;
-  }
-  g_bModelLoaded = true;
+  g_pVorskCodeTranslator = g_lib.coding.Translator();
   // The result-file key: the setting when Configure.xml names one, else the built-in default.
   std::string sConf;
   std::string sKey;
@@ -239,39 +211,34 @@ int VK_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) 
   SetResultFileKey(sKey.c_str());
   {
     std::lock_guard<std::mutex> lock(g_mutexVK);
-    g_sInitDir = sInitDir;
-    g_bVKInit = true;
+    g_lib.sInitDir = sInitDir;
+    g_lib.bStarted = true;
   }
+  lease.Keep();
+  g_lib.bCoreStarted = true;
   VK_NewInstance(0);
   return 1;
 }
 
-void VK_Exit() {
-  std::deque<std::unique_ptr<Slot>> slots;
+void Exit() {
   {
     std::lock_guard<std::mutex> lock(g_mutexVK);
-    g_bVKInit = false;
-    slots.swap(g_vecVorskner);
-    g_sInitDir.clear();
+    g_lib.bStarted = false;
+    g_lib.sInitDir.clear();
   }
-  for (auto& slot : slots) {
-    std::lock_guard<std::mutex> own(slot->mutex);
-    slot->pWorker.reset();
-  }
-  slots.clear();
+  g_lib.instances.Clear(true);
   {
-    std::lock_guard<std::mutex> lock(g_mutexKeyData);
-    g_vecKeyData.clear();
+    std::lock_guard<std::mutex> lock(g_lib.keyDataMutex);
+    g_lib.keyData.clear();
   }
   FreeShared();
   SetResultFileKey(nullptr);
-  g_nVorskEncodeType = 0;
-  if (g_bCoreStarted) TAVRO_Exit();
-  g_bCoreStarted = false;
+  if (g_lib.bCoreStarted) TAVRO_Exit();
+  g_lib.bCoreStarted = false;
 }
 
-int VK_NewInstance(int nFilterIndex) {
-  if (!g_bVKInit) {
+int NewInstance(int nFilterIndex) {
+  if (!g_lib.bStarted) {
     ReportError("Not Init, no operation!");
     return -1;
   }
@@ -284,104 +251,47 @@ int VK_NewInstance(int nFilterIndex) {
                 std::to_string(kMaxFilters - 1));
     return -1;
   }
-  try {
-    CVorskData* pData = KeyData(nFilterIndex);
-    std::unique_ptr<Slot> slot(new Slot);
-    slot->pData = pData;
-    slot->pWorker.reset(new CVorsk(pData));
-    std::lock_guard<std::mutex> lock(g_mutexVK);
-    if (!g_bVKInit) return -1;
-    g_vecVorskner.push_back(std::move(slot));
-    return static_cast<int>(g_vecVorskner.size() - 1);
-  } catch (const std::bad_alloc&) {
-    ReportError("Out of memory for a new instance on filter " + std::to_string(nFilterIndex));
-    return -1;
-  }
+  std::unique_ptr<Instance> instance(new Instance);
+  instance->pData = KeyData(nFilterIndex);
+  instance->pWorker.reset(new CVorsk(instance->pData));
+  if (!g_lib.bStarted) return -1;
+  return static_cast<int>(g_lib.instances.Add(std::move(instance)));
 }
 
-int VK_DeleteInstance(int handle) {
-  Slot* slot = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_mutexVK);
-    if (handle < 0 || static_cast<size_t>(handle) >= g_vecVorskner.size()) {
-      char line[96];
-      std::snprintf(line, sizeof line, "VK_DeleteInstance  argument(handle %d) is invalid!", handle);
-      ReportError(line);
-      return 0;
-    }
-    slot = g_vecVorskner[static_cast<size_t>(handle)].get();
-  }
-  // Waits for a call running on the instance; the slot itself stays until VK_Exit.
-  std::unique_ptr<CVorsk> gone;
-  {
-    std::lock_guard<std::mutex> own(slot->mutex);
-    gone = std::move(slot->pWorker);
-  }
-  return 1;
-}
-
-int VK_ImportUserDict(const char* sFilename, bool bOverwrite, bool bPinyinAbbrevNeeded, int handle) {
+// A keyword or deletion list of the caller into the dictionary of the handle's filter.
+int WithListInGbk(const char* sFilename, int handle, const std::function<int(CVorskData&, const char*)>& op) {
   int nResult = 0;
-  OnSlot(handle, true, [&](Slot& slot) {
+  OnInstance(handle, true, [&](Instance& instance) {
     std::string sList;
     bool bTemporary = false;
     if (!ListInGbk(InputName(sFilename), sList, bTemporary)) return;
-    nResult = slot.pData->ImportUserDict(sList.c_str(), bPinyinAbbrevNeeded, bOverwrite);
+    nResult = op(*instance.pData, sList.c_str());
     if (bTemporary) unlink(sList.c_str());
   });
-  return nResult;
-}
-
-int VK_DeleteUserDict(const char* sFilename, int handle) {
-  int nResult = 0;
-  OnSlot(handle, true, [&](Slot& slot) {
-    std::string sList;
-    bool bTemporary = false;
-    if (!ListInGbk(InputName(sFilename), sList, bTemporary)) return;
-    nResult = slot.pData->DeleteUserDict(sList.c_str());
-    if (bTemporary) unlink(sList.c_str());
-  });
-  return nResult;
-}
-
-int VK_ExportDict(const char* sFilename, int handle) {
-  int nResult = 0;
-  OnSlot(handle, true, [&](Slot& slot) { nResult = slot.pData->ExportKeyDict(sFilename); });
   return nResult;
 }
 
 // Texts longer than this are scanned in pieces, so that memory stays bounded whatever their length.
 constexpr size_t kLongText = 512 * 1024;
 
-const char* VK_Scan(const char* sContent, int handle) {
+const char* Scan(const char* sContent, int nScanMode, int handle, bool bDetail) {
   const char* sAnswer = nullptr;
   const char* sText = sContent != nullptr ? sContent : "";
-  OnSlot(handle, true, [&](Slot& slot) {
-    slot.record.reset();
-    if (std::strlen(sText) > kLongText) {
-      sAnswer = slot.pWorker->ScanLongClasses(sText, slot.record);
+  OnInstance(handle, true, [&](Instance& instance) {
+    instance.record.reset();
+    CVorsk& worker = *instance.pWorker;
+    const bool bLong = std::strlen(sText) > kLongText;
+    if (!bDetail) {
+      sAnswer = bLong ? worker.ScanLongClasses(sText, instance.record) : worker.Scan(sText, instance.record);
     } else {
-      sAnswer = slot.pWorker->Scan(sText, slot.record);
+      sAnswer = bLong ? worker.ScanLongText(sText, instance.record, nScanMode)
+                      : worker.ScanDetail(sText, instance.record, nScanMode);
     }
   });
   return sAnswer;
 }
 
-const char* VK_ScanDetail(const char* sContent, int nScanMode, int handle) {
-  const char* sAnswer = nullptr;
-  const char* sText = sContent != nullptr ? sContent : "";
-  OnSlot(handle, true, [&](Slot& slot) {
-    slot.record.reset();
-    if (std::strlen(sText) > kLongText) {
-      sAnswer = slot.pWorker->ScanLongText(sText, slot.record, nScanMode);
-    } else {
-      sAnswer = slot.pWorker->ScanDetail(sText, slot.record, nScanMode);
-    }
-  });
-  return sAnswer;
-}
-
-int VK_ScanLine(const char* sFilename, const char* sResultFilename, int handle, int bEncript, int nScanMode) {
+int ScanLine(const char* sFilename, const char* sResultFilename, int handle, int bEncript, int nScanMode) {
   int nResult = -2;  // a bad handle is told apart from a finished scan (0)
   WithVorskWorker(handle, [&](CVorsk& worker) {
     nResult = worker.ScanLine(InputName(sFilename).c_str(), sResultFilename, bEncript != 0, nScanMode);
@@ -390,58 +300,111 @@ int VK_ScanLine(const char* sFilename, const char* sResultFilename, int handle, 
   return nResult;
 }
 
-const char* VK_ScanFile(const char* sFilename, int handle) {
+const char* ScanFile(const char* sFilename, int handle, bool bDetail) {
   const char* sAnswer = nullptr;
-  WithVorskWorker(handle, [&](CVorsk& worker) { sAnswer = worker.ScanFile(InputName(sFilename).c_str()); });
+  WithVorskWorker(handle, [&](CVorsk& worker) {
+    const std::string sName = InputName(sFilename);
+    sAnswer = bDetail ? worker.ScanFileDetail(sName.c_str()) : worker.ScanFile(sName.c_str());
+  });
   return sAnswer;
 }
 
-const char* VK_ScanFileDetail(const char* sFilename, int handle) {
-  const char* sAnswer = nullptr;
-  WithVorskWorker(handle, [&](CVorsk& worker) { sAnswer = worker.ScanFileDetail(InputName(sFilename).c_str()); });
-  return sAnswer;
-}
-
-int VK_ScanStat(const char* sResultFile, int handle) {
-  int nResult = 0;
-  WithVorskWorker(handle, [&](CVorsk& worker) { nResult = worker.FreqStat(sResultFile) ? 1 : 0; });
-  return nResult;
-}
-
-int VK_ScanAddStat(const char* sResultFile, int handle) {
+int ScanStat(const char* sResultFile, int handle, bool bAdd) {
   int nResult = 0;
   WithVorskWorker(handle, [&](CVorsk& worker) {
-    worker.FreqStat(sResultFile);
-    nResult = 1;
+    const bool bOk = worker.FreqStat(sResultFile);
+    nResult = bAdd || bOk ? 1 : 0;
     // Instance 0 is the sum of the others: adding it to itself would double every count.
-    if (handle == 0) return;
-    std::lock_guard<std::mutex> lock(g_mutexVK);
-    Slot* first = g_vecVorskner.empty() ? nullptr : g_vecVorskner.front().get();
-    if (first == nullptr) return;
-    std::lock_guard<std::mutex> own(first->mutex);
-    if (first->pWorker) first->pWorker->AddFreqStatfromInstance(&worker);
+    if (!bAdd || handle == 0) return;
+    WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.AddFreqStatfromInstance(&worker); });
   });
   return nResult;
 }
 
+}  // namespace
+
+bool IsVorskStarted() { return g_lib.bStarted; }
+
+std::string VorskInitDir() {
+  std::lock_guard<std::mutex> lock(g_mutexVK);
+  return g_lib.sInitDir;
+}
+
+CBrowseDir* VorskBrowser() { return g_lib.pBrowser.get(); }
+
+bool WithVorskWorker(int handle, const std::function<void(CVorsk&)>& op) {
+  return OnInstance(handle, true, [&](Instance& instance) { op(*instance.pWorker); });
+}
+
+bool WithVorskWorkerQuiet(int handle, const std::function<void(CVorsk&)>& op) {
+  return OnInstance(handle, false, [&](Instance& instance) { op(*instance.pWorker); });
+}
+
+// ---- The exports: each one call through the library edge ----
+
+int VK_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+  return edge::Call("VK_Init", 0, [&] { return Init(sInitDirPath, encode); });
+}
+void VK_Exit() { edge::Run("VK_Exit", Exit); }
+int VK_NewInstance(int nFilterIndex) {
+  return edge::Call("VK_NewInstance", -1, [&] { return NewInstance(nFilterIndex); });
+}
+int VK_DeleteInstance(int handle) {
+  // Waits for a call running on the instance.
+  return edge::Call("VK_DeleteInstance", 0,
+                    [&] { return g_lib.instances.Delete(handle, "VK_DeleteInstance  argument(handle %lld) is invalid!"); });
+}
+
+int VK_ImportUserDict(const char* sFilename, bool bOverwrite, bool bPinyinAbbrevNeeded, int handle) {
+  return edge::Call("VK_ImportUserDict", 0, [&] {
+    return WithListInGbk(sFilename, handle, [&](CVorskData& data, const char* sList) {
+      return data.ImportUserDict(sList, bPinyinAbbrevNeeded, bOverwrite);
+    });
+  });
+}
+int VK_DeleteUserDict(const char* sFilename, int handle) {
+  return edge::Call("VK_DeleteUserDict", 0, [&] {
+    return WithListInGbk(sFilename, handle, [](CVorskData& data, const char* sList) { return data.DeleteUserDict(sList); });
+  });
+}
+int VK_ExportDict(const char* sFilename, int handle) {
+  return edge::Call("VK_ExportDict", 0, [&] {
+    int nResult = 0;
+    OnInstance(handle, true, [&](Instance& instance) { nResult = instance.pData->ExportKeyDict(sFilename); });
+    return nResult;
+  });
+}
+
+const char* VK_Scan(const char* sContent, int handle) {
+  return edge::Call<const char*>("VK_Scan", nullptr, [&] { return Scan(sContent, 0, handle, false); });
+}
+const char* VK_ScanDetail(const char* sContent, int nScanMode, int handle) {
+  return edge::Call<const char*>("VK_ScanDetail", nullptr, [&] { return Scan(sContent, nScanMode, handle, true); });
+}
+int VK_ScanLine(const char* sFilename, const char* sResultFilename, int handle, int bEncript, int nScanMode) {
+  return edge::CallJudged(
+      "VK_ScanLine", -1, [&] { return ScanLine(sFilename, sResultFilename, handle, bEncript, nScanMode); },
+      [](int r) { return r < 0; });
+}
+const char* VK_ScanFile(const char* sFilename, int handle) {
+  return edge::Call<const char*>("VK_ScanFile", nullptr, [&] { return ScanFile(sFilename, handle, false); });
+}
+const char* VK_ScanFileDetail(const char* sFilename, int handle) {
+  return edge::Call<const char*>("VK_ScanFileDetail", nullptr, [&] { return ScanFile(sFilename, handle, true); });
+}
+int VK_ScanStat(const char* sResultFile, int handle) {
+  return edge::Call("VK_ScanStat", 0, [&] { return ScanStat(sResultFile, handle, false); });
+}
+int VK_ScanAddStat(const char* sResultFile, int handle) {
+  return edge::Call("VK_ScanAddStat", 0, [&] { return ScanStat(sResultFile, handle, true); });
+}
+
 int VK_StatResultFilter(const char* sInputFilename, const char* sResultFilename, float fThreshold) {
-  return StatAnalysis(sInputFilename, sResultFilename, fThreshold);
+  return edge::Call("VK_StatResultFilter", 0, [&] { return StatAnalysis(sInputFilename, sResultFilename, fThreshold); });
 }
-
 int VK_ScanResultFilter(const char* sInputFilename, const char* sResultFilename, float fThreshold) {
-  return ResultAnalysis(sInputFilename, sResultFilename, fThreshold);
+  return edge::Call("VK_ScanResultFilter", 0,
+                    [&] { return ResultAnalysis(sInputFilename, sResultFilename, fThreshold); });
 }
 
-const char* VK_GetLastErrorMsg() {
-  const std::string sGbk = GetLastErrorMessage();
-  std::string sText = sGbk;
-  if (g_pTranslator) {
-    g_pTranslator->GBKToCode(sGbk.c_str(), sText);
-  } else if (g_nVorskEncodeType == -1) {
-    ANSIToUTF8(sGbk.c_str(), sText);
-  }
-  if (g_pBufManager != nullptr) return PooledText(sText);
-  thread_local std::string sAnswer;
-  sAnswer = sText;
-  return sAnswer.c_str();
-}
+const char* VK_GetLastErrorMsg() { return edge::ErrorText([] { return g_lib.coding.LastError(); }); }

@@ -46,6 +46,7 @@
 #include "base/PathUtil.h"
 #include "base/TableIO.h"
 #include "base/CallerEncoding.h"
+#include "edge/EdgeCall.h"
 #include "docextract/BrowseDir.h"
 #include "docextract/FileInfo.h"
 #include "docextract/FileParser.h"
@@ -476,10 +477,8 @@ std::string LogName(const std::string& sInitDir, int nThread, const std::string&
 // Reports the walk's progress to the library's log.
 void WalkProgress(void*, const char* sInfo) { Progress(sInfo != nullptr ? sInfo : ""); }
 
-}  // namespace
-
-int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount, int bEncript,
-               int scan_mode) {
+int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount, int bEncript,
+            int scan_mode) {
   if (!IsVorskStarted()) {
     ReportError("Not Init, no operation!");
     return -1;
@@ -579,7 +578,9 @@ int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* s
   if (batch.nFinished == batch.jobs.size()) {
     RemoveLogs(batch.sInitDir, batch.log.sBatch);
   } else if (batch.nFailed > 0) {
-    ReportError(std::to_string(batch.nFailed) + " results could not be written; a resume scans those files again");
+    ReportError(std::to_string(batch.nFailed) + " results could not be written to " + batch.log.sOutput +
+                "; a resume scans those files again");
+    edge::KeepLastError();
   }
   locks.Release();
   MergeDir(batch.log.sOutput);
@@ -587,11 +588,12 @@ int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* s
   if (!tooLong.empty()) {
     ReportError(std::to_string(tooLong.size()) + " paths reach the system's path limit (" + std::to_string(PATH_MAX) +
                 " bytes) and were not scanned, the first: " + tooLong.front().substr(0, 240) + "...");
+    edge::KeepLastError();
   }
   return static_cast<int>(found.size());
 }
 
-int VK_MergeResult(const char* sPath) {
+int MergeResult(const char* sPath) {
   std::lock_guard<std::mutex> batchLock(g_mutexBatch);
   const std::string sFolder = FolderName(sPath);
   if (sFolder.empty()) {
@@ -601,7 +603,7 @@ int VK_MergeResult(const char* sPath) {
   return MergeDir(sFolder);
 }
 
-int VK_Decrypt(const char* sInputDirPath, const char* sResultPath) {
+int Decrypt(const char* sInputDirPath, const char* sResultPath) {
   std::lock_guard<std::mutex> batchLock(g_mutexBatch);
   const std::string sInput = FolderName(sInputDirPath);
   const std::string sOutput = FolderName(sResultPath);
@@ -655,4 +657,19 @@ int VK_Decrypt(const char* sInputDirPath, const char* sResultPath) {
   const int n = static_cast<int>(std::min<size_t>(kMaxDecryptThreads, jobs.size()));
   if (!RunThreads(n, stop, body)) return 0;
   return static_cast<int>(jobs.size());
+}
+
+}  // namespace
+
+int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount, int bEncript,
+               int scan_mode) {
+  return edge::CallJudged(
+      "VK_ScanDir", -1, [&] { return ScanDir(sInputDirPath, sResultPath, sFilter, nThreadCount, bEncript, scan_mode); },
+      [](int r) { return r <= 0; });
+}
+int VK_MergeResult(const char* sPath) {
+  return edge::CallJudged("VK_MergeResult", -1, [&] { return MergeResult(sPath); }, [](int r) { return r < 0; });
+}
+int VK_Decrypt(const char* sInputDirPath, const char* sResultPath) {
+  return edge::Call("VK_Decrypt", 0, [&] { return Decrypt(sInputDirPath, sResultPath); });
 }

@@ -9,8 +9,9 @@
 class CVorsk;
 class CBrowseDir;
 
-// The library mutex: the instance table, the statistics merge into instance 0, and the job list
-// and counters of a batch. Never held while waiting for an instance's own lock.
+// The library mutex: the start state and the job list and counters of a batch (the instances are
+// in the edge's handle table, with locks of their own). Never held while waiting for an
+// instance's own lock.
 extern std::mutex g_mutexVK;
 
 // Whether VK_Init has succeeded and VK_Exit not run since.

@@ -1,10 +1,10 @@
 // The sentiment library's exports: one library-wide Sentiment object over the core, answers
-// registered with the core's string pool.
+// registered with the core's string pool, each call through the library edge.
 #include "Amonel.h"
 
 #include <sys/stat.h>
 
-#include <new>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +12,16 @@
 #include "SentimentReport.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
-#include "encoding/TableTranslator.h"
+#include "edge/CallerCoding.h"
+#include "edge/CoreCalls.h"
+#include "edge/CoreLease.h"
+#include "edge/EdgeCall.h"
 
 namespace {
 
-Sentiment* g_sentiment = nullptr;
-CCodeTran* g_pSentiCodeTrans = nullptr;  // rule-file names of encodings 1 to 5
+std::unique_ptr<Sentiment> g_sentiment;
+edge::CallerCoding g_coding;  // rule-file names of encodings 1 to 5
+const char kEmpty[] = "";
 
 bool Started() {
   if (g_sentiment != nullptr && CoreIsActive()) return true;
@@ -36,63 +40,36 @@ bool Exists(const std::string& sName) {
 // code tables when that name exists.
 std::string RuleFileName(const char* sName) {
   std::string sFile = Text(sName);
-  if (Exists(sFile) || g_pSentiCodeTrans == nullptr) return sFile;
-  std::string sGbk;
-  g_pSentiCodeTrans->CodeToGBK(sFile.c_str(), sGbk);
+  if (Exists(sFile) || g_coding.Translator() == nullptr) return sFile;
+  const std::string sGbk = g_coding.ToGbk(sFile.c_str());
   return Exists(sGbk) ? sGbk : sFile;
 }
 
+// The answer of the exported call sCall in the string pool ("" when the library is not started).
 template <typename F>
-const char* Pooled(F produce) {
-  if (!Started()) return "";
-  try {
-    return PooledText(produce());
-  } catch (const std::bad_alloc&) {
-    SetLastErrorMessage("Out of memory");
-    return "";
-  }
+const char* Pooled(const char* sCall, F produce) {
+  return edge::Call<const char*>(sCall, kEmpty, [&] { return Started() ? PooledText(produce()) : kEmpty; });
 }
 
-}  // namespace
-
-int AM_Init(const char* sDataPath, int encode, const char* /*sLicenceCode*/) {
-  if (g_sentiment != nullptr) AM_Exit();
+int Init(const char* sDataPath, int encode) {
+  g_sentiment.reset();
+  g_coding.Close();
   const std::string sDir = Text(sDataPath);
-  if (Sentiment::Init(sDir, encode) == 0) return 0;
-  g_sentiment = new (std::nothrow) Sentiment(sDir.c_str(), encode);
-  if (g_sentiment == nullptr) {
-    TAVRO_Exit();
-    SetLastErrorMessage("Out of memory");
-    return 0;
-  }
-  if (encode >= 1 && encode <= 5) {
-    g_pSentiCodeTrans = new (std::nothrow) CCodeTran(g_sDataPath.c_str(), encode);
-    if (g_pSentiCodeTrans == nullptr || g_pSentiCodeTrans->GetStatus() != 1) {
-      AM_Exit();
-      SetLastErrorMessage("The code tables of encoding " + std::to_string(encode) + " cannot be loaded from " +
-                          g_sDataPath);
-      return 0;
-    }
-  }
+  edge::CoreLease lease;
+  // The documented text: the core's reason, then the folder.
+  if (!lease.Start(sDir.c_str(), encode, "", " TAVRO Segment init failed! In Data Path=" + sDir)) return 0;
+  if (!g_coding.Open(g_sDataPath, encode, edge::CallerCoding::Plan())) return 0;
+  g_sentiment.reset(new Sentiment(sDir.c_str(), encode));
+  lease.Keep();
   return 1;
 }
 
-int AM_Exit() {
-  delete g_sentiment;  // its destructor stops the core
-  g_sentiment = nullptr;
-  delete g_pSentiCodeTrans;
-  g_pSentiCodeTrans = nullptr;
-  return 1;
-}
-
-const char* AM_GetLastErrMsg() { return GetLastErrorMsg(); }
-
-int AM_ImportUserDict(const char* sFilePath, int bSaveDict) {
+int ImportUserDict(const char* sFilePath, int bSaveDict) {
   if (!Started() || sFilePath == nullptr) return 0;
   return Sentiment::ImportUserDict(sFilePath, bSaveDict != 0);
 }
 
-int AM_SentiDictIO(const char* sPositiveFile, const char* sNegativeFile, bool bInputOutput) {
+int SentiDictIO(const char* sPositiveFile, const char* sNegativeFile, bool bInputOutput) {
   if (!bInputOutput || !Started()) return 0;
   int nCount = 0;
   if (sPositiveFile != nullptr) nCount += Sentiment::ImportUserDict(sPositiveFile, true);
@@ -101,8 +78,53 @@ int AM_SentiDictIO(const char* sPositiveFile, const char* sNegativeFile, bool bI
   return nCount;
 }
 
+double SentimentPoint(const char* sSentenceO) {
+  if (!Started()) return 0;
+  const ProcSentResult r = g_sentiment->ProcessSentence(Text(sSentenceO), true);
+  // A text without a non-zero value is neutral.
+  if (!(r.posPoint - r.negPoint > 0)) return 0;
+  return (r.posPoint + r.negPoint) / (r.posPoint - r.negPoint);
+}
+
+const char* ProcesDir(const char* sPath) {
+  if (!Started()) return nullptr;
+  if (sPath == nullptr || *sPath == '\0') {
+    // No folder: the report would land at the filesystem's root.
+    SetLastErrorMessage("AM_ProcesDir: no folder given");
+    return nullptr;
+  }
+  std::string sDir;
+  GetAnsiFilename(Text(sPath).c_str(), sDir, false);
+  const std::string sReport = ProcessSentimentDir(*g_sentiment, sDir);
+  return sReport.empty() ? nullptr : PooledText(sReport);
+}
+
+}  // namespace
+
+int AM_Init(const char* sDataPath, int encode, const char* /*sLicenceCode*/) {
+  return edge::Call("AM_Init", 0, [&] { return Init(sDataPath, encode); });
+}
+
+int AM_Exit() {
+  return edge::CallJudged("AM_Exit", 1, [] {
+    g_sentiment.reset();  // its destructor stops the core
+    g_coding.Close();
+    return 1;
+  }, [](int) { return false; });
+}
+
+const char* AM_GetLastErrMsg() { return edge::CoreLastError(); }
+
+int AM_ImportUserDict(const char* sFilePath, int bSaveDict) {
+  return edge::Call("AM_ImportUserDict", 0, [&] { return ImportUserDict(sFilePath, bSaveDict); });
+}
+
+int AM_SentiDictIO(const char* sPositiveFile, const char* sNegativeFile, bool bInputOutput) {
+  return edge::Call("AM_SentiDictIO", 0, [&] { return SentiDictIO(sPositiveFile, sNegativeFile, bInputOutput); });
+}
+
 const char* AM_GetOneObjectResult(const char* sTitle, const char* sContent, const char* sObject) {
-  return Pooled([&] {
+  return Pooled("AM_GetOneObjectResult", [&] {
     std::vector<std::string> objects{Text(sObject)};
     int nHitCount = 0;
     std::string sResult = g_sentiment->GetMultiObjectResult(Text(sTitle), Text(sContent), objects, nHitCount);
@@ -111,38 +133,21 @@ const char* AM_GetOneObjectResult(const char* sTitle, const char* sContent, cons
 }
 
 const char* AM_GetMultiObjectResult(const char* sTitleO, const char* sContentO, const char* sObjectRuleFileO) {
-  return Pooled([&] {
+  return Pooled("AM_GetMultiObjectResult", [&] {
     std::string sRuleFile = RuleFileName(sObjectRuleFileO);
     return g_sentiment->GetMultiObjectResult(Text(sTitleO), Text(sContentO), sRuleFile);
   });
 }
 
 const char* AM_GetSentencePoint(const char* sSentenceO) {
-  return Pooled([&] { return g_sentiment->GetSentenceResult(Text(sSentenceO)); });
+  return Pooled("AM_GetSentencePoint", [&] { return g_sentiment->GetSentenceResult(Text(sSentenceO)); });
 }
 
 double AM_GetSentimentPoint(const char* sSentenceO) {
-  if (!Started()) return 0;
-  const ProcSentResult r = g_sentiment->ProcessSentence(Text(sSentenceO), true);
-  // A text without a non-zero value is neutral.
-  if (!(r.posPoint - r.negPoint > 0)) return 0;
-  return (r.posPoint + r.negPoint) / (r.posPoint - r.negPoint);
+  return edge::CallJudged("AM_GetSentimentPoint", 0.0, [&] { return SentimentPoint(sSentenceO); },
+                          [](double) { return false; });
 }
 
 const char* AM_ProcesDir(const char* sPath) {
-  if (!Started()) return nullptr;
-  if (sPath == nullptr || *sPath == '\0') {
-    // No folder: the report would land at the filesystem's root.
-    SetLastErrorMessage("AM_ProcesDir: no folder given");
-    return nullptr;
-  }
-  try {
-    std::string sDir;
-    GetAnsiFilename(Text(sPath).c_str(), sDir, false);
-    const std::string sReport = ProcessSentimentDir(*g_sentiment, sDir);
-    return sReport.empty() ? nullptr : PooledText(sReport);
-  } catch (const std::bad_alloc&) {
-    SetLastErrorMessage("Out of memory");
-    return nullptr;
-  }
+  return edge::Call<const char*>("AM_ProcesDir", nullptr, [&] { return ProcesDir(sPath); });
 }

@@ -16,7 +16,9 @@
 #include "base/Log.h"
 #include "base/ReadFile.h"
 #include "core/TAVRO.h"
-#include "TaskStart.h"
+#include "edge/CoreCalls.h"
+#include "edge/CoreLease.h"
+#include "edge/EdgeCall.h"
 #include "TextCut.h"
 
 namespace {
@@ -116,7 +118,9 @@ void change(char* szCharge) {
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
 }
 
-int QVAM_Inits(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+namespace {
+
+int Init(const char* sInitDirPath, int encode) {
   if (StartTaskLibrary(sInitDirPath, encode) != 1) return 0;
   // The emotion tags are read from the output of tag map 2. Nothing else in this library selects
   // a map, so it is selected once here rather than by every count call while others run.
@@ -124,89 +128,106 @@ int QVAM_Inits(const char* sInitDirPath, int encode, const char* /*sLicenceCode*
   return 1;
 }
 
+bool ParagraphSent(const char* lpszParagraph, char* szRes) {
+  if (lpszParagraph == nullptr || *lpszParagraph == '\0') {
+    ReportError("No paragraph given");
+    return false;
+  }
+  if (!CoreReady()) return false;
+  SentimentMap sMap;
+  CompuMap cmp;
+  QVAM_InitMap(sMap, cmp);
+  StatSMap(sMap, TAVRO_ParagraphProcess(lpszParagraph, 1));
+  FormatCounts(sMap, cmp, szRes);
+  return true;
+}
+
+bool FileSent(const char* lpszFilename, char* szRes) {
+  if (lpszFilename == nullptr || *lpszFilename == '\0') {
+    ReportError("No file name given");
+    return false;
+  }
+  if (!CoreReady()) return false;
+  std::string sName;
+  GetAnsiFilename(lpszFilename, sName, false);
+  SentimentMap sMap;
+  CompuMap cmp;
+  QVAM_InitMap(sMap, cmp);
+  // Files of any size, read in pieces of whole lines (a longer line in parts); each line of a
+  // piece is tagged in parts that end after a sentence mark, or else on a character boundary.
+  const bool bRead = ReadCallerFileInPieces(sName.c_str(), kFilePiece, PiecePrefix, [&](const std::string& sText) {
+    size_t nPos = 0;
+    while (nPos < sText.size()) {
+      size_t nEol = sText.find('\n', nPos);
+      if (nEol == std::string::npos) nEol = sText.size();
+      while (nPos < nEol) {
+        size_t nPiece = PiecePrefix(sText.data() + nPos, Window(sText, nPos, nEol), kMaxPiece);
+        if (nPiece == 0) nPiece = 1;  // a stray byte never stops the walk
+        CountPiece(sMap, sText.substr(nPos, nPiece));
+        nPos += nPiece;
+      }
+      nPos = nEol + 1;
+    }
+    return true;
+  });
+  if (!bRead) {
+    ReportError(std::string("Failed to read file ") + lpszFilename);
+    return false;
+  }
+  FormatCounts(sMap, cmp, szRes);
+  return true;
+}
+
+}  // namespace
+
+int QVAM_Inits(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+  return edge::Call("QVAM_Inits", 0, [&] { return Init(sInitDirPath, encode); });
+}
+
 void QVAM_Exits() {
-  TAVRO_Exit();
+  edge::StopCore("QVAM_Exits");
   g_sSentiAnalysisResult.clear();
 }
 
 int QVAM_ImportUserDict(const char* lpszFilename, bool bOverwrite) {
-  return static_cast<int>(TAVRO_ImportUserDict(lpszFilename, bOverwrite));
+  return static_cast<int>(edge::ImportUserDict("QVAM_ImportUserDict", lpszFilename, bOverwrite));
 }
 
 bool QVAM_GetParagraphSent(const char* lpszParagraph, char* szRes) {
   if (szRes == nullptr) return false;
   szRes[0] = '\0';
-  if (lpszParagraph == nullptr || *lpszParagraph == '\0') {
-    WriteLog("paragma is NULL\n");
-    return false;
-  }
-  if (!CoreReady()) return false;
-  try {
-    SentimentMap sMap;
-    CompuMap cmp;
-    QVAM_InitMap(sMap, cmp);
-    StatSMap(sMap, TAVRO_ParagraphProcess(lpszParagraph, 1));
-    FormatCounts(sMap, cmp, szRes);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  return edge::Call("QVAM_GetParagraphSent", false, [&] { return ParagraphSent(lpszParagraph, szRes); });
 }
 
 bool QVAM_GetFileSent(const char* lpszFilename, char* szRes) {
   if (szRes == nullptr) return false;
   szRes[0] = '\0';
-  if (lpszFilename == nullptr || *lpszFilename == '\0') {
-    WriteLog("the paragma is NULL\n");
-    return false;
-  }
-  if (!CoreReady()) return false;
-  try {
-    std::string sName;
-    GetAnsiFilename(lpszFilename, sName, false);
-    SentimentMap sMap;
-    CompuMap cmp;
-    QVAM_InitMap(sMap, cmp);
-    // Files of any size, read in pieces of whole lines (a longer line in parts); each line of a
-    // piece is tagged in parts that end after a sentence mark, or else on a character boundary.
-    const bool bRead = ReadCallerFileInPieces(sName.c_str(), kFilePiece, PiecePrefix, [&](const std::string& sText) {
-      size_t nPos = 0;
-      while (nPos < sText.size()) {
-        size_t nEol = sText.find('\n', nPos);
-        if (nEol == std::string::npos) nEol = sText.size();
-        while (nPos < nEol) {
-          size_t nPiece = PiecePrefix(sText.data() + nPos, Window(sText, nPos, nEol), kMaxPiece);
-          if (nPiece == 0) nPiece = 1;  // a stray byte never stops the walk
-          CountPiece(sMap, sText.substr(nPos, nPiece));
-          nPos += nPiece;
-        }
-        nPos = nEol + 1;
-      }
-      return true;
-    });
-    if (!bRead) {
-      ReportError(std::string("Failed to read file ") + lpszFilename);
-      return false;
-    }
-    FormatCounts(sMap, cmp, szRes);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  return edge::Call("QVAM_GetFileSent", false, [&] { return FileSent(lpszFilename, szRes); });
 }
 
+namespace {
+
+// The counts of a count call as a string kept until the next such call ("" when it failed).
+const char* KeptCounts(const char* sCall, bool (*count)(const char*, char*), const char* sArg) {
+  return edge::CallJudged<const char*>(
+      sCall, "",
+      [&] {
+        char szRes[QVAM_RESULT_CAPACITY];
+        count(sArg, szRes);
+        g_sSentiAnalysisResult = szRes;
+        return g_sSentiAnalysisResult.c_str();
+      },
+      [](const char* s) { return *s == '\0'; });
+}
+
+}  // namespace
+
 const char* QVAM_GetParagraphSentE(const char* lpszParagraph) {
-  char szRes[QVAM_RESULT_CAPACITY];
-  QVAM_GetParagraphSent(lpszParagraph, szRes);
-  g_sSentiAnalysisResult = szRes;
-  return g_sSentiAnalysisResult.c_str();
+  return KeptCounts("QVAM_GetParagraphSentE", QVAM_GetParagraphSent, lpszParagraph);
 }
 
 const char* QVAM_GetFileSentE(const char* lpszFilename) {
-  char szRes[QVAM_RESULT_CAPACITY];
-  QVAM_GetFileSent(lpszFilename, szRes);
-  g_sSentiAnalysisResult = szRes;
-  return g_sSentiAnalysisResult.c_str();
+  return KeptCounts("QVAM_GetFileSentE", QVAM_GetFileSent, lpszFilename);
 }
 
-const char* QVAM_GetLastErrorMsg() { return GetLastErrorMsg(); }
+const char* QVAM_GetLastErrorMsg() { return edge::CoreLastError(); }

@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "base/IconvConvert.h"
-#include "encoding/TableTranslator.h"
-#include "encoding/EncodingDetector.h"
 #include "base/DataDirs.h"
 #include "base/Globals.h"
 #include "analysis/KeyWordRecords.h"
@@ -25,9 +22,10 @@
 #include "segmenter/PreProcess.h"
 #include "lexicon/LexiconTables.h"
 #include "base/ReadFile.h"
-#include "lexicon/LexiconTables.h"
 #include "core/TAVRO.h"
-#include "TaskStart.h"
+#include "edge/CallerCoding.h"
+#include "edge/CoreLease.h"
+#include "edge/EdgeCall.h"
 #include "lexicon/UserDictAccess.h"
 
 // Keyword records ordered by their id in the comparison's vocabulary (exported, Parisol.h).
@@ -35,39 +33,11 @@ bool cmp_handle(const _tWordAV& a, const _tWordAV& b) { return a.pos_id < b.pos_
 
 namespace {
 
-// The caller's encoding and its translator to GBK (encodings 1 to 4). The core itself runs in
-// GBK with g_nEncodeType 0, so that no text it gets is converted a second time.
-int g_nEncodeType4Sim = 0;
-CCodeTran* g_pCodeTranslator4Sim = nullptr;
-bool g_bModel4Sim = false;  // the detection model is loaded (encoding -1)
+// The caller's encoding: a translator to GBK for encodings 1 to 4, detection for -1. The core
+// itself runs in GBK with g_nEncodeType 0, so that no text it gets is converted a second time.
+edge::CallerCoding g_coding;
 
-void FreeConversion() {
-  delete g_pCodeTranslator4Sim;
-  g_pCodeTranslator4Sim = nullptr;
-  if (g_bModel4Sim) {
-    CodeTrans_Destroy();
-    g_bModel4Sim = false;
-  }
-}
-
-// The caller's text in GBK.
-std::string ToGbk(const char* sText) {
-  if (sText == nullptr) return std::string();
-  if (g_nEncodeType4Sim == -1) {
-    const size_t n = std::strlen(sText);
-    std::string sGbk(n + 1, '\0');
-    size_t nWritten = n;
-    CodeTrans_ToAnsi(kCodeTypeNone, sText, n, &sGbk[0], nWritten);
-    sGbk.resize(std::min(nWritten, n));
-    return sGbk;
-  }
-  if (g_pCodeTranslator4Sim != nullptr) {
-    std::string sGbk;
-    g_pCodeTranslator4Sim->CodeToGBK(sText, sGbk);
-    return sGbk;
-  }
-  return std::string(sText);
-}
+std::string ToGbk(const char* sText) { return g_coding.ToGbk(sText); }
 
 // The atoms of a whole GBK text, stop atoms left out. The preprocessor cuts one piece (up to a
 // sentence end) at a time; the end marker of a piece stands where the next one begins.
@@ -135,17 +105,13 @@ double KeywordCosine(std::vector<_tWordAV>& keys1, std::vector<_tWordAV>& keys2)
 
 double KeySimGbk(const char* sText1, const char* sText2) {
   if (sText1 == nullptr || sText2 == nullptr || !CoreIsActive()) return 0;
-  try {
-    DictCallHold tables;
-    CMainSystem processor;
-    if (!processor.IsValid()) return 0;
-    std::vector<_tWordAV> keys1, keys2;
-    processor.GetKeyWordsEx(sText1, keys1, 50, 1, true);
-    processor.GetKeyWordsEx(sText2, keys2, 50, 1, true);
-    return KeywordCosine(keys1, keys2);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  DictCallHold tables;
+  CMainSystem processor;
+  if (!processor.IsValid()) return 0;
+  std::vector<_tWordAV> keys1, keys2;
+  processor.GetKeyWordsEx(sText1, keys1, 50, 1, true);
+  processor.GetKeyWordsEx(sText2, keys2, 50, 1, true);
+  return KeywordCosine(keys1, keys2);
 }
 
 // A file is read this many bytes at a time at most, in pieces of whole lines whose terms are
@@ -228,80 +194,75 @@ bool AddFileTerms(const char* sFilename, int nModel, bool bFirst, PairCounts& co
   return true;
 }
 
-}  // namespace
-
-int PS_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
-  FreeConversion();
-  g_nEncodeType4Sim = encode;
+int Init(const char* sInitDirPath, int encode) {
+  g_coding.Close();
+  g_nEncodeType = 0;
   const std::string sData = SetStartFolder(sInitDirPath);
-  if (encode == -1) {
-    const std::string sModel = sData + "/CodeTrans.model";
-    if (CodeTrans_Initialize(sModel.c_str()) < 0) {
-      ReportError("Fail read encoding recognition file " + sModel);
-      return 0;
-    }
-    g_bModel4Sim = true;
-  } else if (encode >= 1 && encode <= 4) {
-    g_pCodeTranslator4Sim = new (std::nothrow) CCodeTran(sData.c_str(), encode);
-    if (g_pCodeTranslator4Sim == nullptr || g_pCodeTranslator4Sim->GetStatus() != 1) {
-      FreeConversion();
-      return 0;
-    }
-  }
-  if (StartTaskLibrary(sInitDirPath, 0) != 1) {
-    FreeConversion();
-    return 0;
-  }
+  edge::CoreLease lease;
+  if (!lease.Start(sInitDirPath, 0)) return 0;
+  edge::CallerCoding::Plan plan;
+  plan.nLastTable = 4;
+  plan.bDetect = true;
+  if (!g_coding.Open(sData, encode, plan)) return 0;
+  lease.Keep();
   return 1;
 }
 
-bool PS_Exit() {
-  FreeConversion();
-  return TAVRO_Exit();
+double ComputeSim(const char* sText1O, const char* sText2O, int nModel) {
+  if (sText1O == nullptr || sText2O == nullptr || !CoreIsActive()) return 0;
+  const std::string sText1 = ToGbk(sText1O);
+  const std::string sText2 = ToGbk(sText2O);
+  if (nModel == 3) return KeySimGbk(sText1.c_str(), sText2.c_str());
+  if (nModel != 1 && nModel != 2) return 0;
+  PairCounts counts;
+  if (!AddTerms(sText1, nModel, true, counts) || !AddTerms(sText2, nModel, false, counts)) return 0;
+  return PairCosine(counts);
 }
 
-const char* PS_GetLastErrorMsg() {
-  // The core runs with encoding 0, so its own reader answers GBK: UTF-8 callers get theirs here.
-  if (g_nEncodeType4Sim != 1) return GetLastErrorMsg();
-  thread_local std::string sUtf8;
-  ANSIToUTF8(GetLastErrorMessage().c_str(), sUtf8);
-  return sUtf8.c_str();
+double ComputeSimFile(const char* sTextFilename1, const char* sTextFilename2, int nModel) {
+  PairCounts counts;
+  bool bWhole1 = false, bWhole2 = false;
+  std::string sText1, sText2;
+  if (!AddFileTerms(sTextFilename1, nModel, true, counts, bWhole1, sText1) ||
+      !AddFileTerms(sTextFilename2, nModel, false, counts, bWhole2, sText2))
+    return -1;
+  if (bWhole1 && bWhole2) return ComputeSim(sText1.c_str(), sText2.c_str(), nModel);
+  if (!CoreIsActive() || nModel < 1 || nModel > 3) return 0;
+  // A file of one piece next to one of many: its terms join the counts too.
+  if (bWhole1 && !AddTerms(ToGbk(sText1.c_str()), nModel, true, counts)) return 0;
+  if (bWhole2 && !AddTerms(ToGbk(sText2.c_str()), nModel, false, counts)) return 0;
+  if (nModel != 3) return PairCosine(counts);
+  std::vector<_tWordAV> keys1 = TopKeywords(counts, true), keys2 = TopKeywords(counts, false);
+  return KeywordCosine(keys1, keys2);
 }
+
+// A similarity is a measure, 0 included: only -1 (a file that cannot be read) is a failure.
+bool Unreadable(double d) { return d < 0; }
+
+}  // namespace
+
+int PS_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+  return edge::Call("PS_Init", 0, [&] { return Init(sInitDirPath, encode); });
+}
+
+bool PS_Exit() {
+  return edge::Call("PS_Exit", false, [] {
+    g_coding.Close();
+    return TAVRO_Exit();
+  });
+}
+
+const char* PS_GetLastErrorMsg() { return edge::ErrorText([] { return g_coding.LastError(); }); }
 
 double PS_ComputeSim(const char* sText1O, const char* sText2O, int nModel) {
-  if (sText1O == nullptr || sText2O == nullptr || !CoreIsActive()) return 0;
-  try {
-    const std::string sText1 = ToGbk(sText1O);
-    const std::string sText2 = ToGbk(sText2O);
-    if (nModel == 3) return KeySimGbk(sText1.c_str(), sText2.c_str());
-    if (nModel != 1 && nModel != 2) return 0;
-    PairCounts counts;
-    if (!AddTerms(sText1, nModel, true, counts) || !AddTerms(sText2, nModel, false, counts)) return 0;
-    return PairCosine(counts);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  return edge::CallJudged("PS_ComputeSim", 0.0, [&] { return ComputeSim(sText1O, sText2O, nModel); }, Unreadable);
 }
 
 double PS_ComputeSimFile(const char* sTextFilename1, const char* sTextFilename2, int nModel) {
-  try {
-    PairCounts counts;
-    bool bWhole1 = false, bWhole2 = false;
-    std::string sText1, sText2;
-    if (!AddFileTerms(sTextFilename1, nModel, true, counts, bWhole1, sText1) ||
-        !AddFileTerms(sTextFilename2, nModel, false, counts, bWhole2, sText2))
-      return -1;
-    if (bWhole1 && bWhole2) return PS_ComputeSim(sText1.c_str(), sText2.c_str(), nModel);
-    if (!CoreIsActive() || nModel < 1 || nModel > 3) return 0;
-    // A file of one piece next to one of many: its terms join the counts too.
-    if (bWhole1 && !AddTerms(ToGbk(sText1.c_str()), nModel, true, counts)) return 0;
-    if (bWhole2 && !AddTerms(ToGbk(sText2.c_str()), nModel, false, counts)) return 0;
-    if (nModel != 3) return PairCosine(counts);
-    std::vector<_tWordAV> keys1 = TopKeywords(counts, true), keys2 = TopKeywords(counts, false);
-    return KeywordCosine(keys1, keys2);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  return edge::CallJudged("PS_ComputeSimFile", -1.0,
+                          [&] { return ComputeSimFile(sTextFilename1, sTextFilename2, nModel); }, Unreadable);
 }
 
-double PS_ComputeKeySim(const char* sText1, const char* sText2) { return KeySimGbk(sText1, sText2); }
+double PS_ComputeKeySim(const char* sText1, const char* sText2) {
+  return edge::CallJudged("PS_ComputeKeySim", 0.0, [&] { return KeySimGbk(sText1, sText2); }, Unreadable);
+}

@@ -11,7 +11,8 @@
 #include "base/ReadFile.h"
 #include "core/TAVRO.h"
 #include "processor/MainSystem.h"
-#include "TaskStart.h"
+#include "edge/CoreCalls.h"
+#include "edge/EdgeCall.h"
 #include "TextCut.h"
 #include "text/TextFilter.h"
 
@@ -46,19 +47,9 @@ void CopyBounded(char* sOut, const char* s, size_t n) {
   sOut[k] = '\0';
 }
 
-}  // namespace
-
-int AB_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
-  return StartTaskLibrary(sInitDirPath, encode);
-}
-void AB_Exit() { TAVRO_Exit(); }
-const char* AB_GetLastErrorMsg() { return GetLastErrorMsg(); }
-
-const char* AB_SingleDocE(char* sOut, const char* sText, float fSumRate, int iSumLenInput, int bHtmlTagRemove) {
-  if (sOut == nullptr) return "";
-  sOut[0] = '\0';
+const char* SingleDoc(char* sOut, const char* sText, float fSumRate, int iSumLenInput, int bHtmlTagRemove) {
   if (sText == nullptr) {
-    WriteError("sText is null!", ErrorDir());
+    ReportError("sText is null!", ErrorDir());
     return sOut;
   }
   const size_t n = std::strlen(sText);
@@ -69,7 +60,7 @@ const char* AB_SingleDocE(char* sOut, const char* sText, float fSumRate, int iSu
   if (nLimit == 0 || (fSumRate > 0 && nRateLength < nLimit)) nLimit = nRateLength;
   if (nLimit > kMaxSummaryLength) nLimit = kMaxSummaryLength;
   if (fSumRate < kMinRate && nLimit <= 0) {
-    WriteError("Parameter fSumRate and iSumLen are invalid!", ErrorDir());
+    ReportError("Parameter fSumRate and iSumLen are invalid!", ErrorDir());
     return sOut;
   }
   if (nLimit > 0 && n < static_cast<size_t>(nLimit)) {
@@ -111,11 +102,7 @@ const char* AB_SingleDocE(char* sOut, const char* sText, float fSumRate, int iSu
   return sOut;
 }
 
-const char* AB_SingleDoc(const char* sText, float fSumRate, int iSumLen, int bHtmlTagRemove) {
-  return AB_SingleDocE(g_sSummary, sText, fSumRate, iSumLen, bHtmlTagRemove);
-}
-
-const char* AB_FileProcess(const char* sTextFilename, float fSumRate, int iSumLen, int bHtmlTagRemove) {
+const char* FileProcess(const char* sTextFilename, float fSumRate, int iSumLen, int bHtmlTagRemove) {
   try {
     std::string sName;
     GetAnsiFilename(sTextFilename, sName, false);
@@ -127,8 +114,39 @@ const char* AB_FileProcess(const char* sTextFilename, float fSumRate, int iSumLe
       ReportError("Failed read file " + sName + (sReason.empty() ? "" : " (" + sReason + ")"));
       return nullptr;
     }
-    return AB_SingleDoc(sText.c_str(), fSumRate, iSumLen, bHtmlTagRemove);
+    return SingleDoc(g_sSummary, sText.c_str(), fSumRate, iSumLen, bHtmlTagRemove);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// A summary fails when it is empty: the length rules refused the request or the text had none.
+bool NoSummary(const char* s) { return s == nullptr || *s == '\0'; }
+
+}  // namespace
+
+int AB_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
+  return edge::StartOnCore("AB_Init", sInitDirPath, encode);
+}
+void AB_Exit() { edge::StopCore("AB_Exit"); }
+const char* AB_GetLastErrorMsg() { return edge::CoreLastError(); }
+
+const char* AB_SingleDocE(char* sOut, const char* sText, float fSumRate, int iSumLenInput, int bHtmlTagRemove) {
+  if (sOut == nullptr) return "";
+  sOut[0] = '\0';
+  return edge::CallJudged<const char*>(
+      "AB_SingleDocE", sOut, [&] { return SingleDoc(sOut, sText, fSumRate, iSumLenInput, bHtmlTagRemove); }, NoSummary);
+}
+
+const char* AB_SingleDoc(const char* sText, float fSumRate, int iSumLen, int bHtmlTagRemove) {
+  g_sSummary[0] = '\0';
+  return edge::CallJudged<const char*>(
+      "AB_SingleDoc", g_sSummary, [&] { return SingleDoc(g_sSummary, sText, fSumRate, iSumLen, bHtmlTagRemove); },
+      NoSummary);
+}
+
+const char* AB_FileProcess(const char* sTextFilename, float fSumRate, int iSumLen, int bHtmlTagRemove) {
+  return edge::CallJudged<const char*>(
+      "AB_FileProcess", nullptr, [&] { return FileProcess(sTextFilename, fSumRate, iSumLen, bHtmlTagRemove); },
+      NoSummary);
 }
