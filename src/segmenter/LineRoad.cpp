@@ -61,6 +61,30 @@ int COrgJoiner::Join(word_vector pWords, int& nCount) {
   return nJoined;
 }
 
+int JoinPlacesBeforeOrganizations(word_vector pWords, int& nCount) {
+  if (pWords == nullptr || nCount < 2) return 0;
+  // From the right, so that a run of places (河北 磁县 ...) joins the organisation after it whole.
+  int nJoined = 0;
+  int nOut = nCount;  // pWords[nOut..nCount) holds the words kept, in order
+  for (int i = nCount - 1; i >= 0; --i) {
+    if (nOut < nCount && pWords[i].POS_id == TAG_PLACE && pWords[nOut].POS_id == TAG_ORGANIZATION &&
+        pWords[i].end == pWords[nOut].start && pWords[i].end > pWords[i].start) {
+      word_t& w = pWords[nOut];
+      w.start = pWords[i].start;
+      w.handle = gUnknown_nt_ID;
+      w.type = ATOM_ORGANIZATION;
+      ++nJoined;
+      continue;
+    }
+    pWords[--nOut] = pWords[i];
+  }
+  if (nJoined > 0) {
+    for (int i = nOut; i < nCount; ++i) pWords[i - nOut] = pWords[i];
+    nCount -= nOut;
+  }
+  return nJoined;
+}
+
 int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool bPerson, bool bTag,
               word_vector& pWords, int& nCount) {
   CPreProcess& pre = *road.pPreProcess;
@@ -96,6 +120,7 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
       if (pWords[i].type == ATOM_ORGANIZATION) pWords[i].POS_id = TAG_ORGANIZATION;
       if (pWords[i].type == ATOM_PLACE) pWords[i].POS_id = TAG_PLACE;
     }
+    if (road.pOrgJoiner != nullptr) JoinPlacesBeforeOrganizations(pWords, nCount);
   }
   return nNext;
 }

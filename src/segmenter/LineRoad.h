@@ -73,6 +73,13 @@ class COrgJoiner {
   std::vector<word_t> m_vecScratch;
 };
 
+// A place word followed by an organisation word (by their tags: 美国/ns 国务院/nt, 浙江/ns 富润集团/nt)
+// becomes one organisation word, of type ATOM_ORGANIZATION and handle 未##团; a run of places before
+// an organisation joins it whole. Runs after the tagger on the road of the organisation stage (the
+// join needs the tags: without tagging the words stay apart). Returns the number of joins; nCount
+// becomes the new word count.
+int JoinPlacesBeforeOrganizations(word_vector pWords, int& nCount);
+
 // The piece of sLine (nLen bytes) at nPos through the stages (person roles when bPerson, tags when bTag):
 // returns the position after the piece; pWords and nCount are the piece's words, the sentence
 // markers included (nCount 0 when the piece had no atoms). Valid until the next piece.
