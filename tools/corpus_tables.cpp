@@ -591,6 +591,14 @@ int Counts(const Options& o) {
         }
       }
     }
+    // The place list's names and their stems (玉溪市, 玉溪).
+    std::unordered_set<std::string> setPlaceList;
+    for (const std::string& sLine : ReadUtf8Lines(o.places)) {
+      std::vector<std::string> f = SplitFields(sLine);
+      std::string sStem;
+      if (!f.empty()) setPlaceList.insert(f[0]);
+      if (!f.empty() && PlaceStem(f[0], sStem)) setPlaceList.insert(sStem);
+    }
     // The word list's two-character words that it counts rarely are mostly phrases the corpus
     // writes in two tokens (录/v 下/v, 舞/v 龙/n); the place list has no counts and no minimum.
     for (const auto& list : {std::make_pair(o.places, 0L), std::make_pair(o.extra, kMinShortListCount)}) {
@@ -633,6 +641,13 @@ int Counts(const Options& o) {
           }
         }
         if (setWords.count(f[0])) continue;
+        // The word list's two-character "places" that the place list does not hold are mostly
+        // ordinary words or pieces of names (山岭, 海鲜, 蓉蓉 of a given name): they join as
+        // nouns. (Measured on 21-27 January with tables of 1-20: place F 0.868 to 0.879, person F and
+        // word F1 unchanged; leaving them out: the same place F, word F1 0.9680 to 0.9675.)
+        if (list.first == o.extra && f[2] == "ns" && IsTwoChineseChars(f[0]) && setPlaceList.count(f[0]) == 0) {
+          f[2] = "n";
+        }
         if (isCompound(f[0]) && !compoundJoins(f[2], nCount)) continue;
         if (bKnownName) f[2] = "nr";
         auto itSplit = splitSeen.find(f[0]);
