@@ -181,4 +181,44 @@ TEST_F(OrgJoinerTest, PlacesBeforeAnOrganisationJoinIt) {
   }
 }
 
+// Tagged words: a place and a word that mostly ends organisation names (银行 here: 30 of its 35
+// records), directly or after one noun, become one organisation.
+TEST_F(OrgJoinerTest, PlaceAndOrganisationHeadJoin) {
+  COrgJoiner joiner(&t.roles, &t.ctx, 50);
+  constexpr int kNoun = 0, kVerb = 2;
+  struct Case {
+    const char* sName;
+    std::vector<int> handles, tags;  // the words between the markers, each two bytes long
+    std::vector<std::vector<int>> words;  // the result between the markers: start, end, tag
+  };
+  const Case cases[] = {
+      {"place, head", {HONGKONG, BANK, SAYS}, {TAG_PLACE, kNoun, kVerb}, {{0, 4, TAG_ORGANIZATION}, {4, 6, kVerb}}},
+      {"place, noun, head", {HONGKONG, PEOPLE, BANK}, {TAG_PLACE, kNoun, kNoun}, {{0, 6, TAG_ORGANIZATION}}},
+      {"place, verb, head", {HONGKONG, SAYS, BANK}, {TAG_PLACE, kVerb, kNoun},
+       {{0, 2, TAG_PLACE}, {2, 4, kVerb}, {4, 6, kNoun}}},
+      {"no place", {TODAY, BANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
+      {"place, no head", {HONGKONG, REGION}, {TAG_PLACE, kNoun}, {{0, 2, TAG_PLACE}, {2, 4, kNoun}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sName);
+    std::vector<int> vecHandles = {BOS};
+    vecHandles.insert(vecHandles.end(), c.handles.begin(), c.handles.end());
+    vecHandles.push_back(EOS);
+    std::vector<word_t> v = Path(vecHandles);
+    for (size_t i = 0; i < c.tags.size(); ++i) v[i + 1].POS_id = static_cast<unsigned char>(c.tags[i]);
+    int n = static_cast<int>(v.size());
+    joiner.JoinTagged(v.data(), n);
+    ASSERT_EQ(static_cast<size_t>(n), c.words.size() + 2);
+    for (size_t i = 0; i < c.words.size(); ++i) {
+      const word_t& w = v[i + 1];
+      EXPECT_EQ(w.start, c.words[i][0]) << i;
+      EXPECT_EQ(w.end, c.words[i][1]) << i;
+      EXPECT_EQ(w.POS_id, c.words[i][2]) << i;
+      if (w.POS_id == TAG_ORGANIZATION) {
+        EXPECT_EQ(w.type, ATOM_ORGANIZATION) << i;
+      }
+    }
+  }
+}
+
 }  // namespace
