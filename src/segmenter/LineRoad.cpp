@@ -38,6 +38,16 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
 }
 
 namespace {
+// Words first..last of pWords as one name word: a place, or an organisation.
+word_t JoinedName(const word_t* pWords, int nFirst, int nLast, bool bPlace) {
+  word_t w = pWords[nFirst];
+  w.end = pWords[nLast].end;
+  w.handle = bPlace ? gUnknown_ns_ID : gUnknown_nt_ID;
+  w.type = bPlace ? ATOM_PLACE : ATOM_ORGANIZATION;
+  w.POS_id = bPlace ? TAG_PLACE : TAG_ORGANIZATION;
+  return w;
+}
+
 // Tags of a word that may stand between a place and the last word of an organisation name:
 // nouns, abbreviations, adjectives and the like (浙江 上风 集团, 中国 佛教 协会).
 bool MayStandInName(unsigned char nTag) {
@@ -63,12 +73,7 @@ int COrgJoiner::JoinTagged(word_vector pWords, int& nCount) const {
         if (!MayStandInName(pWords[k].POS_id)) break;
       }
       if (nHead > 0) {
-        word_t w = pWords[i];
-        w.end = pWords[nHead].end;
-        w.handle = gUnknown_nt_ID;
-        w.type = ATOM_ORGANIZATION;
-        w.POS_id = TAG_ORGANIZATION;
-        pWords[nOut++] = w;
+        pWords[nOut++] = JoinedName(pWords, i, nHead, false);
         ++nJoined;
         i = nHead + 1;
         continue;
@@ -97,12 +102,7 @@ int COrgJoiner::Join(word_vector pWords, int& nCount) {
       int k = i + 1;
       while (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == nFirst + 1) ++k;
       if (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == nFirst + 2) {
-        word_t w = pWords[i];
-        w.end = pWords[k].end;
-        w.handle = bPlace ? gUnknown_ns_ID : gUnknown_nt_ID;
-        w.type = bPlace ? ATOM_PLACE : ATOM_ORGANIZATION;
-        w.POS_id = bPlace ? TAG_PLACE : TAG_ORGANIZATION;
-        pWords[nOut++] = w;
+        pWords[nOut++] = JoinedName(pWords, i, k, bPlace);
         ++nJoined;
         i = k + 1;
         continue;
