@@ -24,16 +24,23 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
   // tables of 1-27: place F 0.886 to 0.889, organisation F 0.807 to 0.815.)
   constexpr double kMinHeadShare = 0.3;
   constexpr int kMinHeadRecords = 3;
+  // (Chosen the same way among 0.05, 0.1, 0.2, 0.3 and 3, 10: place F 0.8847 to 0.8906; on 28-31:
+  // 0.889 to 0.8915.)
+  constexpr double kMinPlaceEndShare = 0.1;
+  m_vecPlaceEnds.assign(m_vecEnds.size(), false);
   for (int h = 0; h < nBound; ++h) {
     int n = 0;
     const POS_info* p = pRoles->GetPOS(h, &n);
-    long nLast = 0, nAll = 0;
+    long nLast = 0, nAll = 0, nPlaceLast = 0;
     for (int k = 0; p != nullptr && k < n; ++k) {
       if (p[k].POS_id == ORG_ROLE_LAST || p[k].POS_id == PLACE_ROLE_LAST) m_vecEnds[static_cast<size_t>(h)] = true;
       if (p[k].POS_id == ORG_ROLE_LAST) nLast += p[k].freq;
+      if (p[k].POS_id == PLACE_ROLE_LAST) nPlaceLast += p[k].freq;
       if (p[k].POS_id < ORG_ROLE_BOS || p[k].POS_id == ORG_ROLE_OTHER) nAll += p[k].freq;
     }
     m_vecHeads[static_cast<size_t>(h)] = nLast >= kMinHeadRecords && static_cast<double>(nLast) >= kMinHeadShare * static_cast<double>(nAll);
+    m_vecPlaceEnds[static_cast<size_t>(h)] =
+        nPlaceLast >= kMinHeadRecords && static_cast<double>(nPlaceLast) >= kMinPlaceEndShare * static_cast<double>(nAll);
   }
 }
 
@@ -82,7 +89,20 @@ int COrgJoiner::JoinTagged(word_vector pWords, int& nCount) const {
     pWords[nOut++] = pWords[i++];
   }
   nCount = nOut;
-  return nJoined + JoinPlacesBeforeOrganizations(pWords, nCount);
+  nJoined += JoinPlacesBeforeOrganizations(pWords, nCount);
+  nOut = 0;
+  for (int i = 0; i < nCount; ++i) {
+    const word_t& w = pWords[i];
+    if (nOut > 0 && pWords[nOut - 1].POS_id == TAG_PLACE && pWords[nOut - 1].end == w.start && w.end > w.start &&
+        w.POS_id != TAG_PLACE && w.type != ATOM_ORGANIZATION && w.type != ATOM_PLACE && EndsPlaces(w.handle)) {
+      pWords[nOut - 1] = JoinedName(pWords, nOut - 1, i, true);
+      ++nJoined;
+      continue;
+    }
+    pWords[nOut++] = w;
+  }
+  nCount = nOut;
+  return nJoined;
 }
 
 int COrgJoiner::Join(word_vector pWords, int& nCount) {

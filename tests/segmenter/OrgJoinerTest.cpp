@@ -182,8 +182,9 @@ TEST_F(OrgJoinerTest, PlacesBeforeAnOrganisationJoinIt) {
 }
 
 // Tagged words: a place and a word that mostly ends organisation names (银行 here: 30 of its 35
-// records), directly or after one noun, become one organisation.
-TEST_F(OrgJoinerTest, PlaceAndOrganisationHeadJoin) {
+// records), directly or after one noun, become one organisation; a place and a word that ends
+// place names (行政区 here) one place.
+TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   COrgJoiner joiner(&t.roles, &t.ctx, 50);
   constexpr int kNoun = 0, kVerb = 2;
   struct Case {
@@ -197,7 +198,8 @@ TEST_F(OrgJoinerTest, PlaceAndOrganisationHeadJoin) {
       {"place, verb, head", {HONGKONG, SAYS, BANK}, {TAG_PLACE, kVerb, kNoun},
        {{0, 2, TAG_PLACE}, {2, 4, kVerb}, {4, 6, kNoun}}},
       {"no place", {TODAY, BANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
-      {"place, no head", {HONGKONG, REGION}, {TAG_PLACE, kNoun}, {{0, 2, TAG_PLACE}, {2, 4, kNoun}}},
+      {"place, word that ends places", {HONGKONG, REGION}, {TAG_PLACE, kNoun}, {{0, 4, TAG_PLACE}}},
+      {"no place before the word that ends places", {TODAY, REGION}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sName);
@@ -216,6 +218,10 @@ TEST_F(OrgJoinerTest, PlaceAndOrganisationHeadJoin) {
       EXPECT_EQ(w.POS_id, c.words[i][2]) << i;
       if (w.POS_id == TAG_ORGANIZATION) {
         EXPECT_EQ(w.type, ATOM_ORGANIZATION) << i;
+      }
+      if (w.POS_id == TAG_PLACE && w.end - w.start > 2) {
+        EXPECT_EQ(w.type, ATOM_PLACE) << i;
+        EXPECT_EQ(w.handle, gUnknown_ns_ID) << i;
       }
     }
   }
