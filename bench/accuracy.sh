@@ -23,10 +23,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 extra=()
 train=1-27
 test_days=28-31
-# The main figure the segmenter reaches (0.9676), less 0.005, rounded down.
-f1_floor=0.962
-# Entity F floors (the figures reached less about 0.01): person names, organisations, places, times.
-entity_floors="person:0.86 organisations:0.74 places:0.84 times:0.96"
+# The main figure the segmenter reaches (0.9680), less 0.005, rounded down.
+f1_floor=0.963
+# Entity F floors (the figures reached less about 0.01): person names (0.869), organisations
+# (0.815), places (0.892), times (0.973).
+entity_floors="person:0.86 organisations:0.80 places:0.88 times:0.96"
 corpus_usage="[--extra FILE] [--train A-B --test C-D]"
 corpus_option() {
   case "$1" in

@@ -591,6 +591,45 @@ int Counts(const Options& o) {
         }
       }
     }
+    // A place name and a character after it: the corpus writes some such characters as a token of
+    // their own after a place (长江/ns 口/n, 北京/ns 人/n), others as part of the name (北京市/ns,
+    // 天津港/ns). A list word of a corpus place and a character the corpus writes apart more often
+    // than joined is two tokens by its standard. (Measured on 21-27 January with tables of 1-20:
+    // place F 0.8786 to 0.8791, word F1 unchanged; on 28-31 with tables of 1-27: place F 0.877 to
+    // 0.886, word F1 0.9676 to 0.9680, mostly 长江口.)
+    std::unordered_set<std::string> setCorpusPlaces;
+    std::unordered_map<std::string, long> suffixApart, suffixJoined;
+    for (const Paragraph& para : vecParas) {
+      for (size_t t = 0; t < para.tokens.size(); t++) {
+        const Token& tok = para.tokens[t];
+        if (tok.tag != "ns") continue;
+        setCorpusPlaces.insert(tok.word);
+        if (t + 1 < para.tokens.size() && Chars(para.tokens[t + 1].word).size() == 1) {
+          suffixApart[para.tokens[t + 1].word]++;
+        }
+      }
+    }
+    for (const std::string& w : setCorpusPlaces) {
+      const std::vector<std::string> c = Chars(w);
+      if (c.size() >= 3 && setCorpusPlaces.count(w.substr(0, w.size() - c.back().size()))) suffixJoined[c.back()]++;
+    }
+    auto placeSuffixSplit = [&](const std::string& w) {
+      const std::vector<std::string> c = Chars(w);
+      if (c.size() < 3 || !setCorpusPlaces.count(w.substr(0, w.size() - c.back().size()))) return false;
+      auto count = [](const std::unordered_map<std::string, long>& m, const std::string& k) {
+        auto it = m.find(k);
+        return it == m.end() ? 0L : it->second;
+      };
+      return count(suffixApart, c.back()) > count(suffixJoined, c.back());
+    };
+    // The place list's names and their stems (玉溪市, 玉溪).
+    std::unordered_set<std::string> setPlaceList;
+    for (const std::string& sLine : ReadUtf8Lines(o.places)) {
+      std::vector<std::string> f = SplitFields(sLine);
+      std::string sStem;
+      if (!f.empty()) setPlaceList.insert(f[0]);
+      if (!f.empty() && PlaceStem(f[0], sStem)) setPlaceList.insert(sStem);
+    }
     // The word list's two-character words that it counts rarely are mostly phrases the corpus
     // writes in two tokens (录/v 下/v, 舞/v 龙/n); the place list has no counts and no minimum.
     for (const auto& list : {std::make_pair(o.places, 0L), std::make_pair(o.extra, kMinShortListCount)}) {
@@ -633,10 +672,17 @@ int Counts(const Options& o) {
           }
         }
         if (setWords.count(f[0])) continue;
+        // The word list's two-character "places" that the place list does not hold are mostly
+        // ordinary words or pieces of names (山岭, 海鲜, 蓉蓉 of a given name): they join as
+        // nouns. (Measured on 21-27 January with tables of 1-20: place F 0.868 to 0.879, person F and
+        // word F1 unchanged; leaving them out: the same place F, word F1 0.9680 to 0.9675.)
+        if (list.first == o.extra && f[2] == "ns" && IsTwoChineseChars(f[0]) && setPlaceList.count(f[0]) == 0) {
+          f[2] = "n";
+        }
         if (isCompound(f[0]) && !compoundJoins(f[2], nCount)) continue;
         if (bKnownName) f[2] = "nr";
         auto itSplit = splitSeen.find(f[0]);
-        if (itSplit != splitSeen.end()) {
+        if (itSplit != splitSeen.end() || placeSuffixSplit(f[0])) {
           nSplit++;
           continue;
         }

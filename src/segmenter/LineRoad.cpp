@@ -18,13 +18,91 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
   m_tagger.SetSecondDefault(ORG_ROLE_FIRST);
   const int nBound = pRoles != nullptr ? pRoles->GetBound() : 0;
   m_vecEnds.assign(static_cast<size_t>(nBound > 0 ? nBound : 0), false);
+  m_vecHeads.assign(m_vecEnds.size(), false);
+  // (The share and minimum of a head were chosen on 21-27 January with tables of 1-20 among 0.3,
+  // 0.5, 0.7 and 3, 10: place F 0.8791 to 0.8847, organisation F 0.761 to 0.771; on 28-31 with
+  // tables of 1-27: place F 0.886 to 0.889, organisation F 0.807 to 0.815.)
+  constexpr double kMinHeadShare = 0.3;
+  constexpr int kMinHeadRecords = 3;
+  // (Chosen the same way among 0.05, 0.1, 0.2, 0.3 and 3, 10: place F 0.8847 to 0.8906; on 28-31:
+  // 0.889 to 0.8915.)
+  constexpr double kMinPlaceEndShare = 0.1;
+  m_vecPlaceEnds.assign(m_vecEnds.size(), false);
   for (int h = 0; h < nBound; ++h) {
     int n = 0;
     const POS_info* p = pRoles->GetPOS(h, &n);
+    long nLast = 0, nAll = 0, nPlaceLast = 0;
     for (int k = 0; p != nullptr && k < n; ++k) {
       if (p[k].POS_id == ORG_ROLE_LAST || p[k].POS_id == PLACE_ROLE_LAST) m_vecEnds[static_cast<size_t>(h)] = true;
+      if (p[k].POS_id == ORG_ROLE_LAST) nLast += p[k].freq;
+      if (p[k].POS_id == PLACE_ROLE_LAST) nPlaceLast += p[k].freq;
+      if (p[k].POS_id < ORG_ROLE_BOS || p[k].POS_id == ORG_ROLE_OTHER) nAll += p[k].freq;
     }
+    m_vecHeads[static_cast<size_t>(h)] = nLast >= kMinHeadRecords && static_cast<double>(nLast) >= kMinHeadShare * static_cast<double>(nAll);
+    m_vecPlaceEnds[static_cast<size_t>(h)] =
+        nPlaceLast >= kMinHeadRecords && static_cast<double>(nPlaceLast) >= kMinPlaceEndShare * static_cast<double>(nAll);
   }
+}
+
+namespace {
+// Words first..last of pWords as one name word: a place, or an organisation.
+word_t JoinedName(const word_t* pWords, int nFirst, int nLast, bool bPlace) {
+  word_t w = pWords[nFirst];
+  w.end = pWords[nLast].end;
+  w.handle = bPlace ? gUnknown_ns_ID : gUnknown_nt_ID;
+  w.type = bPlace ? ATOM_PLACE : ATOM_ORGANIZATION;
+  w.POS_id = bPlace ? TAG_PLACE : TAG_ORGANIZATION;
+  return w;
+}
+
+// Tags of a word that may stand between a place and the last word of an organisation name:
+// nouns, abbreviations, adjectives and the like (浙江 上风 集团, 中国 佛教 协会).
+bool MayStandInName(unsigned char nTag) {
+  switch (nTag) {
+    case 0: case 3: case 4: case 6: case 7: case 8: case 13: case 16: case 32: case 74: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+int COrgJoiner::JoinTagged(word_vector pWords, int& nCount) const {
+  if (pWords == nullptr || nCount < 2) return 0;
+  int nOut = 0;
+  int nJoined = 0;
+  for (int i = 0; i < nCount;) {
+    if (pWords[i].POS_id == TAG_PLACE && pWords[i].end > pWords[i].start) {
+      int nHead = -1;
+      for (int k = i + 1; k < nCount && k <= i + 2 && pWords[k].end > pWords[k].start; ++k) {
+        if (pWords[k].type != ATOM_ORGANIZATION && pWords[k].type != ATOM_PLACE && IsHead(pWords[k].handle)) {
+          nHead = k;
+          break;
+        }
+        if (!MayStandInName(pWords[k].POS_id)) break;
+      }
+      if (nHead > 0) {
+        pWords[nOut++] = JoinedName(pWords, i, nHead, false);
+        ++nJoined;
+        i = nHead + 1;
+        continue;
+      }
+    }
+    pWords[nOut++] = pWords[i++];
+  }
+  nCount = nOut;
+  nJoined += JoinPlacesBeforeOrganizations(pWords, nCount);
+  nOut = 0;
+  for (int i = 0; i < nCount; ++i) {
+    const word_t& w = pWords[i];
+    if (nOut > 0 && pWords[nOut - 1].POS_id == TAG_PLACE && pWords[nOut - 1].end == w.start && w.end > w.start &&
+        w.POS_id != TAG_PLACE && w.type != ATOM_ORGANIZATION && w.type != ATOM_PLACE && EndsPlaces(w.handle)) {
+      pWords[nOut - 1] = JoinedName(pWords, nOut - 1, i, true);
+      ++nJoined;
+      continue;
+    }
+    pWords[nOut++] = w;
+  }
+  nCount = nOut;
+  return nJoined;
 }
 
 int COrgJoiner::Join(word_vector pWords, int& nCount) {
@@ -44,12 +122,7 @@ int COrgJoiner::Join(word_vector pWords, int& nCount) {
       int k = i + 1;
       while (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == nFirst + 1) ++k;
       if (k < nCount && vecScratch[static_cast<size_t>(k)].POS_id == nFirst + 2) {
-        word_t w = pWords[i];
-        w.end = pWords[k].end;
-        w.handle = bPlace ? gUnknown_ns_ID : gUnknown_nt_ID;
-        w.type = bPlace ? ATOM_PLACE : ATOM_ORGANIZATION;
-        w.POS_id = bPlace ? TAG_PLACE : TAG_ORGANIZATION;
-        pWords[nOut++] = w;
+        pWords[nOut++] = JoinedName(pWords, i, k, bPlace);
         ++nJoined;
         i = k + 1;
         continue;
@@ -58,6 +131,30 @@ int COrgJoiner::Join(word_vector pWords, int& nCount) {
     pWords[nOut++] = pWords[i++];
   }
   nCount = nOut;
+  return nJoined;
+}
+
+int JoinPlacesBeforeOrganizations(word_vector pWords, int& nCount) {
+  if (pWords == nullptr || nCount < 2) return 0;
+  // From the right, so that a run of places (河北 磁县 ...) joins the organisation after it whole.
+  int nJoined = 0;
+  int nOut = nCount;  // pWords[nOut..nCount) holds the words kept, in order
+  for (int i = nCount - 1; i >= 0; --i) {
+    if (nOut < nCount && pWords[i].POS_id == TAG_PLACE && pWords[nOut].POS_id == TAG_ORGANIZATION &&
+        pWords[i].end == pWords[nOut].start && pWords[i].end > pWords[i].start) {
+      word_t& w = pWords[nOut];
+      w.start = pWords[i].start;
+      w.handle = gUnknown_nt_ID;
+      w.type = ATOM_ORGANIZATION;
+      ++nJoined;
+      continue;
+    }
+    pWords[--nOut] = pWords[i];
+  }
+  if (nJoined > 0) {
+    for (int i = nOut; i < nCount; ++i) pWords[i - nOut] = pWords[i];
+    nCount -= nOut;
+  }
   return nJoined;
 }
 
@@ -96,6 +193,7 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
       if (pWords[i].type == ATOM_ORGANIZATION) pWords[i].POS_id = TAG_ORGANIZATION;
       if (pWords[i].type == ATOM_PLACE) pWords[i].POS_id = TAG_PLACE;
     }
+    if (road.pOrgJoiner != nullptr) road.pOrgJoiner->JoinTagged(pWords, nCount);
   }
   return nNext;
 }

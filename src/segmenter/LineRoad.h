@@ -65,13 +65,35 @@ class COrgJoiner {
   // names joined; nCount becomes the new word count.
   int Join(word_vector pWords, int& nCount);
 
+  // After the tags: a place word followed by a word that mostly ends an organisation name when it
+  // stands in one (a last-word share of its role records of 0.3 or more, from 3 records: 政府,
+  // 能源部, 举重队), directly or after one noun-like word (浙江 上风 集团), becomes one organisation
+  // word with them; then JoinPlacesBeforeOrganizations; then a place followed by a word that
+  // ends place names of several words (a last-word share of its role records of 0.1 or more, from
+  // 3: 地区, 半岛, 公园) becomes one place word with it. Returns the number of joins.
+  int JoinTagged(word_vector pWords, int& nCount) const;
+
  private:
+  bool EndsPlaces(int h) const {
+    return h >= 0 && static_cast<size_t>(h) < m_vecPlaceEnds.size() && m_vecPlaceEnds[static_cast<size_t>(h)];
+  }
+  bool IsHead(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecHeads.size() && m_vecHeads[static_cast<size_t>(h)]; }
+
   bool MayEnd(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecEnds.size() && m_vecEnds[static_cast<size_t>(h)]; }
 
   CHMMTagger m_tagger;
   std::vector<bool> m_vecEnds;  // per handle: has a last-word role record
+  std::vector<bool> m_vecPlaceEnds;  // per handle: often the last word of a place name of several words
+  std::vector<bool> m_vecHeads;  // per handle: mostly the last word of the organisation names it stands in
   std::vector<word_t> m_vecScratch;
 };
+
+// A place word followed by an organisation word (by their tags: 美国/ns 国务院/nt, 浙江/ns 富润集团/nt)
+// becomes one organisation word, of type ATOM_ORGANIZATION and handle 未##团; a run of places before
+// an organisation joins it whole. Runs after the tagger on the road of the organisation stage (the
+// join needs the tags: without tagging the words stay apart). Returns the number of joins; nCount
+// becomes the new word count.
+int JoinPlacesBeforeOrganizations(word_vector pWords, int& nCount);
 
 // The piece of sLine (nLen bytes) at nPos through the stages (person roles when bPerson, tags when bTag):
 // returns the position after the piece; pWords and nCount are the piece's words, the sentence

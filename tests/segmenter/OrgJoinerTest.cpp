@@ -137,4 +137,94 @@ TEST_F(OrgJoinerTest, RoleRunsBecomeOneNameWord) {
   }
 }
 
+// Tagged words: a place before an organisation joins it (美国 国务院), a run of places joins whole;
+// other neighbours stay apart.
+TEST_F(OrgJoinerTest, PlacesBeforeAnOrganisationJoinIt) {
+  constexpr int kOther = 10;  // any other tag
+  struct Case {
+    const char* sName;
+    std::vector<int> tags;                  // per word between the markers, each two bytes long
+    std::vector<std::vector<int>> words;    // the result between the markers: start, end, tag
+  };
+  const Case cases[] = {
+      {"place, organisation", {TAG_PLACE, TAG_ORGANIZATION, kOther}, {{0, 4, TAG_ORGANIZATION}, {4, 6, kOther}}},
+      {"two places, organisation", {kOther, TAG_PLACE, TAG_PLACE, TAG_ORGANIZATION},
+       {{0, 2, kOther}, {2, 8, TAG_ORGANIZATION}}},
+      {"organisation, place", {TAG_ORGANIZATION, TAG_PLACE}, {{0, 2, TAG_ORGANIZATION}, {2, 4, TAG_PLACE}}},
+      {"a word between", {TAG_PLACE, kOther, TAG_ORGANIZATION},
+       {{0, 2, TAG_PLACE}, {2, 4, kOther}, {4, 6, TAG_ORGANIZATION}}},
+      {"places alone", {TAG_PLACE, TAG_PLACE}, {{0, 2, TAG_PLACE}, {2, 4, TAG_PLACE}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sName);
+    std::vector<int> vecHandles = {BOS};
+    for (size_t i = 0; i < c.tags.size(); ++i) vecHandles.push_back(TODAY);
+    vecHandles.push_back(EOS);
+    std::vector<word_t> v = Path(vecHandles);
+    for (size_t i = 0; i < c.tags.size(); ++i) v[i + 1].POS_id = static_cast<unsigned char>(c.tags[i]);
+    int n = static_cast<int>(v.size());
+    const int nJoined = JoinPlacesBeforeOrganizations(v.data(), n);
+    ASSERT_EQ(static_cast<size_t>(n), c.words.size() + 2);
+    EXPECT_EQ(v.front().type, ATOM_SENT_BEGIN);
+    EXPECT_EQ(v[static_cast<size_t>(n - 1)].type, ATOM_SENT_END);
+    EXPECT_EQ(nJoined, static_cast<int>(c.tags.size() - c.words.size()));
+    for (size_t i = 0; i < c.words.size(); ++i) {
+      const word_t& w = v[i + 1];
+      EXPECT_EQ(w.start, c.words[i][0]) << i;
+      EXPECT_EQ(w.end, c.words[i][1]) << i;
+      EXPECT_EQ(w.POS_id, c.words[i][2]) << i;
+      if (w.end - w.start > 2) {
+        EXPECT_EQ(w.type, ATOM_ORGANIZATION) << i;
+        EXPECT_EQ(w.handle, gUnknown_nt_ID) << i;
+      }
+    }
+  }
+}
+
+// Tagged words: a place and a word that mostly ends organisation names (银行 here: 30 of its 35
+// records), directly or after one noun, become one organisation; a place and a word that ends
+// place names (行政区 here) one place.
+TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
+  COrgJoiner joiner(&t.roles, &t.ctx, 50);
+  constexpr int kNoun = 0, kVerb = 2;
+  struct Case {
+    const char* sName;
+    std::vector<int> handles, tags;  // the words between the markers, each two bytes long
+    std::vector<std::vector<int>> words;  // the result between the markers: start, end, tag
+  };
+  const Case cases[] = {
+      {"place, head", {HONGKONG, BANK, SAYS}, {TAG_PLACE, kNoun, kVerb}, {{0, 4, TAG_ORGANIZATION}, {4, 6, kVerb}}},
+      {"place, noun, head", {HONGKONG, PEOPLE, BANK}, {TAG_PLACE, kNoun, kNoun}, {{0, 6, TAG_ORGANIZATION}}},
+      {"place, verb, head", {HONGKONG, SAYS, BANK}, {TAG_PLACE, kVerb, kNoun},
+       {{0, 2, TAG_PLACE}, {2, 4, kVerb}, {4, 6, kNoun}}},
+      {"no place", {TODAY, BANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
+      {"place, word that ends places", {HONGKONG, REGION}, {TAG_PLACE, kNoun}, {{0, 4, TAG_PLACE}}},
+      {"no place before the word that ends places", {TODAY, REGION}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sName);
+    std::vector<int> vecHandles = {BOS};
+    vecHandles.insert(vecHandles.end(), c.handles.begin(), c.handles.end());
+    vecHandles.push_back(EOS);
+    std::vector<word_t> v = Path(vecHandles);
+    for (size_t i = 0; i < c.tags.size(); ++i) v[i + 1].POS_id = static_cast<unsigned char>(c.tags[i]);
+    int n = static_cast<int>(v.size());
+    joiner.JoinTagged(v.data(), n);
+    ASSERT_EQ(static_cast<size_t>(n), c.words.size() + 2);
+    for (size_t i = 0; i < c.words.size(); ++i) {
+      const word_t& w = v[i + 1];
+      EXPECT_EQ(w.start, c.words[i][0]) << i;
+      EXPECT_EQ(w.end, c.words[i][1]) << i;
+      EXPECT_EQ(w.POS_id, c.words[i][2]) << i;
+      if (w.POS_id == TAG_ORGANIZATION) {
+        EXPECT_EQ(w.type, ATOM_ORGANIZATION) << i;
+      }
+      if (w.POS_id == TAG_PLACE && w.end - w.start > 2) {
+        EXPECT_EQ(w.type, ATOM_PLACE) << i;
+        EXPECT_EQ(w.handle, gUnknown_ns_ID) << i;
+      }
+    }
+  }
+}
+
 }  // namespace
