@@ -23,8 +23,11 @@
  * flag 0; the weight is an integer (a field that is not a whole integer ends the line there). A
  * weight of 0 or more is an illegal class, a negative one a legal class. A keyword holding blanks
  * is written in square brackets ("[red car] vehicle 5 1"). Keywords of one GBK character (or one
- * byte) are not imported. A keyword holding "+" is a complex rule. The pinyin flag 1 lets the
- * pinyin pass match the keyword by its spelling (and, with bPinyinAbbrevNeeded, by its initials).
+ * byte) are not imported. Matching ignores the case of ASCII letters (full-width ones as ASCII);
+ * records, reports and exports name a keyword with its letters as the list wrote them ("USA"; the
+ * first writing when a list writes one keyword in several ways). A keyword holding "+" is a
+ * complex rule. The pinyin flag 1 lets the pinyin pass match the keyword by its spelling (and,
+ * with bPinyinAbbrevNeeded, by its initials).
  *
  * Records (VK_ScanDetail, VK_ScanFileDetail, result files): one compact JSON line,
  *   {"Details":[contexts],"Rules":[rule texts]|null,"filename":"...","illegal":{side},

@@ -272,7 +272,7 @@ bool CVorsk::FreqStat(const char* sFilename) {
       int nRecords = 0;
       const POS_info* pRecords = bCurrent && pKeyPOS != nullptr ? pKeyPOS->GetPOS(elem.handle, &nRecords) : nullptr;
       if (pRecords == nullptr || nRecords <= 0) continue;
-      const char* sKey = pKeyList != nullptr ? pKeyList->GetWord(elem.handle) : nullptr;
+      const char* sKey = pKeyList != nullptr ? m_pVorskData->KeyText(elem.handle) : nullptr;
       const char* sClass = pClassList != nullptr ? pClassList->GetWord(pRecords[0].POS_id) : nullptr;
       writer.Printf("%d\t%s\t%s\t%d\t%d\n", elem.handle, sKey != nullptr ? sKey : "", sClass != nullptr ? sClass : "",
                     pRecords[0].freq, elem.freq);

@@ -137,7 +137,8 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
     }
     span.nHandle = nKeyID;
     PlaceHits();
-    _tScanHit place = text.HitAt(span, sKeyword, 2);
+    const std::string sWritten = m_pVorskData->KeyText(nKeyID);  // as reported
+    _tScanHit place = text.HitAt(span, sWritten, 2);
     if (std::any_of(m_vecHits.begin(), m_vecHits.begin() + static_cast<long>(std::min(m_nCountedPlaces, m_vecHits.size())),
                     [&place](const _tScanHit& other) {
                       return other.nOffset == place.nOffset && other.nLength == place.nLength;
@@ -145,7 +146,7 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
       continue;
     }
     // A new rule text weighs in full, a repeated one a tenth (as in the direct pass).
-    const double fFactor = result.AddRule(std::string(SoundRulePrefix()) + sKeyword + "-->" + sSource) ? 1.0 : 0.1;
+    const double fFactor = result.AddRule(std::string(SoundRulePrefix()) + sWritten + "-->" + sSource) ? 1.0 : 0.1;
     CountHit(nKeyID);
     m_vecHits.push_back(std::move(place));
 

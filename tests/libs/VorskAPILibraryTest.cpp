@@ -863,3 +863,66 @@ TEST_F(VorskLibrary, PathsBeyondTheLimitAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keywords are matched without regard to the case of their letters and named as the list wrote
+// them, in every place a user reads a key: records, hits of rules, the statistics report, the
+// export, the directory scan's table; after a restart and after a further import.
+TEST_F(VorskLibrary, KeysAreReportedAsWritten) {
+  ASSERT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << Std(api_->GetLastErrorMsg());
+  const std::string list = fs::absolute("cased.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(list,
+                                  "USA 国家 3\n"
+                                  "usa 国家 3\n"  // the same keyword: its first writing names it
+                                  "[Red Car] vehicle 5\n"
+                                  "ＧＤＰ 经济 2\n"
+                                  "iPhone 产品 2\n"
+                                  "nato 组织 2\n"
+                                  "NATO+iPhone 规则 1\n"));
+  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 7) << Std(api_->GetLastErrorMsg());
+  const std::string text = "the usa, a RED  CAR, gdp and IPHONE at Nato.";
+  const std::set<std::string> expected = {"USA", "Red Car", "GDP", "iPhone", "nato"};
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Json::Value record = ParseJson(Std(api_->ScanDetail(text.c_str(), 2, 0)));
+    EXPECT_EQ(Keys(record["illegal"]), expected) << record;
+    std::set<std::string> rules;
+    for (const Json::Value& r : record["Rules"]) rules.insert(r.asString());
+    for (const std::string& key : expected) EXPECT_EQ(rules.count(key), 1u) << key << " " << record;
+    // The statistics report and the export name the keywords as written, and only so.
+    ASSERT_EQ(api_->ScanStat("cased.xls", 0), 1);
+    const std::string report = testutil::Slurp("cased.xls");
+    ASSERT_GT(api_->ExportDict("cased_export.txt", 0), 0);
+    const std::string exported = testutil::Slurp("cased_export.txt");
+    for (const std::string& key : expected) {
+      EXPECT_NE(report.find("\t" + key + "\t"), std::string::npos) << key << "\n" << report;
+      EXPECT_NE(exported.find(key + "\t"), std::string::npos) << key << "\n" << exported;
+    }
+    for (const char* lower : {"\tusa\t", "\tred car\t", "\tgdp\t", "\tiphone\t"}) {
+      EXPECT_EQ(report.find(lower), std::string::npos) << lower;
+    }
+    EXPECT_EQ(exported.find("\nusa\t"), std::string::npos) << exported;
+  };
+  check("imported");
+  api_->Exit();
+  ASSERT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << Std(api_->GetLastErrorMsg());
+  check("loaded again");
+  const std::string more = fs::absolute("more.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(more, "Brexit 事件 2\nUSA 国家 3\n"));
+  ASSERT_EQ(api_->ImportUserDict(more.c_str(), false, false, 0), 2);
+  check("extended");
+
+  const fs::path root = fs::absolute("cased_in");
+  fs::remove_all(root);
+  fs::create_directories(root);
+  ASSERT_TRUE(testutil::WriteFile((root / "a.txt").string(), text + "\n"));
+  const std::string out = fs::absolute("cased_out").string();
+  ASSERT_EQ(api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0), 1);
+  const auto rows = TableRows(ResultTable(out));
+  ASSERT_EQ(rows.size(), 1u);
+  for (const std::string& key : expected) EXPECT_NE(rows[0][5].find(key), std::string::npos) << key << " " << rows[0][5];
+  EXPECT_EQ(rows[0][5].find("usa"), std::string::npos) << rows[0][5];
+}
+
+}  // namespace
