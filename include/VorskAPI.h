@@ -164,7 +164,9 @@ VORSK_API int VK_ScanResultFilter(const char* sInputFilename, const char* sResul
  * the library is not started, nThreadCount is not positive, the result folder cannot be made, or a
  * thread cannot be started (the threads already started are stopped and joined first). The
  * library's instance 0 sums the statistics of every thread of every directory scan since VK_Init
- * (KeyStat.xls: files and embedded items scanned, lines, hits). */
+ * (KeyStat.xls: files and embedded items scanned, lines, hits, and the files and embedded items
+ * that could not be read). Paths longer than the system's path limit are walked and read through
+ * their folders' handles like any other; the last error names those that could not be reached. */
 VORSK_API int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount,
                          int bEncript, int scan_mode);
 /* Writes sPath/KeyStat.xls (instance 0's statistics; left out when instance 0 was deleted) and

@@ -130,6 +130,8 @@ class CVorsk {
   size_t GetFileCount() const { return m_nFileCount; }
   size_t GetHitCount() const { return m_nHitCount; }
   size_t GetScanSize() const { return m_nScanSize; }
+  // Files and embedded items of the file scans that could not be read.
+  size_t GetUnreadCount() const { return m_nUnreadCount; }
   // Hits counted for a keyword id (0 for ids outside the table).
   int GetKeyFreq(int nKeyID) const;
   CVorskData* GetVorskData() const { return m_pVorskData; }
@@ -160,6 +162,8 @@ class CVorsk {
   // The illegal side's classes as "name/count#..." in the caller's encoding (into m_sResult).
   const char* IllegalClasses(const _tScanResult& result);
   bool ItemHasText(const _tFileInfo& item) const;
+  // The extractor's record of a named file (of any path length), its unread items counted.
+  void ParseFile(const std::string& sName, _tFileInfo& item);
   const char* ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
                       const std::vector<_TermPositionPair>* pShape2Org);
   // Mode 0 after the direct pass: the glyph pass over the text's variant forms, merged into result.
@@ -193,6 +197,7 @@ class CVorsk {
   size_t m_nFileCount = 0;
   size_t m_nHitCount = 0;
   size_t m_nScanSize = 0;
+  size_t m_nUnreadCount = 0;
   std::unique_ptr<CUnigram> m_pKeyFreq;
   unsigned m_nKeyFreqGeneration = 0;
   mutable std::mutex m_mutex;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -819,40 +820,59 @@ TEST_F(VorskLibrary, UndecodableNameBytesStayEscapedInTheTable) {
 
 namespace {
 
-TEST_F(VorskLibrary, PathsBeyondTheLimitAreReported) {
+// Files whose paths reach beyond the system's path limit are read through their folders' handles
+// and scanned like any other; a name's bytes that do not convert stay escaped; what cannot be read
+// is counted in the statistics.
+TEST_F(VorskLibrary, PathsBeyondTheLimitAreScanned) {
   StartWithKeywords(1, true);
   const fs::path root = fs::absolute("beyond");
   fs::remove_all(root);
   fs::create_directories(root);
   ASSERT_TRUE(testutil::WriteFile((root / "short.txt").string(), "经济报告。\n"));
-  // Folders of 200 bytes, 25 deep: past 4096 bytes; a file at each level from the 15th.
+  // Folders of 200 bytes, 25 deep: past 4096 bytes; a file at each level from the 15th, one of
+  // them with bytes that are no UTF-8, and one document that cannot be read.
   const std::string name(200, 'd');
+  const std::string odd = "odd\xFF\xFE.txt";
   int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   const int top = dup(fd);
+  auto put = [](int folder, const std::string& file, const std::string& text) {
+    const int out = openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(out);
+  };
+  std::string path = root.string();
   for (int level = 0; level < 25; ++level) {
-    ASSERT_EQ(mkdirat(fd, level == 0 ? "d" : name.c_str(), 0755), 0);
-    const int next = openat(fd, level == 0 ? "d" : name.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string dir = level == 0 ? "d" : name;
+    ASSERT_EQ(mkdirat(fd, dir.c_str(), 0755), 0);
+    const int next = openat(fd, dir.c_str(), O_RDONLY | O_DIRECTORY);
     close(fd);
     fd = next;
-    if (level >= 14) {
-      const int file = openat(fd, "a.txt", O_WRONLY | O_CREAT, 0644);
-      ASSERT_GE(file, 0);
-      ASSERT_EQ(write(file, "x\n", 2), 2);
-      close(file);
-    }
+    path += "/" + dir;
+    if (level >= 14) put(fd, "a.txt", "经济报告第" + std::to_string(level) + "层。\n");
   }
+  ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+  put(fd, odd, "教育报告。\n");
+  put(fd, "broken.docx", "no zip at all");
   close(fd);
   const std::string out = fs::absolute("beyond_out").string();
-  const int found = api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0);
-  EXPECT_GE(found, 1);
-  EXPECT_NE(Std(api_->GetLastErrorMsg()).find("paths reach the system's path limit"), std::string::npos)
-      << Std(api_->GetLastErrorMsg());
+  EXPECT_EQ(api_->ScanDir(root.c_str(), out.c_str(), nullptr, 2, 0, 0), 14);
+  EXPECT_EQ(Std(api_->GetLastErrorMsg()).find("path limit"), std::string::npos) << Std(api_->GetLastErrorMsg());
+  const auto rows = TableRows(ResultTable(out));
+  std::set<std::string> names;
+  for (const auto& row : rows) names.insert(row[2]);
+  EXPECT_EQ(names.size(), 13u) << "every readable file has its row";
+  EXPECT_EQ(names.count("\"" + path + "/odd%FF%FE.txt\""), 1u);
+  EXPECT_EQ(names.count("\"" + path + "/a.txt\""), 1u);
+  const std::string stat = testutil::Slurp(out + "/KeyStat.xls");
+  EXPECT_NE(stat.find(":\t13\t" + G("个文件")), std::string::npos) << stat;
+  EXPECT_NE(stat.find(G("未能读取的文件数") + ":\t1\n"), std::string::npos) << stat;
   // Tidy the deep tree by handles (the ordinary removal names every path).
   std::function<void(int, const std::string&)> tidy = [&](int parent, const std::string& dir) {
     const int handle = openat(parent, dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (handle < 0) return;
-    unlinkat(handle, "a.txt", 0);
+    for (const std::string& file : {std::string("a.txt"), odd, std::string("broken.docx")}) unlinkat(handle, file.c_str(), 0);
     tidy(handle, name);
     close(handle);
     unlinkat(parent, dir.c_str(), AT_REMOVEDIR);
