@@ -19,21 +19,25 @@ Figures printed:
 
 Usage: scan_match_eval.py BUILD_DIR [SHARED_DATA_DIR] [--paragraphs N] [--pinyin] [--data DIR] [--days A-B]
   --pinyin   only the pinyin figures
-  --data     the library's data directory to use instead of BUILD_DIR/Data (e.g. one whose tables
-             are built from other days: tools/corpus_tables.sh --days 1-27 --data DIR)
+  --data     tables laid over a copy of BUILD_DIR/Data (e.g. those built from other days:
+             tools/corpus_tables.sh --days 1-27 --out T --data DIR)
   --days     only the articles and paragraphs of these days of January (the keywords stay those of
              the whole month)
 
-Figures (pinyin, 2,000 keywords, evasions built from 400 keyword places):
-  the shipped data (tables of the whole month), all 31 days:
-    before: mode 3 alarms on 1434 of 3443 clean articles (41.65%); evasions found by mode 3:
-            spelled 368 of 400, homophone 283 of 400
-    after:  mode 3 8 of 3443 (0.23%); spelled 368 of 400, homophone 246 of 400
-  The shipped tables hold the month's own word pairs, so the figure above flatters. Tables of days
-  1-27 (--data), articles of days 28-31 (--days 28-31), evasions built from those days' paragraphs:
-    before: mode 3 alarms on 80 of 204 clean articles (39.22%); spelled 363 of 400, homophone 245 of 400
-    after:  mode 3 23 of 204 (11.27%); spelled 363 of 400, homophone 208 of 400
-  Mode 0 (sound-alikes asked only where nothing else hit): 3 of 3443 (0.09%) -> 0 of 3443.
+Figures (pinyin, 2,000 keywords, evasions built from 400 keyword places; mode 3 asks sound-alikes
+everywhere, mode 0 only where nothing else hit):
+  the shipped data (tables of the whole month), all 31 days, 3443 articles:
+    before:  mode 3 alarms on 1434 articles (41.65%), mode 0 on 3 (0.09%); evasions found by mode 3:
+             spelled 368 of 400, homophone 283 of 400
+    after:   mode 3 4 (0.12%), mode 0 0; spelled 368 of 400, homophone 246 of 400
+  The shipped tables hold the month's own word pairs, so these flatter. Tables of days 1-27
+  (--data), articles and evasions of days 28-31 (--days 28-31), 204 articles:
+    before:  mode 3 80 (39.22%), mode 0 1 (0.49%); spelled 363 of 400, homophone 245 of 400
+    after:   mode 3 10 (4.90%), mode 0 0; spelled 363 of 400, homophone 208 of 400
+  Steps of "after" (held-out figures): the core's segmentation at the hit (a word of two characters
+  or more there) 41.65% -> 35.20% in-sample; one-character words making a known pair 11.27%,
+  homophone 208; a sound-alike sharing no character with the keyword only where the keyword fits
+  its neighbours 4.90%, homophone 208 (requiring that fit of every sound-alike: 1.47%, homophone 166).
 """
 import ctypes
 import json
@@ -144,9 +148,7 @@ def main():
     days = None
     if "--days" in sys.argv:
         days = tuple(int(d) for d in sys.argv[sys.argv.index("--days") + 1].split("-"))
-    data = os.path.join(build, "Data")
-    if "--data" in sys.argv:
-        data = sys.argv[sys.argv.index("--data") + 1]
+    overlay = sys.argv[sys.argv.index("--data") + 1] if "--data" in sys.argv else None
     paragraphs, articles, _ = read_month(data_dir, days)
     _, _, counts = read_month(data_dir)
     if limit:
@@ -155,7 +157,9 @@ def main():
     keywords = [w for w, _ in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0]))[:2000]]
     work = tempfile.mkdtemp(prefix="scanmatch-")
     try:
-        shutil.copytree(data, os.path.join(work, "Data"))
+        shutil.copytree(os.path.join(build, "Data"), os.path.join(work, "Data"))
+        if overlay:
+            shutil.copytree(overlay, os.path.join(work, "Data"), dirs_exist_ok=True)
         keyfile_gbk = os.path.join(work, "keys-gbk.txt")
         keyfile_utf8 = os.path.join(work, "keys-utf8.txt")
         lines = "".join("%s class%d %d 1\n" % (w, k % 40, 1 + k % 9) for k, w in enumerate(keywords))

@@ -27,7 +27,8 @@
  * records, reports and exports name a keyword with its letters as the list wrote them ("USA"; the
  * first writing when a list writes one keyword in several ways). A keyword holding "+" is a
  * complex rule. The pinyin flag 1 lets the pinyin pass match the keyword by its spelling (and,
- * with bPinyinAbbrevNeeded, by its initials).
+ * with bPinyinAbbrevNeeded, by its initials): written pinyin ("bai tiao") and characters of the
+ * same sound ("白跳") where the text's own words there are no ordinary words (not 背景 for 北京).
  *
  * Records (VK_ScanDetail, VK_ScanFileDetail, result files): one compact JSON line,
  *   {"Details":[contexts],"Rules":[rule texts]|null,"filename":"...","illegal":{side},

@@ -11,7 +11,11 @@
 //                  map g_pXingZiTran and scanned again; a hit on a rewritten character at a place
 //                  the direct pass did not count is a "[形变]" rule, merged into the record;
 //   pinyin pass    (no direct or glyph hit) the text transcribed into pinyin and scanned against the pinyin
-//                  spellings of the keywords; a hit is a "[音变]" rule;
+//                  spellings of the keywords; a hit is a "[音变]" rule. A sound-alike in Chinese
+//                  characters counts only where the text has no word of its own there: no word of
+//                  two characters or more of the core's segmentation (without user words) overlaps
+//                  it, its one-character words make no pair the bigram table knows, and, when it
+//                  keeps none of the keyword's characters, the keyword fits its neighbours;
 //   word check     with the core started, a hit counts only when the segmenter, given the hit
 //                  keywords as user words, makes a word of exactly that span (checked at each hit's
 //                  own offset). The keywords are added under the core's user-dictionary lock and the

@@ -129,6 +129,35 @@ bool OwnWordsAt(const std::string& sText, const std::vector<TextWord>& vecWords,
   return false;
 }
 
+// Whether two GBK texts of Chinese characters have a character in common.
+bool SharesCharacter(const std::string& a, const std::string& b) {
+  if (!AllTwoByte(a.data(), a.size()) || !AllTwoByte(b.data(), b.size())) return false;
+  for (size_t i = 0; i + 1 < a.size(); i += 2) {
+    for (size_t k = 0; k + 1 < b.size(); k += 2) {
+      if (a.compare(i, 2, b, k, 2) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the keyword would fit where its sound stands: the bigram table knows it after the word
+// before the span or before the word after it (a sound-alike without any of the keyword's own
+// characters, 试映 for 适应, is evidence only there).
+bool KeywordFitsAt(const std::string& sText, const std::vector<TextWord>& vecWords, size_t nStart, size_t nEnd,
+                   const std::string& sKeyword) {
+  auto it = std::lower_bound(vecWords.begin(), vecWords.end(), static_cast<int>(nStart),
+                             [](const TextWord& w, int nAt) { return w.nStart < nAt; });
+  auto text = [&](const TextWord& w) {
+    return sText.substr(static_cast<size_t>(w.nStart), static_cast<size_t>(w.nEnd - w.nStart));
+  };
+  if (it != vecWords.begin() && std::prev(it)->nEnd == static_cast<int>(nStart) &&
+      WordPairFreq(text(*std::prev(it)).c_str(), sKeyword.c_str()) > 0) {
+    return true;
+  }
+  while (it != vecWords.end() && it->nStart < static_cast<int>(nEnd)) ++it;
+  return it != vecWords.end() && it->nStart == static_cast<int>(nEnd) && WordPairFreq(sKeyword.c_str(), text(*it).c_str()) > 0;
+}
+
 }  // namespace
 
 const char* CVorsk::ScanDetailPinyin(const char* sContent, _tScanResult& result, int nScanMode) {
@@ -193,6 +222,12 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
       bSegmented = true;
       if (OwnWordsAt(sText, vecWords, static_cast<size_t>(span.iStartPos),
                      static_cast<size_t>(span.iStartPos + span.nWordLen))) {
+        continue;
+      }
+      // A sound-alike that keeps none of the keyword's characters must also fit where it stands.
+      if (!SharesCharacter(sSource, sKeyword) &&
+          !KeywordFitsAt(sText, vecWords, static_cast<size_t>(span.iStartPos),
+                         static_cast<size_t>(span.iStartPos + span.nWordLen), sKeyword)) {
         continue;
       }
     }

@@ -952,17 +952,19 @@ namespace {
 // A sound-alike is evidence only where the text's own words there are no ordinary words: a
 // dictionary word of the segmentation at the place (背景, 香港 of 对香港) or one-character words
 // that make a known pair (几位, 使其) stand for themselves; a homophone the text has no word for
-// (白跳) and spelled pinyin are found, in mode 3 and, where nothing else hit, in mode 0.
+// (白跳) and spelled pinyin are found, in mode 3 and, where nothing else hit, in mode 0. A
+// sound-alike without any of the keyword's characters counts only where the keyword would fit.
 TEST_F(VorskLibrary, SoundAlikesOnlyWhereTheTextHasNoWordOfItsOwn) {
   ASSERT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << Std(api_->GetLastErrorMsg());
   const std::string list = fs::absolute("sounds.txt").string();
-  ASSERT_TRUE(testutil::WriteFile(list, "北京 地名 2 1\n白条 金融 5 1\n纪委 机关 3 1\n时期 时间 1 1\n对象 人 1 1\n"));
-  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 5) << Std(api_->GetLastErrorMsg());
+  ASSERT_TRUE(testutil::WriteFile(list, "北京 地名 2 1\n白条 金融 5 1\n纪委 机关 3 1\n时期 时间 1 1\n对象 人 1 1\n健康 身体 1 1\n"));
+  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 6) << Std(api_->GetLastErrorMsg());
   const std::pair<const char*, const char*> cases[] = {
       {"他的背景很复杂。", ""},
       {"瞧，这几位老人晚年的生活多好。", ""},
       {"从而使其降温。", ""},
       {"他们对香港的投资增加了。", ""},
+      {"石头坚抗风雨。", ""},
       {"他们用白跳骗钱。", "[音变]白条-->白跳"},
       {"他们用bai tiao骗钱。", "[音变]白条-->bai tiao"},
   };
