@@ -17,7 +17,27 @@ Figures printed:
               mode 0, and the share of constructed evasions (a keyword written as spaced pinyin,
               "bai tiao", or with one character replaced by a homophone, "白跳") found by mode 0
 
-Usage: scan_match_eval.py BUILD_DIR [SHARED_DATA_DIR] [--paragraphs N]
+Usage: scan_match_eval.py BUILD_DIR [SHARED_DATA_DIR] [--paragraphs N] [--pinyin] [--data DIR] [--days A-B]
+  --pinyin   only the pinyin figures
+  --data     tables laid over a copy of BUILD_DIR/Data (e.g. those built from other days:
+             tools/corpus_tables.sh --days 1-27 --out T --data DIR)
+  --days     only the articles and paragraphs of these days of January (the keywords stay those of
+             the whole month)
+
+Figures (pinyin, 2,000 keywords, evasions built from 400 keyword places; mode 3 asks sound-alikes
+everywhere, mode 0 only where nothing else hit):
+  the shipped data (tables of the whole month), all 31 days, 3443 articles:
+    before:  mode 3 alarms on 1434 articles (41.65%), mode 0 on 3 (0.09%); evasions found by mode 3:
+             spelled 368 of 400, homophone 283 of 400
+    after:   mode 3 4 (0.12%), mode 0 0; spelled 368 of 400, homophone 246 of 400
+  The shipped tables hold the month's own word pairs, so these flatter. Tables of days 1-27
+  (--data), articles and evasions of days 28-31 (--days 28-31), 204 articles:
+    before:  mode 3 80 (39.22%), mode 0 1 (0.49%); spelled 363 of 400, homophone 245 of 400
+    after:   mode 3 10 (4.90%), mode 0 0; spelled 363 of 400, homophone 208 of 400
+  Steps of "after" (held-out figures): the core's segmentation at the hit (a word of two characters
+  or more there) 41.65% -> 35.20% in-sample; one-character words making a known pair 11.27%,
+  homophone 208; a sound-alike sharing no character with the keyword only where the keyword fits
+  its neighbours 4.90%, homophone 208 (requiring that fit of every sound-alike: 1.47%, homophone 166).
 """
 import ctypes
 import json
@@ -51,7 +71,7 @@ def plain_paragraph(line):
     return "".join(out)
 
 
-def read_month(data_dir):
+def read_month(data_dir, days=None):
     with zipfile.ZipFile(os.path.join(data_dir, "pfr1998", "199801.zip")) as z:
         raw = z.read("199801.txt").decode("gbk", errors="replace")
     articles, cur, paragraphs, counts = [], [], [], Counter()
@@ -63,6 +83,8 @@ def read_month(data_dir):
             continue
         text = plain_paragraph(line)
         if not text:
+            continue
+        if days and not days[0] <= int(line[6:8]) <= days[1]:
             continue
         for tok in line.split()[1:]:
             w = tok.lstrip("[").rsplit("/", 1)[0]
@@ -123,13 +145,21 @@ def main():
     limit = None
     if "--paragraphs" in sys.argv:
         limit = int(sys.argv[sys.argv.index("--paragraphs") + 1])
-    paragraphs, articles, counts = read_month(data_dir)
+    days = None
+    if "--days" in sys.argv:
+        days = tuple(int(d) for d in sys.argv[sys.argv.index("--days") + 1].split("-"))
+    overlay = sys.argv[sys.argv.index("--data") + 1] if "--data" in sys.argv else None
+    paragraphs, articles, _ = read_month(data_dir, days)
+    _, _, counts = read_month(data_dir)
     if limit:
         paragraphs = paragraphs[:limit]
+    pinyin_only = "--pinyin" in sys.argv
     keywords = [w for w, _ in sorted(counts.items(), key=lambda kv: (-kv[1], kv[0]))[:2000]]
     work = tempfile.mkdtemp(prefix="scanmatch-")
     try:
         shutil.copytree(os.path.join(build, "Data"), os.path.join(work, "Data"))
+        if overlay:
+            shutil.copytree(overlay, os.path.join(work, "Data"), dirs_exist_ok=True)
         keyfile_gbk = os.path.join(work, "keys-gbk.txt")
         keyfile_utf8 = os.path.join(work, "keys-utf8.txt")
         lines = "".join("%s class%d %d 1\n" % (w, k % 40, 1 + k % 9) for k, w in enumerate(keywords))
@@ -138,7 +168,7 @@ def main():
         api = Api(build)
 
         # ---- encodings
-        for enc, keyfile in ((0, keyfile_gbk), (1, keyfile_utf8)):
+        for enc, keyfile in () if pinyin_only else ((0, keyfile_gbk), (1, keyfile_utf8)):
             api.start(work, enc, keyfile)
             figures = []
             speeds = []
@@ -155,7 +185,7 @@ def main():
         # ---- adjacency, variants and pinyin (GBK callers)
         api.start(work, 0, keyfile_gbk)
         direct = [keys_of(api.scan(p, 2)) for p in paragraphs]
-        conv = subprocess.run(["opencc", "-c", "s2t.json"], input="\n".join(paragraphs).encode("utf-8"),
+        conv = [] if pinyin_only else subprocess.run(["opencc", "-c", "s2t.json"], input="\n".join(paragraphs).encode("utf-8"),
                               stdout=subprocess.PIPE, check=True).stdout.decode("utf-8").split("\n")
         if len(conv) == len(paragraphs):
             total = sum(len(k) for k in direct)
@@ -191,21 +221,25 @@ def main():
                 if all(c in readings for c in k) and rng.random() < 0.05:
                     cases.append((p, k))
         cases = cases[:400]
-        spelled = homophone = tried_h = 0
+        evasions = []
         for p, k in cases:
-            text = p.replace(k, " " + " ".join(readings[c] for c in k) + " ")
-            if found(api.scan(text, 0), k):
-                spelled += 1
+            evasions.append(("spelled", p.replace(k, " " + " ".join(readings[c] for c in k) + " "), k))
             i = rng.randrange(len(k))
             others = [c for c in homophones.get(readings[k[i]], []) if c != k[i] and "\u4e00" <= c <= "\u9fff"]
-            if not others:
-                continue
-            tried_h += 1
-            text = p.replace(k, k[:i] + others[0] + k[i + 1:])
-            if found(api.scan(text, 0), k):
-                homophone += 1
-        print("pinyin: evasions found by mode 0: spelled %d of %d, homophone %d of %d" %
-              (spelled, len(cases), homophone, tried_h))
+            if others:
+                evasions.append(("homophone", p.replace(k, k[:i] + others[0] + k[i + 1:]), k))
+        for mode in (0, 3):
+            tally = Counter()
+            for kind, text, k in evasions:
+                tally[kind, "tried"] += 1
+                if found(api.scan(text, mode), k):
+                    tally[kind, "found"] += 1
+            print("pinyin: evasions found by mode %d: spelled %d of %d, homophone %d of %d" %
+                  (mode, tally["spelled", "found"], tally["spelled", "tried"], tally["homophone", "found"],
+                   tally["homophone", "tried"]))
+        if pinyin_only:
+            api.stop()
+            return
         # keywords that the month holds only across a punctuation mark or a decimal point
         cross = Counter()
         for p in paragraphs:

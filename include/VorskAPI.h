@@ -23,8 +23,12 @@
  * flag 0; the weight is an integer (a field that is not a whole integer ends the line there). A
  * weight of 0 or more is an illegal class, a negative one a legal class. A keyword holding blanks
  * is written in square brackets ("[red car] vehicle 5 1"). Keywords of one GBK character (or one
- * byte) are not imported. A keyword holding "+" is a complex rule. The pinyin flag 1 lets the
- * pinyin pass match the keyword by its spelling (and, with bPinyinAbbrevNeeded, by its initials).
+ * byte) are not imported. Matching ignores the case of ASCII letters (full-width ones as ASCII);
+ * records, reports and exports name a keyword with its letters as the list wrote them ("USA"; the
+ * first writing when a list writes one keyword in several ways). A keyword holding "+" is a
+ * complex rule. The pinyin flag 1 lets the pinyin pass match the keyword by its spelling (and,
+ * with bPinyinAbbrevNeeded, by its initials): written pinyin ("bai tiao") and characters of the
+ * same sound ("白跳") where the text's own words there are no ordinary words (not 背景 for 北京).
  *
  * Records (VK_ScanDetail, VK_ScanFileDetail, result files): one compact JSON line,
  *   {"Details":[contexts],"Rules":[rule texts]|null,"filename":"...","illegal":{side},
@@ -161,7 +165,9 @@ VORSK_API int VK_ScanResultFilter(const char* sInputFilename, const char* sResul
  * the library is not started, nThreadCount is not positive, the result folder cannot be made, or a
  * thread cannot be started (the threads already started are stopped and joined first). The
  * library's instance 0 sums the statistics of every thread of every directory scan since VK_Init
- * (KeyStat.xls: files and embedded items scanned, lines, hits). */
+ * (KeyStat.xls: files and embedded items scanned, lines, hits, and the files and embedded items
+ * that could not be read). Paths longer than the system's path limit are walked and read through
+ * their folders' handles like any other; the last error names those that could not be reached. */
 VORSK_API int VK_ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount,
                          int bEncript, int scan_mode);
 /* Writes sPath/KeyStat.xls (instance 0's statistics; left out when instance 0 was deleted) and

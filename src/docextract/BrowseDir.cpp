@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,74 @@
 #include "base/Log.h"
 #include "base/Search.h"
 #include "base/StringSplit.h"
+
+int OpenFolderAnyLength(const std::string& sFolder, int nFlags) {
+  nFlags |= O_DIRECTORY | O_CLOEXEC;
+  if (sFolder.size() < PATH_MAX) return open(sFolder.c_str(), nFlags);
+  // Pieces of whole names, each below the limit, opened one relative to the other; the folders on
+  // the way need only be searchable (O_PATH).
+  int fd = sFolder[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  size_t pos = sFolder.find_first_not_of('/');
+  while (fd >= 0 && pos != std::string::npos && pos < sFolder.size()) {
+    size_t end = pos;
+    // The longest run of names from pos that stays below the limit (at least one name).
+    for (size_t next = sFolder.find('/', end); ; next = sFolder.find('/', next + 1)) {
+      const size_t stop = next == std::string::npos ? sFolder.size() : next;
+      if (end != pos && stop - pos >= PATH_MAX) break;
+      end = stop;
+      if (next == std::string::npos) break;
+    }
+    const std::string sPiece = sFolder.substr(pos, end - pos);
+    pos = sFolder.find_first_not_of('/', end);
+    const bool bLast = pos == std::string::npos;
+    const int next = openat(fd, sPiece.c_str(), bLast ? nFlags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    fd = next;
+  }
+  return fd;
+}
+
+int StatAnyLength(const std::string& sPath, struct stat* pStat) {
+  if (sPath.size() < PATH_MAX) return stat(sPath.c_str(), pStat);
+  const size_t nSlash = sPath.rfind('/');
+  if (nSlash == std::string::npos) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const int fd = OpenFolderAnyLength(sPath.substr(0, nSlash), O_PATH);
+  if (fd < 0) return -1;
+  const int nResult = fstatat(fd, sPath.c_str() + nSlash + 1, pStat, 0);
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  return nResult;
+}
+
+CFolderHandleName::CFolderHandleName(const std::string& sPath) {
+  if (sPath.size() < PATH_MAX) {
+    m_sName = sPath;
+    return;
+  }
+  m_bLong = true;
+  const size_t nSlash = sPath.rfind('/');
+  if (nSlash == std::string::npos || nSlash + 1 >= sPath.size()) {
+    errno = ENAMETOOLONG;
+    return;
+  }
+  m_nFolder = OpenFolderAnyLength(sPath.substr(0, nSlash), O_PATH);
+  if (m_nFolder < 0) return;
+  // Through the process's own handle table, so that programs it starts reach the same folder.
+  const std::string sName = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(m_nFolder) + "/" +
+                            sPath.substr(nSlash + 1);
+  struct stat st;
+  if (stat(sName.c_str(), &st) == 0) m_sName = sName;
+}
+
+CFolderHandleName::~CFolderHandleName() {
+  if (m_nFolder >= 0) close(m_nFolder);
+}
 
 CBrowseDir::CBrowseDir(unsigned nMaxThreadCount) : m_nMaxThreadCount(nMaxThreadCount) {
   char sDir[PATH_MAX];
@@ -118,7 +187,16 @@ int CBrowseDir::BeginBrowse(const char* sFilter, void* pHost, void (*p)(void*, c
 }
 
 int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::string>& vecPending) {
-  DIR* pDir = opendir(sFolderName.c_str());
+  DIR* pDir = nullptr;
+  if (sFolderName.size() < PATH_MAX) {
+    pDir = opendir(sFolderName.c_str());
+  } else {
+    // Beyond the limit: through the handles of its ancestors.
+    const int fd = OpenFolderAnyLength(sFolderName, O_RDONLY);
+    if (fd >= 0) pDir = fdopendir(fd);
+    if (fd >= 0 && pDir == nullptr) close(fd);
+    if (pDir == nullptr) m_vecTooLong.push_back(sFolderName);
+  }
   if (pDir == nullptr) {
     WriteError("Failure to open the directory " + sFolderName);
     return 0;
@@ -131,10 +209,6 @@ int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::strin
     // Read through the open folder: the entry's own path may be too long to name.
     if (fstatat(dirfd(pDir), pEntry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       WriteError("Error:stat " + sPath);
-      continue;
-    }
-    if (sPath.size() + 1 >= PATH_MAX && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsTaken(pEntry->d_name)))) {
-      m_vecTooLong.push_back(sPath);
       continue;
     }
     // A link stands for its target: a dangling one, or one leading out of the root when the caller
@@ -163,7 +237,7 @@ bool CBrowseDir::MayFollow(const std::string& sLink) const {
 
 bool CBrowseDir::ProcessFile(const char* filename) {
   struct stat st;
-  if (stat(filename, &st) != 0) {
+  if (StatAnyLength(filename, &st) != 0) {
     SetLastErrorMessage(std::string("Fail read file ") + filename);
     return false;
   }

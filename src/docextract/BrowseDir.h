@@ -7,7 +7,9 @@
 // walked once (a set of the folders seen, by device and inode, stops link loops and second ways
 // into one folder). With SetStayInside(true) a link whose target lies outside the root is passed
 // over. Only regular files are recorded. The walk runs on the calling thread with an explicit stack
-// of folders, so deep trees need no threads and no deep recursion.
+// of folders, so deep trees need no threads and no deep recursion. Paths may reach beyond the
+// system's path limit (PATH_MAX): such folders are opened through the handles of their ancestors
+// (openat), and such files are recorded under their full paths (open them by CFolderHandleName).
 #pragma once
 
 #include <sys/types.h>
@@ -47,8 +49,8 @@ class CBrowseDir {
   void Indicator(const char* sInfo);
 
   const std::vector<_tFileBasicInfo>& Files() const { return m_vecFileInfo; }
-  // Entries of the last walk whose path reaches the system's path limit (PATH_MAX): not taken,
-  // since no call can open them by name.
+  // Folders of the last walk whose path reaches the system's path limit (PATH_MAX) and that could
+  // not be opened through their ancestors' handles either: their files are not taken.
   const std::vector<std::string>& TooLong() const { return m_vecTooLong; }
   std::vector<_tFileBasicInfo> m_vecFileInfo;  // files found by the last walk
 
@@ -72,6 +74,34 @@ class CBrowseDir {
   time_t m_nMinTime = 0;
   bool m_bStayInside = false;
   std::set<std::pair<dev_t, ino_t>> m_setVisited;  // folders walked by the current walk
+};
+
+// Opens a folder whose path may be of any length: by its path when that is below PATH_MAX, else
+// component by component, each relative to the handle of the one before (openat), so that only
+// each name itself must be legal. nFlags as for open (O_DIRECTORY is added). -1 with errno set.
+int OpenFolderAnyLength(const std::string& sFolder, int nFlags);
+// stat (links followed) of a path of any length, through its folder's handle when it is long.
+int StatAnyLength(const std::string& sPath, struct stat* pStat);
+
+// A name by which a file of any path length can be opened, by this process and by the programs it
+// starts: a path below PATH_MAX is its own name; for a longer one the file's folder is opened
+// through handles (OpenFolderAnyLength) and the file is named through that handle as
+// "/proc/<process id>/fd/<handle>/<file name>". The handle is held while the object lives.
+class CFolderHandleName {
+ public:
+  explicit CFolderHandleName(const std::string& sPath);
+  ~CFolderHandleName();
+  CFolderHandleName(const CFolderHandleName&) = delete;
+  CFolderHandleName& operator=(const CFolderHandleName&) = delete;
+  // The name to open; "" when the folder cannot be reached (errno tells why).
+  const std::string& Name() const { return m_sName; }
+  // Whether the path is beyond the limit (named through a handle).
+  bool IsLong() const { return m_nFolder >= 0 || m_bLong; }
+
+ private:
+  int m_nFolder = -1;
+  bool m_bLong = false;
+  std::string m_sName;
 };
 
 // Appends the path of every file below sFolderName taken by sFilter to vsFileName, oldest change

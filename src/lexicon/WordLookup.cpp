@@ -25,6 +25,13 @@ double WordUniProb(const char* sWord) {
 
 double WordUniProb(int nHandle) { return SmoothedProb(g_pUnigram, nHandle); }
 
+int WordPairFreq(const char* sPrevWord, const char* sNextWord) {
+  if (g_pCoreDict == nullptr || g_pBiDict == nullptr || !sPrevWord || !sNextWord) return 0;
+  const int h1 = g_pCoreDict->Find(sPrevWord);
+  const int h2 = g_pCoreDict->Find(sNextWord);
+  return h1 >= 0 && h2 >= 0 ? g_pBiDict->GetFreq(h1, h2) : 0;
+}
+
 bool WordsFreqAssociate(const char* sPrevWord, const char* sNextWord) {
   if (g_pCoreDict == nullptr || g_pUnigram == nullptr || g_pBiDict == nullptr || !sPrevWord || !sNextWord) return false;
   const int h1 = g_pCoreDict->Find(sPrevWord);

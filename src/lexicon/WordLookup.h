@@ -13,6 +13,9 @@ double SmoothedProb(const CUnigram* pUni, int nHandle);
 double WordUniProb(const char* sWord);
 // The same for a core-dictionary handle.
 double WordUniProb(int nHandle);
+// How often the core dictionary's bigram table saw the second word follow the first (GBK); 0 when
+// either is no dictionary word or the tables are not loaded.
+int WordPairFreq(const char* sPrevWord, const char* sNextWord);
 // Both words known and their pair count b > 3 with b >= 0.1 x either word's count.
 bool WordsFreqAssociate(const char* sPrevWord, const char* sNextWord);
 // The core or the English dictionary has the word.

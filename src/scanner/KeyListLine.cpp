@@ -82,6 +82,7 @@ _tKeyListLine ReadKeyListLine(const std::string& sLine) {
     ReadFields(fields, 1, out);
   }
   out.keyword = Standard(keyword);
+  out.written = ScanWrittenKeyword(keyword);
   if (out.keyword.empty() && keyword.empty()) {
     out.kind = _tKeyListLine::kEmpty;
   } else if (out.keyword.find_first_of("+-;") != std::string::npos) {

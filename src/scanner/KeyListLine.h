@@ -2,7 +2,8 @@
 // Missing fields keep their defaults (class "filter", weight 1, pinyin flag 0); a field that is not
 // a whole integer ends the reading there. A keyword with blanks is written in square brackets, and
 // its class, weight and flag follow the "]". A UTF-8 byte-order mark at the start of the line is
-// skipped. The keyword is put in its scan form (ScanStandardKeyword; the class is not). A keyword
+// skipped. The keyword is put in its scan form (ScanStandardKeyword; the class is not), and kept
+// with its letters' case as written (ScanWrittenKeyword) for the reports. A keyword
 // holding "+", "-" or ";" is a complex rule.
 #pragma once
 
@@ -16,7 +17,8 @@ struct _tKeyListLine {
     kKeyword,
   };
   Kind kind = kEmpty;
-  std::string keyword;
+  std::string keyword;  // the scan form, as matched and looked up
+  std::string written;  // the scan form with its letters in the case written, as reported
   std::string sClass = "filter";
   int weight = 1;
   int pinyinFlag = 0;

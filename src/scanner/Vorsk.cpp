@@ -743,9 +743,10 @@ void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTer
 const std::string& CVorsk::NameKey(const CWordList* pKeyList, int nKeyID) {
   static const std::string kNone;
   if (pKeyList == nullptr) return kNone;
-  if (nKeyID < 0) return m_oddKeyNames.emplace_back(pKeyList->GetWord(nKeyID));
+  // Keywords are named as the keyword list wrote them.
+  if (nKeyID < 0) return m_oddKeyNames.emplace_back(m_pVorskData->KeyText(nKeyID));
   const size_t i = static_cast<size_t>(nKeyID);
-  m_vecKeyNames[i] = pKeyList->GetWord(nKeyID);
+  m_vecKeyNames[i] = m_pVorskData->KeyText(nKeyID);
   m_vecKeyNamed[i] = 1;
   return m_vecKeyNames[i];
 }

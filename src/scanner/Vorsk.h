@@ -11,7 +11,11 @@
 //                  map g_pXingZiTran and scanned again; a hit on a rewritten character at a place
 //                  the direct pass did not count is a "[形变]" rule, merged into the record;
 //   pinyin pass    (no direct or glyph hit) the text transcribed into pinyin and scanned against the pinyin
-//                  spellings of the keywords; a hit is a "[音变]" rule;
+//                  spellings of the keywords; a hit is a "[音变]" rule. A sound-alike in Chinese
+//                  characters counts only where the text has no word of its own there: no word of
+//                  two characters or more of the core's segmentation (without user words) overlaps
+//                  it, its one-character words make no pair the bigram table knows, and, when it
+//                  keeps none of the keyword's characters, the keyword fits its neighbours;
 //   word check     with the core started, a hit counts only when the segmenter, given the hit
 //                  keywords as user words, makes a word of exactly that span (checked at each hit's
 //                  own offset). The keywords are added under the core's user-dictionary lock and the
@@ -130,6 +134,8 @@ class CVorsk {
   size_t GetFileCount() const { return m_nFileCount; }
   size_t GetHitCount() const { return m_nHitCount; }
   size_t GetScanSize() const { return m_nScanSize; }
+  // Files and embedded items of the file scans that could not be read.
+  size_t GetUnreadCount() const { return m_nUnreadCount; }
   // Hits counted for a keyword id (0 for ids outside the table).
   int GetKeyFreq(int nKeyID) const;
   CVorskData* GetVorskData() const { return m_pVorskData; }
@@ -160,6 +166,8 @@ class CVorsk {
   // The illegal side's classes as "name/count#..." in the caller's encoding (into m_sResult).
   const char* IllegalClasses(const _tScanResult& result);
   bool ItemHasText(const _tFileInfo& item) const;
+  // The extractor's record of a named file (of any path length), its unread items counted.
+  void ParseFile(const std::string& sName, _tFileInfo& item);
   const char* ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
                       const std::vector<_TermPositionPair>* pShape2Org);
   // Mode 0 after the direct pass: the glyph pass over the text's variant forms, merged into result.
@@ -193,6 +201,7 @@ class CVorsk {
   size_t m_nFileCount = 0;
   size_t m_nHitCount = 0;
   size_t m_nScanSize = 0;
+  size_t m_nUnreadCount = 0;
   std::unique_ptr<CUnigram> m_pKeyFreq;
   unsigned m_nKeyFreqGeneration = 0;
   mutable std::mutex m_mutex;

@@ -17,6 +17,7 @@
 #include "base/PathUtil.h"
 #include "Pinyin.h"
 #include "base/StagedFiles.h"
+#include "VorskText.h"
 #include "base/DataDirs.h"
 #include "base/TableIO.h"
 
@@ -25,6 +26,7 @@ const CPinyin* g_pPinyin = nullptr;
 namespace {
 
 const char kComplexClass[] = "complex";
+const char kWrittenFile[] = "keycase.wordlist";
 const int kMaxClasses = 255;
 
 void AddClass(std::vector<std::string>& vecClasses, std::unordered_set<std::string>& seen, const std::string& sClass) {
@@ -49,6 +51,7 @@ void CVorskData::Destroy() {
   m_pClassWordList.reset();
   m_pComplexFilter.reset();
   m_pPY2Word.reset();
+  m_pWrittenList.reset();
   m_bLoadSuccess = false;
 }
 
@@ -64,7 +67,7 @@ bool CVorskData::Load(int nHandle) {
   Parts parts{std::make_unique<CPDAT>(0),      std::make_unique<CWordList>(true),
               std::make_unique<CPOS>(),        std::make_unique<CPDAT>(0),
               std::make_unique<CWordList>(true), std::make_unique<CComplexFilter>(p.c_str()),
-              std::make_unique<CStrTran>(p.c_str(), "py", "word", "")};
+              std::make_unique<CStrTran>(p.c_str(), "py", "word", ""), nullptr};
   CPDAT* keyDict = parts.keyDict.get();
   CWordList* keyList = parts.keyList.get();
   CPOS* keyPOS = parts.keyPOS.get();
@@ -93,11 +96,35 @@ bool CVorskData::Load(int nHandle) {
       classList->GetBound() != static_cast<int>(classDict->GetItemCount())) {
     return fail("Key dictionary files of " + p + " do not belong together");
   }
+  parts.written = LoadWritten(p + kWrittenFile, *keyList);
   Install(parts);
   return true;
 }
 
+std::unique_ptr<CWordList> CVorskData::LoadWritten(const std::string& sFilename, const CWordList& keyList) {
+  // Optional: without it (or with a list of another build) keywords are reported in their scan form.
+  if (access(sFilename.c_str(), F_OK) != 0) return nullptr;
+  auto written = std::make_unique<CWordList>(true);
+  bool ok = written->Load(sFilename.c_str()) && written->GetBound() <= keyList.GetBound();
+  for (int id = 0; ok && id < written->GetBound(); ++id) {
+    const char* sWritten = written->GetWord(id);
+    ok = *sWritten == 0 || ScanStandardKeyword(sWritten) == keyList.GetWord(id);
+  }
+  if (ok) return written;
+  WriteLog("Keyword forms " + sFilename + " do not belong to the dictionary: keywords reported in scan form");
+  return nullptr;
+}
+
+const char* CVorskData::KeyText(int nKeyID) const {
+  if (m_pWrittenList != nullptr) {
+    const char* sWritten = m_pWrittenList->GetWord(nKeyID);
+    if (*sWritten != 0) return sWritten;
+  }
+  return m_pKeyWordList != nullptr ? m_pKeyWordList->GetWord(nKeyID) : "";
+}
+
 void CVorskData::Install(Parts& parts) {
+  m_pWrittenList = std::move(parts.written);
   m_pPY2Word = std::move(parts.py2word);
   m_pKeyDict = std::move(parts.keyDict);
   m_pKeyWordList = std::move(parts.keyList);
@@ -121,7 +148,7 @@ void CVorskData::CollectEntries(std::vector<Entry>& vecEntries, const std::vecto
     int count = 0;
     const POS_info* records = m_pKeyPOS->GetPOS(id, &count);
     for (int k = 0; k < count; ++k) {
-      Entry e{m_pKeyWordList->GetWord(id), m_pClassWordList->GetWord(records[k].POS_id), records[k].freq};
+      Entry e{m_pKeyWordList->GetWord(id), m_pClassWordList->GetWord(records[k].POS_id), records[k].freq, KeyText(id)};
       // The records of rule keywords are made again from the rules by every build.
       if (e.sClass == kComplexClass && e.weight == -1) continue;
       vecEntries.push_back(std::move(e));
@@ -142,7 +169,7 @@ bool CVorskData::Rebuild(const std::vector<Entry>& vecEntriesIn, std::unique_ptr
   std::unordered_set<std::string> withRecord;
   for (const Entry& e : entries) withRecord.insert(e.keyword);
   for (const std::string& kw : vecCarried) {
-    if (withRecord.insert(kw).second) entries.push_back(Entry{kw, kComplexClass, -1});
+    if (withRecord.insert(kw).second) entries.push_back(Entry{kw, kComplexClass, -1, ""});
   }
   for (const Entry& e : entries) AddClass(classes, seenClass, e.sClass);
   try {
@@ -176,6 +203,18 @@ bool CVorskData::Rebuild(const std::vector<Entry>& vecEntriesIn, std::unique_ptr
       r.freq = e.weight;
       records.push_back(r);
     }
+    // The written form of each keyword whose first entry is written otherwise than its scan form.
+    auto written = std::make_unique<CWordList>(true);
+    written->AddWordInit();
+    {
+      std::unordered_set<std::string> named;
+      for (const Entry& e : entries) {
+        if (named.insert(e.keyword).second && !e.written.empty() && e.written != e.keyword) {
+          written->AddWord(e.written.c_str(), keyDict->Find(e.keyword.c_str()));
+        }
+      }
+    }
+    written->AddWordComplete();
     auto keyPOS = std::make_unique<CPOS>();
     keyPOS->Import(records, static_cast<int>(keyDict->GetItemCount()));
     auto py2word = std::make_unique<CStrTran>(m_sCommFile.c_str(), "py", "word", "");
@@ -192,7 +231,8 @@ bool CVorskData::Rebuild(const std::vector<Entry>& vecEntriesIn, std::unique_ptr
               classDict->Save(files.Stage(p + "class.pdat").c_str()) &&
               keyList->Save(files.Stage(p + "key.wordlist").c_str()) &&
               classList->Save(files.Stage(p + "class.wordlist").c_str()) &&
-              keyPOS->Save(files.Stage(p + "key.pos").c_str()) && py2word->Save(files) && pRules->Save(files);
+              keyPOS->Save(files.Stage(p + "key.pos").c_str()) && py2word->Save(files) && pRules->Save(files) &&
+              written->Save(files.Stage(p + kWrittenFile).c_str());
     ok = ok && files.Commit();
     if (!ok) {
       const std::string why = GetLastErrorMessage();
@@ -201,8 +241,8 @@ bool CVorskData::Rebuild(const std::vector<Entry>& vecEntriesIn, std::unique_ptr
       SetLastErrorMessage("Cannot Save user dictionary " + m_sCommFile + ": " + why);
       return false;
     }
-    Parts parts{std::move(keyDict), std::move(keyList), std::move(keyPOS), std::move(classDict),
-                std::move(classList), std::move(pRules), std::move(py2word)};
+    Parts parts{std::move(keyDict), std::move(keyList),  std::move(keyPOS),  std::move(classDict),
+                std::move(classList), std::move(pRules), std::move(py2word), std::move(written)};
     Install(parts);
     ++m_nGeneration;
   } catch (const std::bad_alloc&) {
@@ -245,7 +285,7 @@ int CVorskData::ImportUserDict(const char* sFilename, bool bAbbrevNeeded, bool b
         ++imported;
         break;
       case _tKeyListLine::kKeyword: {
-        entries.push_back(Entry{item.keyword, item.sClass, item.weight});
+        entries.push_back(Entry{item.keyword, item.sClass, item.weight, item.written});
         ++imported;
         if (item.pinyinFlag != 1 || g_pPinyin == nullptr || !g_pPinyin->IsLoaded()) break;
         std::string pinyin, initials;
@@ -309,7 +349,7 @@ int CVorskData::ExportKeyDict(const char* sFilename) {
       int count = 0;
       const POS_info* records = m_pKeyPOS->GetPOS(id, &count);
       for (int k = 0; k < count; ++k) {
-        writer.Printf("%s\t%s\t%d\n", m_pKeyWordList->GetWord(id), m_pClassWordList->GetWord(records[k].POS_id),
+        writer.Printf("%s\t%s\t%d\n", KeyText(id), m_pClassWordList->GetWord(records[k].POS_id),
                       records[k].freq);
         ++written;
       }

@@ -3,6 +3,11 @@
 // keywords. It is stored in eleven files under "<data>/Vorskner/Filter<n>_", loaded at
 // construction, rebuilt as a whole by every import and deletion, and written out as text.
 //
+// Keywords are matched in their scan form (ASCII letters in lower case) and reported as written:
+// "keycase.wordlist" beside the eleven holds, for the keywords whose letters were written in upper
+// case, the written form (its first writing in the list). Dictionaries without that file load,
+// their keywords reported in the scan form.
+//
 // Keyword ids follow the order in which a build first adds each keyword, class ids the order in
 // which it first meets each class name (at most 255 classes). A keyword has one record per class
 // (class id, weight), ordered by class id. Keywords that only occur in rules carried over from an
@@ -50,8 +55,8 @@ class CVorskData {
   // Removes the keywords listed in a file (one a line) and rebuilds; returns how many listed
   // keywords were found (a keyword listed twice counts twice), 0 on failure.
   int DeleteUserDict(const char* sFilename);
-  // Writes "Word\tClass\tWeight\n" and one "%s\t%s\t%d\n" line per record (GBK); returns the number
-  // of records, 0 when the file cannot be written.
+  // Writes "Word\tClass\tWeight\n" and one "%s\t%s\t%d\n" line per record (GBK, the keyword as
+  // written); returns the number of records, 0 when the file cannot be written.
   int ExportKeyDict(const char* sFilename);
 
   bool IsLoaded() const { return m_bLoadSuccess; }
@@ -69,12 +74,16 @@ class CVorskData {
   const CWordList* ClassWordList() const { return m_pClassWordList.get(); }
   const CComplexFilter* ComplexFilter() const { return m_pComplexFilter.get(); }
   const CStrTran* PY2Word() const { return m_pPY2Word.get(); }
+  // The keyword of an id as written in the keyword list (its scan form when no other form is kept;
+  // "" for ids outside the dictionary). Valid while the parts are.
+  const char* KeyText(int nKeyID) const;
 
  private:
   struct Entry {
     std::string keyword;
     std::string sClass;
     int weight;
+    std::string written;  // as reported; "" for the keyword itself
   };
   // A complete set of parts, built or loaded before it replaces the set in use.
   struct Parts {
@@ -85,6 +94,7 @@ class CVorskData {
     std::unique_ptr<CWordList> classList;
     std::unique_ptr<CComplexFilter> rules;
     std::unique_ptr<CStrTran> py2word;
+    std::unique_ptr<CWordList> written;  // may be null: keywords reported in their scan form
   };
   // Puts the parts in place of those in use (deleting these) and marks the dictionary loaded.
   void Install(Parts& parts);
@@ -100,6 +110,8 @@ class CVorskData {
   bool Rebuild(const std::vector<Entry>& vecEntries, std::unique_ptr<CComplexFilter> pRules,
                const std::vector<std::string>& vecCarried, const std::vector<map_str>& vecPinyinPairs);
   std::string PrefixOf(int nHandle) const;
+  // The written forms stored in sFilename when they belong to keyList; null otherwise.
+  static std::unique_ptr<CWordList> LoadWritten(const std::string& sFilename, const CWordList& keyList);
 
   std::unique_ptr<CPDAT> m_pKeyDict;
   std::unique_ptr<CWordList> m_pKeyWordList;
@@ -110,6 +122,7 @@ class CVorskData {
   std::string m_sCommFile;
   bool m_bLoadSuccess = false;
   std::unique_ptr<CStrTran> m_pPY2Word;
+  std::unique_ptr<CWordList> m_pWrittenList;
   std::string m_sDataDir;
   unsigned m_nGeneration = 0;
   std::shared_mutex m_lock;

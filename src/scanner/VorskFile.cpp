@@ -9,6 +9,7 @@
 
 #include "Vorsk.h"
 #include "VorskPieces.h"
+#include "docextract/BrowseDir.h"
 #include "docextract/DocText.h"
 #include "encoding/Utf8.h"
 #include "VorskData.h"
@@ -82,7 +83,35 @@ std::string MemberName(const std::string& sContainer, const _tFileInfo& parent, 
   return sContainer + "!/" + child.display_name;
 }
 
+// Names an item read through another name (CFolderHandleName) by the path the caller gave: the
+// item's own names, and the top-level file of all its members. Member names follow the item's
+// display name and need nothing.
+void NameByCaller(_tFileInfo& item, const std::string& sUtf8) {
+  item.org_file = sUtf8;
+  for (_tFileInfo& child : item.vecChild) NameByCaller(child, sUtf8);
+}
+
+// The items of a tree the extractor could not read.
+size_t UnreadItems(const _tFileInfo& item) {
+  size_t n = item.not_read.empty() ? 0 : 1;
+  for (const _tFileInfo& child : item.vecChild) n += UnreadItems(child);
+  return n;
+}
+
 }  // namespace
+
+void CVorsk::ParseFile(const std::string& sName, _tFileInfo& item) {
+  // A path beyond the system's limit is read through its folder's handle, under its own name.
+  const CFolderHandleName reach(sName);
+  m_pFileParser->Parse(reach.Name().empty() ? sName.c_str() : reach.Name().c_str(), item, nullptr);
+  if (reach.IsLong()) {
+    item.filename = doctext::ToUtf8Name(sName);
+    NameByCaller(item, item.filename);
+  }
+  const size_t nUnread = UnreadItems(item);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_nUnreadCount += nUnread;
+}
 
 bool CVorsk::ItemHasText(const _tFileInfo& item) const {
   if (!item.text.empty()) return true;
@@ -104,15 +133,17 @@ const char* CVorsk::ScanWholeFile(const char* sFilename, bool bDetail) {
   const std::string sName = sFilename != nullptr ? sFilename : "";
   m_sGlobalResult.clear();
   _tFileInfo item;
-  if (IsStreamedTextFile(sName)) {
+  const CFolderHandleName reach(sName);
+  const std::string& sOpen = reach.Name().empty() ? sName : reach.Name();
+  if (IsStreamedTextFile(sOpen)) {
     // A large plain text is read piece by piece as it is scanned.
     item.filename = item.org_file = doctext::ToUtf8Name(sName);
     item.name = BaseName(sName);
-    if (ScanFileItem(item, item.filename, bDetail, &sName)) return m_sGlobalResult.c_str();
+    if (ScanFileItem(item, item.filename, bDetail, &sOpen)) return m_sGlobalResult.c_str();
     m_sGlobalResult.clear();
     item = _tFileInfo();
   }
-  m_pFileParser->Parse(sName.c_str(), item, nullptr);
+  ParseFile(sName, item);
   ScanFileItem(item, item.filename, bDetail, nullptr);
   return m_sGlobalResult.c_str();
 }
@@ -152,13 +183,20 @@ int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncri
   if (pHitLines != nullptr) *pHitLines = 0;
   _tFileInfo item;
   CGbkPieces streamed;
-  const bool bStreamed = IsStreamedTextFile(sName) && streamed.OpenFile(sName);
+  const CFolderHandleName reach(sName);
+  const std::string& sOpen = reach.Name().empty() ? sName : reach.Name();
+  const bool bStreamed = IsStreamedTextFile(sOpen) && streamed.OpenFile(sOpen);
   if (bStreamed) {
     item.filename = item.org_file = doctext::ToUtf8Name(sName);
   } else {
-    m_pFileParser->Parse(sName.c_str(), item, nullptr);
+    ParseFile(sName, item);
     // Archives and mail hold their text in their members: only a tree without any text is refused.
     if (!ItemHasText(item)) {
+      if (item.not_read.empty()) {
+        // Counted as not read once (the extractor had no reason of its own).
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nUnreadCount;
+      }
       SetLastErrorMessage("Cannot read file " + sName);
       return -1;
     }
@@ -221,7 +259,7 @@ bool CVorsk::FreqStat(const char* sFilename) {
   }
   m_lEnd = std::chrono::steady_clock::now();
   std::vector<unigram_elem> vecFreq;
-  size_t nFiles, nLines, nHits, nBytes;
+  size_t nFiles, nLines, nHits, nBytes, nUnread;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pKeyFreq != nullptr) m_pKeyFreq->OutputFreq(vecFreq);
@@ -232,6 +270,7 @@ bool CVorsk::FreqStat(const char* sFilename) {
     nLines = m_nLineCount;
     nHits = m_nHitCount;
     nBytes = m_nScanSize;
+    nUnread = m_nUnreadCount;
   }
   const double fSeconds = std::chrono::duration<double>(m_lEnd - m_lStart).count();
   // Divisions by zero lines or zero seconds are written as 0.
@@ -259,6 +298,8 @@ bool CVorsk::FreqStat(const char* sFilename) {
       "\xC3\xFC\xD6\xD0\xB5\xC4\xB9\xE6\xD4\xF2\xCA\xFD\xA3\xBA\t%zu\t\xC3\xFC\xD6\xD0\xB5\xC4\xBC\xC7\xC2\xBC\xCA\xFD\xA3\xBA"
       "\t%zu\t\xD2\xC9\xCB\xC6\xC3\xF4\xB8\xD0\xC2\xCA\xA3\xBA\t%.2f%%\n",
       nFiles, nLines, nBytes, fSeconds, fLinesPerSecond, fBytesPerSecond, vecFreq.size(), nHits, fRate);
+  // 未能读取的文件数: files and embedded items the extractor could not read.
+  writer.Printf("\xCE\xB4\xC4\xDC\xB6\xC1\xC8\xA1\xB5\xC4\xCE\xC4\xBC\xFE\xCA\xFD:\t%zu\n", nUnread);
   writer.Printf("\xB9\xE6\xD4\xF2\xB1\xE0\xBA\xC5\t\xB9\xD8\xBC\xFC\xB4\xCA\t\xC0\xE0\xB1\xF0\t\xC8\xA8\xD6\xD8\t"
                 "\xC3\xFC\xD6\xD0\xB4\xCE\xCA\xFD\n");
   if (m_pVorskData != nullptr) {
@@ -272,7 +313,7 @@ bool CVorsk::FreqStat(const char* sFilename) {
       int nRecords = 0;
       const POS_info* pRecords = bCurrent && pKeyPOS != nullptr ? pKeyPOS->GetPOS(elem.handle, &nRecords) : nullptr;
       if (pRecords == nullptr || nRecords <= 0) continue;
-      const char* sKey = pKeyList != nullptr ? pKeyList->GetWord(elem.handle) : nullptr;
+      const char* sKey = pKeyList != nullptr ? m_pVorskData->KeyText(elem.handle) : nullptr;
       const char* sClass = pClassList != nullptr ? pClassList->GetWord(pRecords[0].POS_id) : nullptr;
       writer.Printf("%d\t%s\t%s\t%d\t%d\n", elem.handle, sKey != nullptr ? sKey : "", sClass != nullptr ? sClass : "",
                     pRecords[0].freq, elem.freq);
@@ -299,5 +340,6 @@ bool CVorsk::AddFreqStatfromInstance(CVorsk* pOther) {
   m_nLineCount += pOther->m_nLineCount;
   m_nHitCount += pOther->m_nHitCount;
   m_nScanSize += pOther->m_nScanSize;
+  m_nUnreadCount += pOther->m_nUnreadCount;
   return true;
 }

@@ -11,6 +11,7 @@
 #include "VorskData.h"
 #include "VorskText.h"
 #include "VorskGlobals.h"
+#include "core/TAVRO.h"
 #include "lexicon/WordLookup.h"
 #include "text/LineCut.h"
 
@@ -79,6 +80,84 @@ bool NoSoundEvidence(const std::string& sText, size_t nStart, size_t nEnd, const
   return false;
 }
 
+// A word of the core's segmentation of a text: its bytes.
+struct TextWord {
+  int nStart;
+  int nEnd;
+};
+
+// The words the core's segmenter makes of a GBK text, without the caller's user words (a keyword
+// added as a user word would be its own evidence), in text order. Empty without a started core.
+std::vector<TextWord> SegmentedWords(const std::string& sText) {
+  std::vector<TextWord> vecWords;
+  if (!CoreIsActive()) return vecWords;
+  int nCount = 0;
+  const result_t* pWords = TAVRO_ParagraphProcessA(sText.c_str(), &nCount, false);
+  for (int k = 0; pWords != nullptr && k < nCount; ++k) {
+    const result_t& word = pWords[k];
+    vecWords.push_back(TextWord{word.start, word.start + word.length});
+  }
+  std::sort(vecWords.begin(), vecWords.end(), [](const TextWord& a, const TextWord& b) { return a.nStart < b.nStart; });
+  return vecWords;
+}
+
+// The least count of a pair of one-character words in the core's bigram table that makes the pair
+// ordinary text.
+constexpr int kOrdinaryPairFreq = 1;
+
+// Whether the text's own words at bytes nStart..nEnd stand for themselves, so that their sound is
+// no evidence of the keyword: a word of two characters or more of the core's segmentation overlaps
+// the span (背景 where 北京 sounds, 香港 of 对香港 where 对象 sounds, a name), or the span's
+// one-character words make pairs the bigram table knows (几位, 使其). Where the core has no word
+// of the span and its characters make no known pair (白跳), the sound may stand for the keyword.
+bool OwnWordsAt(const std::string& sText, const std::vector<TextWord>& vecWords, size_t nStart, size_t nEnd) {
+  auto it = std::lower_bound(vecWords.begin(), vecWords.end(), static_cast<int>(nEnd),
+                             [](const TextWord& w, int nAt) { return w.nStart < nAt; });
+  std::string sNext;
+  while (it != vecWords.begin()) {
+    --it;
+    // Words are in text order and do not overlap: none further back reaches the span.
+    if (it->nEnd <= static_cast<int>(nStart)) break;
+    if (it->nEnd - it->nStart >= 4) return true;
+    std::string sWord = sText.substr(static_cast<size_t>(it->nStart), static_cast<size_t>(it->nEnd - it->nStart));
+    if (it->nStart >= static_cast<int>(nStart) && !sNext.empty() &&
+        WordPairFreq(sWord.c_str(), sNext.c_str()) >= kOrdinaryPairFreq) {
+      return true;
+    }
+    sNext = it->nStart >= static_cast<int>(nStart) ? std::move(sWord) : std::string();
+  }
+  return false;
+}
+
+// Whether two GBK texts of Chinese characters have a character in common.
+bool SharesCharacter(const std::string& a, const std::string& b) {
+  if (!AllTwoByte(a.data(), a.size()) || !AllTwoByte(b.data(), b.size())) return false;
+  for (size_t i = 0; i + 1 < a.size(); i += 2) {
+    for (size_t k = 0; k + 1 < b.size(); k += 2) {
+      if (a.compare(i, 2, b, k, 2) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the keyword would fit where its sound stands: the bigram table knows it after the word
+// before the span or before the word after it (a sound-alike without any of the keyword's own
+// characters, 试映 for 适应, is evidence only there).
+bool KeywordFitsAt(const std::string& sText, const std::vector<TextWord>& vecWords, size_t nStart, size_t nEnd,
+                   const std::string& sKeyword) {
+  auto it = std::lower_bound(vecWords.begin(), vecWords.end(), static_cast<int>(nStart),
+                             [](const TextWord& w, int nAt) { return w.nStart < nAt; });
+  auto text = [&](const TextWord& w) {
+    return sText.substr(static_cast<size_t>(w.nStart), static_cast<size_t>(w.nEnd - w.nStart));
+  };
+  if (it != vecWords.begin() && std::prev(it)->nEnd == static_cast<int>(nStart) &&
+      WordPairFreq(text(*std::prev(it)).c_str(), sKeyword.c_str()) > 0) {
+    return true;
+  }
+  while (it != vecWords.end() && it->nStart < static_cast<int>(nEnd)) ++it;
+  return it != vecWords.end() && it->nStart == static_cast<int>(nEnd) && WordPairFreq(sKeyword.c_str(), text(*it).c_str()) > 0;
+}
+
 }  // namespace
 
 const char* CVorsk::ScanDetailPinyin(const char* sContent, _tScanResult& result, int nScanMode) {
@@ -116,6 +195,9 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
   const CWordList* pClassList = m_pVorskData->ClassWordList();
   const CPOS* pKeyPOS = m_pVorskData->KeyPOS();
   const bool bDetail = sPinyin.size() > 1024 && nScanMode != 3;
+  // The core's words of the text, made when the first sound-alike of Chinese characters needs them.
+  std::vector<TextWord> vecWords;
+  bool bSegmented = false;
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
     const char* sSpelling = pMap->GetSrcWordList()->GetWord(hit.nHandle);
@@ -135,9 +217,24 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
                         sKeyword)) {
       continue;
     }
+    if (AllTwoByte(sSource.data(), sSource.size())) {
+      if (!bSegmented) vecWords = SegmentedWords(sText);
+      bSegmented = true;
+      if (OwnWordsAt(sText, vecWords, static_cast<size_t>(span.iStartPos),
+                     static_cast<size_t>(span.iStartPos + span.nWordLen))) {
+        continue;
+      }
+      // A sound-alike that keeps none of the keyword's characters must also fit where it stands.
+      if (!SharesCharacter(sSource, sKeyword) &&
+          !KeywordFitsAt(sText, vecWords, static_cast<size_t>(span.iStartPos),
+                         static_cast<size_t>(span.iStartPos + span.nWordLen), sKeyword)) {
+        continue;
+      }
+    }
     span.nHandle = nKeyID;
     PlaceHits();
-    _tScanHit place = text.HitAt(span, sKeyword, 2);
+    const std::string sWritten = m_pVorskData->KeyText(nKeyID);  // as reported
+    _tScanHit place = text.HitAt(span, sWritten, 2);
     if (std::any_of(m_vecHits.begin(), m_vecHits.begin() + static_cast<long>(std::min(m_nCountedPlaces, m_vecHits.size())),
                     [&place](const _tScanHit& other) {
                       return other.nOffset == place.nOffset && other.nLength == place.nLength;
@@ -145,7 +242,7 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
       continue;
     }
     // A new rule text weighs in full, a repeated one a tenth (as in the direct pass).
-    const double fFactor = result.AddRule(std::string(SoundRulePrefix()) + sKeyword + "-->" + sSource) ? 1.0 : 0.1;
+    const double fFactor = result.AddRule(std::string(SoundRulePrefix()) + sWritten + "-->" + sSource) ? 1.0 : 0.1;
     CountHit(nKeyID);
     m_vecHits.push_back(std::move(place));
 

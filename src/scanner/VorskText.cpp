@@ -154,6 +154,22 @@ std::string ScanStandardKeyword(const std::string& sWord) {
   return sOut;
 }
 
+std::string ScanWrittenKeyword(const std::string& sWord) {
+  std::string sOut;
+  std::vector<int> vecUnit;
+  ScanStandard(sWord, sOut, vecUnit);
+  for (size_t j = 0; j < sOut.size(); ++j) {
+    const unsigned char c = static_cast<unsigned char>(sOut[j]);
+    if (c < 'a' || c > 'z') continue;
+    // A letter comes from one ASCII byte or from a full-width letter (row A3): its source's case.
+    const size_t i = static_cast<size_t>(vecUnit[j]);
+    const unsigned char src = static_cast<unsigned char>(sWord[i]);
+    const unsigned char letter = src == 0xA3 && i + 1 < sWord.size() ? static_cast<unsigned char>(sWord[i + 1] - 0x80) : src;
+    if (letter >= 'A' && letter <= 'Z') sOut[j] = static_cast<char>(letter);
+  }
+  return sOut;
+}
+
 void ScanText::Compose(const ScanText& src, const std::vector<_TermPositionPair>& vecPairs) {
   const int nEnd = src.sNorm.empty() ? 0 : src.PlaceEnd(src.sNorm.size() - 1);
   vecStart.assign(sNorm.size(), nEnd);

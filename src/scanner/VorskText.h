@@ -50,6 +50,9 @@ struct ScanText {
 void ScanStandard(const std::string& sIn, std::string& sOut, std::vector<int>& vecUnit);
 // The scan form of a keyword.
 std::string ScanStandardKeyword(const std::string& sWord);
+// The scan form of a keyword with its letters in the case written ("ＵＳＡ" and "USA" as "USA"):
+// the keyword as reports name it. Its scan form is ScanStandardKeyword's, and it is as long.
+std::string ScanWrittenKeyword(const std::string& sWord);
 
 // Converts and normalises a caller's text. With bCallerEncoding the text is in the library's
 // encoding (g_nVorskEncodeType), else GBK already.

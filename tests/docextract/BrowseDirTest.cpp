@@ -1,5 +1,6 @@
 #include "BrowseDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "DocextractTestUtil.h"
 #include "TestUtil.h"
@@ -209,4 +211,64 @@ TEST(BrowseDir, CleanDirectory) {
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
   EXPECT_FALSE(gfn_bCleanDirectory("", nullptr));
   EXPECT_FALSE(gfn_bCleanDirectory((dir / "missing").c_str(), nullptr));
+}
+
+// A tree deeper than the path limit: the walk goes down through folder handles and records every
+// file under its full path; each one can be stat'ed and opened by CFolderHandleName's name.
+TEST(BrowseDir, PathsBeyondTheLimitAreWalkedThroughHandles) {
+  TempDir dir;
+  const std::string root = fs::canonical(dir.path()).string();
+  const std::string name(250, 'n');
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  std::string path = root;
+  std::vector<std::string> expected;
+  for (int level = 0; level < 20; ++level) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    path += "/" + name;
+    const int file = openat(fd, "f.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, "level", 5), 5);
+    close(file);
+    expected.push_back(path + "/f.txt");
+  }
+  close(fd);
+  ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+  CBrowseDir walker(1);
+  ASSERT_EQ(walker.SetInitDir(root.c_str()), 1);
+  walker.BeginBrowse("txt", nullptr, nullptr);
+  std::vector<std::string> found;
+  for (const auto& info : walker.m_vecFileInfo) {
+    found.push_back(info.filename);
+    EXPECT_EQ(info.size, 5u) << info.filename.size();
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(walker.TooLong().empty());
+  for (const std::string& file : {expected.front(), expected.back()}) {
+    struct stat st;
+    EXPECT_EQ(StatAnyLength(file, &st), 0) << file.size();
+    const CFolderHandleName reach(file);
+    EXPECT_EQ(reach.IsLong(), file.size() >= PATH_MAX);
+    ASSERT_FALSE(reach.Name().empty());
+    EXPECT_LT(reach.Name().size(), static_cast<size_t>(PATH_MAX));
+    EXPECT_EQ(testutil::Slurp(reach.Name()), "level");
+  }
+  // A name longer than a name may be is no file: nothing to open.
+  EXPECT_TRUE(CFolderHandleName(path + "/" + std::string(300, 'x') + "/f.txt").Name().empty());
+  // Tidied by handles: the ordinary removal names every path.
+  std::function<void(int, int)> tidy = [&](int parent, int depth) {
+    const int handle = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0) return;
+    unlinkat(handle, "f.txt", 0);
+    if (depth > 1) tidy(handle, depth - 1);
+    close(handle);
+    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+  };
+  const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  tidy(top, 20);
+  close(top);
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -819,40 +820,59 @@ TEST_F(VorskLibrary, UndecodableNameBytesStayEscapedInTheTable) {
 
 namespace {
 
-TEST_F(VorskLibrary, PathsBeyondTheLimitAreReported) {
+// Files whose paths reach beyond the system's path limit are read through their folders' handles
+// and scanned like any other; a name's bytes that do not convert stay escaped; what cannot be read
+// is counted in the statistics.
+TEST_F(VorskLibrary, PathsBeyondTheLimitAreScanned) {
   StartWithKeywords(1, true);
   const fs::path root = fs::absolute("beyond");
   fs::remove_all(root);
   fs::create_directories(root);
   ASSERT_TRUE(testutil::WriteFile((root / "short.txt").string(), "经济报告。\n"));
-  // Folders of 200 bytes, 25 deep: past 4096 bytes; a file at each level from the 15th.
+  // Folders of 200 bytes, 25 deep: past 4096 bytes; a file at each level from the 15th, one of
+  // them with bytes that are no UTF-8, and one document that cannot be read.
   const std::string name(200, 'd');
+  const std::string odd = "odd\xFF\xFE.txt";
   int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   const int top = dup(fd);
+  auto put = [](int folder, const std::string& file, const std::string& text) {
+    const int out = openat(folder, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(out);
+  };
+  std::string path = root.string();
   for (int level = 0; level < 25; ++level) {
-    ASSERT_EQ(mkdirat(fd, level == 0 ? "d" : name.c_str(), 0755), 0);
-    const int next = openat(fd, level == 0 ? "d" : name.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string dir = level == 0 ? "d" : name;
+    ASSERT_EQ(mkdirat(fd, dir.c_str(), 0755), 0);
+    const int next = openat(fd, dir.c_str(), O_RDONLY | O_DIRECTORY);
     close(fd);
     fd = next;
-    if (level >= 14) {
-      const int file = openat(fd, "a.txt", O_WRONLY | O_CREAT, 0644);
-      ASSERT_GE(file, 0);
-      ASSERT_EQ(write(file, "x\n", 2), 2);
-      close(file);
-    }
+    path += "/" + dir;
+    if (level >= 14) put(fd, "a.txt", "经济报告第" + std::to_string(level) + "层。\n");
   }
+  ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+  put(fd, odd, "教育报告。\n");
+  put(fd, "broken.docx", "no zip at all");
   close(fd);
   const std::string out = fs::absolute("beyond_out").string();
-  const int found = api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0);
-  EXPECT_GE(found, 1);
-  EXPECT_NE(Std(api_->GetLastErrorMsg()).find("paths reach the system's path limit"), std::string::npos)
-      << Std(api_->GetLastErrorMsg());
+  EXPECT_EQ(api_->ScanDir(root.c_str(), out.c_str(), nullptr, 2, 0, 0), 14);
+  EXPECT_EQ(Std(api_->GetLastErrorMsg()).find("path limit"), std::string::npos) << Std(api_->GetLastErrorMsg());
+  const auto rows = TableRows(ResultTable(out));
+  std::set<std::string> names;
+  for (const auto& row : rows) names.insert(row[2]);
+  EXPECT_EQ(names.size(), 13u) << "every readable file has its row";
+  EXPECT_EQ(names.count("\"" + path + "/odd%FF%FE.txt\""), 1u);
+  EXPECT_EQ(names.count("\"" + path + "/a.txt\""), 1u);
+  const std::string stat = testutil::Slurp(out + "/KeyStat.xls");
+  EXPECT_NE(stat.find(":\t13\t" + G("个文件")), std::string::npos) << stat;
+  EXPECT_NE(stat.find(G("未能读取的文件数") + ":\t1\n"), std::string::npos) << stat;
   // Tidy the deep tree by handles (the ordinary removal names every path).
   std::function<void(int, const std::string&)> tidy = [&](int parent, const std::string& dir) {
     const int handle = openat(parent, dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (handle < 0) return;
-    unlinkat(handle, "a.txt", 0);
+    for (const std::string& file : {std::string("a.txt"), odd, std::string("broken.docx")}) unlinkat(handle, file.c_str(), 0);
     tidy(handle, name);
     close(handle);
     unlinkat(parent, dir.c_str(), AT_REMOVEDIR);
@@ -860,6 +880,105 @@ TEST_F(VorskLibrary, PathsBeyondTheLimitAreReported) {
   tidy(top, "d");
   close(top);
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// Keywords are matched without regard to the case of their letters and named as the list wrote
+// them, in every place a user reads a key: records, hits of rules, the statistics report, the
+// export, the directory scan's table; after a restart and after a further import.
+TEST_F(VorskLibrary, KeysAreReportedAsWritten) {
+  ASSERT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << Std(api_->GetLastErrorMsg());
+  const std::string list = fs::absolute("cased.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(list,
+                                  "USA 国家 3\n"
+                                  "usa 国家 3\n"  // the same keyword: its first writing names it
+                                  "[Red Car] vehicle 5\n"
+                                  "ＧＤＰ 经济 2\n"
+                                  "iPhone 产品 2\n"
+                                  "nato 组织 2\n"
+                                  "NATO+iPhone 规则 1\n"));
+  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 7) << Std(api_->GetLastErrorMsg());
+  const std::string text = "the usa, a RED  CAR, gdp and IPHONE at Nato.";
+  const std::set<std::string> expected = {"USA", "Red Car", "GDP", "iPhone", "nato"};
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Json::Value record = ParseJson(Std(api_->ScanDetail(text.c_str(), 2, 0)));
+    EXPECT_EQ(Keys(record["illegal"]), expected) << record;
+    std::set<std::string> rules;
+    for (const Json::Value& r : record["Rules"]) rules.insert(r.asString());
+    for (const std::string& key : expected) EXPECT_EQ(rules.count(key), 1u) << key << " " << record;
+    // The statistics report and the export name the keywords as written, and only so.
+    ASSERT_EQ(api_->ScanStat("cased.xls", 0), 1);
+    const std::string report = testutil::Slurp("cased.xls");
+    ASSERT_GT(api_->ExportDict("cased_export.txt", 0), 0);
+    const std::string exported = testutil::Slurp("cased_export.txt");
+    for (const std::string& key : expected) {
+      EXPECT_NE(report.find("\t" + key + "\t"), std::string::npos) << key << "\n" << report;
+      EXPECT_NE(exported.find(key + "\t"), std::string::npos) << key << "\n" << exported;
+    }
+    for (const char* lower : {"\tusa\t", "\tred car\t", "\tgdp\t", "\tiphone\t"}) {
+      EXPECT_EQ(report.find(lower), std::string::npos) << lower;
+    }
+    EXPECT_EQ(exported.find("\nusa\t"), std::string::npos) << exported;
+  };
+  check("imported");
+  api_->Exit();
+  ASSERT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << Std(api_->GetLastErrorMsg());
+  check("loaded again");
+  const std::string more = fs::absolute("more.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(more, "Brexit 事件 2\nUSA 国家 3\n"));
+  ASSERT_EQ(api_->ImportUserDict(more.c_str(), false, false, 0), 2);
+  check("extended");
+
+  const fs::path root = fs::absolute("cased_in");
+  fs::remove_all(root);
+  fs::create_directories(root);
+  ASSERT_TRUE(testutil::WriteFile((root / "a.txt").string(), text + "\n"));
+  const std::string out = fs::absolute("cased_out").string();
+  ASSERT_EQ(api_->ScanDir(root.c_str(), out.c_str(), nullptr, 1, 0, 0), 1);
+  const auto rows = TableRows(ResultTable(out));
+  ASSERT_EQ(rows.size(), 1u);
+  for (const std::string& key : expected) EXPECT_NE(rows[0][5].find(key), std::string::npos) << key << " " << rows[0][5];
+  EXPECT_EQ(rows[0][5].find("usa"), std::string::npos) << rows[0][5];
+}
+
+}  // namespace
+
+namespace {
+
+// A sound-alike is evidence only where the text's own words there are no ordinary words: a
+// dictionary word of the segmentation at the place (背景, 香港 of 对香港) or one-character words
+// that make a known pair (几位, 使其) stand for themselves; a homophone the text has no word for
+// (白跳) and spelled pinyin are found, in mode 3 and, where nothing else hit, in mode 0. A
+// sound-alike without any of the keyword's characters counts only where the keyword would fit.
+TEST_F(VorskLibrary, SoundAlikesOnlyWhereTheTextHasNoWordOfItsOwn) {
+  ASSERT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << Std(api_->GetLastErrorMsg());
+  const std::string list = fs::absolute("sounds.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(list, "北京 地名 2 1\n白条 金融 5 1\n纪委 机关 3 1\n时期 时间 1 1\n对象 人 1 1\n健康 身体 1 1\n"));
+  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 6) << Std(api_->GetLastErrorMsg());
+  const std::pair<const char*, const char*> cases[] = {
+      {"他的背景很复杂。", ""},
+      {"瞧，这几位老人晚年的生活多好。", ""},
+      {"从而使其降温。", ""},
+      {"他们对香港的投资增加了。", ""},
+      {"石头坚抗风雨。", ""},
+      {"他们用白跳骗钱。", "[音变]白条-->白跳"},
+      {"他们用bai tiao骗钱。", "[音变]白条-->bai tiao"},
+  };
+  for (const int mode : {3, 0}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(mode) + ": " + c.first);
+      const Json::Value record = ParseJson(Std(api_->ScanDetail(c.first, mode, 0)));
+      std::string sounds;
+      for (const Json::Value& r : record["Rules"]) {
+        if (r.asString().rfind("[音变]", 0) == 0) sounds += r.asString();
+      }
+      EXPECT_EQ(sounds, c.second) << record;
+    }
+  }
 }
 
 }  // namespace

@@ -498,7 +498,7 @@ TEST_F(VorskTest, KeywordsMatchWhereTheirOwnCharactersStandTogether) {
       {"增长２．５亿元", {"2.5亿"}},
       {"增长25亿元", {"25亿"}},
       {"增长125亿元", {}},
-      {"the U.S.A team", {"u.s.a"}},
+      {"the U.S.A team", {"U.S.A"}},  // named as the list writes it
       {"the USA team", {}},
   };
   struct Caller {

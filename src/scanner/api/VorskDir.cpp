@@ -587,7 +587,7 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   const std::vector<std::string>& tooLong = pBrowser->TooLong();
   if (!tooLong.empty()) {
     ReportError(std::to_string(tooLong.size()) + " paths reach the system's path limit (" + std::to_string(PATH_MAX) +
-                " bytes) and were not scanned, the first: " + tooLong.front().substr(0, 240) + "...");
+                " bytes) and could not be opened through their folders either; their files were not scanned, the first: " + tooLong.front().substr(0, 240) + "...");
     edge::KeepLastError();
   }
   return static_cast<int>(found.size());
