@@ -53,6 +53,89 @@ DictCallHold::~DictCallHold() {
 DictTablesChange::DictTablesChange() { pthread_rwlock_wrlock(CallLock()); }
 DictTablesChange::~DictTablesChange() { pthread_rwlock_unlock(CallLock()); }
 
+namespace {
+
+thread_local const UserWordOverlay* t_pOverlay = nullptr;
+
+// The character codes of the first blank-separated token of a word.
+std::vector<unsigned int> WordCodes(const std::string& sWord) {
+  std::vector<unsigned int> codes;
+  const size_t nBegin = sWord.find_first_not_of(" \t\r\n");
+  if (nBegin == std::string::npos) return codes;
+  const size_t nEnd = std::min(sWord.find_first_of(" \t\r\n", nBegin), sWord.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.c_str() + nBegin);
+  for (size_t i = 0, len = 0; i < nEnd - nBegin; i += len) codes.push_back(CTrie::CharCode(bytes, i, nEnd - nBegin, &len));
+  return codes;
+}
+
+}  // namespace
+
+UserWordOverlay::UserWordOverlay(const std::vector<std::string>& vecWords) : m_pOuter(t_pOverlay) {
+  std::vector<std::pair<std::vector<unsigned int>, int>> words;
+  for (const std::string& sWord : vecWords) {
+    // As the trie takes the line "word n": 1024 bytes or more, or an empty word, adds nothing.
+    if (sWord.size() + 2 >= CTrie::kMaxLine) continue;
+    std::vector<unsigned int> codes = WordCodes(sWord);
+    if (!codes.empty()) words.emplace_back(std::move(codes), static_cast<int>(words.size()));
+  }
+  // By codes, the first given of equal words kept (it is the one the trie would have added).
+  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  words.erase(std::unique(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              words.end());
+  // Places counted among the distinct words, in the order given.
+  std::vector<int> order;
+  for (const auto& w : words) order.push_back(w.second);
+  std::sort(order.begin(), order.end());
+  for (auto& w : words) {
+    m_vecWords.push_back(std::move(w.first));
+    m_vecOrder.push_back(static_cast<int>(std::lower_bound(order.begin(), order.end(), w.second) - order.begin()));
+  }
+  t_pOverlay = this;
+}
+
+UserWordOverlay::~UserWordOverlay() { t_pOverlay = m_pOuter; }
+
+const UserWordOverlay* UserWordOverlay::Current() { return t_pOverlay; }
+
+int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
+  *pIndex = -1;
+  if (sLine == nullptr || *sLine == 0 || m_vecWords.empty()) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
+  size_t nFirstLen = 0;
+  const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
+  // The words are sorted by codes: those starting with the line's first character stand together.
+  auto it = std::lower_bound(m_vecWords.begin(), m_vecWords.end(), nFirst,
+                             [](const std::vector<unsigned int>& w, unsigned int c) { return w[0] < c; });
+  int nBest = 0;
+  for (; it != m_vecWords.end() && (*it)[0] == nFirst; ++it) {
+    size_t i = nFirstLen;
+    size_t k = 1;
+    for (size_t len = 0; k < it->size() && bytes[i] != 0; ++k, i += len) {
+      if (CTrie::CharCode(bytes, i, SIZE_MAX, &len) != (*it)[k]) break;
+    }
+    if (k == it->size() && static_cast<int>(i) > nBest) {
+      nBest = static_cast<int>(i);
+      *pIndex = m_vecOrder[static_cast<size_t>(it - m_vecWords.begin())];
+    }
+  }
+  return nBest;
+}
+
+void UserWordOverlay::Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS,
+                            size_t nPosSize) const {
+  int nIndex = -1;
+  const int n = MaxWord(sLine, &nIndex);
+  if (n <= nUserLen) return;
+  nUserLen = n;
+  hUser = nBound + nIndex;
+  if (nPosSize > 1) {
+    sUserPOS[0] = 'n';
+    sUserPOS[1] = 0;
+  } else if (nPosSize == 1) {
+    sUserPOS[0] = 0;
+  }
+}
+
 int UserDictMaxWord(const char* sLine, int* pHandle, char* sPos, size_t nPosSize) {
   if (nPosSize > 0) sPos[0] = 0;
   *pHandle = -1;
@@ -142,11 +225,15 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
     const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
     match.nUserLen = n > 0 ? n : 0;
   }
+  if (t_pOverlay != nullptr) {
+    const int nBound = g_pUserDict != nullptr ? g_pUserDict->GetLowerBound() : 0;
+    t_pOverlay->Merge(sLine, nBound, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
+  }
 }
 
 bool FieldOrUserDictExists() {
   UserDictReadGuard guard;
-  return g_pFieldDict != nullptr || g_pUserDict != nullptr;
+  return g_pFieldDict != nullptr || g_pUserDict != nullptr || (t_pOverlay != nullptr && !t_pOverlay->Empty());
 }
 
 bool FieldDictFind(const char* sWord, char* sPos, size_t nPosSize) {

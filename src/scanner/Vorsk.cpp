@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -823,19 +824,22 @@ void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::
 
 namespace {
 
-// One scan at a time adds its keywords to the user dictionary, segments and puts the dictionary
-// back: the section is library-wide.
-std::mutex& UserWordSection() {
-  static std::mutex m;
-  return m;
+// The word spans (start, length) of the core's segmentation of a GBK text, with the keywords as
+// user words beside the user dictionary: an overlay of this call's own, so that the shared
+// dictionary is only read and calls run side by side. The spans are read straight from the
+// worker's records, which are neither copied nor kept.
+std::vector<std::pair<int, int>> SegmentWithKeywords(const std::string& sText, const std::vector<std::string>& vecWords) {
+  std::vector<std::pair<int, int>> vecSpans;
+  UserWordOverlay overlay(vecWords);
+  RunOnWorker<bool>(false, [&](CTAVRO& worker) {
+    int nCount = 0;
+    const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, true);
+    vecSpans.reserve(static_cast<size_t>(nCount > 0 ? nCount : 0));
+    for (int k = 0; pWords != nullptr && k < nCount; ++k) vecSpans.emplace_back(pWords[k].start, pWords[k].length);
+    return true;
+  });
+  return vecSpans;
 }
-
-// A keyword as the user dictionary holds it before the scan: absent, or present with its tag.
-struct UserWordState {
-  std::string sWord;
-  bool bPresent = false;
-  std::string sTag;
-};
 
 }  // namespace
 
@@ -843,43 +847,19 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   if (!CoreIsActive() || vecHits.empty()) return;
   const CWordList* pKeyList = m_pVorskData->KeyWordList();
   if (pKeyList == nullptr) return;
-  std::lock_guard<std::mutex> section(UserWordSection());
-  // The keywords to add, each once; a keyword with a blank cannot be a user word and is left as hit.
-  std::vector<UserWordState> vecWords;
+  // The keywords to take as user words, each once; a keyword with a blank cannot be a user word
+  // and is left as hit.
+  std::vector<std::string> vecWords;
   {
-    std::map<std::string, bool> seen;
+    std::set<std::string_view> seen;
     for (const _stTermPosition& hit : vecHits) {
       const char* sKey = pKeyList->GetWord(hit.nHandle);
       if (sKey == nullptr || *sKey == 0 || std::strpbrk(sKey, " \t\r\n") != nullptr) continue;
-      if (seen.emplace(sKey, true).second) vecWords.push_back(UserWordState{sKey, false, ""});
+      if (seen.insert(sKey).second) vecWords.emplace_back(sKey);
     }
   }
   if (vecWords.empty()) return;
-  {
-    UserDictWriteGuard writer;
-    CTrie* pDict = UserDictForChange();
-    if (pDict == nullptr) return;  // the dictionary cannot be changed: the hits stand unchecked
-    for (UserWordState& word : vecWords) {
-      int nHandle = -1;
-      char sTag[CTrie::kMaxPos] = "";
-      word.bPresent = pDict->Find(word.sWord.c_str()) >= 0;
-      if (word.bPresent) pDict->GetFreq(word.sWord.c_str(), nHandle, sTag, sizeof sTag);
-      word.sTag = sTag;
-      if (!word.bPresent) pDict->AddTrie((word.sWord + " n").c_str(), false);
-    }
-  }
-  int nCount = 0;
-  const result_t* pWords = TAVRO_ParagraphProcessA(sText.c_str(), &nCount, true);
-  std::vector<std::pair<int, int>> vecSpans;
-  for (int k = 0; pWords != nullptr && k < nCount; ++k) vecSpans.emplace_back(pWords[k].start, pWords[k].length);
-  {
-    // Only the words this scan added go again; the caller's own stay as they were.
-    UserDictWriteGuard writer;
-    CTrie* pDict = UserDictForChange();
-    for (const UserWordState& word : vecWords) {
-      if (pDict != nullptr && !word.bPresent) pDict->DelTrie(word.sWord.c_str());
-    }
-  }
+  std::vector<std::pair<int, int>> vecSpans = SegmentWithKeywords(sText, vecWords);
   std::sort(vecSpans.begin(), vecSpans.end());
   std::vector<_stTermPosition> vecKept;
   vecKept.reserve(vecHits.size());

@@ -14,9 +14,9 @@
 //                  spellings of the keywords; a hit is a "[音变]" rule;
 //   word check     with the core started, a hit counts only when the segmenter, given the hit
 //                  keywords as user words, makes a word of exactly that span (checked at each hit's
-//                  own offset). The keywords are added under the core's user-dictionary lock and the
-//                  user dictionary is put back exactly as it was; one scan at a time in the library
-//                  runs this section. Without a started core the check is left out;
+//                  own offset). The keywords are an overlay of the scan's own beside the core's
+//                  user dictionary (UserWordOverlay), which is only read: scans on several
+//                  threads check at once. Without a started core the check is left out;
 //   scoring        class weights x keyword length / 6 per hit (a tenth for a repeated rule text);
 //                  every complex rule the hits satisfy adds its weight, its class, its rule text
 //                  and its hit keywords, so that more hits never score lower.
