@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "base/DataDirs.h"
 #include "base/Globals.h"
@@ -57,38 +58,51 @@ namespace {
 
 thread_local const UserWordOverlay* t_pOverlay = nullptr;
 
-// The character codes of the first blank-separated token of a word.
-std::vector<unsigned int> WordCodes(const std::string& sWord) {
-  std::vector<unsigned int> codes;
+// Appends the character codes of the first blank-separated token of a word: how many.
+size_t AppendWordCodes(std::string_view sWord, std::vector<unsigned int>& codes) {
   const size_t nBegin = sWord.find_first_not_of(" \t\r\n");
-  if (nBegin == std::string::npos) return codes;
+  if (nBegin == std::string_view::npos) return 0;
   const size_t nEnd = std::min(sWord.find_first_of(" \t\r\n", nBegin), sWord.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.c_str() + nBegin);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.data() + nBegin);
+  const size_t nBefore = codes.size();
   for (size_t i = 0, len = 0; i < nEnd - nBegin; i += len) codes.push_back(CTrie::CharCode(bytes, i, nEnd - nBegin, &len));
-  return codes;
+  return codes.size() - nBefore;
 }
 
 }  // namespace
 
-UserWordOverlay::UserWordOverlay(const std::vector<std::string>& vecWords) : m_pOuter(t_pOverlay) {
-  std::vector<std::pair<std::vector<unsigned int>, int>> words;
-  for (const std::string& sWord : vecWords) {
+UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) : m_pOuter(t_pOverlay) {
+  for (const std::string_view sWord : vecWords) {
     // As the trie takes the line "word n": 1024 bytes or more, or an empty word, adds nothing.
     if (sWord.size() + 2 >= CTrie::kMaxLine) continue;
-    std::vector<unsigned int> codes = WordCodes(sWord);
-    if (!codes.empty()) words.emplace_back(std::move(codes), static_cast<int>(words.size()));
+    const size_t nBegin = m_vecCodes.size();
+    const size_t nLen = AppendWordCodes(sWord, m_vecCodes);
+    if (nLen > 0) m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), 0});
   }
-  // By codes, the first given of equal words kept (it is the one the trie would have added).
-  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  words.erase(std::unique(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-              words.end());
-  // Places counted among the distinct words, in the order given.
+  // By codes, the first given of equal words kept (it is the one the trie would have added); each
+  // word's place counted among the distinct words in the order given.
+  const unsigned int* pCodes = m_vecCodes.data();
+  auto less = [pCodes](const Word& a, const Word& b) {
+    return std::lexicographical_compare(pCodes + a.nBegin, pCodes + a.nBegin + a.nLen, pCodes + b.nBegin,
+                                        pCodes + b.nBegin + b.nLen);
+  };
+  auto equal = [pCodes](const Word& a, const Word& b) {
+    return std::equal(pCodes + a.nBegin, pCodes + a.nBegin + a.nLen, pCodes + b.nBegin, pCodes + b.nBegin + b.nLen);
+  };
+  for (size_t k = 0; k < m_vecWords.size(); ++k) m_vecWords[k].nOrder = static_cast<int>(k);
+  std::stable_sort(m_vecWords.begin(), m_vecWords.end(), less);
+  m_vecWords.erase(std::unique(m_vecWords.begin(), m_vecWords.end(), equal), m_vecWords.end());
   std::vector<int> order;
-  for (const auto& w : words) order.push_back(w.second);
+  order.reserve(m_vecWords.size());
+  for (const Word& w : m_vecWords) order.push_back(w.nOrder);
   std::sort(order.begin(), order.end());
-  for (auto& w : words) {
-    m_vecWords.push_back(std::move(w.first));
-    m_vecOrder.push_back(static_cast<int>(std::lower_bound(order.begin(), order.end(), w.second) - order.begin()));
+  for (Word& w : m_vecWords) w.nOrder = static_cast<int>(std::lower_bound(order.begin(), order.end(), w.nOrder) - order.begin());
+  for (const Word& w : m_vecWords) {
+    // A first code is a two-byte character or one byte, a letter folded to lower case.
+    const unsigned int c = m_vecCodes[w.nBegin];
+    const unsigned int b = c > 0xFF ? c >> 8 : c;
+    m_firstBytes[b / 64] |= uint64_t{1} << (b % 64);
+    if (b - 'a' < 26u) m_firstBytes[(b - 32) / 64] |= uint64_t{1} << ((b - 32) % 64);
   }
   t_pOverlay = this;
 }
@@ -101,21 +115,23 @@ int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   *pIndex = -1;
   if (sLine == nullptr || *sLine == 0 || m_vecWords.empty()) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
+  if ((m_firstBytes[bytes[0] / 64] >> (bytes[0] % 64) & 1u) == 0) return 0;
   size_t nFirstLen = 0;
   const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
   // The words are sorted by codes: those starting with the line's first character stand together.
   auto it = std::lower_bound(m_vecWords.begin(), m_vecWords.end(), nFirst,
-                             [](const std::vector<unsigned int>& w, unsigned int c) { return w[0] < c; });
+                             [this](const Word& w, unsigned int c) { return m_vecCodes[w.nBegin] < c; });
   int nBest = 0;
-  for (; it != m_vecWords.end() && (*it)[0] == nFirst; ++it) {
+  for (; it != m_vecWords.end() && m_vecCodes[it->nBegin] == nFirst; ++it) {
+    const unsigned int* pCodes = m_vecCodes.data() + it->nBegin;
     size_t i = nFirstLen;
     size_t k = 1;
-    for (size_t len = 0; k < it->size() && bytes[i] != 0; ++k, i += len) {
-      if (CTrie::CharCode(bytes, i, SIZE_MAX, &len) != (*it)[k]) break;
+    for (size_t len = 0; k < it->nLen && bytes[i] != 0; ++k, i += len) {
+      if (CTrie::CharCode(bytes, i, SIZE_MAX, &len) != pCodes[k]) break;
     }
-    if (k == it->size() && static_cast<int>(i) > nBest) {
+    if (k == it->nLen && static_cast<int>(i) > nBest) {
       nBest = static_cast<int>(i);
-      *pIndex = m_vecOrder[static_cast<size_t>(it - m_vecWords.begin())];
+      *pIndex = it->nOrder;
     }
   }
   return nBest;

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTrie;
@@ -91,7 +93,7 @@ class UserWordOverlay {
  public:
   // The words (their first blank-separated token, as the user dictionary takes a line): a word
   // given twice, letter case aside, counts once.
-  explicit UserWordOverlay(const std::vector<std::string>& vecWords);
+  explicit UserWordOverlay(const std::vector<std::string_view>& vecWords);
   ~UserWordOverlay();
   UserWordOverlay(const UserWordOverlay&) = delete;
   UserWordOverlay& operator=(const UserWordOverlay&) = delete;
@@ -108,9 +110,16 @@ class UserWordOverlay {
   void Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const;
 
  private:
-  // Each word's character codes (as the trie keys them), by first code.
-  std::vector<std::vector<unsigned int>> m_vecWords;
-  std::vector<int> m_vecOrder;  // the place of each word among the words given (distinct ones)
+  // The words' character codes (as the trie keys them), one after the other; the words sorted by
+  // their codes, each with its place among the distinct words in the order given.
+  struct Word {
+    unsigned nBegin;
+    unsigned nLen;
+    int nOrder;
+  };
+  std::vector<unsigned int> m_vecCodes;
+  std::vector<Word> m_vecWords;
+  uint64_t m_firstBytes[4] = {0, 0, 0, 0};  // by byte: a word starts with it (both letter cases)
   const UserWordOverlay* m_pOuter;
 };
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <set>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -828,7 +827,8 @@ namespace {
 // user words beside the user dictionary: an overlay of this call's own, so that the shared
 // dictionary is only read and calls run side by side. The spans are read straight from the
 // worker's records, which are neither copied nor kept.
-std::vector<std::pair<int, int>> SegmentWithKeywords(const std::string& sText, const std::vector<std::string>& vecWords) {
+std::vector<std::pair<int, int>> SegmentWithKeywords(const std::string& sText,
+                                                     const std::vector<std::string_view>& vecWords) {
   std::vector<std::pair<int, int>> vecSpans;
   UserWordOverlay overlay(vecWords);
   RunOnWorker<bool>(false, [&](CTAVRO& worker) {
@@ -847,29 +847,31 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   if (!CoreIsActive() || vecHits.empty()) return;
   const CWordList* pKeyList = m_pVorskData->KeyWordList();
   if (pKeyList == nullptr) return;
-  // The keywords to take as user words, each once; a keyword with a blank cannot be a user word
-  // and is left as hit.
-  std::vector<std::string> vecWords;
-  {
-    std::set<std::string_view> seen;
-    for (const _stTermPosition& hit : vecHits) {
-      const char* sKey = pKeyList->GetWord(hit.nHandle);
-      if (sKey == nullptr || *sKey == 0 || std::strpbrk(sKey, " \t\r\n") != nullptr) continue;
-      if (seen.insert(sKey).second) vecWords.emplace_back(sKey);
-    }
+  // The keywords of the hits (a keyword is one id), each once: those to take as user words, and
+  // those left unchecked (no text, or a blank: such a keyword cannot be a user word and its hits
+  // stand).
+  std::vector<int> vecIDs;
+  vecIDs.reserve(vecHits.size());
+  for (const _stTermPosition& hit : vecHits) vecIDs.push_back(hit.nHandle);
+  std::sort(vecIDs.begin(), vecIDs.end());
+  vecIDs.erase(std::unique(vecIDs.begin(), vecIDs.end()), vecIDs.end());
+  std::vector<std::string_view> vecWords;
+  std::vector<int> vecUnchecked;
+  for (const int nID : vecIDs) {
+    const char* sKey = pKeyList->GetWord(nID);
+    const bool bBlank = sKey != nullptr && std::strpbrk(sKey, " \t\r\n") != nullptr;
+    if (sKey == nullptr || bBlank) vecUnchecked.push_back(nID);
+    if (sKey != nullptr && *sKey != 0 && !bBlank) vecWords.emplace_back(sKey);
   }
   if (vecWords.empty()) return;
   std::vector<std::pair<int, int>> vecSpans = SegmentWithKeywords(sText, vecWords);
   std::sort(vecSpans.begin(), vecSpans.end());
-  std::vector<_stTermPosition> vecKept;
-  vecKept.reserve(vecHits.size());
-  for (const _stTermPosition& hit : vecHits) {
-    const char* sKey = pKeyList->GetWord(hit.nHandle);
-    const bool bUnchecked = sKey == nullptr || std::strpbrk(sKey, " \t\r\n") != nullptr;
-    // Each hit is checked at its own place: the segmenter made a word of exactly its span.
-    if (bUnchecked || std::binary_search(vecSpans.begin(), vecSpans.end(), std::make_pair(hit.iStartPos, hit.nWordLen))) {
-      vecKept.push_back(hit);
-    }
-  }
-  vecHits.swap(vecKept);
+  // Each hit is checked at its own place: the segmenter made a word of exactly its span.
+  vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
+                               [&](const _stTermPosition& hit) {
+                                 return !std::binary_search(vecUnchecked.begin(), vecUnchecked.end(), hit.nHandle) &&
+                                        !std::binary_search(vecSpans.begin(), vecSpans.end(),
+                                                            std::make_pair(hit.iStartPos, hit.nWordLen));
+                               }),
+                vecHits.end());
 }

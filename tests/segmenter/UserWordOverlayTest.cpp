@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -54,7 +55,7 @@ TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
   for (const std::string& s : vecShared) g_pUserDict->AddTrie(s.c_str(), false);
   const int nBound = g_pUserDict->GetLowerBound();
   {
-    UserWordOverlay overlay(vecOverlay);
+    UserWordOverlay overlay(std::vector<std::string_view>(vecOverlay.begin(), vecOverlay.end()));
     EXPECT_TRUE(FieldOrUserDictExists());
     for (const std::string& sLine : vecLines) {
       const Lookup got = Look(sLine);
@@ -77,7 +78,8 @@ TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
 TEST(UserWordOverlay, StandsInForAMissingDictionary) {
   proctest::UserDictScope scope;  // no user dictionary
   EXPECT_EQ(Look(G("学生会")).nLen, 0);
-  UserWordOverlay overlay({G("学生")});
+  const std::string sWord = G("学生");
+  UserWordOverlay overlay({sWord});
   EXPECT_TRUE(FieldOrUserDictExists());
   EXPECT_EQ(Look(G("学生会")), (Lookup{4, "n"}));
   EXPECT_EQ(g_pUserDict, nullptr);
