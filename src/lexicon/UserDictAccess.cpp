@@ -72,6 +72,8 @@ size_t AppendWordCodes(std::string_view sWord, std::vector<unsigned int>& codes)
 }  // namespace
 
 UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) : m_pOuter(t_pOverlay) {
+  m_vecWords.reserve(vecWords.size());
+  m_vecCodes.reserve(4 * vecWords.size());
   for (const std::string_view sWord : vecWords) {
     // As the trie takes the line "word n": 1024 bytes or more, or an empty word, adds nothing.
     if (sWord.size() + 2 >= CTrie::kMaxLine) continue;
@@ -79,24 +81,11 @@ UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) 
     const size_t nLen = AppendWordCodes(sWord, m_vecCodes);
     if (nLen > 0) m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), 0});
   }
-  // By codes, the first given of equal words kept (it is the one the trie would have added); each
-  // word's place counted among the distinct words in the order given.
-  const unsigned int* pCodes = m_vecCodes.data();
-  auto less = [pCodes](const Word& a, const Word& b) {
-    return std::lexicographical_compare(pCodes + a.nBegin, pCodes + a.nBegin + a.nLen, pCodes + b.nBegin,
-                                        pCodes + b.nBegin + b.nLen);
-  };
-  auto equal = [pCodes](const Word& a, const Word& b) {
-    return std::equal(pCodes + a.nBegin, pCodes + a.nBegin + a.nLen, pCodes + b.nBegin, pCodes + b.nBegin + b.nLen);
-  };
+  // By first code; a word given twice (letter case aside) finds the same length either way.
   for (size_t k = 0; k < m_vecWords.size(); ++k) m_vecWords[k].nOrder = static_cast<int>(k);
-  std::stable_sort(m_vecWords.begin(), m_vecWords.end(), less);
-  m_vecWords.erase(std::unique(m_vecWords.begin(), m_vecWords.end(), equal), m_vecWords.end());
-  std::vector<int> order;
-  order.reserve(m_vecWords.size());
-  for (const Word& w : m_vecWords) order.push_back(w.nOrder);
-  std::sort(order.begin(), order.end());
-  for (Word& w : m_vecWords) w.nOrder = static_cast<int>(std::lower_bound(order.begin(), order.end(), w.nOrder) - order.begin());
+  std::sort(m_vecWords.begin(), m_vecWords.end(), [this](const Word& a, const Word& b) {
+    return m_vecCodes[a.nBegin] < m_vecCodes[b.nBegin];
+  });
   for (const Word& w : m_vecWords) {
     // A first code is a two-byte character or one byte, a letter folded to lower case.
     const unsigned int c = m_vecCodes[w.nBegin];

@@ -91,8 +91,7 @@ int UserDictDelete(const char* sWord);
 // Made and ended on the same thread; one at a time per thread.
 class UserWordOverlay {
  public:
-  // The words (their first blank-separated token, as the user dictionary takes a line): a word
-  // given twice, letter case aside, counts once.
+  // The words: their first blank-separated token, as the user dictionary takes a line.
   explicit UserWordOverlay(const std::vector<std::string_view>& vecWords);
   ~UserWordOverlay();
   UserWordOverlay(const UserWordOverlay&) = delete;
@@ -102,7 +101,7 @@ class UserWordOverlay {
   static const UserWordOverlay* Current();
   bool Empty() const { return m_vecWords.empty(); }
   // Byte length of the longest overlay word at the start of sLine (0 when none) and its place
-  // among the overlay's words (-1 when none).
+  // among the words given (-1 when none).
   int MaxWord(const char* sLine, int* pIndex) const;
   // Merges the overlay into a user-dictionary lookup at sLine (nUserLen, hUser, sUserPOS as the
   // shared dictionary answered; nUserLen 0 for none): the longer word wins, the dictionary's on a
@@ -111,7 +110,7 @@ class UserWordOverlay {
 
  private:
   // The words' character codes (as the trie keys them), one after the other; the words sorted by
-  // their codes, each with its place among the distinct words in the order given.
+  // their first code, each with its place among the words given.
   struct Word {
     unsigned nBegin;
     unsigned nLen;
