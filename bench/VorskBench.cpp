@@ -7,7 +7,7 @@
 //   VectorscanLiteral    Vectorscan's literal matching of the same keyword list, block mode, one
 //                        scan per paragraph, every match reported (the peer of the two above)
 //   VorskWordChecked     the detailed scan in scan mode 2 with the core started: every hit checked
-//                        against the segmenter (keywords added as user words, segmented, removed)
+//                        against the segmenter (the hit keywords as a user-word overlay of the call)
 //   VorskMode0Checked    what the public detailed scan runs in scan mode 0 (VK_ScanDetail(text, 0)):
 //                        the core started, glyph map and pinyin tables loaded, every pass and the
 //                        word check

@@ -25,19 +25,6 @@ inline uint64_t ChildKey(int nParent, unsigned int nCode) {
 }
 const size_t kImportLineMax = 3071;
 
-// Code of the character at s[i] of a word of n bytes (SIZE_MAX: up to the NUL) and its length:
-// a high-bit byte that is not the last one starts a two-byte character; single bytes have A-Z
-// folded to a-z.
-inline unsigned int CharAt(const unsigned char* s, size_t i, size_t n, size_t* pLen) {
-  const unsigned int c = s[i];
-  if ((c & 0x80) && i + 1 < n && s[i + 1] != 0) {
-    *pLen = 2;
-    return c * 256u + s[i + 1];
-  }
-  *pLen = 1;
-  return (c - 'A' < 26u) ? c + 32u : c;
-}
-
 void CopyPos(char* sDst, size_t nSize, const char* sSrc) {
   if (sDst == nullptr || nSize == 0) return;
   size_t n = strnlen(sSrc, CTrie::kMaxPos - 1);
@@ -128,7 +115,7 @@ int CTrie::WalkWord(const unsigned char* sWord, size_t nLen) const {
   if (m_iHeadIndex < 0 || nLen == 0) return -1;
   int node = m_iHeadIndex;
   for (size_t i = 0, len = 0; i < nLen && node != -1; i += len) {
-    node = FindChild(node, CharAt(sWord, i, nLen, &len));
+    node = FindChild(node, CharCode(sWord, i, nLen, &len));
   }
   return node;
 }
@@ -166,7 +153,7 @@ int CTrie::AddTrie(const char* sLine, bool bWholeWord) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word);
   int node = m_iHeadIndex;
   for (size_t i = 0, len = 0; i < wordLen; i += len) {
-    const unsigned int code = CharAt(bytes, i, wordLen, &len);
+    const unsigned int code = CharCode(bytes, i, wordLen, &len);
     int child = FindChild(node, code);
     if (child < 0) child = AppendChild(node, code);
     if (child < 0) {
@@ -221,7 +208,7 @@ int CTrie::GetMaxWord(const char* sLine, int* rtnHandle, char* sPos, size_t nPos
   int best = 0;
   int node = m_iHeadIndex;
   for (size_t i = 0, len = 0; bytes[i] != 0; ) {
-    node = FindChild(node, CharAt(bytes, i, SIZE_MAX, &len));
+    node = FindChild(node, CharCode(bytes, i, SIZE_MAX, &len));
     if (node < 0) break;
     i += len;
     const trie_elem* elem = m_pDynamicArry->At(node);

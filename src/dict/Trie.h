@@ -30,6 +30,19 @@ class CTrie {
   static const size_t kMaxLine = 1024;  // lines given to AddTrie and Find are shorter
   static const size_t kMaxPos = 40;     // part-of-speech texts are shorter
 
+  // Code of the character at s[i] of a word of n bytes (SIZE_MAX: up to the NUL) and its length,
+  // as the trie keys its nodes: a high-bit byte that is not the last one starts a two-byte
+  // character; single bytes have A-Z folded to a-z.
+  static unsigned int CharCode(const unsigned char* s, size_t i, size_t n, size_t* pLen) {
+    const unsigned int c = s[i];
+    if ((c & 0x80) && i + 1 < n && s[i + 1] != 0) {
+      *pLen = 2;
+      return c * 256u + s[i + 1];
+    }
+    *pLen = 1;
+    return (c - 'A' < 26u) ? c + 32u : c;
+  }
+
   CTrie();
   virtual ~CTrie();
   CTrie(const CTrie&) = delete;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "base/DataDirs.h"
 #include "base/Globals.h"
@@ -52,6 +53,93 @@ DictCallHold::~DictCallHold() {
 }
 DictTablesChange::DictTablesChange() { pthread_rwlock_wrlock(CallLock()); }
 DictTablesChange::~DictTablesChange() { pthread_rwlock_unlock(CallLock()); }
+
+namespace {
+
+thread_local const UserWordOverlay* t_pOverlay = nullptr;
+
+// Appends the character codes of the first blank-separated token of a word: how many.
+size_t AppendWordCodes(std::string_view sWord, std::vector<unsigned int>& codes) {
+  const size_t nBegin = sWord.find_first_not_of(" \t\r\n");
+  if (nBegin == std::string_view::npos) return 0;
+  const size_t nEnd = std::min(sWord.find_first_of(" \t\r\n", nBegin), sWord.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.data() + nBegin);
+  const size_t nBefore = codes.size();
+  for (size_t i = 0, len = 0; i < nEnd - nBegin; i += len) codes.push_back(CTrie::CharCode(bytes, i, nEnd - nBegin, &len));
+  return codes.size() - nBefore;
+}
+
+}  // namespace
+
+UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) : m_pOuter(t_pOverlay) {
+  m_vecWords.reserve(vecWords.size());
+  m_vecCodes.reserve(4 * vecWords.size());
+  for (const std::string_view sWord : vecWords) {
+    // As the trie takes the line "word n": 1024 bytes or more, or an empty word, adds nothing.
+    if (sWord.size() + 2 >= CTrie::kMaxLine) continue;
+    const size_t nBegin = m_vecCodes.size();
+    const size_t nLen = AppendWordCodes(sWord, m_vecCodes);
+    if (nLen > 0) m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), 0});
+  }
+  // By first code; a word given twice (letter case aside) finds the same length either way.
+  for (size_t k = 0; k < m_vecWords.size(); ++k) m_vecWords[k].nOrder = static_cast<int>(k);
+  std::sort(m_vecWords.begin(), m_vecWords.end(), [this](const Word& a, const Word& b) {
+    return m_vecCodes[a.nBegin] < m_vecCodes[b.nBegin];
+  });
+  for (const Word& w : m_vecWords) {
+    // A first code is a two-byte character or one byte, a letter folded to lower case.
+    const unsigned int c = m_vecCodes[w.nBegin];
+    const unsigned int b = c > 0xFF ? c >> 8 : c;
+    m_firstBytes[b / 64] |= uint64_t{1} << (b % 64);
+    if (b - 'a' < 26u) m_firstBytes[(b - 32) / 64] |= uint64_t{1} << ((b - 32) % 64);
+  }
+  t_pOverlay = this;
+}
+
+UserWordOverlay::~UserWordOverlay() { t_pOverlay = m_pOuter; }
+
+const UserWordOverlay* UserWordOverlay::Current() { return t_pOverlay; }
+
+int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
+  *pIndex = -1;
+  if (sLine == nullptr || *sLine == 0 || m_vecWords.empty()) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
+  if ((m_firstBytes[bytes[0] / 64] >> (bytes[0] % 64) & 1u) == 0) return 0;
+  size_t nFirstLen = 0;
+  const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
+  // The words are sorted by codes: those starting with the line's first character stand together.
+  auto it = std::lower_bound(m_vecWords.begin(), m_vecWords.end(), nFirst,
+                             [this](const Word& w, unsigned int c) { return m_vecCodes[w.nBegin] < c; });
+  int nBest = 0;
+  for (; it != m_vecWords.end() && m_vecCodes[it->nBegin] == nFirst; ++it) {
+    const unsigned int* pCodes = m_vecCodes.data() + it->nBegin;
+    size_t i = nFirstLen;
+    size_t k = 1;
+    for (size_t len = 0; k < it->nLen && bytes[i] != 0; ++k, i += len) {
+      if (CTrie::CharCode(bytes, i, SIZE_MAX, &len) != pCodes[k]) break;
+    }
+    if (k == it->nLen && static_cast<int>(i) > nBest) {
+      nBest = static_cast<int>(i);
+      *pIndex = it->nOrder;
+    }
+  }
+  return nBest;
+}
+
+void UserWordOverlay::Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS,
+                            size_t nPosSize) const {
+  int nIndex = -1;
+  const int n = MaxWord(sLine, &nIndex);
+  if (n <= nUserLen) return;
+  nUserLen = n;
+  hUser = nBound + nIndex;
+  if (nPosSize > 1) {
+    sUserPOS[0] = 'n';
+    sUserPOS[1] = 0;
+  } else if (nPosSize == 1) {
+    sUserPOS[0] = 0;
+  }
+}
 
 int UserDictMaxWord(const char* sLine, int* pHandle, char* sPos, size_t nPosSize) {
   if (nPosSize > 0) sPos[0] = 0;
@@ -142,11 +230,15 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
     const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
     match.nUserLen = n > 0 ? n : 0;
   }
+  if (t_pOverlay != nullptr) {
+    const int nBound = g_pUserDict != nullptr ? g_pUserDict->GetLowerBound() : 0;
+    t_pOverlay->Merge(sLine, nBound, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
+  }
 }
 
 bool FieldOrUserDictExists() {
   UserDictReadGuard guard;
-  return g_pFieldDict != nullptr || g_pUserDict != nullptr;
+  return g_pFieldDict != nullptr || g_pUserDict != nullptr || (t_pOverlay != nullptr && !t_pOverlay->Empty());
 }
 
 bool FieldDictFind(const char* sWord, char* sPos, size_t nPosSize) {

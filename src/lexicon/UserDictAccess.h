@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CTrie;
 
@@ -79,6 +82,45 @@ int AddUserWordO(const char* sWord);
 // change); 0 and -1 when there is no dictionary.
 int UserDictAdd(const char* sWord);
 int UserDictDelete(const char* sWord);
+
+// Words that the segmentation on one thread takes as user words beside the shared user
+// dictionary, without changing it: while an overlay lives, this thread's lookups (DictMaxWords,
+// FieldOrUserDictExists and the atom stage's priority words) answer as if its words had been added
+// to the user dictionary with tag "n" (a word the dictionary holds keeps its own tag and handle).
+// Other threads never see it, so calls with overlays of their own run side by side as readers.
+// Made and ended on the same thread; one at a time per thread.
+class UserWordOverlay {
+ public:
+  // The words: their first blank-separated token, as the user dictionary takes a line.
+  explicit UserWordOverlay(const std::vector<std::string_view>& vecWords);
+  ~UserWordOverlay();
+  UserWordOverlay(const UserWordOverlay&) = delete;
+  UserWordOverlay& operator=(const UserWordOverlay&) = delete;
+
+  // The overlay of this thread, or null.
+  static const UserWordOverlay* Current();
+  bool Empty() const { return m_vecWords.empty(); }
+  // Byte length of the longest overlay word at the start of sLine (0 when none) and its place
+  // among the words given (-1 when none).
+  int MaxWord(const char* sLine, int* pIndex) const;
+  // Merges the overlay into a user-dictionary lookup at sLine (nUserLen, hUser, sUserPOS as the
+  // shared dictionary answered; nUserLen 0 for none): the longer word wins, the dictionary's on a
+  // tie. An overlay word's handle follows the dictionary's handles (nBound: the handles given out).
+  void Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const;
+
+ private:
+  // The words' character codes (as the trie keys them), one after the other; the words sorted by
+  // their first code, each with its place among the words given.
+  struct Word {
+    unsigned nBegin;
+    unsigned nLen;
+    int nOrder;
+  };
+  std::vector<unsigned int> m_vecCodes;
+  std::vector<Word> m_vecWords;
+  uint64_t m_firstBytes[4] = {0, 0, 0, 0};  // by byte: a word starts with it (both letter cases)
+  const UserWordOverlay* m_pOuter;
+};
 
 // Tag text of a field-dictionary word (its entry in g_pFieldPOS); "" when there is none. The
 // caller holds the reader section for as long as it uses the text.

@@ -349,6 +349,21 @@ const char* CVorsk::ScanDetailText(const char* sContent, bool bCallerEncoding, s
   return ScanGbk(text, result, nScanMode, bShaped ? &sOrgStr : nullptr, bShaped ? &mapShape2Org : nullptr);
 }
 
+// What the passes of one scan share while they fill a record: the record's lists of rules and of
+// each side's keys (indexed for repeats), the class names by id, and whether each side listed no
+// class before the scan.
+struct CVorsk::HitListing {
+  HitListing(_tScanResult& result, const std::vector<std::string>& names)
+      : rules(result.vecRule),
+        keys{ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)},
+        vecClassNames(names),
+        bFreshClasses{result.illegal.vecClass.empty(), result.legal.vecClass.empty()} {}
+  ListIndex rules;
+  ListIndex keys[2];
+  const std::vector<std::string>& vecClassNames;
+  const bool bFreshClasses[2];
+};
+
 const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
                             const std::vector<_TermPositionPair>* pShape2Org) {
   // Hits still to be named read the kept hit list and keyword texts: they are named before either
@@ -356,119 +371,126 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   PlaceHits();
   // A scan of its own starts with no counted direct hits (the glyph pass inside one reads them).
   if (pShape2Org == nullptr) m_vecCounted.clear();
-  const CPDAT* pKeyDict = m_pVorskData->KeyDict();
   const std::string& sText = text.sNorm;
   // The hit list of a top-level scan is kept between scans; the glyph pass, which runs inside
   // one, has its own.
   std::vector<_stTermPosition> vecGlyphHits;
   std::vector<_stTermPosition>& vecHits = pShape2Org == nullptr ? m_vecTermHits : vecGlyphHits;
-  vecHits.clear();
-  if (nScanMode != 3) {
-    vecHits.reserve(sText.size() / 8 + 8);
-    pKeyDict->MMScanPosition(sText.c_str(), vecHits, 1);
-    // Progress of long texts goes to the log, never to the caller's standard output.
-    for (size_t k = vecHits.size() / 1000 * 1000; k > 0 && g_bLog; k -= 1000) {
-      if (k < vecHits.size()) WriteLog("m_pKeyDict->MMScanPosition " + std::to_string(k));
-    }
-    // Single-character hits are dropped, and so are hits that start or end inside a decimal number
-    // ("5亿" in "2.5亿").
-    vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
-                                 [&sText](const _stTermPosition& hit) {
-                                   const size_t start = static_cast<size_t>(hit.iStartPos);
-                                   return (hit.nWordLen == 2 && static_cast<unsigned char>(sText[start]) >= 0x80) ||
-                                          InsideNumber(sText, start, start + static_cast<size_t>(hit.nWordLen));
-                                 }),
-                  vecHits.end());
-  }
+  FindDirectHits(sText, nScanMode, vecHits);
   if (pShape2Org != nullptr && pOrgStr != nullptr && m_bGlyphBesideDirect) {
-    // Beside the direct pass, the glyph pass reports only hits on rewritten characters, at places
-    // the direct pass did not count: a place is counted once.
-    vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
-                                 [&](const _stTermPosition& hit) {
-                                   _stTermPosition span;
-                                   if (!GetMappedSpan(*pShape2Org, hit, pOrgStr->size(), span)) return true;
-                                   if (pOrgStr->compare(static_cast<size_t>(span.iStartPos),
-                                                        static_cast<size_t>(span.nWordLen), sText,
-                                                        static_cast<size_t>(hit.iStartPos),
-                                                        static_cast<size_t>(hit.nWordLen)) == 0) {
-                                     return true;
-                                   }
-                                   for (const int k : m_vecCounted) {
-                                     const _stTermPosition& direct = m_vecTermHits[static_cast<size_t>(k)];
-                                     if (direct.iStartPos == span.iStartPos && direct.nWordLen == span.nWordLen) return true;
-                                   }
-                                   return false;
-                                 }),
-                  vecHits.end());
+    DropCountedPlaces(sText, *pOrgStr, *pShape2Org, vecHits);
     if (vecHits.empty()) return m_sResult.c_str();
   }
-  if (vecHits.empty()) {
-    if ((nScanMode == 0 || nScanMode == 3) && g_pXingZiTran != nullptr) {
-      ScanText shaped;
-      std::vector<_TermPositionPair> vecPairs;
-      if (g_pXingZiTran->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) != nullptr) {
-        // The rewritten text's places map to the source units first, then as the source's do.
-        shaped.Compose(text, vecPairs);
-        _tScanResult glyph;
-        glyph.org_file = result.org_file;
-        glyph.filename = result.filename;
-        ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
-        if (glyph.illegal.hit_count > 0) {
-          result = glyph;
-          result.illegal.scan_val *= 2;
-          std::string sWhole = sText;
-          result.AddDetail(sWhole);
-          PlaceHits();
-          for (_tScanHit& hit : m_vecHits) hit.nPass = hit.nPass == 0 ? 1 : hit.nPass;
-          return WriteJson(result);
-        }
-        ClearHits();
-        result.reset();
-        return ScanPinyinText(shaped, result, nScanMode);
-      }
-    }
-    if (nScanMode == 0 || nScanMode == 1 || nScanMode == 3) {
-      // The pinyin fallback starts from a fresh record (the file names stay).
-      result.reset();
-      return ScanPinyinText(text, result, nScanMode);
-    }
-    return m_sResult.c_str();
-  }
+  if (vecHits.empty()) return ScanWithoutDirectHits(text, result, nScanMode);
 
   KeepSegmenterWords(sText, vecHits);
   if (vecHits.empty()) return m_sResult.c_str();
 
-  const CWordList* pKeyList = m_pVorskData->KeyWordList();
-  const CWordList* pClassList = m_pVorskData->ClassWordList();
-  const CPOS* pKeyPOS = m_pVorskData->KeyPOS();
-  const bool bLong = sText.size() > 1024;
-  const bool bShort = sText.size() <= 260;
-  const size_t nTextLen = std::strlen(sText.c_str());
-  // Contexts cut from a text without line breaks or tabs need no blanking (class tags may have
-  // them: contexts with tags are always blanked).
-  const bool bTextBreaks = bLong || std::memchr(sText.data(), '\n', sText.size()) != nullptr ||
-                           std::memchr(sText.data(), '\r', sText.size()) != nullptr ||
-                           std::memchr(sText.data(), '\t', sText.size()) != nullptr;
-  bool bWholeAdded = false;
-  // Which hits are their keyword's first in this scan (only those add rule text and key), and where
-  // each class stands in each side's list: repeated hits need no search through the record's lists.
-  // The glyph pass (mode 1) counts every hit as a first one.
-  std::vector<char>& firstOfKey = m_vecFirstOfKey;
-  firstOfKey.assign(vecHits.size(), 1);
-  if (nScanMode != 1) MarkRepeatedKeys(vecHits, firstOfKey);
-  {
-    // Room for this scan's texts in a fresh record's lists (a record that holds texts already
-    // grows as lists do).
-    const size_t nFirsts = static_cast<size_t>(std::count(firstOfKey.begin(), firstOfKey.end(), 1));
-    if (result.vecRule.empty()) result.vecRule.reserve(nFirsts, 8 * nFirsts);
-    if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts, 8 * nFirsts);
-    if (result.illegal.vecClass.empty()) result.illegal.vecClass.reserve(std::min<size_t>(nFirsts, 16));
-    if (result.vecDetail.empty()) {
-      result.vecDetail.reserve(bShort ? 1 : vecHits.size(), bShort ? sText.size() : 32 * vecHits.size());
+  HitListing listing(result, ClassNames(m_pVorskData->ClassWordList()));
+  RecordHits(text, vecHits, result, nScanMode, pOrgStr, pShape2Org, listing);
+  if (pShape2Org == nullptr) RecordRuleHits(vecHits, result, listing);
+  if (nScanMode == 0 && pShape2Org == nullptr) {
+    ScanGlyphVariants(text, result);
+    // The default mode asks sound-alikes only of a text that nothing else hit: on ordinary text
+    // they are mostly noise, and mode 3 asks them everywhere.
+    if (result.illegal.hit_count == 0 && result.legal.hit_count == 0) ScanSoundVariants(text, result);
+  }
+  return WriteJson(result);
+}
+
+void CVorsk::FindDirectHits(const std::string& sText, int nScanMode, std::vector<_stTermPosition>& vecHits) {
+  vecHits.clear();
+  if (nScanMode == 3) return;
+  vecHits.reserve(sText.size() / 8 + 8);
+  m_pVorskData->KeyDict()->MMScanPosition(sText.c_str(), vecHits, 1);
+  // Progress of long texts goes to the log, never to the caller's standard output.
+  for (size_t k = vecHits.size() / 1000 * 1000; k > 0 && g_bLog; k -= 1000) {
+    if (k < vecHits.size()) WriteLog("m_pKeyDict->MMScanPosition " + std::to_string(k));
+  }
+  // Single-character hits are dropped, and so are hits that start or end inside a decimal number
+  // ("5亿" in "2.5亿").
+  vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
+                               [&sText](const _stTermPosition& hit) {
+                                 const size_t start = static_cast<size_t>(hit.iStartPos);
+                                 return (hit.nWordLen == 2 && static_cast<unsigned char>(sText[start]) >= 0x80) ||
+                                        InsideNumber(sText, start, start + static_cast<size_t>(hit.nWordLen));
+                               }),
+                vecHits.end());
+}
+
+void CVorsk::DropCountedPlaces(const std::string& sText, const std::string& sOrgStr,
+                               const std::vector<_TermPositionPair>& vecShape2Org,
+                               std::vector<_stTermPosition>& vecHits) const {
+  // Beside the direct pass, the glyph pass reports only hits on rewritten characters, at places
+  // the direct pass did not count: a place is counted once.
+  vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
+                               [&](const _stTermPosition& hit) {
+                                 _stTermPosition span;
+                                 if (!GetMappedSpan(vecShape2Org, hit, sOrgStr.size(), span)) return true;
+                                 if (sOrgStr.compare(static_cast<size_t>(span.iStartPos),
+                                                     static_cast<size_t>(span.nWordLen), sText,
+                                                     static_cast<size_t>(hit.iStartPos),
+                                                     static_cast<size_t>(hit.nWordLen)) == 0) {
+                                   return true;
+                                 }
+                                 for (const int k : m_vecCounted) {
+                                   const _stTermPosition& direct = m_vecTermHits[static_cast<size_t>(k)];
+                                   if (direct.iStartPos == span.iStartPos && direct.nWordLen == span.nWordLen) return true;
+                                 }
+                                 return false;
+                               }),
+                vecHits.end());
+}
+
+const char* CVorsk::ScanWithoutDirectHits(ScanText& text, _tScanResult& result, int nScanMode) {
+  const std::string& sText = text.sNorm;
+  if ((nScanMode == 0 || nScanMode == 3) && g_pXingZiTran != nullptr) {
+    ScanText shaped;
+    std::vector<_TermPositionPair> vecPairs;
+    if (g_pXingZiTran->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) != nullptr) {
+      // The rewritten text's places map to the source units first, then as the source's do.
+      shaped.Compose(text, vecPairs);
+      _tScanResult glyph;
+      glyph.org_file = result.org_file;
+      glyph.filename = result.filename;
+      ScanGbk(shaped, glyph, 1, &sText, &vecPairs);
+      if (glyph.illegal.hit_count > 0) {
+        result = glyph;
+        result.illegal.scan_val *= 2;
+        std::string sWhole = sText;
+        result.AddDetail(sWhole);
+        PlaceHits();
+        for (_tScanHit& hit : m_vecHits) hit.nPass = hit.nPass == 0 ? 1 : hit.nPass;
+        return WriteJson(result);
+      }
+      ClearHits();
+      result.reset();
+      return ScanPinyinText(shaped, result, nScanMode);
     }
   }
+  if (nScanMode == 0 || nScanMode == 1 || nScanMode == 3) {
+    // The pinyin fallback starts from a fresh record (the file names stay).
+    result.reset();
+    return ScanPinyinText(text, result, nScanMode);
+  }
+  return m_sResult.c_str();
+}
+
+void CVorsk::ReserveRecordLists(const std::string& sText, size_t nHits, size_t nFirsts, _tScanResult& result) {
+  // Room for this scan's texts in a fresh record's lists (a record that holds texts already grows
+  // as lists do).
+  const bool bShort = sText.size() <= 260;
+  if (result.vecRule.empty()) result.vecRule.reserve(nFirsts, 8 * nFirsts);
+  if (result.illegal.vecKey.empty()) result.illegal.vecKey.reserve(nFirsts, 8 * nFirsts);
+  if (result.illegal.vecClass.empty()) result.illegal.vecClass.reserve(std::min<size_t>(nFirsts, 16));
+  if (result.vecDetail.empty()) result.vecDetail.reserve(bShort ? 1 : nHits, bShort ? sText.size() : 32 * nHits);
+}
+
+void CVorsk::LookUpHitRecords(const std::vector<_stTermPosition>& vecHits) {
   // The keyword records and texts of every hit, looked up before the pass so that their reads
   // overlap.
+  const CWordList* pKeyList = m_pVorskData->KeyWordList();
+  const CPOS* pKeyPOS = m_pVorskData->KeyPOS();
   std::vector<HitLookup>& vecRecords = m_vecHitRecords;
   vecRecords.resize(vecHits.size());
   PrepareKeyNames(pKeyList, vecHits);
@@ -480,16 +502,73 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     found.pKeyword = &KeyName(pKeyList, vecHits[k].nHandle);
     __builtin_prefetch(found.pKeyword);
   }
-  // Where each class stands in each side's list, -1 before the first hit of the class: the entries
-  // the last scan set are put back first.
-  std::array<int, 256>* classAt = m_classAt;
-  std::vector<int>& vecClassSet = m_vecClassSet;
-  for (const int nSet : vecClassSet) classAt[nSet / 256][static_cast<size_t>(nSet % 256)] = -1;
-  vecClassSet.clear();
-  const bool bFreshClasses[2] = {result.illegal.vecClass.empty(), result.legal.vecClass.empty()};
-  const std::vector<std::string>& vecClassNames = ClassNames(pClassList);
-  ListIndex rules(result.vecRule);
-  ListIndex keys[2] = {ListIndex(result.illegal.vecKey), ListIndex(result.legal.vecKey)};
+}
+
+bool CVorsk::ListFirstHitRule(const _stTermPosition& hit, const std::string& sKeyword, bool bDistinct, int nScanMode,
+                              const std::string* pOrgStr, const std::vector<_TermPositionPair>* pShape2Org,
+                              HitListing& listing) {
+  if (nScanMode == 1 && pOrgStr != nullptr && pShape2Org != nullptr) {
+    // A glyph hit's rule names the keyword and the text's own characters.
+    std::string sRule = sKeyword;
+    std::string sMapped;
+    if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
+      sRule = std::string(GlyphRulePrefix()) + sKeyword + "-->" + sMapped;
+    }
+    return !sRule.empty() && listing.rules.Add(sRule);
+  }
+  if (bDistinct) return listing.rules.AddDistinct(sKeyword);
+  return !sKeyword.empty() && listing.rules.Add(sKeyword);
+}
+
+int CVorsk::ClassPlace(_tScanResultBasic& side, int nSide, int nClassID, const HitListing& listing) {
+  // Where the class stands in the side's list, -1 before the first hit of the class; a class seen
+  // first adds its entry with count 1, a known one counts one more.
+  int& at = m_classAt[nSide][static_cast<size_t>(nClassID)];
+  if (at < 0) m_vecClassSet.push_back(nSide * 256 + nClassID);
+  if (at >= 0 && static_cast<size_t>(at) < side.vecClass.size()) {
+    side.vecClass[static_cast<size_t>(at)].freq += 1;
+    return at;
+  }
+  const std::string& sName = listing.vecClassNames[static_cast<size_t>(nClassID)];
+  if (listing.bFreshClasses[nSide] && m_pVorskData->ClassWordList() != nullptr) {
+    // The side listed no class before this scan and this one has not been seen in it (class
+    // names are distinct): it is new.
+    side.vecClass.emplace_back(sName);
+    at = static_cast<int>(side.vecClass.size() - 1);
+  } else if (side.AddClass(sName, 1)) {
+    at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
+  } else {
+    for (size_t c = 0; c < side.vecClass.size(); ++c) {
+      if (side.vecClass[c].word == sName) at = static_cast<int>(c);
+    }
+  }
+  return at;
+}
+
+void CVorsk::RecordHits(ScanText& text, const std::vector<_stTermPosition>& vecHits, _tScanResult& result,
+                        int nScanMode, const std::string* pOrgStr, const std::vector<_TermPositionPair>* pShape2Org,
+                        HitListing& listing) {
+  const std::string& sText = text.sNorm;
+  const bool bLong = sText.size() > 1024;
+  const bool bShort = sText.size() <= 260;
+  const size_t nTextLen = std::strlen(sText.c_str());
+  // Contexts cut from a text without line breaks or tabs need no blanking (class tags may have
+  // them: contexts with tags are always blanked).
+  const bool bTextBreaks = bLong || std::memchr(sText.data(), '\n', sText.size()) != nullptr ||
+                           std::memchr(sText.data(), '\r', sText.size()) != nullptr ||
+                           std::memchr(sText.data(), '\t', sText.size()) != nullptr;
+  bool bWholeAdded = false;
+  // Which hits are their keyword's first in this scan (only those add rule text and key). The
+  // glyph pass (mode 1) counts every hit as a first one.
+  std::vector<char>& firstOfKey = m_vecFirstOfKey;
+  firstOfKey.assign(vecHits.size(), 1);
+  if (nScanMode != 1) MarkRepeatedKeys(vecHits, firstOfKey);
+  ReserveRecordLists(sText, vecHits.size(),
+                     static_cast<size_t>(std::count(firstOfKey.begin(), firstOfKey.end(), 1)), result);
+  LookUpHitRecords(vecHits);
+  // The class places the last scan set are put back first.
+  for (const int nSet : m_vecClassSet) m_classAt[nSet / 256][static_cast<size_t>(nSet % 256)] = -1;
+  m_vecClassSet.clear();
   // Outside the glyph pass, the first hits of a scan are of distinct keywords (a keyword is one
   // dictionary id), so their texts repeat no other first hit's: only what the record held before
   // the scan needs a search.
@@ -506,27 +585,14 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
   if (!bPending) m_vecHits.reserve(m_vecHits.size() + vecHits.size());
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const _stTermPosition& hit = vecHits[k];
-    const POS_info* pRecords = vecRecords[k].pRecords;
-    const int nRecords = vecRecords[k].nRecords;
+    const POS_info* pRecords = m_vecHitRecords[k].pRecords;
+    const int nRecords = m_vecHitRecords[k].nRecords;
     if (pRecords == nullptr || nRecords <= 0 || pRecords[0].freq <= 0) continue;
-    const std::string& sKeyword = *vecRecords[k].pKeyword;
+    const std::string& sKeyword = *m_vecHitRecords[k].pKeyword;
     const bool bFirstInScan = firstOfKey[k] != 0;
     const bool bDistinct = bDistinctFirsts && !sKeyword.empty();
-    bool bNewRule = false;
-    if (bFirstInScan) {
-      if (nScanMode == 1 && pOrgStr != nullptr && pShape2Org != nullptr) {
-        std::string sRule = sKeyword;
-        std::string sMapped;
-        if (GetMappedStr(*pShape2Org, hit, pOrgStr->c_str(), sMapped) != nullptr && !sMapped.empty()) {
-          sRule = std::string(GlyphRulePrefix()) + sKeyword + "-->" + sMapped;
-        }
-        bNewRule = !sRule.empty() && rules.Add(sRule);
-      } else if (bDistinct) {
-        bNewRule = rules.AddDistinct(sKeyword);
-      } else {
-        bNewRule = !sKeyword.empty() && rules.Add(sKeyword);
-      }
-    }
+    const bool bNewRule =
+        bFirstInScan && ListFirstHitRule(hit, sKeyword, bDistinct, nScanMode, pOrgStr, pShape2Org, listing);
     const double fFactor = bNewRule ? 1.0 : 0.1;
     vecCounted.push_back(static_cast<int>(k));
     if (!bPending) m_vecHits.push_back(text.HitAt(hit, sKeyword, 0));
@@ -547,36 +613,16 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
     const double fLength = KeywordLengthBy6(sKeyword.size());
     for (int r = 0; r < nRecords; ++r) {
       const POS_info& record = pRecords[r];
-      if (bLong && record.freq > 0) AppendClassTag(vecDetail, vecClassNames[record.POS_id], record);
+      if (bLong && record.freq > 0) AppendClassTag(vecDetail, listing.vecClassNames[record.POS_id], record);
       _tScanResultBasic& side = record.freq >= 0 ? result.illegal : result.legal;
       side.hit_count += 1;
       const int nSide = record.freq >= 0 ? 0 : 1;
-      int& at = classAt[nSide][record.POS_id];
-      if (at < 0) vecClassSet.push_back(nSide * 256 + record.POS_id);
-      if (at < 0 || static_cast<size_t>(at) >= side.vecClass.size()) {
-        const std::string& sName = vecClassNames[record.POS_id];
-        if (bFreshClasses[nSide] && pClassList != nullptr) {
-          // The side listed no class before this scan and this one has not been seen in it (class
-          // names are distinct): it is new.
-          side.vecClass.emplace_back(sName);
-          at = static_cast<int>(side.vecClass.size() - 1);
-        } else {
-          if (side.AddClass(sName, 1)) {
-            at = static_cast<int>(side.vecClass.size() - 1);  // appended: the only entry of that name
-          } else {
-            for (size_t c = 0; c < side.vecClass.size(); ++c) {
-              if (side.vecClass[c].word == sName) at = static_cast<int>(c);
-            }
-          }
-        }
-      } else {
-        side.vecClass[static_cast<size_t>(at)].freq += 1;
-      }
+      ClassPlace(side, nSide, record.POS_id, listing);
       if (bFirstInScan) {
         if (!bDistinct) {
-          keys[nSide].Add(sKeyword);
+          listing.keys[nSide].Add(sKeyword);
         } else if (!bKeyAdded[nSide]) {
-          keys[nSide].AddDistinct(sKeyword);
+          listing.keys[nSide].AddDistinct(sKeyword);
         }
         bKeyAdded[nSide] = true;
       }
@@ -596,50 +642,49 @@ const char* CVorsk::ScanGbk(ScanText& text, _tScanResult& result, int nScanMode,
       details.AddOpen();
     }
   }
-  if (!vecCounted.empty()) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const int k : vecCounted) {
-      const int nKeyID = vecHits[static_cast<size_t>(k)].nHandle;
-      if (m_pKeyFreq != nullptr && nKeyID >= 0 && nKeyID < m_pKeyFreq->GetBound()) m_pKeyFreq->AddFreq(nKeyID, 1);
-    }
-  }
+  CountKeyHits(vecHits, vecCounted);
   m_bHitsPending = bPending;
-  if (pShape2Org == nullptr) {
-    // Complex rules weigh on every text: a rule that the hits satisfy is a hit of its class, with
-    // its text as the rule and its hit keywords as keys; its weight adds to the side's value.
-    const CComplexFilter* pRules = m_pVorskData->ComplexFilter();
-    std::vector<_tRuleHit> vecRuleHits;
-    if (pRules != nullptr) pRules->Match(vecHits, vecRuleHits);
-    for (const _tRuleHit& rule : vecRuleHits) {
-      const int nSide = rule.weight >= 0 ? 0 : 1;
-      _tScanResultBasic& side = nSide == 0 ? result.illegal : result.legal;
-      const std::string& sName = vecClassNames[rule.class_id];
-      if (!sName.empty()) {
-        // Through the class table, which the side's list must agree with.
-        int& at = classAt[nSide][rule.class_id];
-        if (at >= 0 && static_cast<size_t>(at) < side.vecClass.size() && side.vecClass[static_cast<size_t>(at)].word == sName) {
-          side.vecClass[static_cast<size_t>(at)].freq += 1;
-        } else {
-          if (at < 0) vecClassSet.push_back(nSide * 256 + rule.class_id);
-          side.AddClass(sName, 1);
-          for (size_t c = 0; c < side.vecClass.size(); ++c) {
-            if (side.vecClass[c].word == sName) at = static_cast<int>(c);
-          }
+}
+
+void CVorsk::CountKeyHits(const std::vector<_stTermPosition>& vecHits, const std::vector<int>& vecCounted) {
+  if (vecCounted.empty()) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (const int k : vecCounted) {
+    const int nKeyID = vecHits[static_cast<size_t>(k)].nHandle;
+    if (m_pKeyFreq != nullptr && nKeyID >= 0 && nKeyID < m_pKeyFreq->GetBound()) m_pKeyFreq->AddFreq(nKeyID, 1);
+  }
+}
+
+void CVorsk::RecordRuleHits(const std::vector<_stTermPosition>& vecHits, _tScanResult& result, HitListing& listing) {
+  // Complex rules weigh on every text: a rule that the hits satisfy is a hit of its class, with its
+  // text as the rule and its hit keywords as keys; its weight adds to the side's value.
+  const CComplexFilter* pRules = m_pVorskData->ComplexFilter();
+  if (pRules == nullptr) return;
+  const CWordList* pKeyList = m_pVorskData->KeyWordList();
+  std::vector<_tRuleHit> vecRuleHits;
+  pRules->Match(vecHits, vecRuleHits);
+  for (const _tRuleHit& rule : vecRuleHits) {
+    const int nSide = rule.weight >= 0 ? 0 : 1;
+    _tScanResultBasic& side = nSide == 0 ? result.illegal : result.legal;
+    const std::string& sName = listing.vecClassNames[static_cast<size_t>(rule.class_id)];
+    if (!sName.empty()) {
+      // Through the class table, which the side's list must agree with.
+      int& at = m_classAt[nSide][static_cast<size_t>(rule.class_id)];
+      if (at >= 0 && static_cast<size_t>(at) < side.vecClass.size() && side.vecClass[static_cast<size_t>(at)].word == sName) {
+        side.vecClass[static_cast<size_t>(at)].freq += 1;
+      } else {
+        if (at < 0) m_vecClassSet.push_back(nSide * 256 + rule.class_id);
+        side.AddClass(sName, 1);
+        for (size_t c = 0; c < side.vecClass.size(); ++c) {
+          if (side.vecClass[c].word == sName) at = static_cast<int>(c);
         }
       }
-      side.hit_count += 1;
-      side.scan_val += rule.weight;
-      rules.Add(rule.sRule);
-      for (const int nKey : rule.vecKeys) keys[nSide].Add(KeyName(pKeyList, nKey));
     }
+    side.hit_count += 1;
+    side.scan_val += rule.weight;
+    listing.rules.Add(rule.sRule);
+    for (const int nKey : rule.vecKeys) listing.keys[nSide].Add(KeyName(pKeyList, nKey));
   }
-  if (nScanMode == 0 && pShape2Org == nullptr) {
-    ScanGlyphVariants(text, result);
-    // The default mode asks sound-alikes only of a text that nothing else hit: on ordinary text
-    // they are mostly noise, and mode 3 asks them everywhere.
-    if (result.illegal.hit_count == 0 && result.legal.hit_count == 0) ScanSoundVariants(text, result);
-  }
-  return WriteJson(result);
 }
 
 void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
@@ -779,19 +824,23 @@ void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::
 
 namespace {
 
-// One scan at a time adds its keywords to the user dictionary, segments and puts the dictionary
-// back: the section is library-wide.
-std::mutex& UserWordSection() {
-  static std::mutex m;
-  return m;
+// The word spans (start, length) of the core's segmentation of a GBK text, with the keywords as
+// user words beside the user dictionary: an overlay of this call's own, so that the shared
+// dictionary is only read and calls run side by side. The spans are read straight from the
+// worker's records, which are neither copied nor kept.
+std::vector<std::pair<int, int>> SegmentWithKeywords(const std::string& sText,
+                                                     const std::vector<std::string_view>& vecWords) {
+  std::vector<std::pair<int, int>> vecSpans;
+  UserWordOverlay overlay(vecWords);
+  RunOnWorker<bool>(false, [&](CTAVRO& worker) {
+    int nCount = 0;
+    const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, true);
+    vecSpans.reserve(static_cast<size_t>(nCount > 0 ? nCount : 0));
+    for (int k = 0; pWords != nullptr && k < nCount; ++k) vecSpans.emplace_back(pWords[k].start, pWords[k].length);
+    return true;
+  });
+  return vecSpans;
 }
-
-// A keyword as the user dictionary holds it before the scan: absent, or present with its tag.
-struct UserWordState {
-  std::string sWord;
-  bool bPresent = false;
-  std::string sTag;
-};
 
 }  // namespace
 
@@ -799,53 +848,31 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   if (!CoreIsActive() || vecHits.empty()) return;
   const CWordList* pKeyList = m_pVorskData->KeyWordList();
   if (pKeyList == nullptr) return;
-  std::lock_guard<std::mutex> section(UserWordSection());
-  // The keywords to add, each once; a keyword with a blank cannot be a user word and is left as hit.
-  std::vector<UserWordState> vecWords;
-  {
-    std::map<std::string, bool> seen;
-    for (const _stTermPosition& hit : vecHits) {
-      const char* sKey = pKeyList->GetWord(hit.nHandle);
-      if (sKey == nullptr || *sKey == 0 || std::strpbrk(sKey, " \t\r\n") != nullptr) continue;
-      if (seen.emplace(sKey, true).second) vecWords.push_back(UserWordState{sKey, false, ""});
-    }
+  // The keywords of the hits (a keyword is one id), each once: those to take as user words, and
+  // those left unchecked (no text, or a blank: such a keyword cannot be a user word and its hits
+  // stand).
+  std::vector<int> vecIDs;
+  vecIDs.reserve(vecHits.size());
+  for (const _stTermPosition& hit : vecHits) vecIDs.push_back(hit.nHandle);
+  std::sort(vecIDs.begin(), vecIDs.end());
+  vecIDs.erase(std::unique(vecIDs.begin(), vecIDs.end()), vecIDs.end());
+  std::vector<std::string_view> vecWords;
+  std::vector<int> vecUnchecked;
+  for (const int nID : vecIDs) {
+    const char* sKey = pKeyList->GetWord(nID);
+    const bool bBlank = sKey != nullptr && std::strpbrk(sKey, " \t\r\n") != nullptr;
+    if (sKey == nullptr || bBlank) vecUnchecked.push_back(nID);
+    if (sKey != nullptr && *sKey != 0 && !bBlank) vecWords.emplace_back(sKey);
   }
   if (vecWords.empty()) return;
-  {
-    UserDictWriteGuard writer;
-    CTrie* pDict = UserDictForChange();
-    if (pDict == nullptr) return;  // the dictionary cannot be changed: the hits stand unchecked
-    for (UserWordState& word : vecWords) {
-      int nHandle = -1;
-      char sTag[CTrie::kMaxPos] = "";
-      word.bPresent = pDict->Find(word.sWord.c_str()) >= 0;
-      if (word.bPresent) pDict->GetFreq(word.sWord.c_str(), nHandle, sTag, sizeof sTag);
-      word.sTag = sTag;
-      if (!word.bPresent) pDict->AddTrie((word.sWord + " n").c_str(), false);
-    }
-  }
-  int nCount = 0;
-  const result_t* pWords = TAVRO_ParagraphProcessA(sText.c_str(), &nCount, true);
-  std::vector<std::pair<int, int>> vecSpans;
-  for (int k = 0; pWords != nullptr && k < nCount; ++k) vecSpans.emplace_back(pWords[k].start, pWords[k].length);
-  {
-    // Only the words this scan added go again; the caller's own stay as they were.
-    UserDictWriteGuard writer;
-    CTrie* pDict = UserDictForChange();
-    for (const UserWordState& word : vecWords) {
-      if (pDict != nullptr && !word.bPresent) pDict->DelTrie(word.sWord.c_str());
-    }
-  }
+  std::vector<std::pair<int, int>> vecSpans = SegmentWithKeywords(sText, vecWords);
   std::sort(vecSpans.begin(), vecSpans.end());
-  std::vector<_stTermPosition> vecKept;
-  vecKept.reserve(vecHits.size());
-  for (const _stTermPosition& hit : vecHits) {
-    const char* sKey = pKeyList->GetWord(hit.nHandle);
-    const bool bUnchecked = sKey == nullptr || std::strpbrk(sKey, " \t\r\n") != nullptr;
-    // Each hit is checked at its own place: the segmenter made a word of exactly its span.
-    if (bUnchecked || std::binary_search(vecSpans.begin(), vecSpans.end(), std::make_pair(hit.iStartPos, hit.nWordLen))) {
-      vecKept.push_back(hit);
-    }
-  }
-  vecHits.swap(vecKept);
+  // Each hit is checked at its own place: the segmenter made a word of exactly its span.
+  vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
+                               [&](const _stTermPosition& hit) {
+                                 return !std::binary_search(vecUnchecked.begin(), vecUnchecked.end(), hit.nHandle) &&
+                                        !std::binary_search(vecSpans.begin(), vecSpans.end(),
+                                                            std::make_pair(hit.iStartPos, hit.nWordLen));
+                               }),
+                vecHits.end());
 }

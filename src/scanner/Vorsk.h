@@ -18,9 +18,9 @@
 //                  keeps none of the keyword's characters, the keyword fits its neighbours;
 //   word check     with the core started, a hit counts only when the segmenter, given the hit
 //                  keywords as user words, makes a word of exactly that span (checked at each hit's
-//                  own offset). The keywords are added under the core's user-dictionary lock and the
-//                  user dictionary is put back exactly as it was; one scan at a time in the library
-//                  runs this section. Without a started core the check is left out;
+//                  own offset). The keywords are an overlay of the scan's own beside the core's
+//                  user dictionary (UserWordOverlay), which is only read: scans on several
+//                  threads check at once. Without a started core the check is left out;
 //   scoring        class weights x keyword length / 6 per hit (a tenth for a repeated rule text);
 //                  every complex rule the hits satisfy adds its weight, its class, its rule text
 //                  and its hit keywords, so that more hits never score lower.
@@ -168,8 +168,39 @@ class CVorsk {
   bool ItemHasText(const _tFileInfo& item) const;
   // The extractor's record of a named file (of any path length), its unread items counted.
   void ParseFile(const std::string& sName, _tFileInfo& item);
+  // A GBK scan text through the passes: the direct pass (FindDirectHits), or the fallbacks when
+  // it finds nothing; the word check; the record of the hits and of the complex rules; in mode 0
+  // the glyph and sound-alike passes beside them. The glyph pass runs through here in mode 1 with
+  // the source text and the map of its rewritten places.
   const char* ScanGbk(ScanText& text, _tScanResult& result, int nScanMode, const std::string* pOrgStr,
                       const std::vector<_TermPositionPair>* pShape2Org);
+  struct HitListing;
+  // The direct pass: the keyword hits of the text, without single characters and hits that start
+  // or end inside a decimal number (none in mode 3).
+  void FindDirectHits(const std::string& sText, int nScanMode, std::vector<_stTermPosition>& vecHits);
+  // Drops the glyph pass's hits that are not on rewritten characters or whose place the direct
+  // pass counted.
+  void DropCountedPlaces(const std::string& sText, const std::string& sOrgStr,
+                         const std::vector<_TermPositionPair>& vecShape2Org,
+                         std::vector<_stTermPosition>& vecHits) const;
+  // A text the direct pass found nothing in: the glyph pass, then the pinyin pass, by mode.
+  const char* ScanWithoutDirectHits(ScanText& text, _tScanResult& result, int nScanMode);
+  // The hits into the record: classes, keys, rule texts, values and contexts; each hit that
+  // counts is counted in the hit table.
+  void RecordHits(ScanText& text, const std::vector<_stTermPosition>& vecHits, _tScanResult& result, int nScanMode,
+                  const std::string* pOrgStr, const std::vector<_TermPositionPair>* pShape2Org, HitListing& listing);
+  static void ReserveRecordLists(const std::string& sText, size_t nHits, size_t nFirsts, _tScanResult& result);
+  // The keyword records and texts of the hits into m_vecHitRecords.
+  void LookUpHitRecords(const std::vector<_stTermPosition>& vecHits);
+  // Lists the rule text of a keyword's first hit: whether it was new.
+  static bool ListFirstHitRule(const _stTermPosition& hit, const std::string& sKeyword, bool bDistinct, int nScanMode,
+                               const std::string* pOrgStr, const std::vector<_TermPositionPair>* pShape2Org,
+                               HitListing& listing);
+  // Counts one hit of a class on a side of the record: the class's place in the side's list.
+  int ClassPlace(_tScanResultBasic& side, int nSide, int nClassID, const HitListing& listing);
+  void CountKeyHits(const std::vector<_stTermPosition>& vecHits, const std::vector<int>& vecCounted);
+  // The complex rules that the hits satisfy, into the record.
+  void RecordRuleHits(const std::vector<_stTermPosition>& vecHits, _tScanResult& result, HitListing& listing);
   // Mode 0 after the direct pass: the glyph pass over the text's variant forms, merged into result.
   void ScanGlyphVariants(ScanText& text, _tScanResult& result);
   // Whether the text holds a character that the glyph map rewrites.

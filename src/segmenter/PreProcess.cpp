@@ -8,6 +8,7 @@
 #include "dict/Trie.h"
 #include "lexicon/Charset.h"
 #include "lexicon/LexiconTables.h"
+#include "lexicon/UserDictAccess.h"
 #include "text/CharClass.h"
 #include "text/TextNormalize.h"
 
@@ -70,6 +71,11 @@ class CAtomScan {
       char sPos[40];
       const int nUser = g_pUserDict->GetMaxWord(m_sLine + i, &h, sPos, sizeof(sPos));
       if (nUser > nMax) nMax = nUser;
+    }
+    // The words of this thread's overlay stand beside the user dictionary's.
+    if (const UserWordOverlay* pOverlay = UserWordOverlay::Current()) {
+      const int nOverlay = pOverlay->MaxWord(m_sLine + i, &h);
+      if (nOverlay > nMax) nMax = nOverlay;
     }
     return nMax;
   }

@@ -1,8 +1,10 @@
 // The word check of the scan engine against a started core: a hit counts only where the segmenter
-// makes a word of exactly its span, and the user dictionary comes back as it was.
+// makes a word of exactly its span, and the user dictionary is left as it was.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "ScannerTestUtil.h"
@@ -11,6 +13,8 @@
 #include "VorskGlobals.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
+#include "dict/Trie.h"
+#include "lexicon/LexiconTables.h"
 #include "lexicon/UserDictAccess.h"
 
 using scannertest::TempDir;
@@ -79,8 +83,7 @@ TEST_F(VorskWordCheckTest, UserDictionaryIsPutBack) {
   EXPECT_EQ(tagOf(G("北京")), "absent");
 }
 
-// Instances on many threads check their hits one section at a time and find what a single
-// thread finds.
+// Instances on many threads check their hits at once and find what a single thread finds.
 class VorskConcurrency : public VorskWordCheckTest {};
 
 TEST_F(VorskConcurrency, ScansOnManyThreadsMatchSequential) {
@@ -109,6 +112,63 @@ TEST_F(VorskConcurrency, ScansOnManyThreadsMatchSequential) {
   for (const auto& results : got) {
     ASSERT_EQ(results.size(), 5 * texts.size());
     for (size_t k = 0; k < results.size(); ++k) EXPECT_EQ(results[k], expected[k % texts.size()]);
+  }
+}
+
+// The word check reads the user dictionary and never writes it: repeated scans give out no
+// handles and leave no words, however many keywords they check.
+TEST_F(VorskWordCheckTest, RepeatedScansDoNotGrowTheUserDictionary) {
+  ASSERT_EQ(TAVRO_AddUserWord(G("大学 vx").c_str()), 1);
+  const int nBound = g_pUserDict != nullptr ? g_pUserDict->GetLowerBound() : -1;
+  for (int round = 0; round < 50; ++round) {
+    EXPECT_EQ(Hits("国人很好，学生和北京，大学生在北京研究"), "国人@0 学生@10 北京@16 北京@30 研究@34 ");
+  }
+  ASSERT_NE(g_pUserDict, nullptr);
+  EXPECT_EQ(g_pUserDict->GetLowerBound(), nBound);
+  for (const char* word : {"国人", "学生", "北京", "研究"}) EXPECT_LT(g_pUserDict->Find(G(word).c_str()), 0) << word;
+}
+
+// Instances of two keyword dictionaries on eight threads, every mode's whole answer: each scan's
+// keywords stay its own, so each thread answers as a single thread does.
+TEST_F(VorskConcurrency, EightThreadsOfTwoDictionariesAnswerAsOne) {
+  TempDir otherDir;
+  CVorskData other(otherDir.Path().c_str(), 2);
+  testutil::WriteFile(otherDir / "list.txt", G("大学生 青年 3\n中国 国家 2\n人民 人群 1\n学习 教育 2\n生在 其他 1\n"));
+  ASSERT_GT(other.ImportUserDict((otherDir / "list.txt").c_str(), false, true), 0);
+  const std::vector<std::string> texts = {"中国人民很好",       "国人很好，学生和北京",     "北京大学的学生",
+                                          "大学生在北京研究", "他是大学生，学生们在北京大学学习", "学习研究，人民大学"};
+  CVorskData* dicts[2] = {data.get(), &other};
+  auto answers = [&](CVorsk& vorsk) {
+    std::vector<std::string> out;
+    for (int mode : {0, 2}) {
+      for (const std::string& t : texts) {
+        _tScanResult result;
+        out.emplace_back(vorsk.ScanDetail(G(t).c_str(), result, mode));
+      }
+    }
+    return out;
+  };
+  std::vector<std::string> expected[2];
+  for (int d = 0; d < 2; ++d) {
+    CVorsk vorsk(dicts[d]);
+    expected[d] = answers(vorsk);
+  }
+  EXPECT_NE(expected[0], expected[1]);
+  std::vector<std::vector<std::string>> got(8);
+  std::vector<std::thread> threads;
+  for (size_t n = 0; n < got.size(); ++n) {
+    threads.emplace_back([&, n] {
+      CVorsk vorsk(dicts[n % 2]);
+      for (int round = 0; round < 5; ++round) {
+        std::vector<std::string> one = answers(vorsk);
+        got[n].insert(got[n].end(), one.begin(), one.end());
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t n = 0; n < got.size(); ++n) {
+    ASSERT_EQ(got[n].size(), 5 * expected[n % 2].size());
+    for (size_t k = 0; k < got[n].size(); ++k) EXPECT_EQ(got[n][k], expected[n % 2][k % expected[n % 2].size()]);
   }
 }
 

@@ -1,0 +1,88 @@
+// A user-word overlay answers the user-dictionary lookups of its own thread as a trie that holds
+// the dictionary's words and the overlay's (added as "word n" when absent) would, and leaves the
+// dictionary and other threads alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "ProcessorTestUtil.h"
+#include "TestUtil.h"
+#include "dict/Trie.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/UserDictAccess.h"
+
+using testutil::G;
+
+namespace {
+
+struct Lookup {
+  int nLen;
+  std::string sPOS;
+  bool operator==(const Lookup& o) const { return nLen == o.nLen && sPOS == o.sPOS; }
+};
+
+Lookup Look(const std::string& sLine) {
+  DictMatch match;
+  DictMaxWords(sLine.c_str(), match);
+  return Lookup{match.nUserLen, match.sUserPOS};
+}
+
+// The lookups of a trie that holds both word sets.
+Lookup Union(const std::vector<std::string>& vecShared, const std::vector<std::string>& vecOverlay,
+             const std::string& sLine) {
+  CTrie trie;
+  for (const std::string& s : vecShared) trie.AddTrie(s.c_str(), false);
+  for (const std::string& s : vecOverlay) {
+    if (trie.Find(s.c_str()) < 0) trie.AddTrie((s + " n").c_str(), false);
+  }
+  int nHandle = -1;
+  char sPOS[40] = "";
+  const int n = trie.GetMaxWord(sLine.c_str(), &nHandle, sPOS, sizeof sPOS);
+  return Lookup{n > 0 ? n : 0, sPOS};
+}
+
+TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
+  const std::vector<std::string> vecShared = {G("大学 vx"), G("北京大学 nt"), "usa ns"};
+  const std::vector<std::string> vecOverlay = {G("大学生"), G("大学"), G("北京"), "USA", "Usa", G("学生"), "x\x81"};
+  const std::vector<std::string> vecLines = {G("大学生们"), G("大学里"),   G("北京大学的"), G("北京人"), "USAF",
+                                             "usa",         G("学生会"), G("学"),        "",          "x\x81\x40",
+                                             "x\x81"};
+  proctest::UserDictScope scope;
+  g_pUserDict = new CTrie();
+  for (const std::string& s : vecShared) g_pUserDict->AddTrie(s.c_str(), false);
+  const int nBound = g_pUserDict->GetLowerBound();
+  {
+    UserWordOverlay overlay(std::vector<std::string_view>(vecOverlay.begin(), vecOverlay.end()));
+    EXPECT_TRUE(FieldOrUserDictExists());
+    for (const std::string& sLine : vecLines) {
+      const Lookup got = Look(sLine);
+      const Lookup want = Union(vecShared, vecOverlay, sLine);
+      EXPECT_EQ(got.nLen, want.nLen) << sLine;
+      EXPECT_EQ(got.sPOS, want.sPOS) << sLine;
+    }
+    // Another thread sees the dictionary alone.
+    Lookup other{-1, ""};
+    std::thread([&] { other = Look(G("大学生们")); }).join();
+    EXPECT_EQ(other.nLen, 4);
+    EXPECT_EQ(other.sPOS, "vx");
+  }
+  // The dictionary is as it was, and the overlay is gone with its scope.
+  EXPECT_EQ(g_pUserDict->GetLowerBound(), nBound);
+  EXPECT_LT(g_pUserDict->Find(G("学生").c_str()), 0);
+  EXPECT_EQ(Look(G("大学生们")).nLen, 4);
+}
+
+TEST(UserWordOverlay, StandsInForAMissingDictionary) {
+  proctest::UserDictScope scope;  // no user dictionary
+  EXPECT_EQ(Look(G("学生会")).nLen, 0);
+  const std::string sWord = G("学生");
+  UserWordOverlay overlay({sWord});
+  EXPECT_TRUE(FieldOrUserDictExists());
+  EXPECT_EQ(Look(G("学生会")), (Lookup{4, "n"}));
+  EXPECT_EQ(g_pUserDict, nullptr);
+}
+
+}  // namespace
