@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "BrowseDir.h"
+#include "docextract/BrowseDir.h"
 #include "base/IconvConvert.h"
-#include "DocxParser.h"
-#include "FileParser.h"
+#include "docextract/DocxParser.h"
+#include "docextract/FileParser.h"
 #include "base/Globals.h"
 #include "base/SystemRun.h"
-#include "ZipPackage.h"
+#include "docextract/ZipPackage.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "ZipPackage.h"
+#include "docextract/ZipPackage.h"
 #include "base/IconvConvert.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "ZipPackage.h"
+#include "docextract/ZipPackage.h"
 
 namespace {
 

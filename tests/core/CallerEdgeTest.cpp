@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../segmenter/ProcessorTestUtil.h"
+#include "ProcessorTestUtil.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "encoding/TableTranslator.h"

@@ -1,4 +1,4 @@
-#include "BrowseDir.h"
+#include "docextract/BrowseDir.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include <map>
 #include <set>
 
-#include "ArchiveReader.h"
+#include "docextract/ArchiveReader.h"
 #include "DocextractTestUtil.h"
-#include "FileParser.h"
+#include "docextract/FileParser.h"
 #include "base/Globals.h"
-#include "MailReader.h"
+#include "docextract/MailReader.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "DocextractTestUtil.h"
 #include "DocxModelTestUtil.h"
-#include "DocxParser.h"
+#include "docextract/DocxParser.h"
 #include "TestUtil.h"
 
 using doctest::MakePara;

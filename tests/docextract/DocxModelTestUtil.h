@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DocxParser.h"
+#include "docextract/DocxParser.h"
 
 namespace doctest {
 

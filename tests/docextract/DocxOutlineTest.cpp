@@ -2,7 +2,7 @@
 
 #include "DocextractTestUtil.h"
 #include "DocxModelTestUtil.h"
-#include "DocxParser.h"
+#include "docextract/DocxParser.h"
 
 using doctest::Levels;
 using doctest::MakePara;

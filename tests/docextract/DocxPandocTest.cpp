@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "DocextractTestUtil.h"
-#include "DocxParser.h"
+#include "docextract/DocxParser.h"
 #include "base/SystemRun.h"
 #include "TestUtil.h"
 

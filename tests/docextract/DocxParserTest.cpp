@@ -1,4 +1,4 @@
-#include "DocxParser.h"
+#include "docextract/DocxParser.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "base/SystemRun.h"
 #include "DocextractTestUtil.h"
 #include "DocxModelTestUtil.h"
-#include "DocxParser.h"
-#include "FileInfo.h"
+#include "docextract/DocxParser.h"
+#include "docextract/FileInfo.h"
 #include "TestUtil.h"
 #include "base/Globals.h"
 

@@ -1,4 +1,4 @@
-#include "FileInfo.h"
+#include "docextract/FileInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FileParser.h"
+#include "docextract/FileParser.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "FileParser.h"
+#include "docextract/FileParser.h"
 
 namespace fuzzextract {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "DocxParser.h"
+#include "docextract/DocxParser.h"
 #include "ExtractorFuzz.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DocxParser.h"
+#include "docextract/DocxParser.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (freopen("/dev/null", "w", stdout) == nullptr) abort();

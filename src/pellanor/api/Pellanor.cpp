@@ -31,7 +31,7 @@
 #include "edge/CoreLease.h"
 #include "edge/EdgeCall.h"
 #include "edge/HandleTable.h"
-#include "TextCut.h"
+#include "edge/TextCut.h"
 #include "lexicon/Unigram.h"
 #include "lexicon/UserDictAccess.h"
 

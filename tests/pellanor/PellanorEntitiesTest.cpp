@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "LibHarness.h"
+#include "../libs/LibHarness.h"
 #include "Pellanor.h"
 #include "TestUtil.h"
 #include "core/TAVRO.h"

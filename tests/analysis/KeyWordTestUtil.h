@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../segmenter/ProcessorTestUtil.h"
+#include "ProcessorTestUtil.h"
 #include "analysis/KeyWordFinder.h"
 #include "lexicon/LexiconTables.h"
 #include "lexicon/ProcessorTables.h"

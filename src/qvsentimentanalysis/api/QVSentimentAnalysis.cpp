@@ -19,7 +19,7 @@
 #include "edge/CoreCalls.h"
 #include "edge/CoreLease.h"
 #include "edge/EdgeCall.h"
-#include "TextCut.h"
+#include "edge/TextCut.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "processor/MainSystem.h"
 #include "edge/CoreCalls.h"
 #include "edge/EdgeCall.h"
-#include "TextCut.h"
+#include "edge/TextCut.h"
 #include "text/TextFilter.h"
 
 namespace {
