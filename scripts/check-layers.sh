@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the static libraries of src/ only point down the layers of src/LAYERS (lowest first;
-# a folder that is not listed stands above them all):
+# a folder that is not listed is a library of the tier above them all, and never points sideways
+# to another library of that tier):
 #  - includes: a file of src/<folder>/ includes headers by folder ("dict/PDAT.h"), and only of its
-#    own folder or of a lower layer;
+#    own folder or of a lower layer (never of a folder on its own layer or tier);
 #  - symbols (when a build folder is given): no static library needs a symbol that only a library
 #    of its own or a higher layer defines, so none links one above it.
 # The link lines themselves are checked when CMake configures (src/CMakeLists.txt).
@@ -38,7 +39,7 @@ for folder in "${folders[@]}"; do
         [ -d "src/$dep" ] || continue
         [ "$dep" = "$folder" ] && continue
         d=$(rank_of "$dep")
-        if [ "$d" -gt "$r" ] || { [ "$d" -eq "$r" ] && [ "$r" -lt "$top" ]; }; then
+        if [ "$d" -ge "$r" ]; then
           fail "$file:$line includes $target from a layer not below $folder"
         fi
         ;;
@@ -74,7 +75,7 @@ if [ -n "$build" ]; then
     for other in "${libs[@]}"; do
       [ "$other" = "$folder" ] && continue
       o=$(rank_of "$other")
-      if [ "$o" -gt "$r" ] || { [ "$o" -eq "$r" ] && [ "$r" -lt "$top" ]; }; then
+      if [ "$o" -ge "$r" ]; then
         # symbols $folder needs that $other defines and $folder itself does not
         comm -12 "$tmp/$folder.und" "$tmp/$other.def" | comm -23 - "$tmp/$folder.def" >"$tmp/up" || true
         if [ -s "$tmp/up" ]; then
