@@ -59,7 +59,8 @@ std::string JsoncppLine(const std::string& line) {
   return Json::writeString(builder, root) + "\n";
 }
 
-// Records made from a fixed seed (std::mt19937_64's sequence is fixed by the standard): texts of
+// Records made from a fixed seed (std::mt19937_64's sequence is fixed by the standard; each draw
+// is a statement of its own, so no compiler's order of evaluation changes the records): texts of
 // GBK characters (some with a trail byte 0x5C), cut characters, quotes, backslashes and control
 // bytes; numbers of every size and sign; lists empty, short and repeated.
 std::vector<_tScanResult> SampleRecords() {
@@ -69,7 +70,8 @@ std::vector<_tScanResult> SampleRecords() {
                                 "\t",       "x y",      "abcdefgh", "\x1f",     "\r",       "\xD6\xD0\xB9\xFA"};
   auto text = [&] {
     std::string s;
-    for (int n = static_cast<int>(rng() % (rng() % 4 == 0 ? 30 : 5)); n > 0; --n) s += pieces[rng() % 20];
+    const uint64_t nLimit = rng() % 4 == 0 ? 30 : 5;
+    for (int n = static_cast<int>(rng() % nLimit); n > 0; --n) s += pieces[rng() % 20];
     return s;
   };
   const double values[] = {0,   -0.25, 1e-7, 10.0 / 3, 1e21, 123456789012.0, -7,    -0.0, 42,
@@ -87,9 +89,17 @@ std::vector<_tScanResult> SampleRecords() {
     }
     for (_tScanResultBasic* side : {&r.illegal, &r.legal}) {
       const double v = values[rng() % 17];
-      side->scan_val = rng() % 3 == 0 ? std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100) : v;
+      if (rng() % 3 == 0) {
+        const double mantissa = static_cast<double>(rng() >> 11);
+        side->scan_val = std::ldexp(mantissa, static_cast<int>(rng() % 120) - 100);
+      } else {
+        side->scan_val = v;
+      }
       side->hit_count = static_cast<int>(rng() % 9);
-      for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddClass(text(), static_cast<int>(rng() % 5));
+      for (int n = static_cast<int>(rng() % 3); n > 0; --n) {
+        const std::string sClass = text();
+        side->AddClass(sClass, static_cast<int>(rng() % 5));
+      }
       for (int n = static_cast<int>(rng() % 3); n > 0; --n) side->AddKey(text());
     }
     if (rng() % 3 == 0) r.illegal.vecKey = r.vecRule;
