@@ -5,8 +5,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <new>
@@ -20,57 +18,17 @@
 #include "edge/CoreLease.h"
 #include "edge/EdgeCall.h"
 #include "edge/TextCut.h"
+#include "EmotionCount.h"
 
 namespace {
 
-struct TagRow {
-  const char* sTag;
-  int nCategory;
-};
-constexpr TagRow kTags[] = {{"PA", 0}, {"PE", 0}, {"PD", 1}, {"PH", 1}, {"PG", 1}, {"PB", 1}, {"PK", 1},
-                            {"NA", 2}, {"NB", 3}, {"NJ", 3}, {"NH", 3}, {"PF", 3}, {"NI", 4}, {"NC", 4},
-                            {"NG", 4}, {"NE", 5}, {"ND", 5}, {"NN", 5}, {"NK", 5}, {"NL", 5}, {"PC", 6}};
-constexpr const char* kCategoryLines[] = {"EMOTION_HAPPY/%d\n", "EMOTION_GOOD/%d\n",  "EMOTION_ANGER/%d\n",
-                                          "EMOTION_SORROW/%d\n", "EMOTION_FEAR/%d\n", "EMOTION_EVIL/%d\n",
-                                          "EMOTION_SURPRISE/%d\n"};
-constexpr int kCategories = 7;
-
-// Pieces of a line longer than this are tagged one by one.
-constexpr size_t kMaxPiece = 10239;
-// A file is read this many bytes at a time at most.
-constexpr size_t kFilePiece = size_t{1} << 20;
-
 // Result of the two calls that return a string.
 std::string g_sSentiAnalysisResult;
-
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The seven count lines of a filled tag table.
-void FormatCounts(const SentimentMap& sMap, CompuMap& cmp, char* szRes) {
-  for (const auto& entry : sMap) cmp[entry.second] += entry.first.nCount;
-  size_t nUsed = 0;
-  for (int c = 0; c < kCategories; ++c)
-    nUsed += static_cast<size_t>(std::snprintf(szRes + nUsed, QVAM_RESULT_CAPACITY - nUsed, kCategoryLines[c], cmp[c]));
-}
 
 bool CoreReady() {
   if (CoreIsActive()) return true;
   SetLastErrorMessage("The library is not started");
   return false;
-}
-
-// The bytes of a line from nPos that a cut looks at: the rest of the line, or a few pieces of it
-// ending where no UTF-8 character continues, so that a long line costs time linear in its length.
-size_t Window(const std::string& s, size_t nPos, size_t nEol) {
-  size_t n = std::min(nEol - nPos, 4 * kMaxPiece);
-  const auto* u = reinterpret_cast<const unsigned char*>(s.data());
-  while (nPos + n < nEol && n > kMaxPiece && (u[nPos + n] & 0xC0) == 0x80) --n;
-  return n;
-}
-
-// Tags one piece of text and counts its emotion words.
-void CountPiece(SentimentMap& sMap, const std::string& sPiece) {
-  StatSMap(sMap, TAVRO_ParagraphProcess(sPiece.c_str(), 1));
 }
 
 }  // namespace
@@ -81,30 +39,16 @@ stKey::stKey(const std::string& sKey) : Key(sKey), nCount(0) {}
 bool stKey::operator<(const stKey& other) const { return Key < other.Key; }
 
 void QVAM_InitMap(SentimentMap& sMap, CompuMap& cmp) {
-  for (const TagRow& row : kTags) sMap.emplace(stKey(row.sTag), row.nCategory);
-  for (int c = 0; c < kCategories; ++c) cmp.emplace(c, 0);
+  for (const emotion::TagRow& row : emotion::kTags) sMap.emplace(stKey(row.sTag), row.nCategory);
+  for (int c = 0; c < emotion::kCategories; ++c) cmp.emplace(c, 0);
 }
 
-// Counts the words of a tagged text ("word/tag" items separated by blanks) by the first two letters
-// of their tags. A word's tag is the text after its last "/", so a "/" inside a word (a URL, a
-// date, a fraction) never starts a tag; a tag of fewer than two letters counts for nothing.
+// Counts the words of a tagged text by the first two letters of their tags (emotion::ForEachWordTag).
 void StatSMap(SentimentMap& sMap, const char* sResult) {
-  if (sResult == nullptr) return;
-  const char* p = sResult;
-  while (*p != '\0') {
-    while (IsSeparator(*p)) ++p;
-    const char* pEnd = p;
-    while (*pEnd != '\0' && !IsSeparator(*pEnd)) ++pEnd;
-    const char* pSlash = nullptr;
-    for (const char* q = p; q < pEnd; ++q)
-      if (*q == '/') pSlash = q;
-    // A word before the tag: an item that is only a tag (or starts with its "/") is a "/" word.
-    if (pSlash != nullptr && pSlash > p && pEnd - pSlash > 2) {
-      const auto it = sMap.find(stKey(std::string(pSlash + 1, 2)));
-      if (it != sMap.end()) ++it->first.nCount;
-    }
-    p = pEnd;
-  }
+  emotion::ForEachWordTag(sResult, [&sMap](const std::string& sTag) {
+    const auto it = sMap.find(stKey(sTag));
+    if (it != sMap.end()) ++it->first.nCount;
+  });
 }
 
 bool IsFileExist(int encode) {
@@ -134,11 +78,7 @@ bool ParagraphSent(const char* lpszParagraph, char* szRes) {
     return false;
   }
   if (!CoreReady()) return false;
-  SentimentMap sMap;
-  CompuMap cmp;
-  QVAM_InitMap(sMap, cmp);
-  StatSMap(sMap, TAVRO_ParagraphProcess(lpszParagraph, 1));
-  FormatCounts(sMap, cmp, szRes);
+  emotion::CountParagraph(lpszParagraph, szRes, QVAM_RESULT_CAPACITY);
   return true;
 }
 
@@ -150,31 +90,10 @@ bool FileSent(const char* lpszFilename, char* szRes) {
   if (!CoreReady()) return false;
   std::string sName;
   GetAnsiFilename(lpszFilename, sName, false);
-  SentimentMap sMap;
-  CompuMap cmp;
-  QVAM_InitMap(sMap, cmp);
-  // Files of any size, read in pieces of whole lines (a longer line in parts); each line of a
-  // piece is tagged in parts that end after a sentence mark, or else on a character boundary.
-  const bool bRead = ReadCallerFileInPieces(sName.c_str(), kFilePiece, PiecePrefix, [&](const std::string& sText) {
-    size_t nPos = 0;
-    while (nPos < sText.size()) {
-      size_t nEol = sText.find('\n', nPos);
-      if (nEol == std::string::npos) nEol = sText.size();
-      while (nPos < nEol) {
-        size_t nPiece = PiecePrefix(sText.data() + nPos, Window(sText, nPos, nEol), kMaxPiece);
-        if (nPiece == 0) nPiece = 1;  // a stray byte never stops the walk
-        CountPiece(sMap, sText.substr(nPos, nPiece));
-        nPos += nPiece;
-      }
-      nPos = nEol + 1;
-    }
-    return true;
-  });
-  if (!bRead) {
+  if (!emotion::CountFile(sName.c_str(), szRes, QVAM_RESULT_CAPACITY)) {
     ReportError(std::string("Failed to read file ") + lpszFilename);
     return false;
   }
-  FormatCounts(sMap, cmp, szRes);
   return true;
 }
 
