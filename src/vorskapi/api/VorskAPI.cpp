@@ -42,54 +42,17 @@
 #include "VorskGlobals.h"
 #include "VorskLibrary.h"
 
-std::mutex g_mutexVK;
-
 namespace {
 
-// One scanning instance behind a handle.
-struct Instance {
-  CVorskData* pData = nullptr;      // the filter's dictionary (owned by the dictionary table)
-  std::unique_ptr<CVorsk> pWorker;
-  _tScanResult record;              // the record of the text scans, reset before each
-};
-
-// Filter indexes run from 0 to kMaxFilters - 1: the dictionary files of one start folder
-// ("Filter<n>_*") are named by them, and the dictionary table is sized by the highest in use.
-constexpr int kMaxFilters = 4096;
-
-// The running library: its instances (handles restart at 0 with every start, so that the first
-// instance, made by the start, is 0), the dictionary table by filter index, the caller's encoding
-// and the shared tables.
-struct Library {
-  std::atomic<bool> bStarted{false};
-  edge::HandleTable<Instance> instances{0, {"GetVorskWorker  argument(handle %lld) is invalid!", "Vorskner not init!"}};
-  std::vector<std::unique_ptr<CVorskData>> keyData;  // by filter index; null holes
-  std::mutex keyDataMutex;
-  edge::CallerCoding coding;
-  std::unique_ptr<CStrTran> pGlyphMap;
-  std::unique_ptr<CPinyin> pPinyin;
-  std::unique_ptr<CBrowseDir> pBrowser;
-  std::string sInitDir;      // guarded by g_mutexVK
-  bool bModelLoaded = false;
-  bool bCoreStarted = false;  // this library started the core (and so stops it)
-};
-Library g_lib;
+using Instance = VorskInstance;
+using Library = VorskLibraryState;
+Library& g_lib = VorskLibrary();
 
 std::string AbsolutePath(const std::string& sPath) {
   if (!sPath.empty() && sPath[0] == '/') return sPath;
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) == nullptr) return sPath;
   return sPath.empty() || sPath == "." ? std::string(cwd) : std::string(cwd) + "/" + sPath;
-}
-
-// Runs op on the instance of a handle; false (with the table's texts when bReport) when there is
-// none or the library is not started.
-bool OnInstance(int handle, bool bReport, const std::function<void(Instance&)>& op) {
-  if (!g_lib.bStarted) {
-    if (bReport) g_lib.instances.Report(handle, edge::HandleTable<Instance>::Found::kNever);
-    return false;
-  }
-  return g_lib.instances.With(handle, bReport, op) == edge::HandleTable<Instance>::Found::kLive;
 }
 
 // The file name to open: as given when it exists, else its local-code-set form (converted once).
@@ -212,6 +175,7 @@ int Init(const char* sInitDirPath, int encode) {
   {
     std::lock_guard<std::mutex> lock(g_mutexVK);
     g_lib.sInitDir = sInitDir;
+    g_lib.batch = {VK_NewInstance, VK_ScanAddStat, VK_DeleteInstance};
     g_lib.bStarted = true;
   }
   lease.Keep();
@@ -261,7 +225,7 @@ int NewInstance(int nFilterIndex) {
 // A keyword or deletion list of the caller into the dictionary of the handle's filter.
 int WithListInGbk(const char* sFilename, int handle, const std::function<int(CVorskData&, const char*)>& op) {
   int nResult = 0;
-  OnInstance(handle, true, [&](Instance& instance) {
+  OnVorskInstance(handle, true, [&](Instance& instance) {
     std::string sList;
     bool bTemporary = false;
     if (!ListInGbk(InputName(sFilename), sList, bTemporary)) return;
@@ -277,7 +241,7 @@ constexpr size_t kLongText = 512 * 1024;
 const char* Scan(const char* sContent, int nScanMode, int handle, bool bDetail) {
   const char* sAnswer = nullptr;
   const char* sText = sContent != nullptr ? sContent : "";
-  OnInstance(handle, true, [&](Instance& instance) {
+  OnVorskInstance(handle, true, [&](Instance& instance) {
     instance.record.reset();
     CVorsk& worker = *instance.pWorker;
     const bool bLong = std::strlen(sText) > kLongText;
@@ -323,23 +287,6 @@ int ScanStat(const char* sResultFile, int handle, bool bAdd) {
 
 }  // namespace
 
-bool IsVorskStarted() { return g_lib.bStarted; }
-
-std::string VorskInitDir() {
-  std::lock_guard<std::mutex> lock(g_mutexVK);
-  return g_lib.sInitDir;
-}
-
-CBrowseDir* VorskBrowser() { return g_lib.pBrowser.get(); }
-
-bool WithVorskWorker(int handle, const std::function<void(CVorsk&)>& op) {
-  return OnInstance(handle, true, [&](Instance& instance) { op(*instance.pWorker); });
-}
-
-bool WithVorskWorkerQuiet(int handle, const std::function<void(CVorsk&)>& op) {
-  return OnInstance(handle, false, [&](Instance& instance) { op(*instance.pWorker); });
-}
-
 // ---- The exports: each one call through the library edge ----
 
 int VK_Init(const char* sInitDirPath, int encode, const char* /*sLicenceCode*/) {
@@ -370,7 +317,7 @@ int VK_DeleteUserDict(const char* sFilename, int handle) {
 int VK_ExportDict(const char* sFilename, int handle) {
   return edge::Call("VK_ExportDict", 0, [&] {
     int nResult = 0;
-    OnInstance(handle, true, [&](Instance& instance) { nResult = instance.pData->ExportKeyDict(sFilename); });
+    OnVorskInstance(handle, true, [&](Instance& instance) { nResult = instance.pData->ExportKeyDict(sFilename); });
     return nResult;
   });
 }

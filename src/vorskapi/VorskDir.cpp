@@ -1,0 +1,666 @@
+// The batch functions of the keyword-scan library: the directory scan on worker threads with its
+// progress logs and resumption, the merge of result files into the ranked table, and the
+// descrambling of scrambled result files.
+//
+// A batch (scan or descrambling) runs alone: g_mutexBatch is held from its start until its threads
+// are joined and its merge is written. Inside a batch the job list is claimed in order under the
+// library mutex, so every file is scanned by one thread exactly once.
+//
+// Progress logs: every thread of a scan appends to "<init>/<thread>_<batch>.vklog" (batch = the
+// start time "%Y%m%d%H%M%S"), first a line describing the batch (input and result folders, filter,
+// modes), then one line per finished file. Result files are written without a flush to the disk of
+// their own; a thread's finished files are logged in batches (every kLogBatch files or
+// kLogSeconds), each after the file system was synced, so a logged file's result is on the disk. A
+// scan that ends removes its logs; the logs left are those of interrupted scans, and a resumed scan
+// takes the newest of them, walks the same folder again and skips every file that its logs list as
+// finished (files finished after the last logged batch are scanned again and their results
+// replaced, never added twice). A running scan holds an exclusive lock (flock) on each of its logs,
+// so a resume in another process passes over a scan that is still running.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BatchFiles.h"
+#include "VorskDir.h"
+#include "base/IconvConvert.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/PathUtil.h"
+#include "base/TableIO.h"
+#include "base/CallerEncoding.h"
+#include "edge/EdgeCall.h"
+#include "docextract/BrowseDir.h"
+#include "docextract/FileInfo.h"
+#include "docextract/FileParser.h"
+#include "ScanResult.h"
+#include "Vorsk.h"
+#include "VorskGlobals.h"
+#include "VorskLibrary.h"
+
+namespace {
+
+const int kMaxThreads = 64;
+const int kMaxDecryptThreads = 10;
+const char kLogExt[] = ".vklog";
+const size_t kLogBatch = 64;     // finished files a thread logs at once
+const double kLogSeconds = 2.0;  // or after this long
+// Result names (without ".vk" and a writer's temporary suffix) longer than this are shortened to a
+// readable prefix and a hash of the whole name, so that every input path has a result file.
+const size_t kMaxResultName = 200;
+const size_t kResultPrefix = 160;
+
+// Progress messages go to the library's log, never to the caller's standard output.
+void Progress(const std::string& sMessage) { WriteLog(sMessage); }
+
+std::mutex g_mutexBatch;  // one batch at a time; VK_MergeResult waits for a running batch
+
+// Result files written by this library's directory scans (real paths): the only files a merge
+// removes. Guarded by g_mutexOwn.
+std::set<std::string> g_setOwnResults;
+std::mutex g_mutexOwn;
+
+std::string RealPath(const std::string& sPath) {
+  char* p = realpath(sPath.c_str(), nullptr);
+  if (p == nullptr) return sPath;
+  std::string s(p);
+  std::free(p);
+  return s;
+}
+
+void RememberOwnResult(const std::string& sPath) {
+  const std::string sReal = RealPath(sPath);
+  std::lock_guard<std::mutex> lock(g_mutexOwn);
+  g_setOwnResults.insert(sReal);
+}
+
+std::string Now(const char* sFormat) {
+  const time_t t = time(nullptr);
+  struct tm tmNow;
+  localtime_r(&t, &tmNow);
+  char buf[64];
+  strftime(buf, sizeof buf, sFormat, &tmNow);
+  return buf;
+}
+
+std::string StripSlash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// An absolute folder name: the name as given when it exists, else its local-code-set form; made
+// absolute against the current directory (which the library never changes), and resolved ("..",
+// "." and links) when it exists, as the directory walk names the files below it.
+std::string FolderName(const char* sPath) {
+  std::string sName;
+  GetAnsiFilename(sPath != nullptr ? sPath : "", sName, false);
+  if (sName.empty()) return sName;
+  if (sName[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) sName = std::string(cwd) + "/" + sName;
+  }
+  return StripSlash(RealPath(sName));
+}
+
+// The whole content of a file as bytes (NUL bytes kept); false when it cannot be read.
+bool ReadBytes(const std::string& sFile, std::string& sBytes) {
+  sBytes.clear();
+  FILE* fp = std::fopen(sFile.c_str(), "rb");
+  if (fp == nullptr) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) sBytes.append(buf, n);
+  const bool bOk = std::ferror(fp) == 0;
+  std::fclose(fp);
+  return bOk;
+}
+
+bool WriteBytes(const std::string& sFile, const std::string& sBytes) {
+  CTableWriter writer;
+  return writer.Open(sFile.c_str()) && writer.WriteBytes(sBytes.data(), sBytes.size()) && writer.Commit();
+}
+
+// ---- progress logs ----
+
+// "<time>: <json>\n"
+std::string LogLine(const Json::Value& root) { return Now("%Y-%m-%d %H:%M:%S") + ": " + WriteCompactJson(root); }
+
+Json::Value BatchHeader(const BatchLog& batch) {
+  Json::Value root;
+  root["batch"] = batch.sBatch;
+  root["input"] = batch.sInput;
+  root["output"] = batch.sOutput;
+  root["filter"] = batch.sFilter;
+  root["encript"] = batch.bEncript;
+  root["scan_mode"] = batch.nScanMode;
+  return root;
+}
+
+// The batch of a log file name "<thread>_<batch>.vklog"; "" for other names.
+std::string BatchOfLog(const std::string& sName) {
+  const size_t n = sName.size();
+  const size_t ext = sizeof kLogExt - 1;
+  if (n <= ext || sName.compare(n - ext, ext, kLogExt) != 0) return "";
+  const size_t us = sName.find('_');
+  if (us == std::string::npos || us == 0 || us + 1 >= n - ext) return "";
+  for (size_t i = 0; i < us; ++i) {
+    if (sName[i] < '0' || sName[i] > '9') return "";
+  }
+  return sName.substr(us + 1, n - ext - us - 1);
+}
+
+// The log files in the init folder, by batch.
+std::map<std::string, std::vector<std::string>> FindLogs(const std::string& sInitDir) {
+  std::map<std::string, std::vector<std::string>> logs;
+  std::vector<std::string> files;
+  gfn_vScanFiles(sInitDir.c_str(), files, kLogExt);
+  for (const std::string& file : files) {
+    const size_t slash = file.rfind('/');
+    const std::string sName = slash == std::string::npos ? file : file.substr(slash + 1);
+    // Only the init folder itself holds the logs.
+    if (StripSlash(file.substr(0, slash == std::string::npos ? 0 : slash)) != StripSlash(sInitDir)) continue;
+    const std::string sBatch = BatchOfLog(sName);
+    if (!sBatch.empty()) logs[sBatch].push_back(file);
+  }
+  return logs;
+}
+
+// Reads the logs of one batch. A line cut short by a crash is passed over.
+bool ReadBatch(const std::string& sBatch, const std::vector<std::string>& vecLogs, BatchLog& batch) {
+  batch = BatchLog();
+  batch.sBatch = sBatch;
+  batch.vecLogs = vecLogs;
+  bool bHeader = false;
+  for (const std::string& log : vecLogs) {
+    std::string sText;
+    if (ReadBytes(log, sText) && ParseBatchLog(sText, batch)) bHeader = true;
+  }
+  return bHeader;
+}
+
+// ---- the scan threads ----
+
+struct Job {
+  _tFileBasicInfo file;
+  std::string dsnFile;
+  bool bDone = false;  // claimed by a thread
+};
+
+struct ScanBatch {
+  BatchLog log;
+  std::string sInitDir;
+  std::vector<Job> jobs;
+  std::vector<FILE*> vecLogFiles;  // per thread, locked; null when a log could not be opened
+  int nOutputFd = -1;              // the result folder, for syncing its file system
+  size_t nNext = 0;              // next job to claim (under g_mutexVK)
+  std::atomic<bool> bStop{false};  // set when a thread could not be started
+  size_t nFinished = 0;          // jobs finished (under g_mutexVK)
+  size_t nFailed = 0;            // jobs whose result could not be written (under g_mutexVK)
+};
+
+// Makes the results written so far durable: the result folder's file system is synced (one call
+// for a whole batch of files, instead of one flush per file).
+void SyncResults(int nOutputFd) {
+  if (nOutputFd >= 0) {
+    syncfs(nOutputFd);
+  } else {
+    sync();
+  }
+}
+
+void FileScanThread(ScanBatch* pBatch, int nThread) {
+  ScanBatch& batch = *pBatch;
+  const std::string sThread = std::to_string(nThread);
+  Progress("Thread " + sThread + " started!");
+  FILE* fpLog = static_cast<size_t>(nThread) < batch.vecLogFiles.size() ? batch.vecLogFiles[static_cast<size_t>(nThread)] : nullptr;
+  if (fpLog != nullptr) {
+    const std::string header = LogLine(BatchHeader(batch.log));
+    std::fwrite(header.data(), 1, header.size(), fpLog);
+    std::fflush(fpLog);
+  }
+  // Finished files not logged yet; logged together once their results are on the disk.
+  std::vector<std::string> vecPending;
+  auto tLogged = std::chrono::steady_clock::now();
+  auto logPending = [&]() {
+    if (vecPending.empty()) return;
+    SyncResults(batch.nOutputFd);
+    if (fpLog != nullptr) {
+      for (const std::string& line : vecPending) std::fwrite(line.data(), 1, line.size(), fpLog);
+      std::fflush(fpLog);
+      fsync(fileno(fpLog));
+    }
+    vecPending.clear();
+    tLogged = std::chrono::steady_clock::now();
+  };
+  const int handle = VorskLibrary().batch.newInstance(0);
+  while (handle >= 0 && !batch.bStop) {
+    Job* job = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_mutexVK);
+      if (batch.nNext < batch.jobs.size()) {
+        job = &batch.jobs[batch.nNext++];
+        job->bDone = true;
+      }
+    }
+    if (job == nullptr) break;
+    const std::string& sFile = job->file.filename;
+    bool bWritten = false;
+    bool bFailed = false;
+    WithVorskWorkerQuiet(handle, [&](CVorsk& worker) {
+      if (batch.log.nScanMode == 0) {
+        int nHitLines = 0;
+        const int nResult = worker.ScanLine(sFile.c_str(), job->dsnFile.c_str(), batch.log.bEncript != 0, 0, &nHitLines);
+        bFailed = nResult == -3;
+        bWritten = nResult == 0 && nHitLines > 0;
+      } else {
+        const char* sAnswer = worker.ScanFileDetail(sFile.c_str());
+        if (sAnswer != nullptr && sAnswer[0] != 0) {
+          std::string sUnit = ResultFileHasBOM(g_nVorskEncodeType) ? "\xEF\xBB\xBF" : "";
+          sUnit += sAnswer;
+          sUnit += "\n";
+          CTableWriter writer;
+          writer.SetSync(false);
+          bWritten = writer.Open(job->dsnFile.c_str(), false) && writer.WriteBytes(sUnit.data(), sUnit.size()) &&
+                     writer.Commit();
+          bFailed = !bWritten;
+        }
+      }
+    });
+    if (bWritten) RememberOwnResult(job->dsnFile);
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    const size_t nCount = ++g_iProcessCount;
+    if (bFailed) {
+      // Never listed as finished: a resume scans it again.
+      ++batch.nFailed;
+      ReportError("Error write VK result " + job->dsnFile + " for " + sFile);
+      continue;
+    }
+    ++batch.nFinished;
+    Json::Value root;
+    job->file.WriteJson(root);
+    if (bWritten) root["result"] = job->dsnFile;
+    vecPending.push_back(LogLine(root));
+    char sLine[64];
+    std::snprintf(sLine, sizeof sLine, "\t%zu/%zu(from thread ", nCount, g_iTotalDocCount);
+    Progress(sLine + sThread + ")\t" + sFile + " finished!");
+    if (vecPending.size() >= kLogBatch ||
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tLogged).count() >= kLogSeconds) {
+      logPending();
+    }
+  }
+  logPending();
+  if (handle >= 0) {
+    const std::string sStat = batch.log.sOutput + "/" + sThread + "_" + batch.log.sBatch + "_KeyStat.xls";
+    VorskLibrary().batch.addStat(sStat.c_str(), handle);
+    VorskLibrary().batch.deleteInstance(handle);
+  }
+  Progress("Thread " + sThread + " end!");
+}
+
+// Starts n threads on body; when a start fails, stop is raised, the threads already started are
+// joined, and the answer is false.
+template <typename Body>
+bool RunThreads(int n, std::atomic<bool>& stop, Body body) {
+  std::vector<std::thread> threads;
+  bool bOk = true;
+  for (int i = 0; i < n; ++i) {
+    try {
+      threads.emplace_back(body, i);
+      Progress("create thread : " + std::to_string(i));
+    } catch (const std::exception& e) {
+      ReportError(std::string("can't create thread: ") + e.what());
+      stop = true;
+      bOk = false;
+      break;
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  return bOk;
+}
+
+// ---- merge ----
+
+bool EndsWith(const std::string& s, const char* sEnd) {
+  const size_t n = std::strlen(sEnd);
+  return s.size() >= n && s.compare(s.size() - n, n, sEnd) == 0;
+}
+
+// Appends the records of one result file; false when it could not be read or a line was no record.
+// A scrambled result file (its first unit does not start with "{") is unscrambled first.
+bool ReadResult(const std::string& sFile, std::vector<_tScanResult>& records) {
+  std::string sText;
+  if (!ReadBytes(sFile, sText) || sText.empty()) return false;
+  const size_t nStart = sText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (nStart < sText.size() && sText[nStart] != '{' && std::strchr(" \t\r\n", sText[nStart]) == nullptr) {
+    sText = DescrambleResultText(sText, GetResultFileKey());
+  }
+  // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
+  const bool bUtf8 = IsUtf8Encoding(g_nVorskEncodeType) || g_nVorskEncodeType == kEncodeDetect;
+  return ParseResultText(sText, bUtf8, records);
+}
+
+// The result files below a folder: the ".vk" files, and the ".vk.txt" files that descrambling
+// writes (unless the ".vk" file they came from lies beside them, which is read instead).
+std::vector<std::string> ResultFiles(const std::string& sPath) {
+  std::vector<std::string> found;
+  gfn_vScanFiles(sPath.c_str(), found, ".vk;.txt");
+  std::set<std::string> setFound(found.begin(), found.end());
+  std::vector<std::string> files;
+  for (const std::string& file : found) {
+    if (EndsWith(file, ".vk") || (EndsWith(file, ".vk.txt") && setFound.count(file.substr(0, file.size() - 4)) == 0)) {
+      files.push_back(file);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int MergeDir(const std::string& sPath) {
+  WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.FreqStat((sPath + "/KeyStat.xls").c_str()); });
+  const std::vector<std::string> files = ResultFiles(sPath);
+  std::vector<_tScanResult> records;
+  std::vector<std::string> vecRead;
+  for (const std::string& file : files) {
+    if (ReadResult(file, records)) vecRead.push_back(file);
+  }
+  Progress("Merged " + std::to_string(vecRead.size()) + " result files of " + sPath);
+  // The order of the records: ranked, then by file and line, so that the table does not depend on
+  // which thread wrote which file. Their places are sorted, not the records (a record is many
+  // texts: moving it is copying them).
+  std::vector<size_t> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&records](size_t i, size_t k) {
+    const _tScanResult& a = records[i];
+    const _tScanResult& b = records[k];
+    if (a < b) return true;
+    if (b < a) return false;
+    if (a.filename != b.filename) return a.filename < b.filename;
+    return a.line_id < b.line_id;
+  });
+  CTableWriter writer;
+  if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
+  writer.Printf("%s", kResultTableHeader);
+  size_t rank = 0;
+  for (const size_t i : order) {
+    const std::string row = ResultRow(++rank, records[i]);
+    writer.WriteBytes(row.data(), row.size());
+  }
+  if (!writer.Commit()) return -1;
+  // Only now that the table is in place: remove the result files read whole that this library wrote.
+  for (const std::string& file : vecRead) {
+    const std::string sReal = RealPath(file);
+    bool bOwn = false;
+    {
+      std::lock_guard<std::mutex> lock(g_mutexOwn);
+      bOwn = g_setOwnResults.erase(sReal) > 0;
+    }
+    if (bOwn && std::remove(file.c_str()) != 0) WriteError(file + ": " + std::strerror(errno));
+  }
+  return static_cast<int>(records.size());
+}
+
+// A new batch name: the start time, made unique against logs still lying in the init folder.
+std::string NewBatchName(const std::string& sInitDir) {
+  const auto logs = FindLogs(sInitDir);
+  std::string sBatch = Now("%Y%m%d%H%M%S");
+  while (logs.count(sBatch) != 0) sBatch += "a";
+  return sBatch;
+}
+
+void RemoveLogs(const std::string& sInitDir, const std::string& sBatch) {
+  const auto logs = FindLogs(sInitDir);
+  const auto it = logs.find(sBatch);
+  if (it == logs.end()) return;
+  for (const std::string& log : it->second) std::remove(log.c_str());
+}
+
+// The open, locked log files of one batch, by name; closing them releases the locks.
+class BatchLocks {
+ public:
+  BatchLocks() = default;
+  BatchLocks(const BatchLocks&) = delete;
+  BatchLocks& operator=(const BatchLocks&) = delete;
+  ~BatchLocks() { Release(); }
+  // Opens a log for appending and locks it; false when another scan holds its lock (or it cannot
+  // be opened: then Open answers true with a null file, and the scan runs without that log).
+  bool Lock(const std::string& sLog) {
+    if (m_files.count(sLog) != 0) return true;
+    FILE* fp = std::fopen(sLog.c_str(), "a");
+    if (fp == nullptr) {
+      ReportError("Error write VK log " + sLog);
+      m_files[sLog] = nullptr;
+      return true;
+    }
+    if (flock(fileno(fp), LOCK_EX | LOCK_NB) != 0) {
+      std::fclose(fp);
+      return false;
+    }
+    m_files[sLog] = fp;
+    return true;
+  }
+  FILE* File(const std::string& sLog) const {
+    const auto it = m_files.find(sLog);
+    return it == m_files.end() ? nullptr : it->second;
+  }
+  void Release() {
+    for (auto& entry : m_files) {
+      if (entry.second != nullptr) std::fclose(entry.second);
+    }
+    m_files.clear();
+  }
+
+ private:
+  std::map<std::string, FILE*> m_files;
+};
+
+std::string LogName(const std::string& sInitDir, int nThread, const std::string& sBatch) {
+  return sInitDir + "/" + std::to_string(nThread) + "_" + sBatch + kLogExt;
+}
+
+// Reports the walk's progress to the library's log.
+void WalkProgress(void*, const char* sInfo) { Progress(sInfo != nullptr ? sInfo : ""); }
+
+}  // namespace
+
+namespace vorsk {
+
+int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFilter, int nThreadCount, int bEncript,
+            int scan_mode) {
+  if (!IsVorskStarted()) {
+    ReportError("Not Init, no operation!");
+    return -1;
+  }
+  if (nThreadCount <= 0) {
+    ReportError("nThreadCount must be positive, not " + std::to_string(nThreadCount));
+    return -1;
+  }
+  std::lock_guard<std::mutex> batchLock(g_mutexBatch);
+  ScanBatch batch;
+  BatchLocks locks;
+  batch.sInitDir = StripSlash(RealPath(VorskInitDir()));
+  if (sInputDirPath == nullptr || sInputDirPath[0] == 0) {
+    // Resume the newest interrupted scan, with its own folders, filter and modes: a scan whose logs
+    // another running scan holds is not interrupted and is passed over.
+    const auto logs = FindLogs(batch.sInitDir);
+    bool bFound = false;
+    bool bRunning = false;
+    for (auto it = logs.rbegin(); it != logs.rend() && !bFound; ++it) {
+      bool bLocked = true;
+      for (const std::string& log : it->second) bLocked = bLocked && locks.Lock(log);
+      if (!bLocked) {
+        locks.Release();
+        bRunning = true;
+        continue;
+      }
+      if (ReadBatch(it->first, it->second, batch.log)) {
+        bFound = true;
+      } else {
+        locks.Release();
+      }
+    }
+    if (!bFound) {
+      ReportError(std::string(bRunning ? "Only running directory scans, none interrupted, to resume in "
+                                       : "No interrupted directory scan to resume in ") +
+                  batch.sInitDir);
+      return 0;
+    }
+    for (const std::string& sResult : batch.log.vecResults) RememberOwnResult(sResult);
+    Progress("\xB6\xCF\xB5\xE3\xD0\xF8\xC9\xA8\xA3\xAC" + batch.log.sBatch + ": " +
+             std::to_string(batch.log.setFinished.size()));
+  } else {
+    batch.log.sInput = FolderName(sInputDirPath);
+    batch.log.sOutput = FolderName(sResultPath);
+    batch.log.sFilter = sFilter != nullptr ? sFilter : "";
+    batch.log.bEncript = bEncript != 0 ? 1 : 0;
+    batch.log.nScanMode = scan_mode;
+    batch.log.sBatch = NewBatchName(batch.sInitDir);
+  }
+  if (batch.log.sOutput.empty() || !MakeFolders(batch.log.sOutput)) {
+    ReportError("Cannot make result folder " + batch.log.sOutput);
+    return -1;
+  }
+  batch.log.sOutput = StripSlash(RealPath(batch.log.sOutput));
+  CBrowseDir* pBrowser = VorskBrowser();
+  Progress("Start Browsing dir " + batch.log.sInput);
+  if (pBrowser == nullptr || pBrowser->SetInitDir(batch.log.sInput.c_str()) != 1) {
+    ReportError("Cannot open folder " + batch.log.sInput);
+    return 0;
+  }
+  pBrowser->SetMinTimestamp(0);
+  {
+    CFileParser parser(true, 0);
+    pBrowser->BeginBrowse(batch.log.sFilter.empty() ? parser.GetExtList() : batch.log.sFilter.c_str(), nullptr,
+                          WalkProgress);
+  }
+  const std::vector<_tFileBasicInfo> found = pBrowser->Files();
+  if (found.empty()) return 0;
+  const std::string sRoot = batch.log.sInput + "/";
+  for (const _tFileBasicInfo& file : found) {
+    if (batch.log.setFinished.count(file.filename) != 0) continue;
+    Job job;
+    job.file = file;
+    job.dsnFile = batch.log.sOutput + "/" + FittedName(EscapedName(file.filename, sRoot), kMaxResultName, kResultPrefix) + ".vk";
+    batch.jobs.push_back(std::move(job));
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    g_iTotalDocCount = batch.jobs.size();
+    g_iProcessCount = 0;
+  }
+  Progress(batch.log.sBatch + ": Get files " + std::to_string(batch.jobs.size()) + ", ScanDir started!");
+  const int n = static_cast<int>(std::min<size_t>(std::min(nThreadCount, kMaxThreads), std::max<size_t>(batch.jobs.size(), 1)));
+  for (int i = 0; i < n; ++i) {
+    const std::string sLog = LogName(batch.sInitDir, i, batch.log.sBatch);
+    if (!locks.Lock(sLog)) {
+      ReportError("Directory scan " + batch.log.sBatch + " is running in another process");
+      return 0;
+    }
+    batch.vecLogFiles.push_back(locks.File(sLog));
+  }
+  batch.nOutputFd = open(batch.log.sOutput.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+  if (batch.nOutputFd >= 0) close(batch.nOutputFd);
+  if (!bStarted) return -1;
+  // Every job was done: the logs are no longer needed for a resumption.
+  if (batch.nFinished == batch.jobs.size()) {
+    RemoveLogs(batch.sInitDir, batch.log.sBatch);
+  } else if (batch.nFailed > 0) {
+    ReportError(std::to_string(batch.nFailed) + " results could not be written to " + batch.log.sOutput +
+                "; a resume scans those files again");
+    edge::KeepLastError();
+  }
+  locks.Release();
+  MergeDir(batch.log.sOutput);
+  const std::vector<std::string>& tooLong = pBrowser->TooLong();
+  if (!tooLong.empty()) {
+    ReportError(std::to_string(tooLong.size()) + " paths reach the system's path limit (" + std::to_string(PATH_MAX) +
+                " bytes) and could not be opened through their folders either; their files were not scanned, the first: " + tooLong.front().substr(0, 240) + "...");
+    edge::KeepLastError();
+  }
+  return static_cast<int>(found.size());
+}
+
+int MergeResult(const char* sPath) {
+  std::lock_guard<std::mutex> batchLock(g_mutexBatch);
+  const std::string sFolder = FolderName(sPath);
+  if (sFolder.empty()) {
+    ReportError("VK_MergeResult: no folder given");
+    return -1;
+  }
+  return MergeDir(sFolder);
+}
+
+int Decrypt(const char* sInputDirPath, const char* sResultPath) {
+  std::lock_guard<std::mutex> batchLock(g_mutexBatch);
+  const std::string sInput = FolderName(sInputDirPath);
+  const std::string sOutput = FolderName(sResultPath);
+  std::vector<std::string> files;
+  gfn_vScanFiles(sInput.c_str(), files, ".vk");
+  if (sInput.empty() || files.empty()) return 0;
+  if (!MakeFolders(sOutput)) {
+    ReportError("Cannot make result folder " + sOutput);
+    return 0;
+  }
+  struct DecryptJob {
+    std::string sFile;
+    std::string sDsn;
+  };
+  // Result files are named escaped already: only the folders below the input folder are escaped
+  // again ("sub/a.vk" -> "sub%2Fa.vk.txt"); a name taken twice gets the hash of its path.
+  std::vector<DecryptJob> jobs;
+  std::set<std::string> setNames;
+  for (const std::string& file : files) {
+    std::string sName = FittedName(EscapedName(file, sInput + "/", false), kMaxResultName, kResultPrefix);
+    if (!setNames.insert(sName).second) sName = FittedName(sName + std::string(kMaxResultName, '~'), 0, kResultPrefix);
+    setNames.insert(sName);
+    jobs.push_back({file, sOutput + "/" + sName + ".txt"});
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mutexVK);
+    g_iTotalDocCount = jobs.size();
+    g_iProcessCount = 0;
+  }
+  size_t nNext = 0;
+  std::atomic<bool> stop{false};
+  auto body = [&](int) {
+    for (;;) {
+      const DecryptJob* job = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(g_mutexVK);
+        if (!stop && nNext < jobs.size()) job = &jobs[nNext++];
+      }
+      if (job == nullptr) return;
+      std::string sBytes;
+      if (ReadBytes(job->sFile, sBytes) && !WriteBytes(job->sDsn, DescrambleResultText(sBytes, GetResultFileKey()))) {
+        ReportError("Cannot write file " + job->sDsn);
+      }
+      std::lock_guard<std::mutex> lock(g_mutexVK);
+      const size_t nCount = ++g_iProcessCount;
+      char sLine[64];
+      std::snprintf(sLine, sizeof sLine, "\t%zu/%zu\t", nCount, g_iTotalDocCount);
+      Progress(sLine + job->sFile + " finished!");
+    }
+  };
+  const int n = static_cast<int>(std::min<size_t>(kMaxDecryptThreads, jobs.size()));
+  if (!RunThreads(n, stop, body)) return 0;
+  return static_cast<int>(jobs.size());
+}
+
+}  // namespace vorsk
