@@ -1,4 +1,4 @@
-// State of the keyword-scan library shared by its exports (VorskAPI.cpp) and its batch functions
+// State of the keyword-scan library shared by its calls (VorskCalls.cpp) and its batch functions
 // (VorskDir.cpp): the library mutex, the start state and the instance lookups.
 #pragma once
 
