@@ -10,10 +10,10 @@ bytes (decoded with replacement) and \\uN escapes with their \\'hh fallback (kep
 is raw bytes with RTF pieces in them, which must only go through without an exception. The same
 seed gives the same inputs, so a failure can be replayed; the failing input is printed."""
 import importlib.machinery
-import importlib.util
 import os
 import random
 import sys
+import types
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CONVERTER = os.path.join(ROOT, "data", "Scrivel", "09Scrivel")
@@ -27,8 +27,8 @@ PLAIN = ["{\\rtf1 ", "\\par ", "\\b ", "hello ", "}", "{\\fonttbl{\\f0 SimSun;}}
 
 def load_converter():
     loader = importlib.machinery.SourceFileLoader("scrivel", CONVERTER)
-    spec = importlib.util.spec_from_loader("scrivel", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = types.ModuleType(loader.name)
+    module.__file__ = CONVERTER
     loader.exec_module(module)
     return module
 
