@@ -278,7 +278,7 @@ const char* CVorsk::WriteJson(_tScanResult& result) {
   // GBK readers get the trail bytes 0x5C as they stand, so that the text is JSON in the caller's
   // encoding once converted.
   result.WriteJson(m_sJson, true);
-  if (g_pVorskCodeTranslator == nullptr && !m_bUtf8Answer && g_nVorskEncodeType != kEncodeDetect) {
+  if (VorskCodeTranslator() == nullptr && !m_bUtf8Answer && VorskEncodeType() != kEncodeDetect) {
     m_sResult.swap(m_sJson);  // GBK callers: no conversion, no copy
   } else {
     m_sResult = ToCaller(m_sJson, m_bUtf8Answer);

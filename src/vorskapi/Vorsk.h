@@ -2,7 +2,7 @@
 // one compiled keyword dictionary (CVorskData) into scan records (_tScanResult), and keeps the
 // counters and the per-keyword hit table of its statistics report.
 //
-// A text arrives in the library's encoding (g_nVorskEncodeType: 0 GBK as it is, 1..5 through the
+// A text arrives in the library's encoding (VorskEncodeType(): 0 GBK as it is, 1..5 through the
 // library's code translator, -1 detected per text) and the answers leave in it (UTF-8 for -1).
 // Inside, everything is GBK. The steps of a detailed scan:
 //   direct pass    longest keyword at every start position (CPDAT::MMScanPosition, scan mode 1)

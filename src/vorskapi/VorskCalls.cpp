@@ -110,8 +110,6 @@ void FreeShared() {
   g_lib.pGlyphMap.reset();
   g_pPinyin = nullptr;
   g_lib.pPinyin.reset();
-  g_pVorskCodeTranslator = nullptr;
-  g_nVorskEncodeType = 0;
   g_lib.coding.Close();
   g_lib.pBrowser.reset();
   if (g_lib.bModelLoaded) {
@@ -185,8 +183,6 @@ int Init(const char* sInitDirPath, int encode, const VorskLibraryState::BatchCal
     FreeShared();
     return 0;
   }
-  g_nVorskEncodeType = encode;
-  g_pVorskCodeTranslator = g_lib.coding.Translator();
   // The result-file key: the setting when Configure.xml names one, else the built-in default.
   std::string sConf;
   std::string sKey;

@@ -272,7 +272,7 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
       } else {
         const char* sAnswer = worker.ScanFileDetail(sFile.c_str());
         if (sAnswer != nullptr && sAnswer[0] != 0) {
-          std::string sUnit = ResultFileHasBOM(g_nVorskEncodeType) ? "\xEF\xBB\xBF" : "";
+          std::string sUnit = ResultFileHasBOM(VorskEncodeType()) ? "\xEF\xBB\xBF" : "";
           sUnit += sAnswer;
           sUnit += "\n";
           CTableWriter writer;
@@ -352,7 +352,7 @@ bool ReadResult(const std::string& sFile, std::vector<_tScanResult>& records) {
     sText = DescrambleResultText(sText, GetResultFileKey());
   }
   // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
-  const bool bUtf8 = IsUtf8Encoding(g_nVorskEncodeType) || g_nVorskEncodeType == kEncodeDetect;
+  const bool bUtf8 = IsUtf8Encoding(VorskEncodeType()) || VorskEncodeType() == kEncodeDetect;
   return ParseResultText(sText, bUtf8, records);
 }
 

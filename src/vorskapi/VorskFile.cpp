@@ -208,7 +208,7 @@ int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncri
   }
   // A directory scan syncs its results in batches.
   if (pHitLines != nullptr) writer.SetSync(false);
-  if (ResultFileHasBOM(g_nVorskEncodeType)) writer.WriteBytes("\xEF\xBB\xBF", 3);
+  if (ResultFileHasBOM(VorskEncodeType())) writer.WriteBytes("\xEF\xBB\xBF", 3);
   const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());
   int nLines = 0;
   if (bStreamed) {

@@ -4,8 +4,6 @@
 
 #include "base/CallerEncoding.h"
 
-int g_nVorskEncodeType = 0;
-const CCodeTran* g_pVorskCodeTranslator = nullptr;
 const CStrTran* g_pXingZiTran = nullptr;
 
 namespace {

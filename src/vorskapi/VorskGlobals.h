@@ -1,6 +1,7 @@
 // Library-wide state of the keyword scanner that every scanning instance reads: the caller's
-// encoding and its code translator, the glyph map, and the result-file key. The library's start
-// sets them before the first instance is made and its stop clears them after the last is gone.
+// encoding and its code translator (read from the library's state, VorskLibrary.h), the glyph map,
+// and the result-file key. The library's start sets them before the first instance is made and its
+// stop clears them after the last is gone.
 #pragma once
 
 #include <string>
@@ -8,11 +9,11 @@
 class CCodeTran;
 class CStrTran;
 
-// Encoding of the caller's texts and answers: 0 GBK, 1..5 through g_pVorskCodeTranslator (UTF-8 for
+// Encoding of the caller's texts and answers: 0 GBK, 1..5 through VorskCodeTranslator() (UTF-8 for
 // 1, 4, 5), -1 detected per text (answers in UTF-8). The core the scanner uses runs in GBK.
-extern int g_nVorskEncodeType;
+int VorskEncodeType();
 // The caller-encoding translator; null when the library runs in GBK or detects.
-extern const CCodeTran* g_pVorskCodeTranslator;
+const CCodeTran* VorskCodeTranslator();
 // The glyph map (variant and traditional characters to standard ones); null without its files.
 extern const CStrTran* g_pXingZiTran;
 

@@ -1,6 +1,8 @@
 // The keyword-scan library's state, shared by its exports and its batch functions.
 #include "VorskLibrary.h"
 
+#include "VorskGlobals.h"
+
 std::mutex g_mutexVK;
 
 namespace {
@@ -23,6 +25,10 @@ bool OnVorskInstance(int handle, bool bReport, const std::function<void(VorskIns
 }
 
 bool IsVorskStarted() { return g_lib.bStarted; }
+
+int VorskEncodeType() { return g_lib.coding.Encoding(); }
+
+const CCodeTran* VorskCodeTranslator() { return g_lib.coding.Translator(); }
 
 std::string VorskInitDir() {
   std::lock_guard<std::mutex> lock(g_mutexVK);

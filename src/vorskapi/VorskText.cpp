@@ -215,12 +215,12 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
   std::vector<int>& vecEnd = text.vecGbkEnd;
   text.bUtf8Answer = false;
   bool bAligned = false;
-  if (bCallerEncoding && g_pVorskCodeTranslator != nullptr) {
+  if (bCallerEncoding && VorskCodeTranslator() != nullptr) {
     const std::string sSrc = sText;
-    g_pVorskCodeTranslator->CodeToGBK(sSrc.c_str(), sGbk);
-    AlignConverted(sSrc, IsUtf8Encoding(g_pVorskCodeTranslator->GetEncodeType()), sGbk, vecStart, vecEnd);
+    VorskCodeTranslator()->CodeToGBK(sSrc.c_str(), sGbk);
+    AlignConverted(sSrc, IsUtf8Encoding(VorskCodeTranslator()->GetEncodeType()), sGbk, vecStart, vecEnd);
     bAligned = true;
-  } else if (bCallerEncoding && g_nVorskEncodeType == kEncodeDetect) {
+  } else if (bCallerEncoding && VorskEncodeType() == kEncodeDetect) {
     text.bUtf8Answer = true;
     const std::string sSrc = sText;
     const int nType = CodeTrans_CodeDetect(sSrc.data(), sSrc.size());
@@ -257,9 +257,9 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
 
 std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer) {
   std::string sOut;
-  if (g_pVorskCodeTranslator != nullptr) {
-    g_pVorskCodeTranslator->GBKToCode(sGbk.c_str(), sOut);
-  } else if (bUtf8Answer || g_nVorskEncodeType == kEncodeDetect) {
+  if (VorskCodeTranslator() != nullptr) {
+    VorskCodeTranslator()->GBKToCode(sGbk.c_str(), sOut);
+  } else if (bUtf8Answer || VorskEncodeType() == kEncodeDetect) {
     sOut.assign(4 * sGbk.size() + 1, '\0');
     size_t nWritten = sOut.size() - 1;
     CodeTrans_ToUtf8(kCodeTypeGBK, sGbk.data(), sGbk.size(), &sOut[0], nWritten);
@@ -273,11 +273,11 @@ std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer) {
 std::string CallerTextToGbk(const char* sText) {
   const std::string sSrc = sText != nullptr ? sText : "";
   std::string sGbk;
-  if (g_pVorskCodeTranslator != nullptr) {
-    g_pVorskCodeTranslator->CodeToGBK(sSrc.c_str(), sGbk);
+  if (VorskCodeTranslator() != nullptr) {
+    VorskCodeTranslator()->CodeToGBK(sSrc.c_str(), sGbk);
     return sGbk;
   }
-  if (g_nVorskEncodeType == kEncodeDetect) {
+  if (VorskEncodeType() == kEncodeDetect) {
     sGbk.assign(2 * sSrc.size() + 1, '\0');
     size_t nWritten = sGbk.size() - 1;
     CodeTrans_ToAnsi(kCodeTypeNone, sSrc.data(), sSrc.size(), &sGbk[0], nWritten);
@@ -288,9 +288,9 @@ std::string CallerTextToGbk(const char* sText) {
 }
 
 const char* GlyphRulePrefix() {
-  return g_nVorskEncodeType == kEncodeBIG5 ? "[\xD0\xCE\xD7\x83]" : "[\xD0\xCE\xB1\xE4]";
+  return VorskEncodeType() == kEncodeBIG5 ? "[\xD0\xCE\xD7\x83]" : "[\xD0\xCE\xB1\xE4]";
 }
 
 const char* SoundRulePrefix() {
-  return g_nVorskEncodeType == kEncodeBIG5 ? "[\xD2\xF4\xD7\x83]" : "[\xD2\xF4\xB1\xE4]";
+  return VorskEncodeType() == kEncodeBIG5 ? "[\xD2\xF4\xD7\x83]" : "[\xD2\xF4\xB1\xE4]";
 }

@@ -55,7 +55,7 @@ std::string ScanStandardKeyword(const std::string& sWord);
 std::string ScanWrittenKeyword(const std::string& sWord);
 
 // Converts and normalises a caller's text. With bCallerEncoding the text is in the library's
-// encoding (g_nVorskEncodeType), else GBK already.
+// encoding (VorskEncodeType()), else GBK already.
 void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text);
 // A GBK text in the caller's encoding (UTF-8 when bUtf8Answer and no translator exists).
 std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer);

@@ -14,6 +14,7 @@
 #include "ScannerTestUtil.h"
 #include "VorskData.h"
 #include "VorskGlobals.h"
+#include "VorskLibrary.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "dict/RKTEncript.h"
@@ -62,8 +63,7 @@ class VorskTest : public ::testing::Test {
   void SetUp() override {
     g_pPinyin = s_pinyin;
     g_pXingZiTran = s_glyph;
-    g_nVorskEncodeType = 0;
-    g_pVorskCodeTranslator = nullptr;
+    VorskLibrary().coding.Close();
     data = std::make_unique<CVorskData>(dir.Path().c_str(), 1);
     Import(kKeywords);
     vorsk = std::make_unique<CVorsk>(data.get());
@@ -73,8 +73,16 @@ class VorskTest : public ::testing::Test {
     data.reset();
     g_pPinyin = nullptr;
     g_pXingZiTran = nullptr;
-    g_nVorskEncodeType = 0;
-    g_pVorskCodeTranslator = nullptr;
+    VorskLibrary().coding.Close();
+  }
+  // The library's caller encoding nEncode, as its start puts it in place: through the code tables
+  // of the data directory when bTables, else without a translator.
+  static void UseEncoding(int nEncode, bool bTables) {
+    edge::CallerCoding::Plan plan;
+    if (!bTables) plan.nLastTable = 0;
+    ASSERT_TRUE(VorskLibrary().coding.Open(DataDir(), nEncode, plan)) << GetLastErrorMessage();
+    ASSERT_EQ(VorskEncodeType(), nEncode);
+    ASSERT_EQ(VorskCodeTranslator() != nullptr, bTables);
   }
   void Import(const std::string& utf8) {
     testutil::WriteFile(dir / "list.txt", G(utf8));
@@ -191,8 +199,6 @@ TEST_F(VorskTest, DetailWindowsBySize) {
 // encoding: GBK as given, UTF-8 through the code translator, and detection.
 TEST_F(VorskTest, HitOffsetsMapToTheCallersText) {
   ASSERT_EQ(CodeTrans_Initialize((DataDir() + "/CodeTrans.model").c_str()), 0);
-  CCodeTran utf8(DataDir().c_str(), 1);
-  ASSERT_EQ(utf8.GetStatus(), 1);
   // Blanks, punctuation and full-width letters before the hits are dropped or folded by the
   // normalisation, so the engine's offsets differ from the caller's.
   const std::string text = "，。 今天 ＡＢ 坐火車去，看 足球 和 苹果！ 钟国";
@@ -200,14 +206,13 @@ TEST_F(VorskTest, HitOffsetsMapToTheCallersText) {
   struct Setup {
     const char* what;
     int encoding;
-    const CCodeTran* translator;
+    bool tables;
     bool utf8Input;
   };
-  for (const Setup& s : {Setup{"GBK", 0, nullptr, false}, Setup{"UTF-8", 1, &utf8, true},
-                         Setup{"detected UTF-8", -1, nullptr, true}, Setup{"detected GBK", -1, nullptr, false}}) {
+  for (const Setup& s : {Setup{"GBK", 0, false, false}, Setup{"UTF-8", 1, true, true},
+                         Setup{"detected UTF-8", -1, false, true}, Setup{"detected GBK", -1, false, false}}) {
     SCOPED_TRACE(s.what);
-    g_nVorskEncodeType = s.encoding;
-    g_pVorskCodeTranslator = s.translator;
+    UseEncoding(s.encoding, s.tables);
     const std::string input = s.utf8Input ? text : G(text);
     for (const std::string& surface : surfaces) {
       // One hit per scan: the keyword's own text, the others cut away.
@@ -413,10 +418,10 @@ TEST_F(VorskTest, PerLineScanWritesOneUnitPerHitLine) {
   EXPECT_EQ(unit1 + unit2, units);
 
   // UTF-8 callers get the byte-order mark first.
-  g_nVorskEncodeType = 1;
+  UseEncoding(1, false);
   ASSERT_EQ(vorsk->ScanLine((dir / "in.txt").c_str(), out.c_str(), false, 0), 0);
   EXPECT_EQ(testutil::Slurp(out).compare(0, 3, "\xEF\xBB\xBF"), 0);
-  g_nVorskEncodeType = 0;
+  VorskLibrary().coding.Close();
 
   EXPECT_EQ(vorsk->ScanLine((dir / "missing.txt").c_str(), out.c_str(), false, 0), -1);
   EXPECT_EQ(GetLastErrorMessage(), "Cannot read file " + (dir / "missing.txt"));
@@ -476,8 +481,6 @@ TEST_F(VorskTest, KeywordsMatchWhereTheirOwnCharactersStandTogether) {
       "乗晐 生僻 5\n[red car] vehicle 5 1\ndrugs crime 5\n年以 虚词 1\n25亿 数目 1\n5亿 数目 1\n"
       "2.5亿 数目 1\nU.S.A 国家 2\n");
   ASSERT_EQ(CodeTrans_Initialize((DataDir() + "/CodeTrans.model").c_str()), 0);
-  CCodeTran utf8(DataDir().c_str(), 1);
-  ASSERT_EQ(utf8.GetStatus(), 1);
   struct Case {
     const char* text;
     std::vector<std::string> keys;  // the keywords hit, in text order
@@ -503,15 +506,14 @@ TEST_F(VorskTest, KeywordsMatchWhereTheirOwnCharactersStandTogether) {
   };
   struct Caller {
     const char* what;
-    const CCodeTran* translator;
+    int encoding;
   };
-  for (const Caller& caller : {Caller{"GBK", nullptr}, Caller{"UTF-8", &utf8}}) {
-    g_nVorskEncodeType = caller.translator == nullptr ? 0 : 1;
-    g_pVorskCodeTranslator = caller.translator;
+  for (const Caller& caller : {Caller{"GBK", 0}, Caller{"UTF-8", 1}}) {
+    UseEncoding(caller.encoding, caller.encoding != 0);
     for (const Case& c : cases) {
       for (const int mode : {0, 1, 2}) {
         SCOPED_TRACE(std::string(caller.what) + " mode " + std::to_string(mode) + ": " + c.text);
-        const std::string input = caller.translator == nullptr ? G(c.text) : std::string(c.text);
+        const std::string input = caller.encoding == 0 ? G(c.text) : std::string(c.text);
         _tScanResult result;
         vorsk->ScanDetail(input.c_str(), result, mode);
         std::vector<std::string> keys;
@@ -526,8 +528,7 @@ TEST_F(VorskTest, KeywordsMatchWhereTheirOwnCharactersStandTogether) {
       }
     }
   }
-  g_nVorskEncodeType = 0;
-  g_pVorskCodeTranslator = nullptr;
+  VorskLibrary().coding.Close();
   CodeTrans_Destroy();
 }
 
@@ -593,18 +594,14 @@ TEST_F(VorskTest, GlyphVariantsBesideDirectHits) {
 // BIG5 callers get the rule prefixes whole: BIG5 has no simplified 变.
 TEST_F(VorskTest, RulePrefixesSurviveBig5Answers) {
   ASSERT_EQ(CodeTrans_Initialize((DataDir() + "/CodeTrans.model").c_str()), 0);
-  CCodeTran big5(DataDir().c_str(), 2);
-  ASSERT_EQ(big5.GetStatus(), 1);
-  g_nVorskEncodeType = 2;
-  g_pVorskCodeTranslator = &big5;
+  UseEncoding(2, true);
   _tScanResult result;
   const std::string answer = vorsk->ScanDetail(testutil::Iconv("坐火車去北京", "UTF-8", "BIG5").c_str(), result, 0);
   EXPECT_NE(answer.find(testutil::Iconv("[形變]", "UTF-8", "BIG5")), std::string::npos) << answer;
   _tScanResult sound;
   const std::string homophone = vorsk->ScanDetail(testutil::Iconv("我愛鐘國", "UTF-8", "BIG5").c_str(), sound, 0);
   EXPECT_NE(homophone.find(testutil::Iconv("[音變]", "UTF-8", "BIG5")), std::string::npos) << homophone;
-  g_nVorskEncodeType = 0;
-  g_pVorskCodeTranslator = nullptr;
+  VorskLibrary().coding.Close();
   CodeTrans_Destroy();
 }
 
