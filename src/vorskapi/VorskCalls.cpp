@@ -6,19 +6,15 @@
 // a deletion waits for a running call on that instance.
 #include "VorskCalls.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <new>
+#include <mutex>
 #include <string>
-#include <vector>
 
 #include "edge/CallerCoding.h"
 #include "edge/CoreLease.h"
@@ -27,14 +23,11 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/ReadFile.h"
-#include "base/IconvConvert.h"
 #include "core/TAVRO.h"
-#include "encoding/TableTranslator.h"
 #include "encoding/EncodingDetector.h"
 #include "text/ItemScrape.h"
 #include "docextract/BrowseDir.h"
 #include "Pinyin.h"
-#include "ScanFilter.h"
 #include "ScanResult.h"
 #include "StrTran.h"
 #include "Vorsk.h"
