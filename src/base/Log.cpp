@@ -44,11 +44,6 @@ Stamp Now() {
   return s;
 }
 
-void WriteToStdout(const std::string& text) {
-  fwrite(text.data(), 1, text.size(), stdout);
-  fflush(stdout);
-}
-
 // One append-mode descriptor per thread for the file it logged to last. The processors log a line
 // on every call, and opening and closing the file each time cost more than the call itself. The
 // descriptor is only kept for an absolute path (a relative one changes with the current directory),
@@ -120,11 +115,10 @@ void WriteLog(std::string content, const char* sFilePath, bool bError) {
     sLine += content;
     sLine += '\n';
 
+    // A line whose file cannot be written is lost: a library prints nothing on its caller's
+    // standard streams.
     static thread_local CachedLogFile file;
-    if (!file.Append(sFile, sLine, stamp.seconds)) {
-      WriteToStdout(std::string("[") + stamp.time + "] " + content + "\nCannot write log file " + sFile +
-                    "!\r\n");
-    }
+    file.Append(sFile, sLine, stamp.seconds);
   } catch (const std::bad_alloc&) {
     // Logging never fails its caller.
   }
@@ -133,13 +127,10 @@ void WriteLog(std::string content, const char* sFilePath, bool bError) {
 void WriteError(std::string content, const char* sFilePath) { WriteLog(std::move(content), sFilePath, true); }
 
 void WriteLog(FILE* fp, std::string content) {
+  if (fp == nullptr) return;
   try {
     const Stamp stamp = Now();
-    std::string sLine = std::string("[") + stamp.time + "] " + content + "\n";
-    if (fp == nullptr) {
-      WriteToStdout(sLine + "Cannot write log file!\r\n");
-      return;
-    }
+    const std::string sLine = std::string("[") + stamp.time + "] " + content + "\n";
     fwrite(sLine.data(), 1, sLine.size(), fp);
   } catch (const std::bad_alloc&) {
   }
@@ -148,8 +139,4 @@ void WriteLog(FILE* fp, std::string content) {
 void ReportError(const std::string& sText, const char* sFilePath) {
   SetLastErrorMessage(sText);
   WriteError(sText, sFilePath);
-}
-
-void TraceLine(const char* sSource, int nLine, const std::string& sText) {
-  fprintf(stderr, "%s[%3d]: %.240s\n", sSource != nullptr ? sSource : "", nLine, sText.c_str());
 }

@@ -1,10 +1,10 @@
-// Log and error files, and the trace line on the standard error stream.
+// Log and error files.
 //
 // A log line is "[YYYY-mm-dd HH:MM:SS]\t<text>\n" (local time), appended to <dir>/YYYYMMDD.log, or
 // to YYYYMMDD.err for error lines. Each line is a single write in append mode, so concurrent writers
 // never interleave within a line; a thread keeps the file of an absolute path open for up to a
-// second. When the file cannot be opened the line goes to the standard output as "[time] text\n"
-// followed by "Cannot write log file <name>!\r\n".
+// second. When the file cannot be opened or written the line is lost: nothing goes to the standard
+// output or error streams, which belong to the caller of the libraries.
 #pragma once
 
 #include <cstdio>
@@ -16,13 +16,9 @@
 void WriteLog(std::string content, const char* sFilePath = nullptr, bool bError = false);
 // WriteLog(content, sFilePath, true).
 void WriteError(std::string content, const char* sFilePath = nullptr);
-// Writes "[time] text\n" to an open stream and leaves it open, whatever g_bLog says; with a null
-// stream it prints that line and "Cannot write log file!\r\n" on the standard output.
+// Writes "[time] text\n" to an open stream and leaves it open, whatever g_bLog says; nothing with a
+// null stream.
 void WriteLog(FILE* fp, std::string content);
 
 // The common idiom of failing operations: sets the last-error text and writes it as an error line.
 void ReportError(const std::string& sText, const char* sFilePath = nullptr);
-
-// "<source>[<line>]: <first 240 bytes of text>\n" on the standard error stream.
-void TraceLine(const char* sSource, int nLine, const std::string& sText);
-#define TRACE_LINE(text) TraceLine(__FILE__, __LINE__, (text))

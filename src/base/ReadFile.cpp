@@ -62,8 +62,8 @@ bool CReadFile::Reopen(const char* sFilename) {
   }
   if (fp == nullptr) {
     const std::string sText = std::string("Failed open file  ") + sFilename;
+    SetLastErrorMessage(sText);
     WriteLog(sText);
-    TRACE_LINE(sText);
     return false;
   }
   if (m_fpFileRead != nullptr) fclose(m_fpFileRead);

@@ -20,8 +20,9 @@ class CReadFile {
   // into a new[] buffer stored in *pBuffer, NUL-terminated, which the caller frees with delete[].
   // Returns the number of bytes actually read; bytes asked for beyond the end of the file are not
   // counted and are zero in the buffer. When the file cannot be opened, or is not a regular file,
-  // returns 0, leaves *pBuffer untouched and writes the log line "Failed open file  <name>". An
-  // empty file gives 0 with a one-byte buffer holding "" (which the caller still frees).
+  // returns 0, leaves *pBuffer untouched, and "Failed open file  <name>" becomes the last-error
+  // text and a log line (nothing is printed). An empty file gives 0 with a one-byte buffer holding
+  // "" (which the caller still frees).
   size_t ReadFile(const char* sFilename, char** pBuffer, long offset = 0, size_t length = 0,
                   bool bZeroIsAll = true);
   // The same into a string, with every NUL byte of the content dropped; returns the string's

@@ -124,10 +124,7 @@ size_t FindChar(const std::string& s, const char* ch, size_t from = 0) {
   return std::string::npos;
 }
 
-void NumberError(const std::string& sText) {
-  ReportError(sText);
-  TRACE_LINE(sText);
-}
+void NumberError(const std::string& sText) { ReportError(sText); }
 
 // Chinese numerals of n below 10000. bLeading: this group begins the number, so 10-19 are written
 // without their leading one (十五, but 一万零一十五).

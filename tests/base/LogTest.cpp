@@ -52,28 +52,33 @@ TEST(Log, LineFormatAndLogErrSplit) {
 }
 
 TEST(Log, TrailingSlashGivesOneSeparator) {
-  // The fallback message names the file, which shows the exact path that was built.
-  for (const char* dir : {"no-such-dir", "no-such-dir/"}) {
-    testing::internal::CaptureStdout();
-    WriteLog("x", dir);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Cannot write log file no-such-dir/" + Today() + ".log!\r\n"), std::string::npos) << out;
-  }
   const std::string dir = FreshDir("slash");
   WriteLog("one", "slash");
   WriteLog("two", "slash/");
   const std::string log = Slurp(dir + "/" + Today() + ".log");
   EXPECT_NE(log.find("\tone\n"), std::string::npos);
-  EXPECT_NE(log.find("\ttwo\n"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST(Log, UnopenableFileFallsBackToStdout) {
-  testing::internal::CaptureStdout();
-  WriteError("lost text", "missing/dir");
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(std::regex_match(out, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] lost text\n)"
-                                               R"(Cannot write log file missing/dir/\d{8}\.err!\r\n)")))
-      << out;
+// A line whose folder cannot be written is lost without a word: the standard streams belong to
+// the libraries' caller. (A folder below a plain file cannot be made even by root.)
+TEST(Log, UnwritableFolderPrintsNothing) {
+  ASSERT_TRUE(testutil::WriteFile("plain-file", "x"));
+  for (const char* sDir : {"missing/dir", "missing/dir/", "plain-file", "plain-file/logs"}) {
+    SCOPED_TRACE(sDir);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    WriteLog("lost line", sDir);
+    WriteError("lost error", sDir);
+    ReportError("reported", sDir);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(GetLastErrorMessage(), "reported") << "the failure stays readable";
+  }
+  EXPECT_FALSE(fs::exists("missing"));
+  EXPECT_EQ(Slurp("plain-file"), "x");
 }
 
 TEST(Log, SwitchedOffWritesNothing) {
@@ -125,10 +130,10 @@ TEST(Log, StreamForm) {
   EXPECT_TRUE(std::regex_match(std::string(buf, n), std::regex(R"(\[[-0-9: ]{19}\] to stream\n)"))) << buf;
 
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   WriteLog(static_cast<FILE*>(nullptr), "no stream");
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(std::regex_match(out, std::regex(R"(\[[-0-9: ]{19}\] no stream\nCannot write log file!\r\n)")))
-      << out;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Log, ReportErrorSetsTextAndWritesErrorLine) {
@@ -137,19 +142,6 @@ TEST(Log, ReportErrorSetsTextAndWritesErrorLine) {
   EXPECT_EQ(GetLastErrorMessage(), "Fail read file x.pdat");
   EXPECT_NE(Slurp(dir + "/" + Today() + ".err").find("\tFail read file x.pdat\n"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/" + Today() + ".log"));
-}
-
-TEST(Log, TraceLineFormat) {
-  const std::string longText(300, 'z');
-  testing::internal::CaptureStderr();
-  TraceLine("src/a.cpp", 7, "short");
-  TraceLine("b.cpp", 1234, longText);
-  TRACE_LINE("macro");
-  const std::string err = testing::internal::GetCapturedStderr();
-  const std::string expect = "src/a.cpp[  7]: short\nb.cpp[1234]: " + std::string(240, 'z') + "\n";
-  EXPECT_EQ(err.substr(0, expect.size()), expect);
-  EXPECT_TRUE(std::regex_match(err.substr(expect.size()), std::regex(R"(.*LogTest\.cpp\[\s*\d+\]: macro\n)")))
-      << err;
 }
 
 TEST(Log, RelativeDirectoryFollowsTheCurrentDirectory) {

@@ -53,7 +53,12 @@ TEST(ReadFile, MissingFileLeavesPointerAndWritesOneLogLine) {
   const std::string errBefore = Slurp(err);
   char sentinel[] = "untouched";
   char* p = sentinel;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ReadFile("missing-1.txt", &p), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a library prints nothing";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a library prints nothing";
+  EXPECT_EQ(GetLastErrorMessage(), "Failed open file  missing-1.txt");
   EXPECT_EQ(p, sentinel);
   EXPECT_EQ(CountOf(Slurp(log), "Failed open file  missing-1.txt\n"), before + 1);
   EXPECT_EQ(Slurp(err), errBefore);

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "DocextractTestUtil.h"
+#include "base/Globals.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;
@@ -132,7 +133,8 @@ TEST(BrowseDir, RootsThatCannotBeWalked) {
 }
 
 // Runs the walk of root in a child process under the account "nobody" when the tests run as root
-// (permissions do not bind root); the child's standard output comes back through a pipe.
+// (permissions do not bind root). The folder is named in the error log, which the child writes in
+// a folder open to it; its standard output comes back through a pipe and stays empty.
 TEST(BrowseDir, UnreadableFolderIsReported) {
   char tmpl[] = "/tmp/browse-unreadable-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -143,6 +145,8 @@ TEST(BrowseDir, UnreadableFolderIsReported) {
   Touch(root + "/open.txt");
   chmod((root + "/open.txt").c_str(), 0644);
   chmod((root + "/closed").c_str(), 0);
+  fs::create_directories(root + "/log");
+  chmod((root + "/log").c_str(), 0777);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const pid_t pid = fork();
@@ -152,6 +156,8 @@ TEST(BrowseDir, UnreadableFolderIsReported) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
     fflush(stdout);
     dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    g_sLogPath = root + "/log";
     CBrowseDir walker(20);
     if (walker.SetInitDir(root.c_str()) != 1) _exit(4);
     const int opened = walker.BeginBrowse("txt", nullptr, nullptr);
@@ -165,11 +171,15 @@ TEST(BrowseDir, UnreadableFolderIsReported) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  std::string errors;
+  for (const auto& entry : fs::directory_iterator(root + "/log"))
+    if (entry.path().extension() == ".err") errors += testutil::Slurp(entry.path().string());
   chmod((root + "/closed").c_str(), 0700);
   fs::remove_all(root);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-  EXPECT_NE(out.find(" Failure to open the directory " + root + "/closed/"), std::string::npos) << out;
+  EXPECT_EQ(out, "") << "a library prints nothing";
+  EXPECT_NE(errors.find("\tFailure to open the directory " + root + "/closed/\n"), std::string::npos) << errors;
 }
 
 TEST(BrowseDir, ScanFilesAppends) {

@@ -81,7 +81,9 @@ TEST(Str2Integer, Table) {
   };
   for (const Case& c : cases) EXPECT_EQ(Str2Integer(G(c.text).c_str()), c.value) << c.text;
   EXPECT_EQ(Str2Integer("二十五", true), 25u);  // UTF-8 input
+  testing::internal::CaptureStderr();
   Str2Integer(G("一二").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the failure is told through the last-error text only";
   EXPECT_NE(GetLastErrorMessage().find("is invalid Chinese numeric expression"), std::string::npos);
 }
 
