@@ -40,10 +40,17 @@ void ReportException(const char* sCall, const char* sWhat) {
   }
 }
 
+FaultSeam::FaultSeam(const char* sVariable) : m_sVariable(sVariable), m_bArmed(std::getenv(sVariable) != nullptr) {}
+
+bool FaultSeam::Faults(const char* sCall) const {
+  if (!m_bArmed) return false;
+  const char* sFault = std::getenv(m_sVariable);
+  return sFault != nullptr && std::strcmp(sFault, sCall) == 0;
+}
+
 void FaultPoint(const char* sCall) {
-  const char* sFault = std::getenv("LIBEDGE_FAULT");
-  if (sFault != nullptr && std::strcmp(sFault, sCall) == 0)
-    throw std::runtime_error(std::string("injected fault in ") + sCall);
+  static const FaultSeam seam("LIBEDGE_FAULT");
+  if (seam.Faults(sCall)) throw std::runtime_error(std::string("injected fault in ") + sCall);
 }
 
 }  // namespace edge

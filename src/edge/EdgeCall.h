@@ -33,8 +33,23 @@ void KeepLastError();
 // Sets "<call> failed: <reason>" as the last-error text and writes it to the error log.
 void ReportException(const char* sCall, const char* sWhat);
 
+// A fault seam over an environment variable, read when the seam is made: without the variable then
+// (a client's process) it never reads the environment again; with it, even empty (the tests arm
+// it so), it reads the variable at every check, so that a test can name a call and clear it again.
+class FaultSeam {
+ public:
+  explicit FaultSeam(const char* sVariable);
+  // Whether the variable names the call sCall.
+  bool Faults(const char* sCall) const;
+
+ private:
+  const char* m_sVariable;
+  bool m_bArmed;
+};
+
 // Test seam: throws std::runtime_error when the environment variable LIBEDGE_FAULT holds the name
-// of the call (as a fault deep inside the call would); nothing otherwise.
+// of the call (as a fault deep inside the call would); nothing otherwise. The seam is made at the
+// process's first call (FaultSeam).
 void FaultPoint(const char* sCall);
 
 // Whether an answer is the failure: a null or the failure text for pointers, equality otherwise.

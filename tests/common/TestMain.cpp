@@ -48,6 +48,9 @@ class PerTestDirectory : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Arms the fault seam of the libraries' edge (edge/EdgeCall.h), which reads its variable at
+  // every call only when it existed at the first: empty, it names no call.
+  setenv("LIBEDGE_FAULT", "", 0);
   std::string tmpl = (std::filesystem::temp_directory_path() / "lextest-XXXXXX").string();
   char* dir = mkdtemp(tmpl.data());
   if (dir == nullptr || chdir(dir) != 0) {

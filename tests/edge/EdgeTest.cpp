@@ -87,8 +87,34 @@ TEST(EdgeCall, TheFaultSeamThrowsOnlyInTheNamedCall) {
   EXPECT_EQ(edge::Call("Other", 0, [] { return 1; }), 1);
   EXPECT_EQ(edge::Call("Target", 0, [] { return 1; }), 0);
   EXPECT_EQ(GetLastErrorMessage(), "Target failed: injected fault in Target");
-  unsetenv("LIBEDGE_FAULT");
+  setenv("LIBEDGE_FAULT", "", 1);
   EXPECT_EQ(edge::Call("Target", 0, [] { return 1; }), 1);
+}
+
+// A seam made without its variable never reads the environment again (a client's process cannot
+// be made to fail by a variable set later); one made with it follows the variable.
+TEST(EdgeCall, TheFaultSeamReadsTheEnvironmentOnlyWhenArmedAtItsStart) {
+  const char* sVariable = "EDGETEST_FAULT";
+  unsetenv(sVariable);
+  const edge::FaultSeam disarmed(sVariable);
+  setenv(sVariable, "", 1);
+  const edge::FaultSeam armed(sVariable);
+  struct Step {
+    const char* sValue;  // null: the variable removed
+    bool bArmedFaults;
+  };
+  for (const Step& step : {Step{"Target", true}, Step{"", false}, Step{"Other", false}, Step{nullptr, false},
+                           Step{"Target", true}}) {
+    SCOPED_TRACE(step.sValue != nullptr ? step.sValue : "(removed)");
+    if (step.sValue != nullptr) {
+      setenv(sVariable, step.sValue, 1);
+    } else {
+      unsetenv(sVariable);
+    }
+    EXPECT_EQ(armed.Faults("Target"), step.bArmedFaults);
+    EXPECT_FALSE(disarmed.Faults("Target"));
+  }
+  unsetenv(sVariable);
 }
 
 TEST(HandleTable, HandlesAreNeverGivenTwiceAndDeadOnesSayWhy) {

@@ -222,7 +222,8 @@ void PrintTo(const LibraryCase& c, std::ostream* os) { *os << c.sLibrary; }
 
 class LastError : public ::testing::TestWithParam<LibraryCase> {
  protected:
-  void TearDown() override { unsetenv("LIBEDGE_FAULT"); }
+  // Cleared, not removed: the seam stays armed for the libraries loaded after this test.
+  void TearDown() override { setenv("LIBEDGE_FAULT", "", 1); }
 };
 
 TEST_P(LastError, FailuresNameThePathSuccessesLeaveItAndExceptionsFail) {
@@ -243,7 +244,7 @@ TEST_P(LastError, FailuresNameThePathSuccessesLeaveItAndExceptionsFail) {
 
   setenv("LIBEDGE_FAULT", p.sFaultCall, 1);
   EXPECT_TRUE(p.faultFails()) << "an exception answers the failure value";
-  unsetenv("LIBEDGE_FAULT");
+  setenv("LIBEDGE_FAULT", "", 1);
   EXPECT_NE(p.lastError().find(std::string(p.sFaultCall) + " failed: injected fault"), std::string::npos)
       << p.lastError();
   EXPECT_TRUE(p.succeed()) << "the library works on after the exception";
