@@ -27,17 +27,29 @@ Usage: scan_match_eval.py BUILD_DIR [SHARED_DATA_DIR] [--paragraphs N] [--pinyin
 Figures (pinyin, 2,000 keywords, evasions built from 400 keyword places; mode 3 asks sound-alikes
 everywhere, mode 0 only where nothing else hit):
   the shipped data (tables of the whole month), all 31 days, 3443 articles:
-    before:  mode 3 alarms on 1434 articles (41.65%), mode 0 on 3 (0.09%); evasions found by mode 3:
-             spelled 368 of 400, homophone 283 of 400
-    after:   mode 3 4 (0.12%), mode 0 0; spelled 368 of 400, homophone 246 of 400
+    no check:       mode 3 alarms on 1434 articles (41.65%), mode 0 on 3 (0.09%); evasions found by
+                    mode 3: spelled 368 of 400, homophone 283 of 400
+    segmentation:   mode 3 4 (0.12%), mode 0 0; spelled 366 of 400, homophone 227 of 398
+    neighbours:     mode 3 2 (0.06%), mode 0 0; spelled 366 of 400, homophone 217 of 398
   The shipped tables hold the month's own word pairs, so these flatter. Tables of days 1-27
   (--data), articles and evasions of days 28-31 (--days 28-31), 204 articles:
-    before:  mode 3 80 (39.22%), mode 0 1 (0.49%); spelled 363 of 400, homophone 245 of 400
-    after:   mode 3 10 (4.90%), mode 0 0; spelled 363 of 400, homophone 208 of 400
-  Steps of "after" (held-out figures): the core's segmentation at the hit (a word of two characters
-  or more there) 41.65% -> 35.20% in-sample; one-character words making a known pair 11.27%,
-  homophone 208; a sound-alike sharing no character with the keyword only where the keyword fits
-  its neighbours 4.90%, homophone 208 (requiring that fit of every sound-alike: 1.47%, homophone 166).
+    no check:       mode 3 80 (39.22%), mode 0 1 (0.49%); spelled 363 of 400, homophone 245 of 400
+    segmentation:   mode 3 10 (4.90%), mode 0 0; spelled 362 of 400, homophone 240 of 399
+    neighbours:     mode 3 3 (1.47%), mode 0 0; spelled 362 of 400, homophone 218 of 399
+  "segmentation": a sound-alike of Chinese characters counts only where the core's segmentation
+  has no word of two characters or more at the hit and its one-character words make no pair the
+  bigram table knows, and one sharing no character with the keyword only where the bigram table
+  knows the keyword beside a neighbour. "neighbours" adds: a sound-alike whose other characters
+  the tables count as words (水里 for 水利, 时起 for 时期) counts only where the keyword goes
+  with the word before or after it (a pair seen twice or more and at least twice as often as
+  chance; class entries such as 未##时 stand for times, numbers and names; marks count for a
+  sound-alike that keeps a character of the keyword), unless the keyword is seen fewer than 10
+  times or every other character is one the tables never counted as a word (嘚震 for 地震); one
+  sharing no character needs that fit with a word, not a mark. Chosen on tables of days 1-20 scored on
+  days 21-27 (1042 articles): segmentation 70 (6.72%), homophone 244 of 400; neighbours 9 (0.86%),
+  homophone 222. On those days a looser fit (pairs seen once) gave 1.54% and homophone 228, a
+  stricter one (three times chance) 0.86% and 216; in a trial, treating a character tagged as a
+  name as the text's own word removed 2 more articles and 5 homophones.
 """
 import ctypes
 import json

@@ -12,6 +12,11 @@
 #include "VorskText.h"
 #include "VorskGlobals.h"
 #include "core/TAVRO.h"
+#include "dict/PDAT.h"
+#include "lexicon/Bigram.h"
+#include "lexicon/LexiconTables.h"
+#include "lexicon/ResultTypes.h"
+#include "lexicon/Unigram.h"
 #include "lexicon/WordLookup.h"
 #include "text/LineCut.h"
 
@@ -80,23 +85,54 @@ bool NoSoundEvidence(const std::string& sText, size_t nStart, size_t nEnd, const
   return false;
 }
 
-// A word of the core's segmentation of a text: its bytes.
+// A word of the core's segmentation of a text: its bytes and its entry in the core's tables.
 struct TextWord {
   int nStart;
   int nEnd;
+  int nHandle;  // the core dictionary's handle, or that of the class entry of its tag; -1 for none
+  bool bMark;   // a punctuation mark
 };
+
+// The handle of the class entry that stands in the core's tables for the words of a tag that are
+// no dictionary words themselves (未##时 for 1991年, 未##人 for a name); -1 for other tags.
+int ClassHandle(const char* sTag) {
+  static const struct {
+    const char* sPrefix;
+    const char* sEntry;
+  } kClasses[] = {
+      {"t", "\xCE\xB4##\xCA\xB1"},  {"m", "\xCE\xB4##\xCA\xFD"},  {"nr", "\xCE\xB4##\xC8\xCB"},
+      {"ns", "\xCE\xB4##\xB5\xD8"}, {"nt", "\xCE\xB4##\xCD\xC5"}, {"nz", "\xCE\xB4##\xD7\xA8"},
+      {"nx", "\xCE\xB4##\xB4\xAE"}, {"x", "\xCE\xB4##\xB4\xAE"},
+  };
+  if (g_pCoreDict == nullptr) return -1;
+  for (const auto& c : kClasses) {
+    if (std::strncmp(sTag, c.sPrefix, std::strlen(c.sPrefix)) == 0) return g_pCoreDict->Find(c.sEntry);
+  }
+  return -1;
+}
 
 // The words the core's segmenter makes of a GBK text, without the caller's user words (a keyword
 // added as a user word would be its own evidence), in text order. Empty without a started core.
+// The spans are read straight from a worker's records, which are neither copied nor kept.
 std::vector<TextWord> SegmentedWords(const std::string& sText) {
   std::vector<TextWord> vecWords;
   if (!CoreIsActive()) return vecWords;
-  int nCount = 0;
-  const result_t* pWords = TAVRO_ParagraphProcessA(sText.c_str(), &nCount, false);
-  for (int k = 0; pWords != nullptr && k < nCount; ++k) {
-    const result_t& word = pWords[k];
-    vecWords.push_back(TextWord{word.start, word.start + word.length});
-  }
+  RunOnWorker<bool>(false, [&](CTAVRO& worker) {
+    int nCount = 0;
+    const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, false);
+    vecWords.reserve(static_cast<size_t>(nCount > 0 ? nCount : 0));
+    for (int k = 0; pWords != nullptr && k < nCount; ++k) {
+      const result_t& word = pWords[k];
+      // An English word's handle is the English dictionary's: it stands as its class entry.
+      const unsigned char cFirst = word.start >= 0 && static_cast<size_t>(word.start) < sText.size()
+                                       ? static_cast<unsigned char>(sText[static_cast<size_t>(word.start)])
+                                       : 0;
+      const bool bEnglish = (cFirst >= 'A' && cFirst <= 'Z') || (cFirst >= 'a' && cFirst <= 'z');
+      const int nHandle = word.word_ID >= 0 && !bEnglish ? word.word_ID : ClassHandle(word.sPOS);
+      vecWords.push_back(TextWord{word.start, word.start + word.length, nHandle, word.sPOS[0] == 'w'});
+    }
+    return true;
+  });
   std::sort(vecWords.begin(), vecWords.end(), [](const TextWord& a, const TextWord& b) { return a.nStart < b.nStart; });
   return vecWords;
 }
@@ -140,22 +176,69 @@ bool SharesCharacter(const std::string& a, const std::string& b) {
   return false;
 }
 
-// Whether the keyword would fit where its sound stands: the bigram table knows it after the word
-// before the span or before the word after it (a sound-alike without any of the keyword's own
-// characters, 试映 for 适应, is evidence only there).
-bool KeywordFitsAt(const std::string& sText, const std::vector<TextWord>& vecWords, size_t nStart, size_t nEnd,
-                   const std::string& sKeyword) {
+// Whether a sound-alike of Chinese characters is a plain replacement by unseen characters: it
+// keeps some of the keyword's characters in their places and every other one is a character the
+// core's tables never counted as a word (嘚震 for 地震). Such a character is no word of the text's
+// own; a sound-alike made of characters the text uses as words anyway (水里 for 水利, 哪种 for
+// 那种), or of none of the keyword's, may be ordinary text. Without the tables every sound-alike
+// that keeps one of the keyword's characters in its place counts as one.
+bool ReplacesWithUnseenCharacters(const std::string& sSource, const std::string& sKeyword) {
+  if (sSource.size() != sKeyword.size() || !AllTwoByte(sKeyword.data(), sKeyword.size())) return false;
+  const bool bTables = g_pCoreDict != nullptr && g_pUnigram != nullptr;
+  bool bKept = false;
+  for (size_t i = 0; i < sSource.size(); i += 2) {
+    if (sSource.compare(i, 2, sKeyword, i, 2) == 0) {
+      bKept = true;
+    } else if (bTables) {
+      const int nHandle = g_pCoreDict->Find(sSource.substr(i, 2).c_str());
+      if (nHandle >= 0 && g_pUnigram->GetFreq(nHandle) > 0) return false;
+    }
+  }
+  return bKept;
+}
+
+// The least count of a pair in the core's bigram table, and the least multiple of the count that
+// chance alone would give it, for two words to go together.
+constexpr int kFitPairFreq = 2;
+constexpr double kFitOverChance = 2.0;
+
+// Whether two words of the core's tables (handles) go together (see kFitPairFreq).
+bool PairGoesTogether(int nFirst, int nSecond) {
+  if (nFirst < 0 || nSecond < 0 || g_pUnigram == nullptr || g_pBiDict == nullptr) return false;
+  const double fPair = g_pBiDict->GetFreq(nFirst, nSecond);
+  if (fPair < kFitPairFreq) return false;
+  return fPair * g_pUnigram->GetTotalFreq() >
+         kFitOverChance * static_cast<double>(g_pUnigram->GetFreq(nFirst)) * g_pUnigram->GetFreq(nSecond);
+}
+
+// The least count of a keyword in the core's tables for its pairs to tell where it fits: a rarer
+// one (白条) has too few pairs for their absence to mean anything.
+constexpr int kFitKeywordFreq = 10;
+
+bool KnownWellEnoughToFit(const std::string& sKeyword) {
+  if (g_pCoreDict == nullptr || g_pUnigram == nullptr) return false;
+  const int nKey = g_pCoreDict->Find(sKeyword.c_str());
+  return nKey >= 0 && g_pUnigram->GetFreq(nKey) >= kFitKeywordFreq;
+}
+
+// Whether the keyword would fit where its sound stands: it goes together with the word right
+// before the span or with the word right after it (开世 for 开始 after 1995年, which the tables
+// know as a time before 开始; not 又小 for 有效 in 穿的又小又薄). With bWordsOnly a punctuation
+// mark beside the span is no neighbour to fit.
+bool KeywordFitsAt(const std::vector<TextWord>& vecWords, size_t nStart, size_t nEnd, const std::string& sKeyword,
+                   bool bWordsOnly) {
+  const int nKey = g_pCoreDict != nullptr ? g_pCoreDict->Find(sKeyword.c_str()) : -1;
+  if (nKey < 0) return false;
+  auto fits = [bWordsOnly](const TextWord& w) { return !(bWordsOnly && w.bMark); };
   auto it = std::lower_bound(vecWords.begin(), vecWords.end(), static_cast<int>(nStart),
                              [](const TextWord& w, int nAt) { return w.nStart < nAt; });
-  auto text = [&](const TextWord& w) {
-    return sText.substr(static_cast<size_t>(w.nStart), static_cast<size_t>(w.nEnd - w.nStart));
-  };
-  if (it != vecWords.begin() && std::prev(it)->nEnd == static_cast<int>(nStart) &&
-      WordPairFreq(text(*std::prev(it)).c_str(), sKeyword.c_str()) > 0) {
+  if (it != vecWords.begin() && std::prev(it)->nEnd == static_cast<int>(nStart) && fits(*std::prev(it)) &&
+      PairGoesTogether(std::prev(it)->nHandle, nKey)) {
     return true;
   }
   while (it != vecWords.end() && it->nStart < static_cast<int>(nEnd)) ++it;
-  return it != vecWords.end() && it->nStart == static_cast<int>(nEnd) && WordPairFreq(sKeyword.c_str(), text(*it).c_str()) > 0;
+  return it != vecWords.end() && it->nStart == static_cast<int>(nEnd) && fits(*it) &&
+         PairGoesTogether(nKey, it->nHandle);
 }
 
 }  // namespace
@@ -224,10 +307,15 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
                      static_cast<size_t>(span.iStartPos + span.nWordLen))) {
         continue;
       }
-      // A sound-alike that keeps none of the keyword's characters must also fit where it stands.
-      if (!SharesCharacter(sSource, sKeyword) &&
-          !KeywordFitsAt(sText, vecWords, static_cast<size_t>(span.iStartPos),
-                         static_cast<size_t>(span.iStartPos + span.nWordLen), sKeyword)) {
+      // A sound-alike must also fit where it stands unless it keeps some of the keyword's
+      // characters and replaces the others by characters the text has no use for as words, or
+      // the tables know the keyword too little to tell where it fits. One that keeps none of the
+      // keyword's characters must fit a word beside it.
+      const size_t nSpanEnd = static_cast<size_t>(span.iStartPos + span.nWordLen);
+      if (!SharesCharacter(sSource, sKeyword)) {
+        if (!KeywordFitsAt(vecWords, static_cast<size_t>(span.iStartPos), nSpanEnd, sKeyword, true)) continue;
+      } else if (!ReplacesWithUnseenCharacters(sSource, sKeyword) && KnownWellEnoughToFit(sKeyword) &&
+                 !KeywordFitsAt(vecWords, static_cast<size_t>(span.iStartPos), nSpanEnd, sKeyword, false)) {
         continue;
       }
     }

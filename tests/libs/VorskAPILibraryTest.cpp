@@ -953,12 +953,16 @@ namespace {
 // dictionary word of the segmentation at the place (背景, 香港 of 对香港) or one-character words
 // that make a known pair (几位, 使其) stand for themselves; a homophone the text has no word for
 // (白跳) and spelled pinyin are found, in mode 3 and, where nothing else hit, in mode 0. A
-// sound-alike without any of the keyword's characters counts only where the keyword would fit.
+// sound-alike made of characters the text uses as words (时起 of 6时起便, 日原 of 4日原济南)
+// counts only where the keyword goes with a neighbour (开世 after a year, as 开始 is), unless it
+// replaces characters by ones the tables never saw as words (嘚震) or the keyword is too rare for
+// its neighbours to tell (白条).
 TEST_F(VorskLibrary, SoundAlikesOnlyWhereTheTextHasNoWordOfItsOwn) {
   ASSERT_EQ(api_->Init(start_.c_str(), 1, ""), 1) << Std(api_->GetLastErrorMsg());
   const std::string list = fs::absolute("sounds.txt").string();
-  ASSERT_TRUE(testutil::WriteFile(list, "北京 地名 2 1\n白条 金融 5 1\n纪委 机关 3 1\n时期 时间 1 1\n对象 人 1 1\n健康 身体 1 1\n"));
-  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 6) << Std(api_->GetLastErrorMsg());
+  ASSERT_TRUE(testutil::WriteFile(list, "北京 地名 2 1\n白条 金融 5 1\n纪委 机关 3 1\n时期 时间 1 1\n对象 人 1 1\n健康 身体 1 1\n"
+                                  "日元 货币 1 1\n地震 灾害 1 1\n开始 时间 1 1\n"));
+  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 9) << Std(api_->GetLastErrorMsg());
   const std::pair<const char*, const char*> cases[] = {
       {"他的背景很复杂。", ""},
       {"瞧，这几位老人晚年的生活多好。", ""},
@@ -967,6 +971,10 @@ TEST_F(VorskLibrary, SoundAlikesOnlyWhereTheTextHasNoWordOfItsOwn) {
       {"石头坚抗风雨。", ""},
       {"他们用白跳骗钱。", "[音变]白条-->白跳"},
       {"他们用bai tiao骗钱。", "[音变]白条-->bai tiao"},
+      {"工作人员自清晨６时起便开始忙碌。", ""},
+      {"公司是去年１２月４日原济南泰山足球俱乐部组建的。", ""},
+      {"强烈嘚震引起了关注。", "[音变]地震-->嘚震"},
+      {"１９９５年开世，企业换了领导。", "[音变]开始-->开世"},
   };
   for (const int mode : {3, 0}) {
     for (const auto& c : cases) {

@@ -7,10 +7,12 @@
 #include <vector>
 #include <thread>
 
+#include "Pinyin.h"
 #include "ScannerTestUtil.h"
 #include "Vorsk.h"
 #include "VorskData.h"
 #include "VorskGlobals.h"
+#include "base/BufferManager.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "dict/Trie.h"
@@ -126,6 +128,27 @@ TEST_F(VorskWordCheckTest, RepeatedScansDoNotGrowTheUserDictionary) {
   ASSERT_NE(g_pUserDict, nullptr);
   EXPECT_EQ(g_pUserDict->GetLowerBound(), nBound);
   for (const char* word : {"国人", "学生", "北京", "研究"}) EXPECT_LT(g_pUserDict->Find(G(word).c_str()), 0) << word;
+}
+
+// The sound check segments the text on a worker of the core and reads its words from there: scans
+// leave no answers behind in the process-wide buffer pool, however often they segment.
+TEST_F(VorskWordCheckTest, SoundCheckKeepsNoSegmentationInTheBufferPool) {
+  CPinyin pinyin((std::string(PROJECT_BUILD_DIR) + "/Data").c_str());
+  ASSERT_EQ(pinyin.Load(), 1);
+  g_pPinyin = &pinyin;
+  testutil::WriteFile(dir / "sounds.txt", G("白条 金融 5 1\n"));
+  ASSERT_GT(data->ImportUserDict((dir / "sounds.txt").c_str(), true, true), 0);
+  ASSERT_NE(g_pBufManager, nullptr);
+  const size_t nBuffers = g_pBufManager->GetBufferCount();
+  CVorsk vorsk(data.get());
+  for (int round = 0; round < 20; ++round) {
+    _tScanResult result;
+    vorsk.ScanDetail(G("他们用白跳骗钱。").c_str(), result, 3);
+    ASSERT_EQ(result.vecRule.size(), 1u) << round;
+    EXPECT_EQ(testutil::Iconv(std::string(result.vecRule[0]), "CP936", "UTF-8"), "[音变]白条-->白跳");
+  }
+  EXPECT_EQ(g_pBufManager->GetBufferCount(), nBuffers);
+  g_pPinyin = nullptr;
 }
 
 // Instances of two keyword dictionaries on eight threads, every mode's whole answer: each scan's
