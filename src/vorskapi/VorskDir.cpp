@@ -234,16 +234,19 @@ void ReadResult(const std::string& sFile, ResultRead& read) {
   std::string sText;
   bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (bOk) {
+    // Its size first; a file grown since is read on to its end.
     sText.resize(static_cast<size_t>(st.st_size));
     size_t nHave = 0;
+    char buf[4096];
     for (;;) {
-      if (nHave == sText.size()) sText.resize(nHave + 65536);  // grown since: read to its end
-      const ssize_t n = ::read(fd, &sText[nHave], sText.size() - nHave);
+      const bool bInto = nHave < sText.size();
+      const ssize_t n = bInto ? ::read(fd, &sText[nHave], sText.size() - nHave) : ::read(fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         bOk = n == 0;
         break;
       }
+      if (!bInto) sText.append(buf, static_cast<size_t>(n));
       nHave += static_cast<size_t>(n);
     }
     sText.resize(nHave);
