@@ -71,6 +71,7 @@ namespace {
 const int kMaxThreads = 64;
 const int kMaxDecryptThreads = 10;
 const char kLogExt[] = ".vklog";
+const int kRemoveThreads = 8;    // threads that remove merged result files
 const size_t kLogBatch = 64;     // finished files a thread logs at once
 const double kLogSeconds = 2.0;  // or after this long
 // Result names (without ".vk" and a writer's temporary suffix) longer than this are shortened to a
@@ -578,18 +579,23 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
     if (a.filename != b.filename) return a.filename < b.filename;
     return a.line_id < b.line_id;
   });
+  // The rows are made in parts on the threads and written in order.
+  const size_t nParts = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)) * 4, order.size() / 256 + 1);
+  std::vector<std::string> parts(nParts);
+  ForEachOnThreads(nParts, nThreads, [&](size_t k) {
+    for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
+      parts[k] += ResultRow(i + 1, records[order[i]]);
+    }
+  });
   CTableWriter writer;
   if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
   writer.Printf("%s", kResultTableHeader);
-  size_t rank = 0;
-  for (const size_t i : order) {
-    const std::string row = ResultRow(++rank, records[i]);
-    writer.WriteBytes(row.data(), row.size());
-  }
+  for (const std::string& part : parts) writer.WriteBytes(part.data(), part.size());
   if (!writer.Commit()) return -1;
   // Only now that the table is in place: remove the result files read whole that this library
-  // wrote (on several threads: a removal may wait for the disk).
-  ForEachOnThreads(vecRead.size(), nThreads, [&](size_t i) {
+  // wrote, on kRemoveThreads threads at least: on a file system that discards the blocks of a
+  // removed file, a removal waits for the disk.
+  ForEachOnThreads(vecRead.size(), std::max(nThreads, kRemoveThreads), [&](size_t i) {
     const std::string& file = vecRead[i];
     const std::string sReal = RealPath(file);
     bool bOwn = false;
