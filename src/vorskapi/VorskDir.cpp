@@ -97,8 +97,20 @@ std::string RealPath(const std::string& sPath) {
   return s;
 }
 
-void RememberOwnResult(const std::string& sPath) {
-  const std::string sReal = RealPath(sPath);
+// The real path of a file: for a file right below a folder named by its real path, the name
+// itself unless the file is a symbolic link (one look-up instead of one per folder of the path).
+std::string RealPathIn(const std::string& sRealFolder, const std::string& sFile) {
+  const size_t n = sRealFolder.size();
+  struct stat st;
+  if (n > 0 && sFile.size() > n + 1 && sFile.compare(0, n, sRealFolder) == 0 && sFile[n] == '/' &&
+      sFile.find('/', n + 1) == std::string::npos && lstat(sFile.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    return sFile;
+  }
+  return RealPath(sFile);
+}
+
+void RememberOwnResult(const std::string& sFolder, const std::string& sPath) {
+  const std::string sReal = RealPathIn(sFolder, sPath);
   std::lock_guard<std::mutex> lock(g_mutexOwn);
   g_setOwnResults.insert(sReal);
 }
@@ -436,7 +448,7 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
       }
     });
     if (bWritten) {
-      RememberOwnResult(job->dsnFile);
+      RememberOwnResult(batch.log.sOutput, job->dsnFile);
       // Read back at once, from the page cache: the merge need not read it again.
       kept.emplace_back(job->dsnFile, ResultRead());
       ReadResult(job->dsnFile, kept.back().second);
@@ -597,7 +609,7 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
   // removed file, a removal waits for the disk.
   ForEachOnThreads(vecRead.size(), std::max(nThreads, kRemoveThreads), [&](size_t i) {
     const std::string& file = vecRead[i];
-    const std::string sReal = RealPath(file);
+    const std::string sReal = RealPathIn(sPath, file);
     bool bOwn = false;
     {
       std::lock_guard<std::mutex> lock(g_mutexOwn);
@@ -713,7 +725,7 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
                   batch.sInitDir);
       return 0;
     }
-    for (const std::string& sResult : batch.log.vecResults) RememberOwnResult(sResult);
+    for (const std::string& sResult : batch.log.vecResults) RememberOwnResult("", sResult);
     Progress("\xB6\xCF\xB5\xE3\xD0\xF8\xC9\xA8\xA3\xAC" + batch.log.sBatch + ": " +
              std::to_string(batch.log.setFinished.size()));
   } else {
