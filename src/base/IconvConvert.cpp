@@ -68,7 +68,9 @@ Outcome Convert(iconv_t cd, const char* pIn, size_t len, std::string& sOut, size
   size_t inLeft = len;
   const size_t base = sOut.size();
   size_t used = 0;  // output bytes written after base
-  sOut.resize(base + len * 4 + 16);
+  // Room for the usual growth (GBK to UTF-8 takes at most half as much again); more is made when
+  // the converter asks for it.
+  sOut.resize(base + len + len / 2 + 16);
   Outcome outcome = Outcome::kDone;
   bool bFlushed = false;
   while (!bFlushed) {

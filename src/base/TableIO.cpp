@@ -326,11 +326,11 @@ bool CTableWriter::Printf(const char* sFormat, ...) {
 
 bool CTableWriter::Commit() {
   if (m_fp == nullptr) return false;
-  bool bOk = !m_bFailed && !ferror(m_fp) && fflush(m_fp) == 0 && (!m_bSync || fsync(fileno(m_fp)) == 0);
+  // mkstemp creates the file 0600: give it the old file's permissions, or those of a data file.
+  bool bOk = !m_bFailed && !ferror(m_fp) && fflush(m_fp) == 0 && fchmod(fileno(m_fp), m_nMode) == 0 &&
+             (!m_bSync || fsync(fileno(m_fp)) == 0);
   bOk = (fclose(m_fp) == 0) && bOk;
   m_fp = nullptr;
-  // mkstemp creates the file 0600: give it the old file's permissions, or those of a data file.
-  bOk = bOk && chmod(m_sTemp.c_str(), m_nMode) == 0;
   bOk = bOk && rename(m_sTemp.c_str(), m_sTarget.c_str()) == 0;
   if (!bOk) {
     Abort();

@@ -22,6 +22,8 @@ int IntMember(const Json::Value& root, const char* sName) {
 
 // UTF-8 text in GBK; a text that is no UTF-8 (or holds what GBK cannot) is kept as it stands.
 std::string ToGbk(const std::string& s) {
+  // ASCII is the same in both (a NUL would end the text for the converter).
+  if (std::all_of(s.begin(), s.end(), [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; })) return s;
   std::string gbk;
   return UTF8ToANSI(s.c_str(), gbk) == 1 ? gbk : s;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <system_error>
 #include <memory>
 #include <string_view>
 
@@ -434,6 +436,203 @@ class JsonLine {
   bool m_bFirst = true;  // no member written yet in the open object
 };
 
+// Reads the record lines this library writes (the JSON of _tScanResult::WriteJson, members in any
+// order) straight into a record, without building a JSON tree. It takes only what it is sure to
+// read as jsoncpp reads it: one object from the first byte to the last, no blanks, the record's
+// members and the sides' members each at most once, strings without raw control bytes and with
+// escapes jsoncpp decodes alike (no surrogate escapes), whole numbers that fit an int where an int
+// is read, and plain JSON numbers (finite) where a double is read. Anything else makes it give up
+// (false), and the caller reads the line through jsoncpp.
+class RecordReader {
+ public:
+  explicit RecordReader(std::string_view s) : m_p(s.data()), m_end(s.data() + s.size()) {}
+
+  bool Read(_tScanResult& r) {
+    unsigned nSeen = 0;
+    return Object([&](std::string_view key) {
+      if (key == "Details") return Once(nSeen, 1) && Strings(r.vecDetail, false);
+      if (key == "Rules") return Once(nSeen, 2) && Strings(r.vecRule, true);
+      if (key == "filename") return Once(nSeen, 4) && String(r.filename);
+      if (key == "illegal") return Once(nSeen, 8) && Side(r.illegal);
+      if (key == "legal") return Once(nSeen, 16) && Side(r.legal);
+      if (key == "line_id") return Once(nSeen, 32) && Int(r.line_id);
+      if (key == "org_file") return Once(nSeen, 64) && String(r.org_file);
+      if (key == "score") return Once(nSeen, 128) && Double(r.score);
+      return false;
+    }) && m_p == m_end;
+  }
+
+ private:
+  static bool Once(unsigned& nSeen, unsigned nBit) {
+    if ((nSeen & nBit) != 0) return false;
+    nSeen |= nBit;
+    return true;
+  }
+  bool Take(char c) {
+    if (m_p == m_end || *m_p != c) return false;
+    ++m_p;
+    return true;
+  }
+  // '{' "key":value, ... '}', each value read by member(key).
+  template <class Member>
+  bool Object(Member member) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    std::string key;
+    do {
+      if (!String(key) || !Take(':') || !member(std::string_view(key))) return false;
+    } while (Take(','));
+    return Take('}');
+  }
+  template <class Item>
+  bool Array(Item item) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      if (!item()) return false;
+    } while (Take(','));
+    return Take(']');
+  }
+  bool Strings(CTextList& out, bool bNullable) {
+    out.clear();
+    if (bNullable && m_end - m_p >= 4 && std::memcmp(m_p, "null", 4) == 0) {
+      m_p += 4;
+      return true;
+    }
+    std::string text;
+    return Array([&] {
+      if (!String(text)) return false;
+      out.push_back(text);
+      return true;
+    });
+  }
+  bool Side(_tScanResultBasic& side) {
+    side.reset();
+    unsigned nSeen = 0;
+    return Object([&](std::string_view key) {
+      if (key == "classes") {
+        return Once(nSeen, 1) && Array([&] {
+                 _stTermFreq entry;
+                 unsigned nEntry = 0;
+                 if (!Object([&](std::string_view name) {
+                       if (name == "freq") return Once(nEntry, 1) && Int(entry.freq);
+                       if (name == "word") return Once(nEntry, 2) && String(entry.word);
+                       return false;
+                     })) {
+                   return false;
+                 }
+                 side.vecClass.push_back(std::move(entry));
+                 return true;
+               });
+      }
+      if (key == "hit_count") return Once(nSeen, 2) && Int(side.hit_count);
+      if (key == "keys") return Once(nSeen, 4) && Strings(side.vecKey, false);
+      if (key == "scan_val") return Once(nSeen, 8) && Double(side.scan_val);
+      return false;
+    });
+  }
+  bool String(std::string& out) {
+    out.clear();
+    if (!Take('"')) return false;
+    for (;;) {
+      const char* pStart = m_p;
+      while (m_p != m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20) ++m_p;
+      out.append(pStart, static_cast<size_t>(m_p - pStart));
+      if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20) return false;
+      if (*m_p++ == '"') return true;
+      if (m_p == m_end) return false;
+      const char c = *m_p++;
+      switch (c) {
+        case '"': out += '"'; break;
+        case '/': out += '/'; break;
+        case '\\': out += '\\'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned u = 0;
+          if (m_end - m_p < 4) return false;
+          for (int k = 0; k < 4; ++k) {
+            const char h = *m_p++;
+            u <<= 4;
+            if (h >= '0' && h <= '9') {
+              u |= static_cast<unsigned>(h - '0');
+            } else if ((h | 0x20) >= 'a' && (h | 0x20) <= 'f') {
+              u |= static_cast<unsigned>((h | 0x20) - 'a' + 10);
+            } else {
+              return false;
+            }
+          }
+          if (u >= 0xD800 && u <= 0xDFFF) return false;
+          if (u < 0x80) {
+            out += static_cast<char>(u);
+          } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+          } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+          }
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+  // The bytes of a JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?; empty when there
+  // is none. bWhole: without a fraction or an exponent.
+  std::string_view Number(bool& bWhole) {
+    const char* p = m_p;
+    auto digits = [&] {
+      const char* pFrom = p;
+      while (p != m_end && *p >= '0' && *p <= '9') ++p;
+      return p != pFrom;
+    };
+    if (p != m_end && *p == '-') ++p;
+    const char* pInt = p;
+    if (!digits() || (*pInt == '0' && p - pInt > 1)) return {};
+    bWhole = true;
+    if (p != m_end && *p == '.') {
+      ++p;
+      if (!digits()) return {};
+      bWhole = false;
+    }
+    if (p != m_end && (*p == 'e' || *p == 'E')) {
+      ++p;
+      if (p != m_end && (*p == '+' || *p == '-')) ++p;
+      if (!digits()) return {};
+      bWhole = false;
+    }
+    std::string_view s(m_p, static_cast<size_t>(p - m_p));
+    m_p = p;
+    return s;
+  }
+  bool Int(int& n) {
+    bool bWhole = false;
+    const std::string_view s = Number(bWhole);
+    if (s.empty() || !bWhole) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  }
+  bool Double(double& d) {
+    bool bWhole = false;
+    const std::string_view s = Number(bWhole);
+    if (s.empty()) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    // Values beyond a double's normal range (or rounded to zero) are left to the stream reader.
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(d) &&
+           (d != 0 || s.find_first_of("123456789") == std::string_view::npos) &&
+           (d == 0 || std::fabs(d) >= std::numeric_limits<double>::min());
+  }
+
+  const char* m_p;
+  const char* m_end;
+};
+
 }  // namespace
 
 // ---- _tScanResultBasic ----
@@ -594,6 +793,9 @@ const char* _tScanResult::WriteJson(std::string& out, bool bDoubleByte) {
 bool _tScanResult::ReadJson(const char* sJson) {
   *this = _tScanResult();
   const std::string sText = sJson != nullptr ? sJson : "";
+  // The lines this library writes are read straight into the record.
+  if (RecordReader(sText).Read(*this)) return true;
+  *this = _tScanResult();
   Json::Value root;
   // A GBK line written for GBK readers is retried with its trail bytes 0x5C escaped.
   if ((!ParseJson(sText, root) || !root.isObject()) && (!ParseJson(EscapeGbkTrails(sText), root) || !root.isObject())) {

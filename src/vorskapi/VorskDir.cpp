@@ -9,13 +9,21 @@
 // Progress logs: every thread of a scan appends to "<init>/<thread>_<batch>.vklog" (batch = the
 // start time "%Y%m%d%H%M%S"), first a line describing the batch (input and result folders, filter,
 // modes), then one line per finished file. Result files are written without a flush to the disk of
-// their own; a thread's finished files are logged in batches (every kLogBatch files or
-// kLogSeconds), each after the file system was synced, so a logged file's result is on the disk. A
-// scan that ends removes its logs; the logs left are those of interrupted scans, and a resumed scan
+// their own; a thread's finished files are handed in batches (every kLogBatch files or kLogSeconds)
+// to the batch's log writer, a thread of its own that syncs the file system once for every batch
+// handed to it since its last sync and only then appends their lines, so a logged file's result is
+// on the disk and no scan thread waits for the disk. A scan that ends removes its logs; the logs left are those of interrupted scans, and a resumed scan
 // takes the newest of them, walks the same folder again and skips every file that its logs list as
 // finished (files finished after the last logged batch are scanned again and their results
 // replaced, never added twice). A running scan holds an exclusive lock (flock) on each of its logs,
 // so a resume in another process passes over a scan that is still running.
+//
+// Merge: every result file below the folder is read. A scan thread reads back each result file it
+// has written while it is still in the page cache and keeps its records with the file's identity
+// (device, inode, size, modification time); the merge takes those records for a file whose identity
+// is unchanged and reads the other files (earlier scans', a resumed scan's first part, files put
+// there by hand) on several threads. The records are put in the order of the sorted file names
+// either way, so the table is the same as one made by reading every file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,6 +35,9 @@
 #include <cerrno>
 #include <cstring>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -60,6 +71,7 @@ namespace {
 const int kMaxThreads = 64;
 const int kMaxDecryptThreads = 10;
 const char kLogExt[] = ".vklog";
+const int kRemoveThreads = 8;    // threads that remove merged result files
 const size_t kLogBatch = 64;     // finished files a thread logs at once
 const double kLogSeconds = 2.0;  // or after this long
 // Result names (without ".vk" and a writer's temporary suffix) longer than this are shortened to a
@@ -85,8 +97,20 @@ std::string RealPath(const std::string& sPath) {
   return s;
 }
 
-void RememberOwnResult(const std::string& sPath) {
-  const std::string sReal = RealPath(sPath);
+// The real path of a file: for a file right below a folder named by its real path, the name
+// itself unless the file is a symbolic link (one look-up instead of one per folder of the path).
+std::string RealPathIn(const std::string& sRealFolder, const std::string& sFile) {
+  const size_t n = sRealFolder.size();
+  struct stat st;
+  if (n > 0 && sFile.size() > n + 1 && sFile.compare(0, n, sRealFolder) == 0 && sFile[n] == '/' &&
+      sFile.find('/', n + 1) == std::string::npos && lstat(sFile.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    return sFile;
+  }
+  return RealPath(sFile);
+}
+
+void RememberOwnResult(const std::string& sFolder, const std::string& sPath) {
+  const std::string sReal = RealPathIn(sFolder, sPath);
   std::lock_guard<std::mutex> lock(g_mutexOwn);
   g_setOwnResults.insert(sReal);
 }
@@ -195,6 +219,69 @@ bool ReadBatch(const std::string& sBatch, const std::vector<std::string>& vecLog
   return bHeader;
 }
 
+// ---- result files ----
+
+// The records of one result file as read, and the file's identity when it was read.
+struct ResultRead {
+  dev_t nDev = 0;
+  ino_t nIno = 0;
+  off_t nSize = -1;
+  struct timespec tModified = {0, 0};
+  bool bRead = false;   // read whole, every line a record: a merge may remove the file
+  std::vector<_tScanResult> records;
+
+  bool SameFile(const struct stat& st) const {
+    return st.st_dev == nDev && st.st_ino == nIno && st.st_size == nSize && st.st_mtim.tv_sec == tModified.tv_sec &&
+           st.st_mtim.tv_nsec == tModified.tv_nsec;
+  }
+};
+
+// Reads one result file into read (its records and identity); bRead is false when it could not be
+// read or a line was no record (the records of the other lines are kept). A scrambled result file
+// (its first unit does not start with "{") is unscrambled first.
+void ReadResult(const std::string& sFile, ResultRead& read) {
+  read = ResultRead();
+  const int fd = open(sFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  std::string sText;
+  bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (bOk) {
+    // Its size first; a file grown since is read on to its end.
+    sText.resize(static_cast<size_t>(st.st_size));
+    size_t nHave = 0;
+    char buf[4096];
+    for (;;) {
+      const bool bInto = nHave < sText.size();
+      const ssize_t n = bInto ? ::read(fd, &sText[nHave], sText.size() - nHave) : ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        bOk = n == 0;
+        break;
+      }
+      if (!bInto) sText.append(buf, static_cast<size_t>(n));
+      nHave += static_cast<size_t>(n);
+    }
+    sText.resize(nHave);
+  }
+  close(fd);
+  if (!bOk || sText.empty()) return;
+  read.nDev = st.st_dev;
+  read.nIno = st.st_ino;
+  read.nSize = st.st_size;
+  read.tModified = st.st_mtim;
+  const size_t nStart = sText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (nStart < sText.size() && sText[nStart] != '{' && std::strchr(" \t\r\n", sText[nStart]) == nullptr) {
+    sText = DescrambleResultText(sText, GetResultFileKey());
+  }
+  // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
+  const bool bUtf8 = IsUtf8Encoding(VorskEncodeType()) || VorskEncodeType() == kEncodeDetect;
+  read.bRead = ParseResultText(std::move(sText), bUtf8, read.records);
+}
+
+// Result files a directory scan's threads read back as they wrote them, by path.
+using KeptResults = std::unordered_map<std::string, ResultRead>;
+
 // ---- the scan threads ----
 
 struct Job {
@@ -203,20 +290,8 @@ struct Job {
   bool bDone = false;  // claimed by a thread
 };
 
-struct ScanBatch {
-  BatchLog log;
-  std::string sInitDir;
-  std::vector<Job> jobs;
-  std::vector<FILE*> vecLogFiles;  // per thread, locked; null when a log could not be opened
-  int nOutputFd = -1;              // the result folder, for syncing its file system
-  size_t nNext = 0;              // next job to claim (under g_mutexVK)
-  std::atomic<bool> bStop{false};  // set when a thread could not be started
-  size_t nFinished = 0;          // jobs finished (under g_mutexVK)
-  size_t nFailed = 0;            // jobs whose result could not be written (under g_mutexVK)
-};
-
 // Makes the results written so far durable: the result folder's file system is synced (one call
-// for a whole batch of files, instead of one flush per file).
+// for many files, instead of one flush per file).
 void SyncResults(int nOutputFd) {
   if (nOutputFd >= 0) {
     syncfs(nOutputFd);
@@ -224,6 +299,98 @@ void SyncResults(int nOutputFd) {
     sync();
   }
 }
+
+// Finished files handed over by one scan thread, to be logged once their results are on the disk.
+struct LogBatch {
+  FILE* fpLog = nullptr;  // the thread's log (null: none could be opened)
+  std::vector<std::pair<const Job*, bool>> files;  // finished job, and whether it has a result file
+};
+
+// The log lines of a finished file: its description, and its result file when one was written.
+std::string FinishedLine(const Job& job, bool bWritten) {
+  Json::Value root;
+  job.file.WriteJson(root);
+  if (bWritten) root["result"] = job.dsnFile;
+  return LogLine(root);
+}
+
+// The log writer of a scan: takes the batches the scan threads hand over, syncs the file system
+// once for all batches handed over since its last sync, then appends their lines to the threads'
+// logs (each flushed and synced). Runs until Finish, which logs what is left.
+class LogWriter {
+ public:
+  explicit LogWriter(int nOutputFd) : m_nOutputFd(nOutputFd), m_thread([this] { Run(); }) {}
+  LogWriter(const LogWriter&) = delete;
+  LogWriter& operator=(const LogWriter&) = delete;
+  ~LogWriter() { Finish(); }
+
+  void Hand(LogBatch&& batch) {
+    if (batch.files.empty()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_queue.push_back(std::move(batch));
+    }
+    m_wake.notify_one();
+  }
+  // Logs every batch handed over and ends the writer's thread.
+  void Finish() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bEnd = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_bEnd || !m_queue.empty(); });
+      if (m_queue.empty()) return;
+      std::deque<LogBatch> batches;
+      batches.swap(m_queue);
+      lock.unlock();
+      // Every result of these batches was written before it was handed over: one sync covers all.
+      SyncResults(m_nOutputFd);
+      std::set<FILE*> written;
+      for (const LogBatch& batch : batches) {
+        if (batch.fpLog == nullptr) continue;
+        for (const auto& file : batch.files) {
+          const std::string line = FinishedLine(*file.first, file.second);
+          std::fwrite(line.data(), 1, line.size(), batch.fpLog);
+        }
+        written.insert(batch.fpLog);
+      }
+      for (FILE* fp : written) {
+        std::fflush(fp);
+        fsync(fileno(fp));
+      }
+      lock.lock();
+    }
+  }
+
+  int m_nOutputFd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<LogBatch> m_queue;
+  bool m_bEnd = false;
+  std::thread m_thread;  // last: starts once the members above are made
+};
+
+struct ScanBatch {
+  BatchLog log;
+  std::string sInitDir;
+  std::vector<Job> jobs;
+  std::vector<FILE*> vecLogFiles;  // per thread, locked; null when a log could not be opened
+  int nOutputFd = -1;              // the result folder, for syncing its file system
+  LogWriter* pLogWriter = nullptr;
+  std::vector<std::vector<std::pair<std::string, ResultRead>>> kept;  // per thread: results read back
+  size_t nNext = 0;              // next job to claim (under g_mutexVK)
+  std::atomic<bool> bStop{false};  // set when a thread could not be started
+  size_t nFinished = 0;          // jobs finished (under g_mutexVK)
+  size_t nFailed = 0;            // jobs whose result could not be written (under g_mutexVK)
+};
 
 void FileScanThread(ScanBatch* pBatch, int nThread) {
   ScanBatch& batch = *pBatch;
@@ -235,18 +402,15 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     std::fwrite(header.data(), 1, header.size(), fpLog);
     std::fflush(fpLog);
   }
-  // Finished files not logged yet; logged together once their results are on the disk.
-  std::vector<std::string> vecPending;
+  std::vector<std::pair<std::string, ResultRead>>& kept = batch.kept[static_cast<size_t>(nThread)];
+  // Finished files not handed to the log writer yet.
+  LogBatch pending;
+  pending.fpLog = fpLog;
   auto tLogged = std::chrono::steady_clock::now();
-  auto logPending = [&]() {
-    if (vecPending.empty()) return;
-    SyncResults(batch.nOutputFd);
-    if (fpLog != nullptr) {
-      for (const std::string& line : vecPending) std::fwrite(line.data(), 1, line.size(), fpLog);
-      std::fflush(fpLog);
-      fsync(fileno(fpLog));
-    }
-    vecPending.clear();
+  auto handPending = [&]() {
+    batch.pLogWriter->Hand(std::move(pending));
+    pending = LogBatch();
+    pending.fpLog = fpLog;
     tLogged = std::chrono::steady_clock::now();
   };
   const int handle = VorskLibrary().batch.newInstance(0);
@@ -283,29 +447,33 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
         }
       }
     });
-    if (bWritten) RememberOwnResult(job->dsnFile);
-    std::lock_guard<std::mutex> lock(g_mutexVK);
-    const size_t nCount = ++g_iProcessCount;
-    if (bFailed) {
-      // Never listed as finished: a resume scans it again.
-      ++batch.nFailed;
-      ReportError("Error write VK result " + job->dsnFile + " for " + sFile);
-      continue;
+    if (bWritten) {
+      RememberOwnResult(batch.log.sOutput, job->dsnFile);
+      // Read back at once, from the page cache: the merge need not read it again.
+      kept.emplace_back(job->dsnFile, ResultRead());
+      ReadResult(job->dsnFile, kept.back().second);
     }
-    ++batch.nFinished;
-    Json::Value root;
-    job->file.WriteJson(root);
-    if (bWritten) root["result"] = job->dsnFile;
-    vecPending.push_back(LogLine(root));
-    char sLine[64];
-    std::snprintf(sLine, sizeof sLine, "\t%zu/%zu(from thread ", nCount, g_iTotalDocCount);
-    Progress(sLine + sThread + ")\t" + sFile + " finished!");
-    if (vecPending.size() >= kLogBatch ||
+    {
+      std::lock_guard<std::mutex> lock(g_mutexVK);
+      const size_t nCount = ++g_iProcessCount;
+      if (bFailed) {
+        // Never listed as finished: a resume scans it again.
+        ++batch.nFailed;
+        ReportError("Error write VK result " + job->dsnFile + " for " + sFile);
+        continue;
+      }
+      ++batch.nFinished;
+      char sLine[64];
+      std::snprintf(sLine, sizeof sLine, "\t%zu/%zu(from thread ", nCount, g_iTotalDocCount);
+      Progress(sLine + sThread + ")\t" + sFile + " finished!");
+    }
+    pending.files.emplace_back(job, bWritten);
+    if (pending.files.size() >= kLogBatch ||
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tLogged).count() >= kLogSeconds) {
-      logPending();
+      handPending();
     }
   }
-  logPending();
+  handPending();
   if (handle >= 0) {
     const std::string sStat = batch.log.sOutput + "/" + sThread + "_" + batch.log.sBatch + "_KeyStat.xls";
     VorskLibrary().batch.addStat(sStat.c_str(), handle);
@@ -342,20 +510,6 @@ bool EndsWith(const std::string& s, const char* sEnd) {
   return s.size() >= n && s.compare(s.size() - n, n, sEnd) == 0;
 }
 
-// Appends the records of one result file; false when it could not be read or a line was no record.
-// A scrambled result file (its first unit does not start with "{") is unscrambled first.
-bool ReadResult(const std::string& sFile, std::vector<_tScanResult>& records) {
-  std::string sText;
-  if (!ReadBytes(sFile, sText) || sText.empty()) return false;
-  const size_t nStart = sText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  if (nStart < sText.size() && sText[nStart] != '{' && std::strchr(" \t\r\n", sText[nStart]) == nullptr) {
-    sText = DescrambleResultText(sText, GetResultFileKey());
-  }
-  // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
-  const bool bUtf8 = IsUtf8Encoding(VorskEncodeType()) || VorskEncodeType() == kEncodeDetect;
-  return ParseResultText(sText, bUtf8, records);
-}
-
 // The result files below a folder: the ".vk" files, and the ".vk.txt" files that descrambling
 // writes (unless the ".vk" file they came from lies beside them, which is read instead).
 std::vector<std::string> ResultFiles(const std::string& sPath) {
@@ -372,14 +526,57 @@ std::vector<std::string> ResultFiles(const std::string& sPath) {
   return files;
 }
 
-int MergeDir(const std::string& sPath) {
+// Runs body(i) for every i below n on up to nThreads threads (the calling one among them).
+template <typename Body>
+void ForEachOnThreads(size_t n, int nThreads, Body body) {
+  std::atomic<size_t> next{0};
+  auto run = [&]() {
+    for (size_t i = next++; i < n; i = next++) body(i);
+  };
+  std::vector<std::thread> threads;
+  const size_t nExtra = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)), n) - (n > 0 ? 1 : 0);
+  for (size_t k = 0; k < nExtra; ++k) {
+    try {
+      threads.emplace_back(run);
+    } catch (const std::exception&) {
+      break;  // the threads started (or the calling one alone) do the work
+    }
+  }
+  run();
+  for (std::thread& t : threads) t.join();
+}
+
+// Merges the result files below a folder into Result.xls (and the statistics into KeyStat.xls),
+// then removes the result files read whole that this library wrote. pKept: results the scan
+// threads read back as they wrote them; nThreads: threads that read the other files.
+int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
   WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.FreqStat((sPath + "/KeyStat.xls").c_str()); });
   const std::vector<std::string> files = ResultFiles(sPath);
+  // Each file's records: kept ones when the file is the one read back, else read now.
+  std::vector<ResultRead> reads(files.size());
+  std::vector<ResultRead*> from(files.size(), nullptr);
+  ForEachOnThreads(files.size(), nThreads, [&](size_t i) {
+    if (pKept != nullptr) {
+      const auto it = pKept->find(files[i]);
+      struct stat st;
+      if (it != pKept->end() && stat(files[i].c_str(), &st) == 0 && it->second.SameFile(st)) {
+        from[i] = &it->second;
+        return;
+      }
+    }
+    ReadResult(files[i], reads[i]);
+    from[i] = &reads[i];
+  });
+  size_t nRecords = 0;
+  for (const ResultRead* read : from) nRecords += read->records.size();
   std::vector<_tScanResult> records;
+  records.reserve(nRecords);
   std::vector<std::string> vecRead;
-  for (const std::string& file : files) {
-    if (ReadResult(file, records)) vecRead.push_back(file);
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (_tScanResult& record : from[i]->records) records.push_back(std::move(record));
+    if (from[i]->bRead) vecRead.push_back(files[i]);
   }
+  reads.clear();
   Progress("Merged " + std::to_string(vecRead.size()) + " result files of " + sPath);
   // The order of the records: ranked, then by file and line, so that the table does not depend on
   // which thread wrote which file. Their places are sorted, not the records (a record is many
@@ -394,25 +591,32 @@ int MergeDir(const std::string& sPath) {
     if (a.filename != b.filename) return a.filename < b.filename;
     return a.line_id < b.line_id;
   });
+  // The rows are made in parts on the threads and written in order.
+  const size_t nParts = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)) * 4, order.size() / 256 + 1);
+  std::vector<std::string> parts(nParts);
+  ForEachOnThreads(nParts, nThreads, [&](size_t k) {
+    for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
+      parts[k] += ResultRow(i + 1, records[order[i]]);
+    }
+  });
   CTableWriter writer;
   if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
   writer.Printf("%s", kResultTableHeader);
-  size_t rank = 0;
-  for (const size_t i : order) {
-    const std::string row = ResultRow(++rank, records[i]);
-    writer.WriteBytes(row.data(), row.size());
-  }
+  for (const std::string& part : parts) writer.WriteBytes(part.data(), part.size());
   if (!writer.Commit()) return -1;
-  // Only now that the table is in place: remove the result files read whole that this library wrote.
-  for (const std::string& file : vecRead) {
-    const std::string sReal = RealPath(file);
+  // Only now that the table is in place: remove the result files read whole that this library
+  // wrote, on kRemoveThreads threads at least: on a file system that discards the blocks of a
+  // removed file, a removal waits for the disk.
+  ForEachOnThreads(vecRead.size(), std::max(nThreads, kRemoveThreads), [&](size_t i) {
+    const std::string& file = vecRead[i];
+    const std::string sReal = RealPathIn(sPath, file);
     bool bOwn = false;
     {
       std::lock_guard<std::mutex> lock(g_mutexOwn);
       bOwn = g_setOwnResults.erase(sReal) > 0;
     }
     if (bOwn && std::remove(file.c_str()) != 0) WriteError(file + ": " + std::strerror(errno));
-  }
+  });
   return static_cast<int>(records.size());
 }
 
@@ -521,7 +725,7 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
                   batch.sInitDir);
       return 0;
     }
-    for (const std::string& sResult : batch.log.vecResults) RememberOwnResult(sResult);
+    for (const std::string& sResult : batch.log.vecResults) RememberOwnResult("", sResult);
     Progress("\xB6\xCF\xB5\xE3\xD0\xF8\xC9\xA8\xA3\xAC" + batch.log.sBatch + ": " +
              std::to_string(batch.log.setFinished.size()));
   } else {
@@ -575,7 +779,17 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
     batch.vecLogFiles.push_back(locks.File(sLog));
   }
   batch.nOutputFd = open(batch.log.sOutput.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+  batch.kept.resize(static_cast<size_t>(n));
+  bool bStarted = false;
+  try {
+    LogWriter logWriter(batch.nOutputFd);
+    batch.pLogWriter = &logWriter;
+    bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+    logWriter.Finish();
+  } catch (const std::exception& e) {
+    ReportError(std::string("can't create thread: ") + e.what());
+  }
+  batch.pLogWriter = nullptr;
   if (batch.nOutputFd >= 0) close(batch.nOutputFd);
   if (!bStarted) return -1;
   // Every job was done: the logs are no longer needed for a resumption.
@@ -587,7 +801,12 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
     edge::KeepLastError();
   }
   locks.Release();
-  MergeDir(batch.log.sOutput);
+  KeptResults kept;
+  for (auto& results : batch.kept) {
+    for (auto& result : results) kept[result.first] = std::move(result.second);
+  }
+  batch.kept.clear();
+  MergeDir(batch.log.sOutput, &kept, n);
   const std::vector<std::string>& tooLong = pBrowser->TooLong();
   if (!tooLong.empty()) {
     ReportError(std::to_string(tooLong.size()) + " paths reach the system's path limit (" + std::to_string(PATH_MAX) +
@@ -604,7 +823,7 @@ int MergeResult(const char* sPath) {
     ReportError("VK_MergeResult: no folder given");
     return -1;
   }
-  return MergeDir(sFolder);
+  return MergeDir(sFolder, nullptr, static_cast<int>(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u)));
 }
 
 int Decrypt(const char* sInputDirPath, const char* sResultPath) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +274,82 @@ TEST(ScanResult, ReadBackGivesTheSameRecord) {
   EXPECT_FALSE(bad.ReadJson("{\"Rules\":"));
   EXPECT_EQ(GetLastErrorMessage(), "Read Record Infor Error!");
   EXPECT_TRUE(bad.filename.empty());
+}
+
+// Every field of two records, the numbers bit for bit.
+void ExpectSameRecord(const _tScanResult& a, const _tScanResult& b, const std::string& line) {
+  SCOPED_TRACE(line);
+  EXPECT_EQ(a.filename, b.filename);
+  EXPECT_EQ(a.org_file, b.org_file);
+  EXPECT_EQ(a.line_id, b.line_id);
+  EXPECT_EQ(std::memcmp(&a.score, &b.score, sizeof a.score), 0) << a.score << " " << b.score;
+  EXPECT_EQ(a.vecRule, b.vecRule);
+  EXPECT_EQ(a.vecDetail, b.vecDetail);
+  const _tScanResultBasic* sa[2] = {&a.illegal, &a.legal};
+  const _tScanResultBasic* sb[2] = {&b.illegal, &b.legal};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(std::memcmp(&sa[k]->scan_val, &sb[k]->scan_val, sizeof(double)), 0)
+        << sa[k]->scan_val << " " << sb[k]->scan_val;
+    EXPECT_EQ(sa[k]->hit_count, sb[k]->hit_count);
+    EXPECT_EQ(sa[k]->vecKey, sb[k]->vecKey);
+    ASSERT_EQ(sa[k]->vecClass.size(), sb[k]->vecClass.size());
+    for (size_t i = 0; i < sa[k]->vecClass.size(); ++i) {
+      EXPECT_EQ(sa[k]->vecClass[i].word, sb[k]->vecClass[i].word);
+      EXPECT_EQ(sa[k]->vecClass[i].freq, sb[k]->vecClass[i].freq);
+    }
+  }
+}
+
+// The record a line gives through a jsoncpp tree, as the library read every line before.
+_tScanResult ThroughJsoncpp(const std::string& line) {
+  Json::Value root;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+  _tScanResult r;
+  EXPECT_TRUE(reader->parse(line.data(), line.data() + line.size(), &root, &errors)) << line;
+  r.ReadJson(root);
+  return r;
+}
+
+TEST(ScanResult, ReadJsonGivesWhatTheJsoncppTreeGives) {
+  std::vector<std::string> lines;
+  for (_tScanResult& r : SampleRecords()) {
+    std::string line;
+    r.WriteJson(line);
+    line.pop_back();
+    lines.push_back(line);
+  }
+  const std::string side = R"({"classes":[{"freq":2,"word":"c1"}],"hit_count":2,"keys":["k"],"scan_val":1.5})";
+  // Lines of other writers: members in another order, escapes, numbers and members the library
+  // never writes, blanks and text after the object.
+  const std::string others[] = {
+      R"({"score":3.0,"org_file":"o","line_id":7,"legal":)" + side + R"(,"illegal":)" + side +
+          R"(,"filename":"f","Rules":["r"],"Details":["d"]})",
+      R"({"filename":"\u00e9\u4e2d\/\"\\\b\f\n\r\t","Rules":null})",
+      R"({"filename":"\ud83d\ude00 pair","Rules":null})",
+      R"({"filename":"a","line_id":-0,"score":-0.0})",
+      R"({"filename":"a","line_id":1.0,"score":1e2})",
+      R"({"filename":"a","line_id":2147483648,"score":5e-324})",
+      R"({"filename":"a","line_id":-2147483648,"score":-1.7976931348623157e308})",
+      R"({"filename":"a","line_id":"7","score":"1"})",
+      R"({"filename":"a","score":123456789012345678901234567890})",
+      R"({"filename":"a","illegal":null,"legal":{"classes":[1,{"word":"w"}],"keys":[1,"k"]}})",
+      R"({"filename":"a","Rules":["r",null],"Details":null})",
+      R"({"filename":"a","extra":{"x":[1,2]},"score":2.5})",
+      R"({"filename":"a","filename":"b"})",
+      R"({"filename":"a","illegal":{"hit_count":1,"hit_count":2}})",
+      R"( { "filename" : "a" , "score" : 2.5 } )",
+      R"({"filename":"a"} trailing)",
+      R"({"filename":"a",/* note */"score":1.0})",
+      R"({})",
+  };
+  for (const std::string& line : others) lines.push_back(line);
+  for (const std::string& line : lines) {
+    _tScanResult direct;
+    direct.filename = "stale";
+    ASSERT_TRUE(direct.ReadJson(line.c_str())) << line;
+    ExpectSameRecord(direct, ThroughJsoncpp(line), line);
+  }
 }
 
 TEST(ScanResult, ClassStringsOrderAndLists) {
