@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Pinyin.h"
 #include "BenchUtil.h"
 #include "VorskData.h"
+#include "VorskLibrary.h"
 
 namespace {
 
@@ -80,9 +82,14 @@ Work& TheWork() {
   static Work work;
   static const std::string dataDir =
       std::getenv("SCANNER_BENCH_DATA") ? std::getenv("SCANNER_BENCH_DATA") : benchutil::BuildDir() + "/Data";
-  static CPinyin pinyin(dataDir.c_str());
-  static const bool loaded = pinyin.Load() == 1;
-  g_pPinyin = loaded ? &pinyin : nullptr;
+  // The pinyin tables, when they load, stay in the library's state for the process.
+  static const bool loaded = [] {
+    auto pinyin = std::make_unique<CPinyin>(dataDir.c_str());
+    if (pinyin->Load() != 1) return false;
+    VorskLibrary().pPinyin = std::move(pinyin);
+    return true;
+  }();
+  static_cast<void>(loaded);
   return work;
 }
 
@@ -108,7 +115,7 @@ void BM_ImportKeywordList(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * lines);
   state.counters["lines"] = lines;
-  state.counters["pinyin"] = g_pPinyin != nullptr;
+  state.counters["pinyin"] = VorskPinyin() != nullptr;
 }
 BENCHMARK(BM_ImportKeywordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -33,6 +33,7 @@
 #include "Vorsk.h"
 #include "VorskGlobals.h"
 #include "VorskData.h"
+#include "VorskLibrary.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
 
@@ -254,15 +255,16 @@ void VorskWordChecked(benchmark::State& state) {
 void VorskMode0Checked(benchmark::State& state) {
   if (!Ready(state) || !StartCore(state)) return;
   Setup& s = Get();
-  static CPinyin pinyin((benchutil::BuildDir() + "/Data/").c_str());
-  static CStrTran glyph((benchutil::BuildDir() + "/Data/").c_str(), "Xing", "Zi", "");
-  static const bool loaded = pinyin.Load() == 1 && glyph.Load();
+  // Loaded once and lent to the library's state for the run.
+  static auto pinyin = std::make_unique<CPinyin>((benchutil::BuildDir() + "/Data/").c_str());
+  static auto glyph = std::make_unique<CStrTran>((benchutil::BuildDir() + "/Data/").c_str(), "Xing", "Zi", "");
+  static const bool loaded = pinyin->Load() == 1 && glyph->Load();
   if (!loaded) {
     state.SkipWithError("pinyin tables or glyph map missing");
     return;
   }
-  g_pPinyin = &pinyin;
-  g_pXingZiTran = &glyph;
+  VorskLibrary().pPinyin.swap(pinyin);
+  VorskLibrary().pGlyphMap.swap(glyph);
   size_t n = 0;
   const size_t bytes = Prefix(s, 2u << 20, &n);
   CVorsk vorsk(s.data.get());
@@ -274,8 +276,8 @@ void VorskMode0Checked(benchmark::State& state) {
       answered += *vorsk.ScanDetail(s.paragraphs[k].c_str(), result, 0) != 0 ? 1 : 0;
     }
   }
-  g_pPinyin = nullptr;
-  g_pXingZiTran = nullptr;
+  VorskLibrary().pPinyin.swap(pinyin);
+  VorskLibrary().pGlyphMap.swap(glyph);
   benchmark::DoNotOptimize(answered);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }

@@ -444,10 +444,10 @@ void CVorsk::DropCountedPlaces(const std::string& sText, const std::string& sOrg
 
 const char* CVorsk::ScanWithoutDirectHits(ScanText& text, _tScanResult& result, int nScanMode) {
   const std::string& sText = text.sNorm;
-  if ((nScanMode == 0 || nScanMode == 3) && g_pXingZiTran != nullptr) {
+  if ((nScanMode == 0 || nScanMode == 3) && VorskGlyphMap() != nullptr) {
     ScanText shaped;
     std::vector<_TermPositionPair> vecPairs;
-    if (g_pXingZiTran->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) != nullptr) {
+    if (VorskGlyphMap()->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) != nullptr) {
       // The rewritten text's places map to the source units first, then as the source's do.
       shaped.Compose(text, vecPairs);
       _tScanResult glyph;
@@ -690,12 +690,12 @@ void CVorsk::RecordRuleHits(const std::vector<_stTermPosition>& vecHits, _tScanR
 void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
   // The direct pass has counted its hits: the glyph pass adds those on variant forms (rewritten
   // characters) at other places.
-  if (g_pXingZiTran == nullptr) return;
+  if (VorskGlyphMap() == nullptr) return;
   const std::string& sText = text.sNorm;
   if (!HasGlyphVariants(sText)) return;
   ScanText shaped;
   std::vector<_TermPositionPair> vecPairs;
-  if (g_pXingZiTran->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) == nullptr || shaped.sNorm == sText) return;
+  if (VorskGlyphMap()->Src2Dsn(sText.c_str(), shaped.sNorm, vecPairs) == nullptr || shaped.sNorm == sText) return;
   shaped.Compose(text, vecPairs);
   _tScanResult glyph;
   PlaceHits();
@@ -714,15 +714,15 @@ void CVorsk::ScanGlyphVariants(ScanText& text, _tScanResult& result) {
 bool CVorsk::HasGlyphVariants(const std::string& sText) {
   // The first characters of the sources that the glyph map rewrites, by two-byte code, made once
   // per map.
-  if (m_pGlyphLeadsOf != g_pXingZiTran) {
+  if (m_pGlyphLeadsOf != VorskGlyphMap()) {
     m_vecGlyphLeads.assign(65536, false);
     std::vector<map_str> vecPairs;
-    g_pXingZiTran->Export(vecPairs);
+    VorskGlyphMap()->Export(vecPairs);
     for (const map_str& pair : vecPairs) {
       if (pair.src.size() < 2 || pair.src == pair.dsn || static_cast<unsigned char>(pair.src[0]) < 0x80) continue;
       m_vecGlyphLeads[static_cast<unsigned char>(pair.src[0]) * 256u + static_cast<unsigned char>(pair.src[1])] = true;
     }
-    m_pGlyphLeadsOf = g_pXingZiTran;
+    m_pGlyphLeadsOf = VorskGlyphMap();
   }
   for (size_t i = 0; i + 1 < sText.size();) {
     const auto c = static_cast<unsigned char>(sText[i]);

@@ -8,7 +8,7 @@
 //   direct pass    longest keyword at every start position (CPDAT::MMScanPosition, scan mode 1)
 //                  over the normalised text (WordStandard); single-character hits are dropped;
 //   glyph pass     where the text has variant or traditional characters: rewritten by the glyph
-//                  map g_pXingZiTran and scanned again; a hit on a rewritten character at a place
+//                  map VorskGlyphMap() and scanned again; a hit on a rewritten character at a place
 //                  the direct pass did not count is a "[形变]" rule, merged into the record;
 //   pinyin pass    (no direct or glyph hit) the text transcribed into pinyin and scanned against the pinyin
 //                  spellings of the keywords; a hit is a "[音变]" rule. A sound-alike in Chinese

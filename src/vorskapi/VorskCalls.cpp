@@ -99,9 +99,7 @@ CVorskData* KeyData(int nFilterIndex) {
 }
 
 void FreeShared() {
-  g_pXingZiTran = nullptr;
   g_lib.pGlyphMap.reset();
-  g_pPinyin = nullptr;
   g_lib.pPinyin.reset();
   g_lib.coding.Close();
   g_lib.pBrowser.reset();
@@ -117,14 +115,12 @@ bool LoadShared(const std::string& sData) {
   std::unique_ptr<CStrTran> glyph(new CStrTran((sData + "/").c_str(), "Xing", "Zi", ""));
   if (glyph->Load()) {
     g_lib.pGlyphMap = std::move(glyph);
-    g_pXingZiTran = g_lib.pGlyphMap.get();
   } else {
     WriteError("Cannot open Xing2Zi file! path=" + sData);
   }
   std::unique_ptr<CPinyin> pinyin(new CPinyin((sData + "/").c_str()));
   if (pinyin->Load() == 1) {
     g_lib.pPinyin = std::move(pinyin);
-    g_pPinyin = g_lib.pPinyin.get();
   } else {
     WriteError("Cannot open the pinyin tables in " + sData + "/");
   }

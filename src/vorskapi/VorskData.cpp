@@ -21,8 +21,6 @@
 #include "base/DataDirs.h"
 #include "base/TableIO.h"
 
-const CPinyin* g_pPinyin = nullptr;
-
 namespace {
 
 const char kComplexClass[] = "complex";
@@ -287,9 +285,9 @@ int CVorskData::ImportUserDict(const char* sFilename, bool bAbbrevNeeded, bool b
       case _tKeyListLine::kKeyword: {
         entries.push_back(Entry{item.keyword, item.sClass, item.weight, item.written});
         ++imported;
-        if (item.pinyinFlag != 1 || g_pPinyin == nullptr || !g_pPinyin->IsLoaded()) break;
+        if (item.pinyinFlag != 1 || VorskPinyin() == nullptr || !VorskPinyin()->IsLoaded()) break;
         std::string pinyin, initials;
-        g_pPinyin->Hanzi2Pinyin(item.keyword.c_str(), pinyin, initials);
+        VorskPinyin()->Hanzi2Pinyin(item.keyword.c_str(), pinyin, initials);
         if (!pinyin.empty()) pinyinPairs.push_back(map_str{pinyin, item.keyword});
         if (bAbbrevNeeded && !initials.empty()) pinyinPairs.push_back(map_str{initials, item.keyword});
         break;

@@ -30,8 +30,9 @@
 
 class CPinyin;
 
-// The pinyin tables the library loaded at start; null when it works without pinyin matching.
-extern const CPinyin* g_pPinyin;
+// The pinyin tables the library loaded at start (read from the library's state, VorskLibrary.h);
+// null when it works without pinyin matching.
+const CPinyin* VorskPinyin();
 
 class CVorskData {
  public:

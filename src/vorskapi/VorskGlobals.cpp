@@ -4,8 +4,6 @@
 
 #include "base/CallerEncoding.h"
 
-const CStrTran* g_pXingZiTran = nullptr;
-
 namespace {
 
 // A Latin prefix of 12 characters followed by 85 Chinese characters (GBK): it says, in Chinese,

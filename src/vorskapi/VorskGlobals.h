@@ -1,5 +1,5 @@
 // Library-wide state of the keyword scanner that every scanning instance reads: the caller's
-// encoding and its code translator (read from the library's state, VorskLibrary.h), the glyph map,
+// encoding, its code translator and the glyph map (read from the library's state, VorskLibrary.h),
 // and the result-file key. The library's start sets them before the first instance is made and its
 // stop clears them after the last is gone.
 #pragma once
@@ -14,8 +14,9 @@ class CStrTran;
 int VorskEncodeType();
 // The caller-encoding translator; null when the library runs in GBK or detects.
 const CCodeTran* VorskCodeTranslator();
-// The glyph map (variant and traditional characters to standard ones); null without its files.
-extern const CStrTran* g_pXingZiTran;
+// The glyph map the library loaded at start (variant and traditional characters to standard
+// ones); null without its files.
+const CStrTran* VorskGlyphMap();
 
 // The result-file key: ".vk" units are XORed with it when scrambling is asked for. The scrambling
 // hides results from a casual look only; it protects nothing (every unit starts with known text,

@@ -30,6 +30,10 @@ int VorskEncodeType() { return g_lib.coding.Encoding(); }
 
 const CCodeTran* VorskCodeTranslator() { return g_lib.coding.Translator(); }
 
+const CStrTran* VorskGlyphMap() { return g_lib.pGlyphMap.get(); }
+
+const CPinyin* VorskPinyin() { return g_lib.pPinyin.get(); }
+
 std::string VorskInitDir() {
   std::lock_guard<std::mutex> lock(g_mutexVK);
   return g_lib.sInitDir;

@@ -264,13 +264,13 @@ const char* CVorsk::ScanPinyinText(const ScanText& text, _tScanResult& result, i
   result.illegal.scan_val = 0;
   const CStrTran* pMap = m_pVorskData->PY2Word();
   const CPDAT* pKeyDict = m_pVorskData->KeyDict();
-  if (g_pPinyin == nullptr || !g_pPinyin->IsLoaded() || pMap == nullptr || !pMap->IsLoaded() || pKeyDict == nullptr) {
+  if (VorskPinyin() == nullptr || !VorskPinyin()->IsLoaded() || pMap == nullptr || !pMap->IsLoaded() || pKeyDict == nullptr) {
     return m_sResult.c_str();
   }
   const std::string& sText = text.sNorm;
   std::string sPinyin, sInitials;
   std::vector<_TermPositionPair> vecPairs;
-  g_pPinyin->Hanzi2Pinyin(sText.c_str(), sPinyin, sInitials, vecPairs);
+  VorskPinyin()->Hanzi2Pinyin(sText.c_str(), sPinyin, sInitials, vecPairs);
   std::vector<_stTermPosition> vecHits;
   pMap->GetSrcDict()->MMScanPosition(sPinyin.c_str(), vecHits, 2);
   if (vecHits.empty()) return m_sResult.c_str();

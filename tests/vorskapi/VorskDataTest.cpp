@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "base/Globals.h"
 #include "KeyListLine.h"
 #include "Pinyin.h"
 #include "ScannerTestUtil.h"
+#include "VorskLibrary.h"
 
 using scannertest::TempDir;
 using testutil::G;
@@ -18,15 +20,17 @@ const char* const kElevenFiles[] = {"key.pdat",     "key.wordlist", "key.pos",  
                                     "class.wordlist", "py.pdat",    "py.wordlist", "word.pdat",
                                     "word.wordlist", "py2word.map", "ComplexFilter.dat"};
 
-// A data folder with small pinyin tables in force (g_pPinyin) for the test's life.
+// A data folder with small pinyin tables in force (the library state's, VorskPinyin()) for the
+// test's life.
 class VorskDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testutil::WriteFile(dir / "py.txt", G("苹 ping\n果 guo\n火 huo\n车 che\n中 zhong\n国 guo\n钟 zhong\n"));
-    ASSERT_EQ(pinyin.ImportPinyin2Hanzi((dir / "py.txt").c_str()), 1);
-    g_pPinyin = &pinyin;
+    auto pinyin = std::make_unique<CPinyin>(dir.Path().c_str());
+    ASSERT_EQ(pinyin->ImportPinyin2Hanzi((dir / "py.txt").c_str()), 1);
+    VorskLibrary().pPinyin = std::move(pinyin);
   }
-  void TearDown() override { g_pPinyin = nullptr; }
+  void TearDown() override { VorskLibrary().pPinyin.reset(); }
 
   // Writes a GBK list from UTF-8 text and imports it.
   int Import(CVorskData& data, const std::string& utf8, bool bOverwrite = false, bool bAbbrev = true) {
@@ -57,7 +61,6 @@ class VorskDataTest : public ::testing::Test {
   }
 
   TempDir dir;
-  CPinyin pinyin{dir.Path().c_str()};
 };
 
 }  // namespace

@@ -48,21 +48,22 @@ const char kKeywords[] =
 // A keyword dictionary over the built pinyin tables and glyph map, in a folder of its own.
 class VorskTest : public ::testing::Test {
  protected:
+  // The tables are loaded once and lent to the library's state for each test.
   static void SetUpTestSuite() {
-    s_pinyin = new CPinyin(DataDir().c_str());
+    s_pinyin = std::make_unique<CPinyin>(DataDir().c_str());
     ASSERT_EQ(s_pinyin->Load(), 1) << "build the data_directory target";
-    s_glyph = new CStrTran((DataDir() + "/").c_str(), "Xing", "Zi", "");
+    s_glyph = std::make_unique<CStrTran>((DataDir() + "/").c_str(), "Xing", "Zi", "");
     ASSERT_TRUE(s_glyph->Load());
   }
   static void TearDownTestSuite() {
-    delete s_pinyin;
-    delete s_glyph;
-    s_pinyin = nullptr;
-    s_glyph = nullptr;
+    s_pinyin.reset();
+    s_glyph.reset();
   }
   void SetUp() override {
-    g_pPinyin = s_pinyin;
-    g_pXingZiTran = s_glyph;
+    VorskLibrary().pPinyin.swap(s_pinyin);
+    VorskLibrary().pGlyphMap.swap(s_glyph);
+    ASSERT_NE(VorskPinyin(), nullptr);
+    ASSERT_NE(VorskGlyphMap(), nullptr);
     VorskLibrary().coding.Close();
     data = std::make_unique<CVorskData>(dir.Path().c_str(), 1);
     Import(kKeywords);
@@ -71,8 +72,8 @@ class VorskTest : public ::testing::Test {
   void TearDown() override {
     vorsk.reset();
     data.reset();
-    g_pPinyin = nullptr;
-    g_pXingZiTran = nullptr;
+    VorskLibrary().pPinyin.swap(s_pinyin);
+    VorskLibrary().pGlyphMap.swap(s_glyph);
     VorskLibrary().coding.Close();
   }
   // The library's caller encoding nEncode, as its start puts it in place: through the code tables
@@ -98,14 +99,14 @@ class VorskTest : public ::testing::Test {
     return out;
   }
 
-  static CPinyin* s_pinyin;
-  static CStrTran* s_glyph;
+  static std::unique_ptr<CPinyin> s_pinyin;
+  static std::unique_ptr<CStrTran> s_glyph;
   TempDir dir;
   std::unique_ptr<CVorskData> data;
   std::unique_ptr<CVorsk> vorsk;
 };
-CPinyin* VorskTest::s_pinyin = nullptr;
-CStrTran* VorskTest::s_glyph = nullptr;
+std::unique_ptr<CPinyin> VorskTest::s_pinyin;
+std::unique_ptr<CStrTran> VorskTest::s_glyph;
 
 // Each pass on a text of its own, in each scan mode: the rules the record names ("" entries: no
 // answer). Without a started core the word check is left out.

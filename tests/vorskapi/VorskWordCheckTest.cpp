@@ -12,6 +12,7 @@
 #include "Vorsk.h"
 #include "VorskData.h"
 #include "VorskGlobals.h"
+#include "VorskLibrary.h"
 #include "base/BufferManager.h"
 #include "base/Globals.h"
 #include "core/TAVRO.h"
@@ -133,9 +134,9 @@ TEST_F(VorskWordCheckTest, RepeatedScansDoNotGrowTheUserDictionary) {
 // The sound check segments the text on a worker of the core and reads its words from there: scans
 // leave no answers behind in the process-wide buffer pool, however often they segment.
 TEST_F(VorskWordCheckTest, SoundCheckKeepsNoSegmentationInTheBufferPool) {
-  CPinyin pinyin((std::string(PROJECT_BUILD_DIR) + "/Data").c_str());
-  ASSERT_EQ(pinyin.Load(), 1);
-  g_pPinyin = &pinyin;
+  auto pinyin = std::make_unique<CPinyin>((std::string(PROJECT_BUILD_DIR) + "/Data").c_str());
+  ASSERT_EQ(pinyin->Load(), 1);
+  VorskLibrary().pPinyin = std::move(pinyin);
   testutil::WriteFile(dir / "sounds.txt", G("白条 金融 5 1\n"));
   ASSERT_GT(data->ImportUserDict((dir / "sounds.txt").c_str(), true, true), 0);
   ASSERT_NE(g_pBufManager, nullptr);
@@ -148,7 +149,7 @@ TEST_F(VorskWordCheckTest, SoundCheckKeepsNoSegmentationInTheBufferPool) {
     EXPECT_EQ(testutil::Iconv(std::string(result.vecRule[0]), "CP936", "UTF-8"), "[音变]白条-->白跳");
   }
   EXPECT_EQ(g_pBufManager->GetBufferCount(), nBuffers);
-  g_pPinyin = nullptr;
+  VorskLibrary().pPinyin.reset();
 }
 
 // Instances of two keyword dictionaries on eight threads, every mode's whole answer: each scan's
