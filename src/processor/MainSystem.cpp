@@ -108,7 +108,8 @@ CMainSystem::CMainSystem(const LexiconTableSet& tables) {
     if (m_pPERTagger == nullptr) return;
   }
   if (g_bNEROrganization && tables.pOrgRole != nullptr && tables.pOrgContext != nullptr) {
-    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems);
+    const std::vector<int> vecLastChars = tables.pCoreDict->LastCharIds();
+    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems, &vecLastChars);
     if (m_pOrgJoiner == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();

@@ -1,5 +1,8 @@
 #include "segmenter/LineRoad.h"
 
+#include <unordered_map>
+#include <utility>
+
 #include "base/Globals.h"
 #include "lexicon/TagIds.h"
 #include "lexicon/FSA.h"
@@ -8,7 +11,15 @@
 #include "segmenter/PreProcess.h"
 #include "segmenter/Segment.h"
 
-COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount)
+namespace {
+// The last-character id of handle h, -1 without one.
+int LastChar(const std::vector<int>* pLastChars, int h) {
+  return pLastChars != nullptr && h >= 0 && static_cast<size_t>(h) < pLastChars->size() ? (*pLastChars)[static_cast<size_t>(h)] : -1;
+}
+}  // namespace
+
+COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
+                       const std::vector<int>* pLastChars)
     : m_tagger(pRoles, pContext, dTotalItemCount, ORG_ROLE_OTHER) {
   m_tagger.SetPersonWordTags(false);
   // A word the training text never showed (most come from the word list: 富润 of 富润集团, 中远)
@@ -28,6 +39,9 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
   // 0.889 to 0.8915.)
   constexpr double kMinPlaceEndShare = 0.1;
   m_vecPlaceEnds.assign(m_vecEnds.size(), false);
+  // Per last character: the last-word records and all records of the words ending in it.
+  std::unordered_map<int, std::pair<long, long>> mapSuffix;
+  std::vector<long> vecRecords(m_vecEnds.size(), 0);
   for (int h = 0; h < nBound; ++h) {
     int n = 0;
     const POS_info* p = pRoles->GetPOS(h, &n);
@@ -41,6 +55,27 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
     m_vecHeads[static_cast<size_t>(h)] = nLast >= kMinHeadRecords && static_cast<double>(nLast) >= kMinHeadShare * static_cast<double>(nAll);
     m_vecPlaceEnds[static_cast<size_t>(h)] =
         nPlaceLast >= kMinHeadRecords && static_cast<double>(nPlaceLast) >= kMinPlaceEndShare * static_cast<double>(nAll);
+    vecRecords[static_cast<size_t>(h)] = nAll;
+    const int c = LastChar(pLastChars, h);
+    if (c >= 0) {
+      mapSuffix[c].first += nLast;
+      mapSuffix[c].second += nAll;
+    }
+  }
+  // (Share, minimum and the most records of a word were chosen on 21-27 January with tables of
+  // 1-20 among 0.1, 0.2, 0.3, 0.5 and 0, 2, 5 records: place F 0.8906 to 0.8940, organisation F
+  // 0.7712 to 0.7779.)
+  constexpr double kMinSuffixShare = 0.1;
+  constexpr long kMaxSuffixHeadRecords = 2;
+  if (pLastChars == nullptr) return;
+  m_vecSuffixHeads.assign(pLastChars->size(), false);
+  for (size_t h = 0; h < pLastChars->size(); ++h) {
+    const int c = (*pLastChars)[h];
+    if (c < 0 || (h < vecRecords.size() && vecRecords[h] > kMaxSuffixHeadRecords)) continue;
+    auto it = mapSuffix.find(c);
+    if (it == mapSuffix.end()) continue;
+    m_vecSuffixHeads[h] = it->second.first >= kMinHeadRecords &&
+                          static_cast<double>(it->second.first) >= kMinSuffixShare * static_cast<double>(it->second.second);
   }
 }
 
@@ -73,7 +108,8 @@ int COrgJoiner::JoinTagged(word_vector pWords, int& nCount) const {
     if (pWords[i].POS_id == TAG_PLACE && pWords[i].end > pWords[i].start) {
       int nHead = -1;
       for (int k = i + 1; k < nCount && k <= i + 2 && pWords[k].end > pWords[k].start; ++k) {
-        if (pWords[k].type != ATOM_ORGANIZATION && pWords[k].type != ATOM_PLACE && IsHead(pWords[k].handle)) {
+        if (pWords[k].type != ATOM_ORGANIZATION && pWords[k].type != ATOM_PLACE &&
+            (IsHead(pWords[k].handle) || (pWords[k].POS_id != TAG_PLACE && IsSuffixHead(pWords[k].handle)))) {
           nHead = k;
           break;
         }
