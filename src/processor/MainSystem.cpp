@@ -327,6 +327,7 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
   road.pMerged = &m_vecMerged;
   road.pPersonRoles = g_pPersonRole;
   road.pCoreDict = g_pCoreDict;
+  road.pCoreTags = g_pCorePOS;
   road.bMarkMergedPersons = true;
   {
     // The atom stage may take user words whole; it reads the dictionary as a reader. One hold for

@@ -213,7 +213,17 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
     if (road.pPersonRoles != nullptr && road.pCoreDict != nullptr) {
       PromoteGivenNameWords(sLine, pWords, nCount, *road.pPersonRoles, *road.pCoreDict);
     }
+    std::vector<std::pair<int, unsigned char>> vecTypes;
+    if (road.pCoreTags != nullptr && road.pCoreDict != nullptr) {
+      vecTypes.reserve(static_cast<size_t>(nCount));
+      for (int i = 0; i < nCount; ++i) {
+        if (pWords[i].end > pWords[i].start) vecTypes.emplace_back(pWords[i].start, pWords[i].type);
+      }
+    }
     road.pPersonFSA->MaxPR(pWords, &nCount, gUnknown_nr_ID, *road.pMerged);
+    if (!vecTypes.empty()) {
+      KeepTaggedWords(sLine, pWords, *road.pMerged, vecTypes, *road.pCoreDict, *road.pCoreTags);
+    }
     if (road.bMarkMergedPersons && (!bTag || road.pTagger == nullptr)) {
       for (const int k : *road.pMerged) {
         pWords[k].POS_id = pWords[k].type;

@@ -41,6 +41,9 @@ struct LineRoad {
   // Given-name words before the automaton (PromoteGivenNameWords) when both are set.
   const CPOS* pPersonRoles = nullptr;
   const CPDAT* pCoreDict = nullptr;
+  // With pCoreDict: a merged transliterated name that spells a core word these tags never show as
+  // a person is that word again (KeepTaggedWords: 索尼/nz, 马里兰/ns).
+  const CPOS* pCoreTags = nullptr;
   // Merged person words are marked as the tagger marks them (type ATOM_PERSON, the person tag)
   // also when no tags are given, so that the output rules see the same words.
   bool bMarkMergedPersons = false;
