@@ -107,7 +107,10 @@ int COrgJoiner::JoinTagged(word_vector pWords, int& nCount) const {
   for (int i = 0; i < nCount;) {
     if (pWords[i].POS_id == TAG_PLACE && pWords[i].end > pWords[i].start) {
       int nHead = -1;
-      for (int k = i + 1; k < nCount && k <= i + 2 && pWords[k].end > pWords[k].start; ++k) {
+      // (Up to three words between, chosen on 21-27 January with tables of 1-20 among one to four:
+      // place F 0.8979, 0.8997, 0.9003, 0.9004, organisation F 0.7797, 0.7831, 0.7845, 0.7847.)
+      constexpr int kMaxWordsBetween = 3;
+      for (int k = i + 1; k < nCount && k <= i + 1 + kMaxWordsBetween && pWords[k].end > pWords[k].start; ++k) {
         if (pWords[k].type != ATOM_ORGANIZATION && pWords[k].type != ATOM_PLACE &&
             (IsHead(pWords[k].handle) || (pWords[k].POS_id != TAG_PLACE && IsSuffixHead(pWords[k].handle)))) {
           nHead = k;

@@ -19,6 +19,15 @@ namespace {
 const char* kText =
     "state count\n3\ninput size\n4\nAccepted State\n2\t\nAccepted Tag\n24\t\n"
     "Transitive State-Input-NextState\n0\t1\t1\n1\t2\t2\n2\t2\t2\n";
+
+// One record of a role or tag table.
+POS_elem Record(int handle, unsigned char id, int freq) {
+  POS_elem e;
+  e.handle = handle;
+  e.POS_id = id;
+  e.freq = freq;
+  return e;
+}
 }  // namespace
 
 TEST(FSA, ImportIgnoresTransitionsOutOfRange) {
@@ -94,13 +103,7 @@ TEST(PromoteGivenNameWords, OnlyWordsOfGivenNameCharacters) {
   lextest::BuildDict(dict, {G("永"), G("寿"), G("国"), G("家"), G("李"), G("永寿"), G("国家")});
   auto h = [&](const char* s) { return dict.Find(G(s).c_str()); };
   std::vector<POS_elem> recs;
-  auto add = [&](const char* s, unsigned char role, int freq) {
-    POS_elem e;
-    e.handle = h(s);
-    e.POS_id = role;
-    e.freq = freq;
-    recs.push_back(e);
-  };
+  auto add = [&](const char* s, unsigned char id, int freq) { recs.push_back(Record(h(s), id, freq)); };
   add("永", ROLE_GIVEN_FIRST, 5);
   add("寿", ROLE_GIVEN_SECOND, 2);
   add("寿", ROLE_GIVEN_SINGLE, 1);  // together enough
@@ -145,13 +148,7 @@ TEST(KeepTaggedWords, TransliteratedRunsThatSpellNonPersonWords) {
   lextest::BuildDict(dict, {G("索尼"), G("克林顿"), G("马里兰"), G("王平")});
   auto h = [&](const char* s) { return dict.Find(G(s).c_str()); };
   std::vector<POS_elem> recs;
-  auto add = [&](const char* s, unsigned char tag, int freq) {
-    POS_elem e;
-    e.handle = h(s);
-    e.POS_id = tag;
-    e.freq = freq;
-    recs.push_back(e);
-  };
+  auto add = [&](const char* s, unsigned char id, int freq) { recs.push_back(Record(h(s), id, freq)); };
   add("索尼", TAG_PROPER, 4);
   add("克林顿", TAG_PERSON_TRANSLIT, 2);
   add("克林顿", TAG_PLACE, 9);

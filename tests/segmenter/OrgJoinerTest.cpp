@@ -212,7 +212,7 @@ void ExpectJoinedTagged(const COrgJoiner& joiner, const std::vector<int>& vecWor
 }
 
 // Tagged words: a place and a word that mostly ends organisation names (银行 here: 30 of its 35
-// records), directly or after one noun, become one organisation; a place and a word that ends
+// records), directly or after up to three nouns, become one organisation; a place and a word that ends
 // place names (行政区 here) one place.
 TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   COrgJoiner joiner(&t.roles, &t.ctx, 50);
@@ -225,6 +225,11 @@ TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   const Case cases[] = {
       {"place, head", {HONGKONG, BANK, SAYS}, {TAG_PLACE, kNoun, kVerb}, {{0, 4, TAG_ORGANIZATION}, {4, 6, kVerb}}},
       {"place, noun, head", {HONGKONG, PEOPLE, BANK}, {TAG_PLACE, kNoun, kNoun}, {{0, 6, TAG_ORGANIZATION}}},
+      {"place, three nouns, head", {HONGKONG, PEOPLE, TODAY, PEOPLE, BANK}, {TAG_PLACE, kNoun, kNoun, kNoun, kNoun},
+       {{0, 10, TAG_ORGANIZATION}}},
+      {"place, four nouns, head", {HONGKONG, PEOPLE, TODAY, PEOPLE, TODAY, BANK},
+       {TAG_PLACE, kNoun, kNoun, kNoun, kNoun, kNoun},
+       {{0, 2, TAG_PLACE}, {2, 4, kNoun}, {4, 6, kNoun}, {6, 8, kNoun}, {8, 10, kNoun}, {10, 12, kNoun}}},
       {"place, verb, head", {HONGKONG, SAYS, BANK}, {TAG_PLACE, kVerb, kNoun},
        {{0, 2, TAG_PLACE}, {2, 4, kVerb}, {4, 6, kNoun}}},
       {"no place", {TODAY, BANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
