@@ -32,8 +32,10 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
   m_vecHeads.assign(m_vecEnds.size(), false);
   // (The share and minimum of a head were chosen on 21-27 January with tables of 1-20 among 0.3,
   // 0.5, 0.7 and 3, 10: place F 0.8791 to 0.8847, organisation F 0.761 to 0.771; on 28-31 with
-  // tables of 1-27: place F 0.886 to 0.889, organisation F 0.807 to 0.815.)
-  constexpr double kMinHeadShare = 0.3;
+  // tables of 1-27: place F 0.886 to 0.889, organisation F 0.807 to 0.815. With up to three words
+  // between, the share was chosen again among 0.02 to 0.3: place F 0.9003 to 0.9019, organisation F
+  // 0.7845 to 0.7866 at 0.1 (政府: 228 of 849 records); 0.05 the same, 0.02 lower.)
+  constexpr double kMinHeadShare = 0.1;
   constexpr int kMinHeadRecords = 3;
   // (Chosen the same way among 0.05, 0.1, 0.2, 0.3 and 3, 10: place F 0.8847 to 0.8906; on 28-31:
   // 0.889 to 0.8915.)

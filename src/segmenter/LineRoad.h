@@ -73,7 +73,7 @@ class COrgJoiner {
   int Join(word_vector pWords, int& nCount);
 
   // After the tags: a place word followed by a word that mostly ends an organisation name when it
-  // stands in one (a last-word share of its role records of 0.3 or more, from 3 records: 政府,
+  // stands in one (a last-word share of its role records of 0.1 or more, from 3 records: 政府,
   // 能源部, 举重队), directly or after up to three noun-like words (浙江 上风 集团), becomes one organisation
   // word with them (so does a word the training text showed at most twice whose last character
   // ends the organisation names of the words that end in it, by their role records, in 10% of their

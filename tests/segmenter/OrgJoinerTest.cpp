@@ -14,7 +14,7 @@
 namespace {
 
 // Word handles of the tables: the markers, then words with their roles.
-enum Word { BOS = 0, EOS, CHINA, PEOPLE, BANK, HONGKONG, REGION, TODAY, SAYS, kWords, UNSEEN = kWords,
+enum Word { BOS = 0, EOS, CHINA, PEOPLE, BANK, HONGKONG, REGION, TODAY, SAYS, GOVERNMENT, kWords, UNSEEN = kWords,
             NEWBANK, NEWDAY, kAllWords };
 
 struct Tables {
@@ -30,7 +30,7 @@ void BuildTables(Tables& t) {
       {CHINA, ORG_ROLE_OTHER, 20},   {PEOPLE, ORG_ROLE_MIDDLE, 10},    {PEOPLE, ORG_ROLE_OTHER, 10},
       {BANK, ORG_ROLE_LAST, 30},     {BANK, ORG_ROLE_OTHER, 5},        {HONGKONG, PLACE_ROLE_FIRST, 10},
       {HONGKONG, ORG_ROLE_OTHER, 10}, {REGION, PLACE_ROLE_LAST, 10},   {TODAY, ORG_ROLE_OTHER, 50},
-      {SAYS, ORG_ROLE_OTHER, 50},
+      {SAYS, ORG_ROLE_OTHER, 50},    {GOVERNMENT, ORG_ROLE_LAST, 5}, {GOVERNMENT, ORG_ROLE_OTHER, 40},
   };
   std::vector<POS_elem> v;
   for (const auto& r : records) {
@@ -211,8 +211,8 @@ void ExpectJoinedTagged(const COrgJoiner& joiner, const std::vector<int>& vecWor
   }
 }
 
-// Tagged words: a place and a word that mostly ends organisation names (银行 here: 30 of its 35
-// records), directly or after up to three nouns, become one organisation; a place and a word that ends
+// Tagged words: a place and a word that ends organisation names in a tenth of its records or more
+// (银行 here: 30 of its 35 records; 政府: 5 of 45), directly or after up to three nouns, become one organisation; a place and a word that ends
 // place names (行政区 here) one place.
 TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   COrgJoiner joiner(&t.roles, &t.ctx, 50);
@@ -230,6 +230,8 @@ TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
       {"place, four nouns, head", {HONGKONG, PEOPLE, TODAY, PEOPLE, TODAY, BANK},
        {TAG_PLACE, kNoun, kNoun, kNoun, kNoun, kNoun},
        {{0, 2, TAG_PLACE}, {2, 4, kNoun}, {4, 6, kNoun}, {6, 8, kNoun}, {8, 10, kNoun}, {10, 12, kNoun}}},
+      {"place, a word ending an eighth of its names", {HONGKONG, GOVERNMENT}, {TAG_PLACE, kNoun},
+       {{0, 4, TAG_ORGANIZATION}}},
       {"place, verb, head", {HONGKONG, SAYS, BANK}, {TAG_PLACE, kVerb, kNoun},
        {{0, 2, TAG_PLACE}, {2, 4, kVerb}, {4, 6, kNoun}}},
       {"no place", {TODAY, BANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
