@@ -218,9 +218,10 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
     if (road.pPersonRoles != nullptr && road.pCoreDict != nullptr) {
       PromoteGivenNameWords(sLine, pWords, nCount, *road.pPersonRoles, *road.pCoreDict);
     }
-    std::vector<std::pair<int, unsigned char>> vecTypes;
+    // The words' types before merging (a scratch kept per thread: one piece after another).
+    static thread_local std::vector<std::pair<int, unsigned char>> vecTypes;
+    vecTypes.clear();
     if (road.pCoreTags != nullptr && road.pCoreDict != nullptr) {
-      vecTypes.reserve(static_cast<size_t>(nCount));
       for (int i = 0; i < nCount; ++i) {
         if (pWords[i].end > pWords[i].start) vecTypes.emplace_back(pWords[i].start, pWords[i].type);
       }
