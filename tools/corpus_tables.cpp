@@ -424,6 +424,36 @@ const size_t kMaxSplitBytes = 16;
 
 std::vector<Token> GoldWords(const Paragraph& para);
 
+// Place names of the corpus and their one-character suffixes: per character, how often the corpus
+// writes it as a token of its own after a place (长江/ns 口/n, 北京/ns 人/n) and how many of its
+// places are another of its places and the character (北京市, 天津港).
+struct PlaceSuffixes {
+  std::unordered_set<std::string> places;
+  std::unordered_map<std::string, long> apart, joined;
+  static long Count(const std::unordered_map<std::string, long>& m, const std::string& k) {
+    auto it = m.find(k);
+    return it == m.end() ? 0L : it->second;
+  }
+  long Apart(const std::string& c) const { return Count(apart, c); }
+  long Joined(const std::string& c) const { return Count(joined, c); }
+};
+PlaceSuffixes CountPlaceSuffixes(const std::vector<Paragraph>& vecParas) {
+  PlaceSuffixes r;
+  for (const Paragraph& para : vecParas) {
+    for (size_t t = 0; t < para.tokens.size(); t++) {
+      const Token& tok = para.tokens[t];
+      if (tok.tag != "ns") continue;
+      r.places.insert(tok.word);
+      if (t + 1 < para.tokens.size() && Chars(para.tokens[t + 1].word).size() == 1) r.apart[para.tokens[t + 1].word]++;
+    }
+  }
+  for (const std::string& w : r.places) {
+    const std::vector<std::string> c = Chars(w);
+    if (c.size() >= 3 && r.places.count(w.substr(0, w.size() - c.back().size()))) r.joined[c.back()]++;
+  }
+  return r;
+}
+
 // ---- counts ---------------------------------------------------------------------------------------
 int Counts(const Options& o) {
   std::vector<Paragraph> vecParas;
@@ -597,30 +627,12 @@ int Counts(const Options& o) {
     // than joined is two tokens by its standard. (Measured on 21-27 January with tables of 1-20:
     // place F 0.8786 to 0.8791, word F1 unchanged; on 28-31 with tables of 1-27: place F 0.877 to
     // 0.886, word F1 0.9676 to 0.9680, mostly 长江口.)
-    std::unordered_set<std::string> setCorpusPlaces;
-    std::unordered_map<std::string, long> suffixApart, suffixJoined;
-    for (const Paragraph& para : vecParas) {
-      for (size_t t = 0; t < para.tokens.size(); t++) {
-        const Token& tok = para.tokens[t];
-        if (tok.tag != "ns") continue;
-        setCorpusPlaces.insert(tok.word);
-        if (t + 1 < para.tokens.size() && Chars(para.tokens[t + 1].word).size() == 1) {
-          suffixApart[para.tokens[t + 1].word]++;
-        }
-      }
-    }
-    for (const std::string& w : setCorpusPlaces) {
-      const std::vector<std::string> c = Chars(w);
-      if (c.size() >= 3 && setCorpusPlaces.count(w.substr(0, w.size() - c.back().size()))) suffixJoined[c.back()]++;
-    }
+    const PlaceSuffixes suffixes = CountPlaceSuffixes(vecParas);
+    const std::unordered_set<std::string>& setCorpusPlaces = suffixes.places;
     auto placeSuffixSplit = [&](const std::string& w) {
       const std::vector<std::string> c = Chars(w);
       if (c.size() < 3 || !setCorpusPlaces.count(w.substr(0, w.size() - c.back().size()))) return false;
-      auto count = [](const std::unordered_map<std::string, long>& m, const std::string& k) {
-        auto it = m.find(k);
-        return it == m.end() ? 0L : it->second;
-      };
-      return count(suffixApart, c.back()) > count(suffixJoined, c.back());
+      return suffixes.Apart(c.back()) > suffixes.Joined(c.back());
     };
     // The place list's names and their stems (玉溪市, 玉溪).
     std::unordered_set<std::string> setPlaceList;
@@ -1083,6 +1095,15 @@ int OrgRoles(const Options& o) {
       if (!sKey.empty()) roleCount[{sKey, vecRoles[i]}]++;
       if (i + 1 < vecWords.size() && vecWords[i].type != ATOM_SENT_END) roleContext[{vecRoles[i], vecRoles[i + 1]}]++;
     }
+  }
+  // A character the corpus joins to its places more often than it writes apart after them (市, 县,
+  // 村, 港, 城, 路) ends a place of two words where the segmenter makes it a word of its own (浔阳
+  // 城, 吉首 市): one last-word record of a place for each place it ends. (Chosen on 21-27 January
+  // with tables of 1-20 among 3 and 10 places: place F 0.8955 to 0.8979 from 3.)
+  constexpr long kMinPlaceSuffixJoins = 3;
+  const PlaceSuffixes suffixes = CountPlaceSuffixes(vecParas);
+  for (const auto& kv : suffixes.joined) {
+    if (kv.second >= kMinPlaceSuffixJoins && kv.second > suffixes.Apart(kv.first)) roleCount[{kv.first, PE}] += kv.second;
   }
   std::string sRole, sCtx;
   for (const auto& kv : roleCount) {

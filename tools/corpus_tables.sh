@@ -14,7 +14,8 @@
 #   --extra   a word list "word freq tag" (UTF-8) whose words join the dictionary (default: the
 #             jieba word list of the open-data folder, which measurably helps; "none" for no list)
 #   --places  "none": leave out the place names of the open-data folder (friso's Chinese places and
-#             countries, the administrative divisions of places/), which otherwise join as ns
+#             countries, the administrative divisions of places/) and the countries of the build's
+#             location list (iso-codes), which otherwise join as ns
 #
 # Steps: (1) tokens are normalised by the atom stage over a core dictionary of the design's entries
 # and characters only, and counted: words, unigram, bigram, tag records, tag transitions; (2) a
@@ -74,6 +75,12 @@ cp "$build/Data/charset.type" "$build"/Data/*.map "$tmp/seed/"
     for f in "$shared/places/provinces.csv" "$shared/places/cities.csv" "$shared/places/areas.csv"; do
       [ -f "$f" ] && sed -n 's|^[0-9]*,"\([^"]*\)".*$|\1 1 ns|p' "$f"
     done
+    # The countries (level 1) of the build's location list (iso-codes' zh_CN names): the word list
+    # tags many as person names (乌干达, 卢旺达). (Chosen on 21-27 January with tables of 1-20: place
+    # F 0.8945 to 0.8955, person F 0.8603 to 0.8611; also the foreign subdivisions and capitals:
+    # place F 0.8948.)
+    loc=$build/data-work/location.txt
+    if [ -f "$loc" ]; then awk -F'\t' '!/^#/ && $2 == 1 { print $1 " 1 ns" }' "$loc"; fi
   fi
 } > "$tmp/work/places.txt"
 extra_arg=()

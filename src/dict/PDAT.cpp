@@ -803,6 +803,33 @@ int CPDAT::Import(const char* sFilename, CPDAT* pCoreDict) {
   return static_cast<int>(m_nItemCount);
 }
 
+void CPDAT::CellPath(int nCell, std::vector<int>& path) const {
+  path.clear();
+  // Up to the first level; loaded tables are checked to have no cycles, compiled ones cannot, and
+  // the step bound guards the rest.
+  for (int at = nCell, steps = 0; at >= 0 && steps <= m_nLowerBound; ++steps) {
+    const int check = m_cells[at].check;
+    const int parentBase = check >= 0 ? std::abs(m_cells[check].base) : 0;
+    path.push_back(at - parentBase);
+    at = check;
+  }
+}
+
+std::vector<int> CPDAT::LastCharIds() const {
+  std::vector<int> ids;
+  std::vector<int> path;
+  for (int i = 0; !m_cells.empty() && i <= m_nLowerBound; ++i) {
+    const unit& c = m_cells[i];
+    const int handle = m_handles[i];
+    if (c.check == -1 || c.base > 0 || handle < 0) continue;
+    CellPath(i, path);
+    if (path.size() < 2) continue;
+    if (static_cast<size_t>(handle) >= ids.size()) ids.resize(static_cast<size_t>(handle) + 1, -1);
+    ids[static_cast<size_t>(handle)] = path.front();
+  }
+  return ids;
+}
+
 bool CPDAT::Export(const char* sFilename) const {
   std::string out;
   if (!m_cells.empty()) {
@@ -823,15 +850,7 @@ bool CPDAT::Export(const char* sFilename) const {
       const unit& c = m_cells[i];
       const int handle = m_handles[i];
       if (c.check == -1 || c.base > 0 || handle < 0) continue;
-      path.clear();
-      // Up to the first level; loaded tables are checked to have no cycles, compiled ones
-      // cannot, and the step bound guards the rest.
-      for (int at = i, steps = 0; at >= 0 && steps <= m_nLowerBound; ++steps) {
-        const int check = m_cells[at].check;
-        const int parentBase = check >= 0 ? std::abs(m_cells[check].base) : 0;
-        path.push_back(at - parentBase);
-        at = check;
-      }
+      CellPath(i, path);
       word.clear();
       for (size_t k = path.size(); k-- > 0;) {
         const int id = path[k];

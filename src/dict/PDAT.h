@@ -94,6 +94,9 @@ class CPDAT {
   virtual bool Load(const char* sFilename);
   virtual int Import(const char* sFilename, CPDAT* pCoreDict = nullptr);
   bool Export(const char* sFilename) const;
+  // Per handle, the character id (of this dictionary's character map) of the last character of a
+  // word of two or more characters; -1 for one-character words and unused handles.
+  std::vector<int> LastCharIds() const;
 
   virtual int AddTrie(const char* sWord) { return 1; }
   virtual void GetPos(char* sPOS, int nLen) {}
@@ -144,6 +147,8 @@ class CPDAT {
  private:
   int BuildTRIE(const char* sWordO, int nHandle, bool bStat, bool bSearch);
   int FindChild(int nParent, unsigned int nCode) const;
+  // The character ids of the path from nCell up to the first level, last character first.
+  void CellPath(int nCell, std::vector<int>& path) const;
   int AppendChild(int nParent, unsigned int nCode);
   void FreeBuildTree();
   void GetCharMap();

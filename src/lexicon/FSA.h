@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "lexicon/WordTypes.h"
@@ -19,6 +20,14 @@ enum PersonRole : unsigned char { ROLE_SURNAME = 0, ROLE_GIVEN_FIRST = 1, ROLE_G
 // as a first or single given-name character and its second as a second or single one, a few times
 // each (李 + 永寿, 王 + 生铁). sLine is the text the words' offsets point into.
 void PromoteGivenNameWords(const char* sLine, word_vector pWords, int nCount, const CPOS& roles, const CPDAT& dict);
+
+// After merging: a merged transliterated name (type TAG_PERSON_TRANSLIT after MaxPR) that spells a
+// core word whose tag records show no person tag (索尼/nz; 乌干达, a country of the place lists)
+// is that word again: its handle and the type its first word had before merging (vecTypes: start
+// offset and type of each word of one or more bytes before merging, in order). Its index leaves
+// vecMerged. Returns the number of words given back.
+int KeepTaggedWords(const char* sLine, word_vector pWords, std::vector<int>& vecMerged,
+                    const std::vector<std::pair<int, unsigned char>>& vecTypes, const CPDAT& dict, const CPOS& tags);
 
 class CFSA {
  public:

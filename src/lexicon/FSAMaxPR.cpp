@@ -1,8 +1,11 @@
 // Merging of person-name runs: the automaton of CFSA read over the role tags of a path.
 #include "lexicon/FSA.h"
 
+#include <algorithm>
+
 #include "dict/PDAT.h"
 #include "lexicon/POS.h"
+#include "lexicon/TagIds.h"
 
 namespace {
 
@@ -73,4 +76,33 @@ int CFSA::MaxPR(word_vector pWords, int* npCount, int nNERHandle, std::vector<in
   }
   *npCount = nOut;
   return 0;
+}
+
+int KeepTaggedWords(const char* sLine, word_vector pWords, std::vector<int>& vecMerged,
+                    const std::vector<std::pair<int, unsigned char>>& vecTypes, const CPDAT& dict, const CPOS& tags) {
+  if (sLine == nullptr || pWords == nullptr) return 0;
+  int nKept = 0;
+  size_t nOut = 0;
+  for (const int k : vecMerged) {
+    word_t& w = pWords[k];
+    // (Chosen on 21-27 January with tables of 1-20: person F 0.8611 to 0.8615, place F unchanged;
+    // Chinese names too: 0.8616, place F 0.8953.)
+    const int h = w.type == TAG_PERSON_TRANSLIT ? dict.Find(sLine + w.start, static_cast<unsigned int>(w.end - w.start)) : -1;
+    int n = 0;
+    const POS_info* p = h >= 0 ? tags.GetPOS(h, &n) : nullptr;
+    bool bPerson = p == nullptr || n == 0;
+    for (int r = 0; !bPerson && r < n; ++r) {
+      bPerson = p[r].POS_id == TAG_PERSON || p[r].POS_id == TAG_PERSON_TRANSLIT || p[r].POS_id == TAG_PERSON_JAPANESE;
+    }
+    if (bPerson) {
+      vecMerged[nOut++] = k;
+      continue;
+    }
+    auto it = std::lower_bound(vecTypes.begin(), vecTypes.end(), std::make_pair(w.start, static_cast<unsigned char>(0)));
+    w.handle = h;
+    if (it != vecTypes.end() && it->first == w.start) w.type = it->second;
+    ++nKept;
+  }
+  vecMerged.resize(nOut);
+  return nKept;
 }

@@ -108,7 +108,8 @@ CMainSystem::CMainSystem(const LexiconTableSet& tables) {
     if (m_pPERTagger == nullptr) return;
   }
   if (g_bNEROrganization && tables.pOrgRole != nullptr && tables.pOrgContext != nullptr) {
-    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems);
+    const std::vector<int> vecLastChars = tables.pCoreDict->LastCharIds();
+    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems, &vecLastChars);
     if (m_pOrgJoiner == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();
@@ -326,6 +327,7 @@ int CMainSystem::ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict)
   road.pMerged = &m_vecMerged;
   road.pPersonRoles = g_pPersonRole;
   road.pCoreDict = g_pCoreDict;
+  road.pCoreTags = g_pCorePOS;
   road.bMarkMergedPersons = true;
   {
     // The atom stage may take user words whole; it reads the dictionary as a reader. One hold for

@@ -1,5 +1,8 @@
 #include "segmenter/LineRoad.h"
 
+#include <unordered_map>
+#include <utility>
+
 #include "base/Globals.h"
 #include "lexicon/TagIds.h"
 #include "lexicon/FSA.h"
@@ -8,7 +11,15 @@
 #include "segmenter/PreProcess.h"
 #include "segmenter/Segment.h"
 
-COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount)
+namespace {
+// The last-character id of handle h, -1 without one.
+int LastChar(const std::vector<int>* pLastChars, int h) {
+  return pLastChars != nullptr && h >= 0 && static_cast<size_t>(h) < pLastChars->size() ? (*pLastChars)[static_cast<size_t>(h)] : -1;
+}
+}  // namespace
+
+COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
+                       const std::vector<int>* pLastChars)
     : m_tagger(pRoles, pContext, dTotalItemCount, ORG_ROLE_OTHER) {
   m_tagger.SetPersonWordTags(false);
   // A word the training text never showed (most come from the word list: 富润 of 富润集团, 中远)
@@ -21,13 +32,18 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
   m_vecHeads.assign(m_vecEnds.size(), false);
   // (The share and minimum of a head were chosen on 21-27 January with tables of 1-20 among 0.3,
   // 0.5, 0.7 and 3, 10: place F 0.8791 to 0.8847, organisation F 0.761 to 0.771; on 28-31 with
-  // tables of 1-27: place F 0.886 to 0.889, organisation F 0.807 to 0.815.)
-  constexpr double kMinHeadShare = 0.3;
+  // tables of 1-27: place F 0.886 to 0.889, organisation F 0.807 to 0.815. With up to three words
+  // between, the share was chosen again among 0.02 to 0.3: place F 0.9003 to 0.9019, organisation F
+  // 0.7845 to 0.7866 at 0.1 (政府: 228 of 849 records); 0.05 the same, 0.02 lower.)
+  constexpr double kMinHeadShare = 0.1;
   constexpr int kMinHeadRecords = 3;
   // (Chosen the same way among 0.05, 0.1, 0.2, 0.3 and 3, 10: place F 0.8847 to 0.8906; on 28-31:
   // 0.889 to 0.8915.)
   constexpr double kMinPlaceEndShare = 0.1;
   m_vecPlaceEnds.assign(m_vecEnds.size(), false);
+  // Per last character: the last-word records and all records of the words ending in it.
+  std::unordered_map<int, std::pair<long, long>> mapSuffix;
+  std::vector<long> vecRecords(m_vecEnds.size(), 0);
   for (int h = 0; h < nBound; ++h) {
     int n = 0;
     const POS_info* p = pRoles->GetPOS(h, &n);
@@ -41,6 +57,27 @@ COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCo
     m_vecHeads[static_cast<size_t>(h)] = nLast >= kMinHeadRecords && static_cast<double>(nLast) >= kMinHeadShare * static_cast<double>(nAll);
     m_vecPlaceEnds[static_cast<size_t>(h)] =
         nPlaceLast >= kMinHeadRecords && static_cast<double>(nPlaceLast) >= kMinPlaceEndShare * static_cast<double>(nAll);
+    vecRecords[static_cast<size_t>(h)] = nAll;
+    const int c = LastChar(pLastChars, h);
+    if (c >= 0) {
+      mapSuffix[c].first += nLast;
+      mapSuffix[c].second += nAll;
+    }
+  }
+  // (Share, minimum and the most records of a word were chosen on 21-27 January with tables of
+  // 1-20 among 0.1, 0.2, 0.3, 0.5 and 0, 2, 5 records: place F 0.8906 to 0.8940, organisation F
+  // 0.7712 to 0.7779.)
+  constexpr double kMinSuffixShare = 0.1;
+  constexpr long kMaxSuffixHeadRecords = 2;
+  if (pLastChars == nullptr) return;
+  m_vecSuffixHeads.assign(pLastChars->size(), false);
+  for (size_t h = 0; h < pLastChars->size(); ++h) {
+    const int c = (*pLastChars)[h];
+    if (c < 0 || (h < vecRecords.size() && vecRecords[h] > kMaxSuffixHeadRecords)) continue;
+    auto it = mapSuffix.find(c);
+    if (it == mapSuffix.end()) continue;
+    m_vecSuffixHeads[h] = it->second.first >= kMinHeadRecords &&
+                          static_cast<double>(it->second.first) >= kMinSuffixShare * static_cast<double>(it->second.second);
   }
 }
 
@@ -72,8 +109,12 @@ int COrgJoiner::JoinTagged(word_vector pWords, int& nCount) const {
   for (int i = 0; i < nCount;) {
     if (pWords[i].POS_id == TAG_PLACE && pWords[i].end > pWords[i].start) {
       int nHead = -1;
-      for (int k = i + 1; k < nCount && k <= i + 2 && pWords[k].end > pWords[k].start; ++k) {
-        if (pWords[k].type != ATOM_ORGANIZATION && pWords[k].type != ATOM_PLACE && IsHead(pWords[k].handle)) {
+      // (Up to three words between, chosen on 21-27 January with tables of 1-20 among one to four:
+      // place F 0.8979, 0.8997, 0.9003, 0.9004, organisation F 0.7797, 0.7831, 0.7845, 0.7847.)
+      constexpr int kMaxWordsBetween = 3;
+      for (int k = i + 1; k < nCount && k <= i + 1 + kMaxWordsBetween && pWords[k].end > pWords[k].start; ++k) {
+        if (pWords[k].type != ATOM_ORGANIZATION && pWords[k].type != ATOM_PLACE &&
+            (IsHead(pWords[k].handle) || (pWords[k].POS_id != TAG_PLACE && IsSuffixHead(pWords[k].handle)))) {
           nHead = k;
           break;
         }
@@ -177,7 +218,18 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
     if (road.pPersonRoles != nullptr && road.pCoreDict != nullptr) {
       PromoteGivenNameWords(sLine, pWords, nCount, *road.pPersonRoles, *road.pCoreDict);
     }
+    // The words' types before merging (a scratch kept per thread: one piece after another).
+    static thread_local std::vector<std::pair<int, unsigned char>> vecTypes;
+    vecTypes.clear();
+    if (road.pCoreTags != nullptr && road.pCoreDict != nullptr) {
+      for (int i = 0; i < nCount; ++i) {
+        if (pWords[i].end > pWords[i].start) vecTypes.emplace_back(pWords[i].start, pWords[i].type);
+      }
+    }
     road.pPersonFSA->MaxPR(pWords, &nCount, gUnknown_nr_ID, *road.pMerged);
+    if (!vecTypes.empty()) {
+      KeepTaggedWords(sLine, pWords, *road.pMerged, vecTypes, *road.pCoreDict, *road.pCoreTags);
+    }
     if (road.bMarkMergedPersons && (!bTag || road.pTagger == nullptr)) {
       for (const int k : *road.pMerged) {
         pWords[k].POS_id = pWords[k].type;

@@ -41,6 +41,9 @@ struct LineRoad {
   // Given-name words before the automaton (PromoteGivenNameWords) when both are set.
   const CPOS* pPersonRoles = nullptr;
   const CPDAT* pCoreDict = nullptr;
+  // With pCoreDict: a merged transliterated name that spells a core word these tags never show as
+  // a person is that word again (KeepTaggedWords: 索尼/nz, 马里兰/ns).
+  const CPOS* pCoreTags = nullptr;
   // Merged person words are marked as the tagger marks them (type ATOM_PERSON, the person tag)
   // also when no tags are given, so that the output rules see the same words.
   bool bMarkMergedPersons = false;
@@ -55,7 +58,11 @@ inline bool IsRoadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c
 // record): most paths hold none, and they cost a scan.
 class COrgJoiner {
  public:
-  COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount);
+  // pLastChars (optional): per word handle, an id of the last character of a word of two or more
+  // characters, -1 for others (CPDAT::LastCharIds of the core dictionary); with it, words the
+  // training text rarely showed may end an organisation name by their last character.
+  COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
+             const std::vector<int>* pLastChars = nullptr);
   COrgJoiner(const COrgJoiner&) = delete;
   COrgJoiner& operator=(const COrgJoiner&) = delete;
 
@@ -66,9 +73,11 @@ class COrgJoiner {
   int Join(word_vector pWords, int& nCount);
 
   // After the tags: a place word followed by a word that mostly ends an organisation name when it
-  // stands in one (a last-word share of its role records of 0.3 or more, from 3 records: 政府,
-  // 能源部, 举重队), directly or after one noun-like word (浙江 上风 集团), becomes one organisation
-  // word with them; then JoinPlacesBeforeOrganizations; then a place followed by a word that
+  // stands in one (a last-word share of its role records of 0.1 or more, from 3 records: 政府,
+  // 能源部, 举重队), directly or after up to three noun-like words (浙江 上风 集团), becomes one organisation
+  // word with them (so does a word the training text showed at most twice whose last character
+  // ends the organisation names of the words that end in it, by their role records, in 10% of their
+  // records or more, from 3: 风机厂, 时报社, 检验所); then JoinPlacesBeforeOrganizations; then a place followed by a word that
   // ends place names of several words (a last-word share of its role records of 0.1 or more, from
   // 3: 地区, 半岛, 公园) becomes one place word with it. Returns the number of joins.
   int JoinTagged(word_vector pWords, int& nCount) const;
@@ -79,12 +88,17 @@ class COrgJoiner {
   }
   bool IsHead(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecHeads.size() && m_vecHeads[static_cast<size_t>(h)]; }
 
+  bool IsSuffixHead(int h) const {
+    return h >= 0 && static_cast<size_t>(h) < m_vecSuffixHeads.size() && m_vecSuffixHeads[static_cast<size_t>(h)];
+  }
+
   bool MayEnd(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecEnds.size() && m_vecEnds[static_cast<size_t>(h)]; }
 
   CHMMTagger m_tagger;
   std::vector<bool> m_vecEnds;  // per handle: has a last-word role record
   std::vector<bool> m_vecPlaceEnds;  // per handle: often the last word of a place name of several words
   std::vector<bool> m_vecHeads;  // per handle: mostly the last word of the organisation names it stands in
+  std::vector<bool> m_vecSuffixHeads;  // per handle: rarely seen, and its last character ends organisation names
   std::vector<word_t> m_vecScratch;
 };
 

@@ -343,6 +343,32 @@ TEST(PDAT, OneCharacterWordsByTextAndCode) {
   EXPECT_EQ(single.GetItemCount(), 0u);
 }
 
+// The last character of each word of two or more characters, as the dictionary's character id:
+// the same character gives the same id, one-character words and missing handles -1.
+TEST(PDAT, LastCharIdsOfTheWords) {
+  CPDAT dict(0);
+  const char* const words[] = {"ab", "a", "cb", "ba", "abc"};
+  for (const char* w : words) dict.AddWord(w);
+  ASSERT_TRUE(dict.AddWordComplete());
+  const std::vector<int> ids = dict.LastCharIds();
+  ASSERT_EQ(ids.size(), 5u);
+  EXPECT_GE(ids[0], 0);
+  EXPECT_EQ(ids[1], -1);
+  EXPECT_EQ(ids[2], ids[0]);  // cb, ab
+  EXPECT_GE(ids[3], 0);
+  EXPECT_NE(ids[3], ids[0]);  // ba
+  EXPECT_GE(ids[4], 0);
+  EXPECT_NE(ids[4], ids[0]);  // abc
+  EXPECT_NE(ids[4], ids[3]);
+  // A loaded dictionary answers the same.
+  ASSERT_TRUE(dict.Save("lastchars.pdat"));
+  CPDAT loaded(0);
+  ASSERT_TRUE(loaded.Load("lastchars.pdat"));
+  EXPECT_EQ(loaded.LastCharIds(), ids);
+  CPDAT empty(0);
+  EXPECT_TRUE(empty.LastCharIds().empty());
+}
+
 TEST(PDAT, EmptyDictionary) {
   CPDAT dict(1);
   ASSERT_TRUE(dict.AddWordComplete());

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 #include "lexicon/FSA.h"
 #include "LexTestUtil.h"
 #include "dict/PDAT.h"
 #include "lexicon/POS.h"
+#include "lexicon/TagIds.h"
 #include "TestUtil.h"
 
 using lextest::I32;
@@ -17,6 +19,15 @@ namespace {
 const char* kText =
     "state count\n3\ninput size\n4\nAccepted State\n2\t\nAccepted Tag\n24\t\n"
     "Transitive State-Input-NextState\n0\t1\t1\n1\t2\t2\n2\t2\t2\n";
+
+// One record of a role or tag table.
+POS_elem Record(int handle, unsigned char id, int freq) {
+  POS_elem e;
+  e.handle = handle;
+  e.POS_id = id;
+  e.freq = freq;
+  return e;
+}
 }  // namespace
 
 TEST(FSA, ImportIgnoresTransitionsOutOfRange) {
@@ -92,13 +103,7 @@ TEST(PromoteGivenNameWords, OnlyWordsOfGivenNameCharacters) {
   lextest::BuildDict(dict, {G("永"), G("寿"), G("国"), G("家"), G("李"), G("永寿"), G("国家")});
   auto h = [&](const char* s) { return dict.Find(G(s).c_str()); };
   std::vector<POS_elem> recs;
-  auto add = [&](const char* s, unsigned char role, int freq) {
-    POS_elem e;
-    e.handle = h(s);
-    e.POS_id = role;
-    e.freq = freq;
-    recs.push_back(e);
-  };
+  auto add = [&](const char* s, unsigned char id, int freq) { recs.push_back(Record(h(s), id, freq)); };
   add("永", ROLE_GIVEN_FIRST, 5);
   add("寿", ROLE_GIVEN_SECOND, 2);
   add("寿", ROLE_GIVEN_SINGLE, 1);  // together enough
@@ -130,5 +135,60 @@ TEST(PromoteGivenNameWords, OnlyWordsOfGivenNameCharacters) {
     PromoteGivenNameWords(line.c_str(), words.data(), 2, roles, dict);
     EXPECT_EQ(words[1].POS_id, c.expected) << c.first << c.second;
     EXPECT_EQ(words[0].POS_id, c.firstRole);
+  }
+}
+
+// A merged transliterated name that spells a core word whose tag records show no person tag is
+// that word again (its handle, the type its first word had, out of the merged list); a Chinese
+// name, a word with a person record, a word without records and a text outside the dictionary stay
+// merged person words.
+TEST(KeepTaggedWords, TransliteratedRunsThatSpellNonPersonWords) {
+  using testutil::G;
+  CPDAT dict;
+  lextest::BuildDict(dict, {G("索尼"), G("克林顿"), G("马里兰"), G("王平")});
+  auto h = [&](const char* s) { return dict.Find(G(s).c_str()); };
+  std::vector<POS_elem> recs;
+  auto add = [&](const char* s, unsigned char id, int freq) { recs.push_back(Record(h(s), id, freq)); };
+  add("索尼", TAG_PROPER, 4);
+  add("克林顿", TAG_PERSON_TRANSLIT, 2);
+  add("克林顿", TAG_PLACE, 9);
+  add("王平", TAG_PROPER, 3);
+  CPOS tags;
+  tags.Import(recs, 100);
+  constexpr unsigned char kHanzi = 14;
+  constexpr int kPersonHandle = 900;
+  struct Case {
+    const char* text;
+    unsigned char tag;  // the merged word's type after MaxPR
+    bool kept;          // given back as the core word
+  } cases[] = {
+      {"索尼", TAG_PERSON_TRANSLIT, true},
+      {"马里兰", TAG_PERSON_TRANSLIT, false},  // no tag records
+      {"克林顿", TAG_PERSON_TRANSLIT, false},  // a person record among them
+      {"王平", TAG_PERSON, false},             // a Chinese name
+      {"索尼亚", TAG_PERSON_TRANSLIT, false},  // not a core word
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    // 的 + the merged name + 的: the name is word 1.
+    const std::string line = G("的") + G(c.text) + G("的");
+    std::vector<word_t> words(3);
+    words[0].start = 0;
+    words[0].end = 2;
+    words[0].type = kHanzi;
+    words[1].start = 2;
+    words[1].end = static_cast<int>(line.size()) - 2;
+    words[1].type = c.tag;
+    words[1].handle = kPersonHandle;
+    words[2].start = words[1].end;
+    words[2].end = static_cast<int>(line.size());
+    words[2].type = kHanzi;
+    // Before merging the name was characters, the first of type 14.
+    const std::vector<std::pair<int, unsigned char>> types = {{0, kHanzi}, {2, kHanzi}, {4, kHanzi}, {words[2].start, kHanzi}};
+    std::vector<int> merged = {1};
+    EXPECT_EQ(KeepTaggedWords(line.c_str(), words.data(), merged, types, dict, tags), c.kept ? 1 : 0);
+    EXPECT_EQ(merged.empty(), c.kept);
+    EXPECT_EQ(words[1].handle, c.kept ? h(c.text) : kPersonHandle);
+    EXPECT_EQ(words[1].type, c.kept ? kHanzi : c.tag);
   }
 }

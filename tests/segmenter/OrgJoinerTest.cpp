@@ -14,7 +14,8 @@
 namespace {
 
 // Word handles of the tables: the markers, then words with their roles.
-enum Word { BOS = 0, EOS, CHINA, PEOPLE, BANK, HONGKONG, REGION, TODAY, SAYS, kWords, UNSEEN = kWords };
+enum Word { BOS = 0, EOS, CHINA, PEOPLE, BANK, HONGKONG, REGION, TODAY, SAYS, GOVERNMENT, kWords, UNSEEN = kWords,
+            NEWBANK, NEWDAY, kAllWords };
 
 struct Tables {
   CPOS roles;
@@ -29,7 +30,7 @@ void BuildTables(Tables& t) {
       {CHINA, ORG_ROLE_OTHER, 20},   {PEOPLE, ORG_ROLE_MIDDLE, 10},    {PEOPLE, ORG_ROLE_OTHER, 10},
       {BANK, ORG_ROLE_LAST, 30},     {BANK, ORG_ROLE_OTHER, 5},        {HONGKONG, PLACE_ROLE_FIRST, 10},
       {HONGKONG, ORG_ROLE_OTHER, 10}, {REGION, PLACE_ROLE_LAST, 10},   {TODAY, ORG_ROLE_OTHER, 50},
-      {SAYS, ORG_ROLE_OTHER, 50},
+      {SAYS, ORG_ROLE_OTHER, 50},    {GOVERNMENT, ORG_ROLE_LAST, 5}, {GOVERNMENT, ORG_ROLE_OTHER, 40},
   };
   std::vector<POS_elem> v;
   for (const auto& r : records) {
@@ -181,8 +182,37 @@ TEST_F(OrgJoinerTest, PlacesBeforeAnOrganisationJoinIt) {
   }
 }
 
-// Tagged words: a place and a word that mostly ends organisation names (银行 here: 30 of its 35
-// records), directly or after one noun, become one organisation; a place and a word that ends
+// Tagged words through JoinTagged: the words between the markers (handles and tags, each two
+// bytes long) against the expected result between the markers (start, end, tag); joined names
+// have the name types and handles.
+void ExpectJoinedTagged(const COrgJoiner& joiner, const std::vector<int>& vecWords, const std::vector<int>& vecTags,
+                        const std::vector<std::vector<int>>& vecExpected) {
+  std::vector<int> vecHandles = {BOS};
+  vecHandles.insert(vecHandles.end(), vecWords.begin(), vecWords.end());
+  vecHandles.push_back(EOS);
+  std::vector<word_t> v = Path(vecHandles);
+  for (size_t i = 0; i < vecTags.size(); ++i) v[i + 1].POS_id = static_cast<unsigned char>(vecTags[i]);
+  int n = static_cast<int>(v.size());
+  joiner.JoinTagged(v.data(), n);
+  ASSERT_EQ(static_cast<size_t>(n), vecExpected.size() + 2);
+  for (size_t i = 0; i < vecExpected.size(); ++i) {
+    const word_t& w = v[i + 1];
+    EXPECT_EQ(w.start, vecExpected[i][0]) << i;
+    EXPECT_EQ(w.end, vecExpected[i][1]) << i;
+    EXPECT_EQ(w.POS_id, vecExpected[i][2]) << i;
+    if (w.POS_id == TAG_ORGANIZATION) {
+      EXPECT_EQ(w.type, ATOM_ORGANIZATION) << i;
+      EXPECT_EQ(w.handle, gUnknown_nt_ID) << i;
+    }
+    if (w.POS_id == TAG_PLACE && w.end - w.start > 2) {
+      EXPECT_EQ(w.type, ATOM_PLACE) << i;
+      EXPECT_EQ(w.handle, gUnknown_ns_ID) << i;
+    }
+  }
+}
+
+// Tagged words: a place and a word that ends organisation names in a tenth of its records or more
+// (银行 here: 30 of its 35 records; 政府: 5 of 45), directly or after up to three nouns, become one organisation; a place and a word that ends
 // place names (行政区 here) one place.
 TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   COrgJoiner joiner(&t.roles, &t.ctx, 50);
@@ -195,6 +225,13 @@ TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   const Case cases[] = {
       {"place, head", {HONGKONG, BANK, SAYS}, {TAG_PLACE, kNoun, kVerb}, {{0, 4, TAG_ORGANIZATION}, {4, 6, kVerb}}},
       {"place, noun, head", {HONGKONG, PEOPLE, BANK}, {TAG_PLACE, kNoun, kNoun}, {{0, 6, TAG_ORGANIZATION}}},
+      {"place, three nouns, head", {HONGKONG, PEOPLE, TODAY, PEOPLE, BANK}, {TAG_PLACE, kNoun, kNoun, kNoun, kNoun},
+       {{0, 10, TAG_ORGANIZATION}}},
+      {"place, four nouns, head", {HONGKONG, PEOPLE, TODAY, PEOPLE, TODAY, BANK},
+       {TAG_PLACE, kNoun, kNoun, kNoun, kNoun, kNoun},
+       {{0, 2, TAG_PLACE}, {2, 4, kNoun}, {4, 6, kNoun}, {6, 8, kNoun}, {8, 10, kNoun}, {10, 12, kNoun}}},
+      {"place, a word ending an eighth of its names", {HONGKONG, GOVERNMENT}, {TAG_PLACE, kNoun},
+       {{0, 4, TAG_ORGANIZATION}}},
       {"place, verb, head", {HONGKONG, SAYS, BANK}, {TAG_PLACE, kVerb, kNoun},
        {{0, 2, TAG_PLACE}, {2, 4, kVerb}, {4, 6, kNoun}}},
       {"no place", {TODAY, BANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
@@ -203,27 +240,48 @@ TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sName);
-    std::vector<int> vecHandles = {BOS};
-    vecHandles.insert(vecHandles.end(), c.handles.begin(), c.handles.end());
-    vecHandles.push_back(EOS);
-    std::vector<word_t> v = Path(vecHandles);
-    for (size_t i = 0; i < c.tags.size(); ++i) v[i + 1].POS_id = static_cast<unsigned char>(c.tags[i]);
-    int n = static_cast<int>(v.size());
-    joiner.JoinTagged(v.data(), n);
-    ASSERT_EQ(static_cast<size_t>(n), c.words.size() + 2);
-    for (size_t i = 0; i < c.words.size(); ++i) {
-      const word_t& w = v[i + 1];
-      EXPECT_EQ(w.start, c.words[i][0]) << i;
-      EXPECT_EQ(w.end, c.words[i][1]) << i;
-      EXPECT_EQ(w.POS_id, c.words[i][2]) << i;
-      if (w.POS_id == TAG_ORGANIZATION) {
-        EXPECT_EQ(w.type, ATOM_ORGANIZATION) << i;
-      }
-      if (w.POS_id == TAG_PLACE && w.end - w.start > 2) {
-        EXPECT_EQ(w.type, ATOM_PLACE) << i;
-        EXPECT_EQ(w.handle, gUnknown_ns_ID) << i;
-      }
-    }
+    ExpectJoinedTagged(joiner, c.handles, c.tags, c.words);
+  }
+}
+
+// Tagged words with the last characters of the words: a word without role records whose last
+// character ends the organisation names of the words ending in it (行 of 银行 here, 30 of 85
+// records) ends an organisation after a place, like a word whose own records say so; a word whose
+// last character ends none, or one the role records show often, does not.
+TEST_F(OrgJoinerTest, RarelySeenWordEndsAnOrganisationByItsLastCharacter) {
+  constexpr int kBank = 7, kDay = 8;  // last-character ids
+  std::vector<int> vecLastChars(kAllWords, -1);
+  vecLastChars[BANK] = kBank;
+  vecLastChars[SAYS] = kBank;
+  vecLastChars[NEWBANK] = kBank;
+  vecLastChars[TODAY] = kDay;
+  vecLastChars[NEWDAY] = kDay;
+  const COrgJoiner joiner(&t.roles, &t.ctx, 50, &vecLastChars);
+  const COrgJoiner without(&t.roles, &t.ctx, 50);
+  constexpr int kNoun = 0;
+  struct Case {
+    const char* sName;
+    const COrgJoiner* joiner;
+    std::vector<int> handles, tags;       // the words between the markers, each two bytes long
+    std::vector<std::vector<int>> words;  // the result between the markers: start, end, tag
+  };
+  const Case cases[] = {
+      {"unseen word, organisation-ending character", &joiner, {HONGKONG, NEWBANK}, {TAG_PLACE, kNoun},
+       {{0, 4, TAG_ORGANIZATION}}},
+      {"the same after a noun", &joiner, {HONGKONG, PEOPLE, NEWBANK}, {TAG_PLACE, kNoun, kNoun},
+       {{0, 6, TAG_ORGANIZATION}}},
+      {"tagged a place itself", &joiner, {HONGKONG, NEWBANK}, {TAG_PLACE, TAG_PLACE},
+       {{0, 2, TAG_PLACE}, {2, 4, TAG_PLACE}}},
+      {"no place before it", &joiner, {TODAY, NEWBANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
+      {"a character that ends no organisation", &joiner, {HONGKONG, NEWDAY}, {TAG_PLACE, kNoun},
+       {{0, 2, TAG_PLACE}, {2, 4, kNoun}}},
+      {"a word seen often", &joiner, {HONGKONG, SAYS}, {TAG_PLACE, kNoun}, {{0, 2, TAG_PLACE}, {2, 4, kNoun}}},
+      {"without the last characters", &without, {HONGKONG, NEWBANK}, {TAG_PLACE, kNoun},
+       {{0, 2, TAG_PLACE}, {2, 4, kNoun}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sName);
+    ExpectJoinedTagged(*c.joiner, c.handles, c.tags, c.words);
   }
 }
 
