@@ -139,11 +139,15 @@ size_t CMainSystem::Scan(const char* sLineO, CKeyWordFinder* pKeyWordFinder, boo
     m_pEnglishParser->GetResultString(bUserDict ? sGbk.c_str() : nullptr, *pTerms, true);
     return pKeyWordFinder->Scan(sGbk.c_str(), m_pEnglishParser);
   }
+  // The records go to the finder piece by piece: a long text's records (64 bytes a word) are never
+  // all held. A GBK caller's text is segmented where it stands.
   std::string sTrans;
-  ProcessA(sText, sTrans, true, bUserDict, true);
-  int nCount = 0;
-  result_t* pRec = GetResult(&nCount);
-  return pKeyWordFinder->Scan(sTrans.c_str(), nCount, pRec);
+  const char* sGbk = ToGbk(sText, sTrans) ? sTrans.c_str() : sText;
+  pKeyWordFinder->BeginRecords(sGbk);
+  ProcessRecords(sGbk, true, bUserDict, [pKeyWordFinder](std::vector<result_t>& vecRecords) {
+    pKeyWordFinder->AddRecords(vecRecords.data(), vecRecords.size());
+  });
+  return pKeyWordFinder->EndRecords();
 }
 
 const char* CMainSystem::GetKeyWordsEx(const char* sLine, std::vector<_tWordAV>& vecWordAVResult, int nMaxKeyLimit,

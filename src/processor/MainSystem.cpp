@@ -232,6 +232,17 @@ int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool b
 }
 
 int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut) {
+  return ProcessLines(sLine, bPOStagged, bUserDict, bStrOut, nullptr);
+}
+
+void CMainSystem::ProcessRecords(const char* sLine, bool bPOStagged, bool bUserDict, const RecordSink& sink) {
+  m_vecResult.clear();
+  m_vecOut.clear();
+  ProcessLines(sLine, bPOStagged, bUserDict, false, &sink);
+}
+
+int CMainSystem::ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut,
+                              const RecordSink* pSink) {
   m_bLongText = false;
   if (sLine == nullptr || *sLine == 0) {
     m_vecResult.clear();
@@ -239,7 +250,17 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
     return 0;
   }
   const size_t n = std::strlen(sLine);
-  if (n <= kShortText) return ProcessAtom(sLine, bPOStagged, bUserDict);
+  if (n <= kShortText) {
+    const int nCount = ProcessAtom(sLine, bPOStagged, bUserDict);
+    if (pSink != nullptr && !m_vecResult.empty()) (*pSink)(m_vecResult);
+    return nCount;
+  }
+  // Records handed on as they come (the staging array keeps its room for the next piece).
+  auto flush = [this, pSink]() {
+    if (pSink == nullptr || m_vecOut.empty()) return;
+    (*pSink)(m_vecOut);
+    m_vecOut.clear();
+  };
   m_bLongText = true;
   m_vecOut.clear();
   m_sOutput.clear();
@@ -266,9 +287,11 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
           m_vecOut.back().start += static_cast<int>(from);
         }
       }
+      flush();
       from = to;
     }
     if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
+    flush();
     pos = end + 1;
   }
   return nLast;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ class CMainSystem {
   // A GBK text: lines of a text above 100 bytes are processed one by one and joined with break
   // records. bStrOut: text result too. Returns the record count of the last line processed.
   int ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut);
+  // Receives word records in runs, in text order.
+  using RecordSink = std::function<void(std::vector<result_t>& vecRecords)>;
+  // The records ProcessAtomEx(sLine, bPOStagged, bUserDict, false) leaves for GetResult, handed to
+  // sink a piece at a time instead (offsets into the whole GBK text), so that a long text's records
+  // are never all held at once. GetResult then holds only the last piece's records.
+  void ProcessRecords(const char* sLine, bool bPOStagged, bool bUserDict, const RecordSink& sink);
   // One GBK line: the English path or the Chinese road, then the output rules.
   int ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict);
   // Adds a line-break record (and in text output the break byte and the word boundary).
@@ -139,6 +146,8 @@ class CMainSystem {
   void TakeDictWord(const OutputLine& line, int i, OutputWord& o);
   size_t WriteWord(const OutputLine& line, word_t& w, OutputWord& o);
   void AppendFinerWords(const OutputLine& line, const result_t& rec, size_t textStart, int len);
+  // ProcessAtomEx with the records handed to pSink, when given, as each piece is done.
+  int ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut, const RecordSink* pSink);
   // Appends one record, growing the array as needed.
   void AddRecord(const result_t& rec) { m_vecResult.push_back(rec); }
   // Text and records of an English line.
