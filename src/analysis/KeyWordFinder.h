@@ -72,6 +72,10 @@ class CKeyWordFinder {
   // Records occurrence i and returns its handle (also in nCurHandle). pWord receives the word
   // (at least kMaxWordBytes + 1 bytes) when given.
   int GetWord(const char* sLine, int nCount, result_t* result, int i, char* pWord, int& nCurHandle);
+  // Whether the document's sentences are kept (on by default). The summary and the extraction
+  // lists read them; keywords and new words do not, and without them a long document costs about
+  // its size less. Off: Sentences() stays empty and all else is as with them. Set before a scan.
+  void KeepSentences(bool bKeep) { m_bKeepSentences = bKeep; }
   // Empties the document for a new batch; keeps the rankings, the new-word result, the kept text,
   // the summary and the extraction record.
   void Reset();
@@ -154,6 +158,7 @@ class CKeyWordFinder {
     int prev = -1;
     _tSentenceInfo sent;
     size_t nSentStart = 0;
+    size_t nFirstPosition = 0;  // the text's first position
   };
   // Opens the sentence loop of a text whose mark is nEnd.
   void StartSentences(SentenceScan& st, int nEnd) const;
@@ -161,8 +166,10 @@ class CKeyWordFinder {
   // or with result null the English parser's terms): positions, sentences and what each
   // occurrence records. Word i may look at word i + 1 and at whether it is among the last 30.
   void ScanSentences(SentenceScan& st, const char* sLine, size_t nLen, int nCount, result_t* result, int nFrom, int nTo);
-  // Closes the loop at the end of the text: its last sentence and the sentiment score (bRecords:
-  // the record scan's rounding).
+  // Adds positions nFrom onwards to their words' position lists.
+  void IndexPositions(size_t nFrom);
+  // Closes the loop at the end of the text: its last sentence, the position lists and the
+  // sentiment score (bRecords: the record scan's rounding).
   void EndSentences(SentenceScan& st, const char* sLine, size_t nLen, bool bRecords);
   // A closing quote or bracket (at position idx) that follows only marks since the last sentence
   // ended joins that sentence.
@@ -171,7 +178,8 @@ class CKeyWordFinder {
   // Ends the current sentence at position idx (its text up to nRecEnd), stored when longer than
   // nMinLength bytes; the next one starts after it.
   void CloseSentence(_tSentenceInfo& sent, const char* sLine, int idx, size_t& nSentStart, size_t nRecEnd, int nMinLength);
-  // Lists, inverted list, sentiment and neighbours of occurrence i at position idx.
+  // Lists, sentiment and neighbours of occurrence i at position idx (the position lists are filled
+  // at the end of the text).
   void RecordPosition(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur);
   // Counts cur after prev and prev before cur (with the "wy" rules).
   void LinkNeighbours(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur);
@@ -199,6 +207,8 @@ class CKeyWordFinder {
   std::vector<_tWordAV> m_vecNewWordResult;
   CUnigram* m_pUnigram = nullptr;
   std::vector<_tSentenceInfo> m_vecSentInfo;
+  bool m_bKeepSentences = true;
+  size_t m_nSentencesNotKept = 0;  // sentences of the document passed over (KeepSentences off)
   std::string m_sSummary;
   std::string m_sText;
   // What RecognizeAuthor reads of the kept text, found in one pass over it while a ranking runs

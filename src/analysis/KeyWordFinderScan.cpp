@@ -1,6 +1,7 @@
 // The two document scans of the keyword finder: word records of the Chinese path and terms of
 // the English path. Both record occurrences, neighbours, sentences, extraction lists and the
 // sentiment score.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,10 @@ int CKeyWordFinder::GetWord(const char* sLine, int nCount, result_t* result, int
 }
 
 void CKeyWordFinder::StoreSentence(_tSentenceInfo& sent, const char* sLine, size_t nFrom, size_t nTo) {
+  if (!m_bKeepSentences) {
+    ++m_nSentencesNotKept;
+    return;
+  }
   sent.line.assign(sLine + nFrom, nTo - nFrom);
   for (char& c : sent.line) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
@@ -214,7 +219,6 @@ void CKeyWordFinder::RecordPosition(const char* sLine, int nCount, result_t* res
   // words list 5 did not take.
   const bool bEnglish = result == nullptr;
   AddToExtractLists(cur, idx, i, nCount, bEnglish);
-  m_vecWordAV[static_cast<size_t>(cur)].vecInvertList.push_back(idx);
   ApplySentiment(m_vecWordAV[static_cast<size_t>(cur)].word.c_str(), !bEnglish, cur);
   LinkNeighbours(sLine, nCount, result, i, idx, prev, cur);
 }
@@ -238,14 +242,16 @@ void CKeyWordFinder::LinkNeighbours(const char* sLine, int nCount, result_t* res
 
 void CKeyWordFinder::AttachClosingMark(_tSentenceInfo& sent, int idx, int nEnd, const char* sWord, size_t nRecEnd,
                                        size_t& nSentStart) {
-  if (m_vecSentInfo.empty()) return;
+  if (m_bKeepSentences ? m_vecSentInfo.empty() : m_nSentencesNotKept == 0) return;
   for (int p = sent.start_pos; p < idx; ++p) {
     if (m_vecWordIDList[static_cast<size_t>(p)] != nEnd) return;
   }
-  _tSentenceInfo& last = m_vecSentInfo.back();
-  last.end_pos = idx;
-  last.line += sWord;
-  last.length = static_cast<int>(last.line.size());
+  if (m_bKeepSentences) {
+    _tSentenceInfo& last = m_vecSentInfo.back();
+    last.end_pos = idx;
+    last.line += sWord;
+    last.length = static_cast<int>(last.line.size());
+  }
   sent.start_pos = idx + 1;
   nSentStart = nRecEnd;
 }
@@ -254,6 +260,7 @@ void CKeyWordFinder::StartSentences(SentenceScan& st, int nEnd) const {
   st = SentenceScan();
   st.nEnd = nEnd;
   st.prev = nEnd;
+  st.nFirstPosition = m_vecWordIDList.size();
   // Positions run on over the texts of a document, so each text's first sentence starts at the
   // first position of that text.
   st.sent.start_pos = static_cast<int>(m_vecWordIDList.size());
@@ -297,8 +304,25 @@ void CKeyWordFinder::ScanSentences(SentenceScan& st, const char* sLine, size_t n
   }
 }
 
+void CKeyWordFinder::IndexPositions(size_t nFrom) {
+  // Counted first, so that each list grows once per text (by at least half when it already had
+  // room): a long text's lists hold no spare room, and no list is copied while a larger copy of
+  // it is made.
+  std::vector<int> vecCount(m_vecWordAV.size(), 0);
+  for (size_t p = nFrom; p < m_vecWordIDList.size(); ++p) ++vecCount[static_cast<size_t>(m_vecWordIDList[p])];
+  for (size_t h = 0; h < vecCount.size(); ++h) {
+    if (vecCount[h] == 0) continue;
+    std::vector<int>& list = m_vecWordAV[h].vecInvertList;
+    const size_t nNeed = list.size() + static_cast<size_t>(vecCount[h]);
+    if (nNeed > list.capacity()) list.reserve(list.empty() ? nNeed : std::max(nNeed, list.capacity() * 3 / 2));
+  }
+  for (size_t p = nFrom; p < m_vecWordIDList.size(); ++p)
+    m_vecWordAV[static_cast<size_t>(m_vecWordIDList[p])].vecInvertList.push_back(static_cast<int>(p));
+}
+
 void CKeyWordFinder::EndSentences(SentenceScan& st, const char* sLine, size_t nLen, bool bRecords) {
   StoreTail(st.sent, sLine, nLen, st.nSentStart, st.prev == st.nEnd);
+  IndexPositions(st.nFirstPosition);
   if (m_pPellanData == nullptr || m_vecWordIDList.empty()) return;
   if (!bRecords) {
     m_pPellanData->sentiment_score = static_cast<int>(
@@ -357,6 +381,10 @@ void CKeyWordFinder::BeginRecords(const char* sLine) {
   m_nWindowDone = 0;
   m_bRunStarted = false;
   m_nRunState = 0;
+  // Room for a position every two bytes (a text of two-byte words), so that a long text's
+  // positions are not copied to a larger array, with both held, as they grow.
+  const size_t nNeed = m_vecWordIDList.size() + m_nScanLen / 2;
+  if (nNeed > m_vecWordIDList.capacity()) m_vecWordIDList.reserve(std::max(nNeed, 2 * m_vecWordIDList.capacity()));
 }
 
 void CKeyWordFinder::AddRecords(const result_t* pRecords, size_t nCount) {

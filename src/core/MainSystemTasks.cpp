@@ -39,8 +39,12 @@ void LockedLog(const std::string& sText, const char* sDir, bool bError) {
   pthread_mutex_unlock(&g_mutex);
 }
 
-std::unique_ptr<CKeyWordFinder> NewFinder() {
-  return std::unique_ptr<CKeyWordFinder>(new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits));
+// A finder for one call; bSentences: the call reads the sentences (summaries), which keywords and
+// new words do not.
+std::unique_ptr<CKeyWordFinder> NewFinder(bool bSentences) {
+  std::unique_ptr<CKeyWordFinder> pFinder(new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits));
+  if (pFinder) pFinder->KeepSentences(bSentences);
+  return pFinder;
 }
 
 bool IsUtf8Caller() { return IsUtf8Encoding(g_nEncodeType); }
@@ -105,6 +109,8 @@ const char* CMainSystem::CopyResult(const std::string& sGbk) {
 CKeyWordFinder* CMainSystem::OwnFinder() {
   if (!m_pKeyWordFinder) {
     m_pKeyWordFinder = {new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits), &DeleteKeyWordFinder};
+    // The batch calls give keywords and new words only.
+    if (m_pKeyWordFinder) m_pKeyWordFinder->KeepSentences(false);
   }
   return m_pKeyWordFinder.get();
 }
@@ -156,7 +162,7 @@ const char* CMainSystem::GetKeyWordsEx(const char* sLine, std::vector<_tWordAV>&
     m_sResult.clear();
     return m_sResult.c_str();
   }
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   Scan(sLine, pFinder.get(), false, true, false);
   const std::string sList = pFinder->GetKeyWordListEx(vecWordAVResult, nFormat, nMaxKeyLimit, bGetVector);
@@ -172,14 +178,14 @@ const char* CMainSystem::GetKeyWords(const char* sLine, int nMaxKeyLimit, int nF
 }
 
 const char* CMainSystem::GetNewWords(const char* sLine, int nMaxKeyLimit, int nFormat) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   Scan(sLine, pFinder.get(), false, true, false);
   return CopyResult(pFinder->GetNewWordList(nFormat, nMaxKeyLimit));
 }
 
 const char* CMainSystem::GetSummary(const char* sText, int nLengthLimit, double fRatio, bool bHtmlTagRemove) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(true);
   if (!pFinder) return nullptr;
   Scan(sText, pFinder.get(), false, true, bHtmlTagRemove);
   return CopyResult(pFinder->GetSummary(nLengthLimit, fRatio, false));
@@ -214,7 +220,7 @@ bool CMainSystem::ScanFile(const char* sFilenameO, CKeyWordFinder* pFinder, bool
 }
 
 const char* CMainSystem::GetFileKeyWords(const char* sFilenameO, int nMaxKeyLimit, int nFormat) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   if (!ScanFile(sFilenameO, pFinder.get(), false, 1)) {
     LockedLog("Open file failed ", g_sDefaultDir.c_str(), false);
@@ -226,7 +232,7 @@ const char* CMainSystem::GetFileKeyWords(const char* sFilenameO, int nMaxKeyLimi
 }
 
 const char* CMainSystem::GetFileNewWords(const char* sFilenameO, int nMaxKeyLimit, int nFormat) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   if (!ScanFile(sFilenameO, pFinder.get(), false, 2)) {
     LockedLog(std::string("Failed Open file ") + (sFilenameO != nullptr ? sFilenameO : ""), g_sDefaultDir.c_str(), true);
@@ -237,7 +243,7 @@ const char* CMainSystem::GetFileNewWords(const char* sFilenameO, int nMaxKeyLimi
 }
 
 const char* CMainSystem::GetFileSummary(const char* sFilenameO, int nLengthLimit, double fRatio, bool bHtmlTagRemove) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(true);
   if (!pFinder) return nullptr;
   if (!ScanFile(sFilenameO, pFinder.get(), bHtmlTagRemove, 0)) {
     LockedLog(std::string("Failed Open file ") + (sFilenameO != nullptr ? sFilenameO : ""), nullptr, true);
@@ -252,7 +258,7 @@ unsigned long CMainSystem::GetFinger(const char* sLine) {
   ProcessA(sLine, sGbk, true, false, true);
   int nCount = 0;
   result_t* pRec = GetResult(&nCount);
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return 0;
   pFinder->Scan(sGbk.c_str(), nCount, pRec);
   pFinder->GetKeyWordList(0, 50);
