@@ -72,10 +72,11 @@ class CKeyWordFinder {
   // Records occurrence i and returns its handle (also in nCurHandle). pWord receives the word
   // (at least kMaxWordBytes + 1 bytes) when given.
   int GetWord(const char* sLine, int nCount, result_t* result, int i, char* pWord, int& nCurHandle);
-  // Whether the document's sentences are kept (on by default). The summary and the extraction
+  // Whether the document's sentences and text are kept (on by default). Summaries and extraction
   // lists read them; keywords and new words do not, and without them a long document costs about
-  // its size less. Off: Sentences() stays empty and all else is as with them. Set before a scan.
-  void KeepSentences(bool bKeep) { m_bKeepSentences = bKeep; }
+  // twice its size less. Off: Sentences() stays empty, and so does Text() unless the author or
+  // person list is asked for (which reads it); all else is as with them. Set before a scan.
+  void KeepText(bool bKeep) { m_bKeepText = bKeep; }
   // Empties the document for a new batch; keeps the rankings, the new-word result, the kept text,
   // the summary and the extraction record.
   void Reset();
@@ -207,8 +208,8 @@ class CKeyWordFinder {
   std::vector<_tWordAV> m_vecNewWordResult;
   CUnigram* m_pUnigram = nullptr;
   std::vector<_tSentenceInfo> m_vecSentInfo;
-  bool m_bKeepSentences = true;
-  size_t m_nSentencesNotKept = 0;  // sentences of the document passed over (KeepSentences off)
+  bool m_bKeepText = true;
+  size_t m_nSentencesNotKept = 0;  // sentences of the document passed over (KeepText off)
   std::string m_sSummary;
   std::string m_sText;
   // What RecognizeAuthor reads of the kept text, found in one pass over it while a ranking runs

@@ -132,7 +132,7 @@ int CKeyWordFinder::GetWord(const char* sLine, int nCount, result_t* result, int
 }
 
 void CKeyWordFinder::StoreSentence(_tSentenceInfo& sent, const char* sLine, size_t nFrom, size_t nTo) {
-  if (!m_bKeepSentences) {
+  if (!m_bKeepText) {
     ++m_nSentencesNotKept;
     return;
   }
@@ -176,9 +176,11 @@ void CKeyWordFinder::AddToExtractLists(int nHandle, int idx, int i, int nCount, 
 }
 
 int CKeyWordFinder::BeginText(const char* sLine, size_t nLen) {
-  if (m_sText.size() > kMaxTextBytes) m_sText.clear();
-  m_sText.append(sLine, nLen);
-  m_sText += ' ';
+  if (m_bKeepText || (m_nFuncRequired & (KWF_AUTHOR | KWF_PERSON))) {
+    if (m_sText.size() > kMaxTextBytes) m_sText.clear();
+    m_sText.append(sLine, nLen);
+    m_sText += ' ';
+  }
   if (m_vecWordIDList.size() > kMaxPositions) {
     char buf[256];
     // "处理的词总数%zd，超过%d,训练不再继续" (GBK)
@@ -242,11 +244,11 @@ void CKeyWordFinder::LinkNeighbours(const char* sLine, int nCount, result_t* res
 
 void CKeyWordFinder::AttachClosingMark(_tSentenceInfo& sent, int idx, int nEnd, const char* sWord, size_t nRecEnd,
                                        size_t& nSentStart) {
-  if (m_bKeepSentences ? m_vecSentInfo.empty() : m_nSentencesNotKept == 0) return;
+  if (m_bKeepText ? m_vecSentInfo.empty() : m_nSentencesNotKept == 0) return;
   for (int p = sent.start_pos; p < idx; ++p) {
     if (m_vecWordIDList[static_cast<size_t>(p)] != nEnd) return;
   }
-  if (m_bKeepSentences) {
+  if (m_bKeepText) {
     _tSentenceInfo& last = m_vecSentInfo.back();
     last.end_pos = idx;
     last.line += sWord;

@@ -39,11 +39,11 @@ void LockedLog(const std::string& sText, const char* sDir, bool bError) {
   pthread_mutex_unlock(&g_mutex);
 }
 
-// A finder for one call; bSentences: the call reads the sentences (summaries), which keywords and
-// new words do not.
+// A finder for one call; bSentences: the call reads the sentences and the kept text (summaries),
+// which keywords and new words do not.
 std::unique_ptr<CKeyWordFinder> NewFinder(bool bSentences) {
   std::unique_ptr<CKeyWordFinder> pFinder(new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits));
-  if (pFinder) pFinder->KeepSentences(bSentences);
+  if (pFinder) pFinder->KeepText(bSentences);
   return pFinder;
 }
 
@@ -109,8 +109,6 @@ const char* CMainSystem::CopyResult(const std::string& sGbk) {
 CKeyWordFinder* CMainSystem::OwnFinder() {
   if (!m_pKeyWordFinder) {
     m_pKeyWordFinder = {new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits), &DeleteKeyWordFinder};
-    // The batch calls give keywords and new words only.
-    if (m_pKeyWordFinder) m_pKeyWordFinder->KeepSentences(false);
   }
   return m_pKeyWordFinder.get();
 }

@@ -407,12 +407,13 @@ TEST_F(KeyWordScan, RecordsInRunsScanAsTheWholeText) {
     for (int nList : {5, 12, 13, 14}) EXPECT_STREQ(f.GetExtractElement(nList), ref.GetExtractElement(nList));
     EXPECT_EQ(f.GetKeyWordList(0, 20), sRefKeys);
   }
-  // Without its sentences the document is the same to keywords and new words.
+  // Without its sentences and text the document is the same to keywords and new words.
   Doc d(toks);
   CKeyWordFinder bare(nullptr, "n#t", nBits);
-  bare.KeepSentences(false);
+  bare.KeepText(false);
   d.ScanInto(bare);
   EXPECT_TRUE(bare.Sentences().empty());
+  EXPECT_TRUE(bare.Text().empty());
   EXPECT_EQ(bare.Positions(), ref.Positions());
   EXPECT_EQ(bare.GetKeyWordList(0, 20), sRefKeys);
   CKeyWordFinder withSentences(nullptr, "n#t", nBits);
