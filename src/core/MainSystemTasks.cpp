@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/KeyWordFinder.h"
@@ -272,36 +274,52 @@ CKeyWordFinder* CMainSystem::ParseDoc(const char* sText, const char* sUserDefPos
   return pFinder;
 }
 
+namespace {
+
+// The term "word/tag" of a record, onto sBase; false for untagged records, stop words (with
+// bStopRemove: dictionary words, handle 0 included, of other classes than a, n, m and v) and
+// records outside the text.
+bool RecordTerm(const result_t& r, const std::string_view& sBase, bool bStopRemove, std::string& sTerm) {
+  if (r.sPOS[0] == 0) return false;
+  const char c = r.sPOS[0];
+  if (bStopRemove && c != 'a' && c != 'n' && c != 'm' && c != 'v' && r.word_ID >= 0) return false;
+  if (r.start < 0 || r.length < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sBase.size())
+    return false;
+  sTerm.assign(sBase.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.length)));
+  sTerm += '/';
+  sTerm.append(r.sPOS, strnlen(r.sPOS, sizeof r.sPOS));
+  return true;
+}
+
+}  // namespace
+
+void CMainSystem::ForEachTerm(const char* sLine, bool bStopRemove, const std::function<void(std::string&)>& take) {
+  const char* sText = sLine != nullptr ? sLine : "";
+  // Offsets refer to the caller's text, except with encoding -1, where they stay on the GBK text.
+  std::string sGbk;
+  if (g_nEncodeType == kEncodeDetect && !ToGbk(sText, sGbk)) sGbk = sText;
+  const std::string_view sBase = g_nEncodeType == kEncodeDetect ? std::string_view(sGbk) : std::string_view(sText);
+  std::string sTerm;
+  // The records go by a piece at a time: a long text's records are never all held.
+  ProcessCallerRecords(sText, true, true, [&](std::vector<result_t>& vecRecords) {
+    for (const result_t& r : vecRecords) {
+      if (RecordTerm(r, sBase, bStopRemove, sTerm)) take(sTerm);
+    }
+  });
+}
+
 size_t CMainSystem::GetWordVector(const char* sLine, std::vector<std::string>& vecTerm, bool bStopRemove) {
   vecTerm.clear();
-  const char* sText = sLine != nullptr ? sLine : "";
-  std::string sGbk;
-  const int nCount = ProcessA(sText, sGbk, true, true, false);
-  result_t* pRec = GetResult(nullptr);
-  // Offsets refer to the caller's text, except with encoding -1, where they stay on the GBK text.
-  const std::string sBase = g_nEncodeType == kEncodeDetect ? sGbk : std::string(sText);
-  for (int k = 0; k < nCount; ++k) {
-    const result_t& r = pRec[k];
-    if (r.sPOS[0] == 0) continue;
-    const char c = r.sPOS[0];
-    // Dictionary words (handle 0 included) of other classes than a, n, m and v are stop words.
-    if (bStopRemove && c != 'a' && c != 'n' && c != 'm' && c != 'v' && r.word_ID >= 0) continue;
-    if (r.start < 0 || r.length < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sBase.size())
-      continue;
-    std::string sTerm(sBase, static_cast<size_t>(r.start), static_cast<size_t>(r.length));
-    sTerm += '/';
-    sTerm.append(r.sPOS, strnlen(r.sPOS, sizeof r.sPOS));
-    vecTerm.push_back(std::move(sTerm));
-  }
+  ForEachTerm(sLine, bStopRemove, [&vecTerm](std::string& sTerm) { vecTerm.push_back(sTerm); });
   return vecTerm.size();
 }
 
 const char* CMainSystem::WordFreqStat(const char* sLine, bool bStopRemove) {
   CPDAT dict(1);
   dict.AddWordInit();
-  std::vector<std::string> vecTerm;
-  GetWordVector(sLine, vecTerm, bStopRemove);
-  dict.WordFreq(vecTerm);
+  // Each term is counted as it comes, as CPDAT::WordFreq counts a list of them.
+  dict.ResetFreq();
+  ForEachTerm(sLine, bStopRemove, [&dict](std::string& sTerm) { dict.AddWord(sTerm.c_str(), true); });
   m_sOutput = dict.GetTopWords(-1);
   return m_sOutput.c_str();
 }

@@ -57,6 +57,9 @@ class CMainSystem {
   // sink a piece at a time instead (offsets into the whole GBK text), so that a long text's records
   // are never all held at once. GetResult then holds only the last piece's records.
   void ProcessRecords(const char* sLine, bool bPOStagged, bool bUserDict, const RecordSink& sink);
+  // The records ProcessA(sLineOrig, ..., bKeyWordExtract false) gives, handed to sink a piece at a
+  // time in the same way (offsets onto the caller's text, or onto the GBK text for encoding -1).
+  void ProcessCallerRecords(const char* sLineOrig, bool bPOStagged, bool bUserDict, const RecordSink& sink);
   // One GBK line: the English path or the Chinese road, then the output rules.
   int ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict);
   // Adds a line-break record (and in text output the break byte and the word boundary).
@@ -124,6 +127,8 @@ class CMainSystem {
   // A finder holding the scanned document with its extraction lists; the caller deletes it.
   CKeyWordFinder* ParseDoc(const char* sText, const char* sUserDefPos, bool bSummaryNeeded, unsigned int nFuncRequired);
   size_t GetWordVector(const char* sLine, std::vector<std::string>& vecTerm, bool bStopRemove);
+  // Hands take the terms GetWordVector lists, one at a time.
+  void ForEachTerm(const char* sLine, bool bStopRemove, const std::function<void(std::string&)>& take);
   const char* WordFreqStat(const char* sLine, bool bStopRemove);
   // Batch calls over the processor's own finder.
   bool NWI_Start();
@@ -152,6 +157,7 @@ class CMainSystem {
   void AddRecord(const result_t& rec) { m_vecResult.push_back(rec); }
   // Text and records of an English line.
   int ProcessEnglishLine(const char* sLine, bool bPOStagged, bool bUserDict);
+  class CallerOffsets;
   // Conversion of the caller's text to GBK and of a GBK result back; false when no conversion.
   bool ToGbk(const char* sText, std::string& sGbk) const;
   bool FromGbk(const std::string& sGbk, std::string& sOut) const;
