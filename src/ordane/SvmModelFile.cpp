@@ -33,6 +33,12 @@ class CBytes {
     m_s.append(reinterpret_cast<const char*>(values), sizeof(T) * count);
   }
   void Reserve(size_t bytes) { m_s.reserve(bytes); }
+  // Room for bytes more at the end, to be written through the pointer before the next call.
+  char* Extend(size_t bytes) {
+    const size_t at = m_s.size();
+    m_s.resize(at + bytes);
+    return &m_s[at];
+  }
   const std::string& Text() const { return m_s; }
 
  private:
@@ -190,12 +196,16 @@ int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
       out.Put<int32_t>(static_cast<int32_t>(nodes[0].value));
       continue;
     }
-    // Exactly d nodes are stored per vector: a shorter one cannot be written.
-    for (int n = 0; n < d; ++n) {
+    // Exactly d nodes are stored per vector: a shorter one cannot be written. Each node is its
+    // index, four zero bytes and its value; a vector's nodes are written in one block.
+    char* at = out.Extend(static_cast<size_t>(d) * 16);
+    for (int n = 0; n < d; ++n, at += 16) {
       if (nodes[n].index == -1) return -1;
-      out.Put<int32_t>(nodes[n].index);
-      out.Put<uint32_t>(0);
-      out.Put<double>(nodes[n].value);
+      const int32_t index = nodes[n].index;
+      const uint32_t zero = 0;
+      std::memcpy(at, &index, 4);
+      std::memcpy(at + 4, &zero, 4);
+      std::memcpy(at + 8, &nodes[n].value, 8);
     }
   }
   return WriteModelFile(model_file_name, out.Text());
