@@ -145,15 +145,19 @@ size_t CMainSystem::Scan(const char* sLineO, CKeyWordFinder* pKeyWordFinder, boo
     m_pEnglishParser->GetResultString(bUserDict ? sGbk.c_str() : nullptr, *pTerms, true);
     return pKeyWordFinder->Scan(sGbk.c_str(), m_pEnglishParser);
   }
+  return ScanRecords(sText, pKeyWordFinder, bUserDict);
+}
+
+size_t CMainSystem::ScanRecords(const char* sText, CKeyWordFinder* pFinder, bool bUserDict) {
   // The records go to the finder piece by piece: a long text's records (64 bytes a word) are never
   // all held. A GBK caller's text is segmented where it stands.
   std::string sTrans;
   const char* sGbk = ToGbk(sText, sTrans) ? sTrans.c_str() : sText;
-  pKeyWordFinder->BeginRecords(sGbk);
-  ProcessRecords(sGbk, true, bUserDict, [pKeyWordFinder](std::vector<result_t>& vecRecords) {
-    pKeyWordFinder->AddRecords(vecRecords.data(), vecRecords.size());
+  pFinder->BeginRecords(sGbk);
+  ProcessRecords(sGbk, true, bUserDict, [pFinder](std::vector<result_t>& vecRecords) {
+    pFinder->AddRecords(vecRecords.data(), vecRecords.size());
   });
-  return pKeyWordFinder->EndRecords();
+  return pFinder->EndRecords();
 }
 
 const char* CMainSystem::GetKeyWordsEx(const char* sLine, std::vector<_tWordAV>& vecWordAVResult, int nMaxKeyLimit,
@@ -254,13 +258,9 @@ const char* CMainSystem::GetFileSummary(const char* sFilenameO, int nLengthLimit
 }
 
 unsigned long CMainSystem::GetFinger(const char* sLine) {
-  std::string sGbk;
-  ProcessA(sLine, sGbk, true, false, true);
-  int nCount = 0;
-  result_t* pRec = GetResult(&nCount);
   std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return 0;
-  pFinder->Scan(sGbk.c_str(), nCount, pRec);
+  ScanRecords(sLine != nullptr ? sLine : "", pFinder.get(), false);
   pFinder->GetKeyWordList(0, 50);
   return pFinder->FingerPrint();
 }

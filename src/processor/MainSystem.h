@@ -164,6 +164,8 @@ class CMainSystem {
   // Task-call helpers (MainSystemTasks.cpp).
   const char* CopyResult(const std::string& sGbk);
   CKeyWordFinder* OwnFinder();
+  // Segments a text of the caller into a finder (Chinese path), its records a piece at a time.
+  size_t ScanRecords(const char* sText, CKeyWordFinder* pFinder, bool bUserDict);
   // A caller's file (regular, at most kMaxCallerFileBytes by its size): the name as given, then
   // in GBK for translated callers when no file has that name. Null with the last-error text.
   FILE* OpenNamedFile(const char* sFilenameO);
