@@ -1,9 +1,10 @@
 // Long inputs: keywords, new words and summaries of one text written as a single line (a page
 // stripped of markup) beside the same text with its line breaks, at 0.25, 1 and 4 MB, and texts of
 // only blanks or only line ends under encoding detection. The time per call should grow with the
-// size, not its square. Text: the tests' news paragraphs (GBK), repeated. BM_LongMemory: segmentation
-// (the paragraph call) of 16 MB as one line and with its line breaks, with the peak resident memory
-// of the process; run each alone (bench/long_line_memory.sh) for the peak to be the call's.
+// size, not its square. Text: the tests' news paragraphs (GBK), repeated. BM_LongMemory: the
+// paragraph, file, keyword, word-record and word-frequency calls on 16 MB as one line and with its
+// line breaks, with the peak resident memory of the process; run each alone
+// (bench/long_line_memory.sh) for the peak to be the call's.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -20,6 +21,8 @@ namespace {
 
 enum Kind { kSingleLine, kBrokenLines, kBlanks, kLineFeeds };
 enum Call { kKeywords, kNewWords, kSummary };
+// The calls BM_LongMemory measures.
+enum MemoryCall { kMemParagraph, kMemFile, kMemKeywords, kMemRecords, kMemWordFreq };
 
 // The core started with the encoding the kind of text needs (GBK, or detection for the blanks).
 bool StartFor(int nEncode) {
@@ -99,7 +102,8 @@ void BM_LongMemory(benchmark::State& state) {
     state.SkipWithError("the core does not start on build/Data");
     return;
   }
-  const bool bFile = state.range(2) != 0;
+  const MemoryCall call = static_cast<MemoryCall>(state.range(2));
+  const bool bFile = call == kMemFile;
   const std::string text = Text(kind, nBytes);
   if (bFile) {
     FILE* fp = std::fopen("long-input.txt", "wb");
@@ -110,11 +114,24 @@ void BM_LongMemory(benchmark::State& state) {
     }
     std::fclose(fp);
   }
+  int nRecords = 0;
   for (auto _ : state) {
-    if (bFile) {
-      benchmark::DoNotOptimize(TAVRO_FileProcess("long-input.txt", "long-output.txt", 1));
-    } else {
-      benchmark::DoNotOptimize(TAVRO_ParagraphProcess(text.c_str(), 1));
+    switch (call) {
+      case kMemFile:
+        benchmark::DoNotOptimize(TAVRO_FileProcess("long-input.txt", "long-output.txt", 1));
+        break;
+      case kMemKeywords:
+        benchmark::DoNotOptimize(TAVRO_GetKeyWords(text.c_str(), 20, 0));
+        break;
+      case kMemRecords:
+        benchmark::DoNotOptimize(TAVRO_ParagraphProcessA(text.c_str(), &nRecords, true));
+        break;
+      case kMemWordFreq:
+        benchmark::DoNotOptimize(TAVRO_WordFreqStat(text.c_str(), true));
+        break;
+      default:
+        benchmark::DoNotOptimize(TAVRO_ParagraphProcess(text.c_str(), 1));
+        break;
     }
   }
   rusage after{};
@@ -122,16 +139,24 @@ void BM_LongMemory(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(nBytes));
   state.counters["peak_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
   state.counters["text_MB"] = static_cast<double>(nBytes) / 1048576.0;
-  state.SetLabel(std::string(bFile ? "file call, " : "paragraph call, ") +
-                 (kind == kSingleLine ? "single line" : "broken lines"));
+  if (call == kMemRecords) state.counters["records"] = nRecords;
+  static const char* const kMemCalls[] = {"paragraph call, ", "file call, ", "keyword call, ", "record call, ",
+                                          "word-frequency call, "};
+  state.SetLabel(std::string(kMemCalls[call]) + (kind == kSingleLine ? "single line" : "broken lines"));
 }
-// Arguments: kind, KB, file call (1) or paragraph call (0). 64 KB shows the tables' share.
+// Arguments: kind, KB, call (MemoryCall). 64 KB shows the tables' share.
 BENCHMARK(BM_LongMemory)
     ->Args({kSingleLine, 64, 0})
     ->Args({kSingleLine, 16384, 0})
     ->Args({kBrokenLines, 16384, 0})
     ->Args({kSingleLine, 16384, 1})
     ->Args({kBrokenLines, 16384, 1})
+    ->Args({kSingleLine, 64, kMemKeywords})
+    ->Args({kSingleLine, 16384, kMemKeywords})
+    ->Args({kBrokenLines, 16384, kMemKeywords})
+    ->Args({kSingleLine, 16384, kMemRecords})
+    ->Args({kBrokenLines, 16384, kMemRecords})
+    ->Args({kSingleLine, 16384, kMemWordFreq})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1);

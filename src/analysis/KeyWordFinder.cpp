@@ -123,6 +123,7 @@ void CKeyWordFinder::Reset() {
   m_vecWordAV.clear();
   m_vecNewWordInfo.clear();
   m_vecSentInfo.clear();
+  m_nSentencesNotKept = 0;
   m_vecWordIDList.clear();
   m_index.clear();
   m_vecIsWord.clear();

@@ -20,8 +20,8 @@
 
 #include "analysis/KeyWordRecords.h"
 #include "analysis/PellanData.h"
+#include "lexicon/ResultTypes.h"
 
-struct result_t;
 class CEnglish;
 class CPDAT;
 class CUnigram;
@@ -62,9 +62,21 @@ class CKeyWordFinder {
   // Adds one text the English parser has just processed (its terms). Returns 1, 0 when nothing
   // was given, (size_t)-1 at the position limit.
   size_t Scan(const char* sLine, CEnglish* pEnglishParser);
+  // The same document as Scan(sLine, nCount, result) with the records handed over in runs, so
+  // that a long text's records need not all be held at once: BeginRecords, AddRecords for each
+  // run in text order (offsets into sLine, which stays valid until EndRecords), then EndRecords,
+  // which returns what Scan would. Only the last few records of a run wait for the next one.
+  void BeginRecords(const char* sLine);
+  void AddRecords(const result_t* pRecords, size_t nCount);
+  size_t EndRecords();
   // Records occurrence i and returns its handle (also in nCurHandle). pWord receives the word
   // (at least kMaxWordBytes + 1 bytes) when given.
   int GetWord(const char* sLine, int nCount, result_t* result, int i, char* pWord, int& nCurHandle);
+  // Whether the document's sentences and text are kept (on by default). Summaries and extraction
+  // lists read them; keywords and new words do not, and without them a long document costs about
+  // twice its size less. Off: Sentences() stays empty, and so does Text() unless the author or
+  // person list is asked for (which reads it); all else is as with them. Set before a scan.
+  void KeepText(bool bKeep) { m_bKeepText = bKeep; }
   // Empties the document for a new batch; keeps the rankings, the new-word result, the kept text,
   // the summary and the extraction record.
   void Reset();
@@ -140,9 +152,26 @@ class CKeyWordFinder {
   // Keeps the text, checks the position limit and enters the mark: the mark's handle, -1 on
   // failure, kLimitReached at the limit.
   int BeginText(const char* sLine, size_t nLen);
-  // The sentence loop of both scans over the text's nCount words (records, or with result null the
-  // English parser's terms): positions, sentences and what each occurrence records.
-  void ScanSentences(const char* sLine, size_t nLen, int nCount, result_t* result, int nEnd);
+  // Where the sentence loop stands within a text: the mark's handle, the previous word, the open
+  // sentence and where its text starts.
+  struct SentenceScan {
+    int nEnd = -1;
+    int prev = -1;
+    _tSentenceInfo sent;
+    size_t nSentStart = 0;
+    size_t nFirstPosition = 0;  // the text's first position
+  };
+  // Opens the sentence loop of a text whose mark is nEnd.
+  void StartSentences(SentenceScan& st, int nEnd) const;
+  // The sentence loop of both scans over words [nFrom, nTo) of the nCount words at hand (records,
+  // or with result null the English parser's terms): positions, sentences and what each
+  // occurrence records. Word i may look at word i + 1 and at whether it is among the last 30.
+  void ScanSentences(SentenceScan& st, const char* sLine, size_t nLen, int nCount, result_t* result, int nFrom, int nTo);
+  // Adds positions nFrom onwards to their words' position lists.
+  void IndexPositions(size_t nFrom);
+  // Closes the loop at the end of the text: its last sentence, the position lists and the
+  // sentiment score (bRecords: the record scan's rounding).
+  void EndSentences(SentenceScan& st, const char* sLine, size_t nLen, bool bRecords);
   // A closing quote or bracket (at position idx) that follows only marks since the last sentence
   // ended joins that sentence.
   void AttachClosingMark(_tSentenceInfo& sent, int idx, int nEnd, const char* sWord, size_t nRecEnd, size_t& nSentStart);
@@ -150,7 +179,8 @@ class CKeyWordFinder {
   // Ends the current sentence at position idx (its text up to nRecEnd), stored when longer than
   // nMinLength bytes; the next one starts after it.
   void CloseSentence(_tSentenceInfo& sent, const char* sLine, int idx, size_t& nSentStart, size_t nRecEnd, int nMinLength);
-  // Lists, inverted list, sentiment and neighbours of occurrence i at position idx.
+  // Lists, sentiment and neighbours of occurrence i at position idx (the position lists are filled
+  // at the end of the text).
   void RecordPosition(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur);
   // Counts cur after prev and prev before cur (with the "wy" rules).
   void LinkNeighbours(const char* sLine, int nCount, result_t* result, int i, int idx, int prev, int cur);
@@ -178,6 +208,8 @@ class CKeyWordFinder {
   std::vector<_tWordAV> m_vecNewWordResult;
   CUnigram* m_pUnigram = nullptr;
   std::vector<_tSentenceInfo> m_vecSentInfo;
+  bool m_bKeepText = true;
+  size_t m_nSentencesNotKept = 0;  // sentences of the document passed over (KeepText off)
   std::string m_sSummary;
   std::string m_sText;
   // What RecognizeAuthor reads of the kept text, found in one pass over it while a ranking runs
@@ -199,4 +231,12 @@ class CKeyWordFinder {
   // The text being scanned and its length, so that each record is checked without a strlen.
   const char* m_pScanLine = nullptr;
   size_t m_nScanLen = 0;
+  // A text whose records come in runs: the records not yet scanned, after the last few scanned
+  // ones (which a word at the start of the window may look back to); how many of the window are
+  // scanned; the loop's state; whether the text was entered (at its first record) and refused.
+  std::vector<result_t> m_vecWindow;
+  size_t m_nWindowDone = 0;
+  SentenceScan m_runScan;
+  bool m_bRunStarted = false;
+  int m_nRunState = 0;
 };

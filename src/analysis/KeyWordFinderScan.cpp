@@ -1,6 +1,7 @@
 // The two document scans of the keyword finder: word records of the Chinese path and terms of
 // the English path. Both record occurrences, neighbours, sentences, extraction lists and the
 // sentiment score.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,10 @@ int CKeyWordFinder::GetWord(const char* sLine, int nCount, result_t* result, int
 }
 
 void CKeyWordFinder::StoreSentence(_tSentenceInfo& sent, const char* sLine, size_t nFrom, size_t nTo) {
+  if (!m_bKeepText) {
+    ++m_nSentencesNotKept;
+    return;
+  }
   sent.line.assign(sLine + nFrom, nTo - nFrom);
   for (char& c : sent.line) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
@@ -171,9 +176,11 @@ void CKeyWordFinder::AddToExtractLists(int nHandle, int idx, int i, int nCount, 
 }
 
 int CKeyWordFinder::BeginText(const char* sLine, size_t nLen) {
-  if (m_sText.size() > kMaxTextBytes) m_sText.clear();
-  m_sText.append(sLine, nLen);
-  m_sText += ' ';
+  if (m_bKeepText || (m_nFuncRequired & (KWF_AUTHOR | KWF_PERSON))) {
+    if (m_sText.size() > kMaxTextBytes) m_sText.clear();
+    m_sText.append(sLine, nLen);
+    m_sText += ' ';
+  }
   if (m_vecWordIDList.size() > kMaxPositions) {
     char buf[256];
     // "处理的词总数%zd，超过%d,训练不再继续" (GBK)
@@ -214,7 +221,6 @@ void CKeyWordFinder::RecordPosition(const char* sLine, int nCount, result_t* res
   // words list 5 did not take.
   const bool bEnglish = result == nullptr;
   AddToExtractLists(cur, idx, i, nCount, bEnglish);
-  m_vecWordAV[static_cast<size_t>(cur)].vecInvertList.push_back(idx);
   ApplySentiment(m_vecWordAV[static_cast<size_t>(cur)].word.c_str(), !bEnglish, cur);
   LinkNeighbours(sLine, nCount, result, i, idx, prev, cur);
 }
@@ -238,32 +244,40 @@ void CKeyWordFinder::LinkNeighbours(const char* sLine, int nCount, result_t* res
 
 void CKeyWordFinder::AttachClosingMark(_tSentenceInfo& sent, int idx, int nEnd, const char* sWord, size_t nRecEnd,
                                        size_t& nSentStart) {
-  if (m_vecSentInfo.empty()) return;
+  if (m_bKeepText ? m_vecSentInfo.empty() : m_nSentencesNotKept == 0) return;
   for (int p = sent.start_pos; p < idx; ++p) {
     if (m_vecWordIDList[static_cast<size_t>(p)] != nEnd) return;
   }
-  _tSentenceInfo& last = m_vecSentInfo.back();
-  last.end_pos = idx;
-  last.line += sWord;
-  last.length = static_cast<int>(last.line.size());
+  if (m_bKeepText) {
+    _tSentenceInfo& last = m_vecSentInfo.back();
+    last.end_pos = idx;
+    last.line += sWord;
+    last.length = static_cast<int>(last.line.size());
+  }
   sent.start_pos = idx + 1;
   nSentStart = nRecEnd;
 }
 
-void CKeyWordFinder::ScanSentences(const char* sLine, size_t nLen, int nCount, result_t* result, int nEnd) {
+void CKeyWordFinder::StartSentences(SentenceScan& st, int nEnd) const {
+  st = SentenceScan();
+  st.nEnd = nEnd;
+  st.prev = nEnd;
+  st.nFirstPosition = m_vecWordIDList.size();
+  // Positions run on over the texts of a document, so each text's first sentence starts at the
+  // first position of that text.
+  st.sent.start_pos = static_cast<int>(m_vecWordIDList.size());
+}
+
+void CKeyWordFinder::ScanSentences(SentenceScan& st, const char* sLine, size_t nLen, int nCount, result_t* result,
+                                   int nFrom, int nTo) {
   // Word records of the Chinese path, or (result null) the English parser's terms.
   const bool bRecords = result != nullptr;
   auto termAt = [this, result, bRecords](int i) -> const result_t& {
     return bRecords ? result[i] : m_pEnglishParser->m_vecResult[static_cast<size_t>(i)];
   };
-  int prev = nEnd;
-  _tSentenceInfo sent;
-  // Positions run on over the texts of a document, so each text's first sentence starts at the
-  // first position of that text.
-  sent.start_pos = static_cast<int>(m_vecWordIDList.size());
-  size_t nSentStart = 0;
+  const int nEnd = st.nEnd;
   char sWord[kMaxWordBytes + 2];
-  for (int i = 0; i < nCount; ++i) {
+  for (int i = nFrom; i < nTo; ++i) {
     int cur = -1;
     GetWord(sLine, nCount, result, i, bRecords ? sWord : nullptr, cur);
     if (cur < 0) continue;
@@ -274,23 +288,60 @@ void CKeyWordFinder::ScanSentences(const char* sLine, size_t nLen, int nCount, r
     const size_t nRecEnd = nStart + nBytes;
     // Marks in a row stand as one; the record scan keeps a mark 10 bytes or more past the
     // sentence's start.
-    if (prev == nEnd && cur == nEnd && (!bRecords || nRecEnd < nSentStart + 10)) {
-      if (nRecEnd > nSentStart) nSentStart = nRecEnd;
+    if (st.prev == nEnd && cur == nEnd && (!bRecords || nRecEnd < st.nSentStart + 10)) {
+      if (nRecEnd > st.nSentStart) st.nSentStart = nRecEnd;
       continue;
     }
     m_vecWordIDList.push_back(cur);
     const int idx = static_cast<int>(m_vecWordIDList.size()) - 1;
     const int nTag = static_cast<unsigned char>(term.iPOS);
     // A closing quote or bracket right after a sentence end belongs to that sentence.
-    if (bRecords && nTag == TAG_PUNCT_CLOSE) AttachClosingMark(sent, idx, nEnd, sWord, nRecEnd, nSentStart);
+    if (bRecords && nTag == TAG_PUNCT_CLOSE) AttachClosingMark(st.sent, idx, nEnd, sWord, nRecEnd, st.nSentStart);
     // A line end closes a sentence; among terms only where it stands as the mark.
     const bool bLineEnd = nBytes > 0 && (sLine[nStart] == '\r' || sLine[nStart] == '\n') && (bRecords || cur == nEnd);
     if (bLineEnd || IsSentenceEndTag(nTag))
-      CloseSentence(sent, sLine, idx, nSentStart, nRecEnd, bRecords ? 6 : (cur != nEnd ? 1 : INT_MAX));
-    RecordPosition(sLine, nCount, result, i, idx, prev, cur);
-    prev = cur;
+      CloseSentence(st.sent, sLine, idx, st.nSentStart, nRecEnd, bRecords ? 6 : (cur != nEnd ? 1 : INT_MAX));
+    RecordPosition(sLine, nCount, result, i, idx, st.prev, cur);
+    st.prev = cur;
   }
-  StoreTail(sent, sLine, nLen, nSentStart, prev == nEnd);
+}
+
+void CKeyWordFinder::IndexPositions(size_t nFrom) {
+  // Counted first, so that each list grows once per text (by at least half when it already had
+  // room): a long text's lists hold no spare room, and no list is copied while a larger copy of
+  // it is made.
+  std::vector<int> vecCount(m_vecWordAV.size(), 0);
+  for (size_t p = nFrom; p < m_vecWordIDList.size(); ++p) ++vecCount[static_cast<size_t>(m_vecWordIDList[p])];
+  for (size_t h = 0; h < vecCount.size(); ++h) {
+    if (vecCount[h] == 0) continue;
+    std::vector<int>& list = m_vecWordAV[h].vecInvertList;
+    const size_t nNeed = list.size() + static_cast<size_t>(vecCount[h]);
+    if (nNeed > list.capacity()) list.reserve(list.empty() ? nNeed : std::max(nNeed, list.capacity() * 3 / 2));
+  }
+  for (size_t p = nFrom; p < m_vecWordIDList.size(); ++p)
+    m_vecWordAV[static_cast<size_t>(m_vecWordIDList[p])].vecInvertList.push_back(static_cast<int>(p));
+}
+
+void CKeyWordFinder::EndSentences(SentenceScan& st, const char* sLine, size_t nLen, bool bRecords) {
+  StoreTail(st.sent, sLine, nLen, st.nSentStart, st.prev == st.nEnd);
+  IndexPositions(st.nFirstPosition);
+  if (m_pPellanData == nullptr || m_vecWordIDList.empty()) return;
+  if (!bRecords) {
+    m_pPellanData->sentiment_score = static_cast<int>(
+        std::trunc(m_pPellanData->sentiment_score * 200.0 / static_cast<double>(m_vecWordIDList.size())));
+    return;
+  }
+  if (!(m_nFuncRequired & KWF_SENTIMENT)) return;
+  const int old = m_pPellanData->sentiment_score;
+  int s = static_cast<int>(std::trunc(old * 200.0 / static_cast<double>(m_vecWordIDList.size())));
+  if (s == 0) {
+    s = old > 0 ? 1 : (old < 0 ? -1 : 0);
+  } else if (s > 100) {
+    s = 100;
+  } else if (s < -100) {
+    s = -100;
+  }
+  m_pPellanData->sentiment_score = s;
 }
 
 size_t CKeyWordFinder::Scan(const char* sLine, int nCount, result_t* result) {
@@ -303,21 +354,86 @@ size_t CKeyWordFinder::Scan(const char* sLine, int nCount, result_t* result) {
   const int nEnd = BeginText(sLine, nLen);
   if (nEnd == kLimitReached) return static_cast<size_t>(-1);
   if (nEnd < 0) return 0;
-  ScanSentences(sLine, nLen, nCount, result, nEnd);
-  if ((m_nFuncRequired & KWF_SENTIMENT) && m_pPellanData != nullptr && !m_vecWordIDList.empty()) {
-    const int old = m_pPellanData->sentiment_score;
-    int s = static_cast<int>(std::trunc(old * 200.0 / static_cast<double>(m_vecWordIDList.size())));
-    if (s == 0) {
-      s = old > 0 ? 1 : (old < 0 ? -1 : 0);
-    } else if (s > 100) {
-      s = 100;
-    } else if (s < -100) {
-      s = -100;
-    }
-    m_pPellanData->sentiment_score = s;
-  }
+  SentenceScan st;
+  StartSentences(st, nEnd);
+  ScanSentences(st, sLine, nLen, nCount, result, 0, nCount);
+  EndSentences(st, sLine, nLen, true);
   m_pScanLine = nullptr;
   return nLen;
+}
+
+namespace {
+
+// Records a window keeps after the scanned ones: a word looks at the next record and at whether
+// it is among the text's last 30.
+const size_t kWindowAhead = 31;
+// Scanned records a window keeps before the unscanned ones (a word past the text's third record
+// looks back two positions), and the scanned records that make the window drop its front.
+const size_t kWindowBehind = 3;
+const size_t kWindowDrop = 4096;
+
+}  // namespace
+
+void CKeyWordFinder::BeginRecords(const char* sLine) {
+  m_bEnglishText = false;
+  m_pScanLine = sLine != nullptr ? sLine : "";
+  m_nScanLen = std::strlen(m_pScanLine);
+  m_nDocLength += m_nScanLen;
+  m_vecWindow.clear();
+  m_nWindowDone = 0;
+  m_bRunStarted = false;
+  m_nRunState = 0;
+  // Room for a position every two bytes (a text of two-byte words), so that a long text's
+  // positions are not copied to a larger array, with both held, as they grow.
+  const size_t nNeed = m_vecWordIDList.size() + m_nScanLen / 2;
+  if (nNeed > m_vecWordIDList.capacity()) m_vecWordIDList.reserve(std::max(nNeed, 2 * m_vecWordIDList.capacity()));
+}
+
+void CKeyWordFinder::AddRecords(const result_t* pRecords, size_t nCount) {
+  if (nCount == 0 || pRecords == nullptr || m_nScanLen == 0 || m_nRunState != 0) return;
+  if (!m_bRunStarted) {
+    // The text is entered at its first record, as Scan enters only texts with records.
+    m_bRunStarted = true;
+    const int nEnd = BeginText(m_pScanLine, m_nScanLen);
+    if (nEnd < 0) {
+      m_nRunState = nEnd;
+      return;
+    }
+    StartSentences(m_runScan, nEnd);
+  }
+  m_vecWindow.insert(m_vecWindow.end(), pRecords, pRecords + nCount);
+  if (m_vecWindow.size() <= m_nWindowDone + kWindowAhead) return;
+  const size_t nTo = m_vecWindow.size() - kWindowAhead;
+  ScanSentences(m_runScan, m_pScanLine, m_nScanLen, static_cast<int>(m_vecWindow.size()), m_vecWindow.data(),
+                static_cast<int>(m_nWindowDone), static_cast<int>(nTo));
+  m_nWindowDone = nTo;
+  if (m_nWindowDone >= kWindowDrop + kWindowBehind) {
+    const size_t nDrop = m_nWindowDone - kWindowBehind;
+    m_vecWindow.erase(m_vecWindow.begin(), m_vecWindow.begin() + static_cast<std::ptrdiff_t>(nDrop));
+    m_nWindowDone = kWindowBehind;
+  }
+}
+
+size_t CKeyWordFinder::EndRecords() {
+  const char* sLine = m_pScanLine;
+  const size_t nLen = m_nScanLen;
+  size_t nResult = 0;
+  if (m_nRunState == kLimitReached) {
+    nResult = static_cast<size_t>(-1);
+  } else if (m_bRunStarted && m_nRunState == 0) {
+    ScanSentences(m_runScan, sLine, nLen, static_cast<int>(m_vecWindow.size()), m_vecWindow.data(),
+                  static_cast<int>(m_nWindowDone), static_cast<int>(m_vecWindow.size()));
+    EndSentences(m_runScan, sLine, nLen, true);
+    nResult = nLen;
+  }
+  m_vecWindow.clear();
+  m_vecWindow.shrink_to_fit();
+  m_nWindowDone = 0;
+  m_runScan = SentenceScan();
+  m_bRunStarted = false;
+  m_nRunState = 0;
+  m_pScanLine = nullptr;
+  return nResult;
 }
 
 size_t CKeyWordFinder::Scan(const char* sLine, CEnglish* pEnglishParser) {
@@ -330,9 +446,10 @@ size_t CKeyWordFinder::Scan(const char* sLine, CEnglish* pEnglishParser) {
   const int nEnd = BeginText(sLine, nLen);
   if (nEnd == kLimitReached) return static_cast<size_t>(-1);
   if (nEnd < 0) return 0;
-  ScanSentences(sLine, nLen, static_cast<int>(pEnglishParser->m_vecResult.size()), nullptr, nEnd);
-  if (m_pPellanData != nullptr && !m_vecWordIDList.empty())
-    m_pPellanData->sentiment_score = static_cast<int>(
-        std::trunc(m_pPellanData->sentiment_score * 200.0 / static_cast<double>(m_vecWordIDList.size())));
+  const int nCount = static_cast<int>(pEnglishParser->m_vecResult.size());
+  SentenceScan st;
+  StartSentences(st, nEnd);
+  ScanSentences(st, sLine, nLen, nCount, nullptr, 0, nCount);
+  EndSentences(st, sLine, nLen, false);
   return 1;
 }

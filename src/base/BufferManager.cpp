@@ -44,7 +44,7 @@ CBufferManager::~CBufferManager() {
   pthread_mutex_destroy(&m_hBuffer);
 }
 
-bool CBufferManager::TakeDueLocked(std::vector<char*>& vecDue) {
+bool CBufferManager::TakeDueLocked(std::vector<Registered>& vecDue) {
   if (m_nBufferWritingThread > 0 || m_vecBuffer.size() <= kReleaseThreshold) return false;
   if (m_vecBuffer[kReleaseCount - 1].nTimeMs > m_pfnNowMs() - m_nMinAgeMs) return false;
   const auto due = m_vecBuffer.begin() + static_cast<long>(kReleaseCount);
@@ -53,29 +53,37 @@ bool CBufferManager::TakeDueLocked(std::vector<char*>& vecDue) {
   } catch (const std::bad_alloc&) {
     return false;  // the buffers stay registered; a later registration tries again
   }
-  for (auto it = m_vecBuffer.begin(); it != due; ++it) vecDue.push_back(it->pBuffer);
+  vecDue.assign(m_vecBuffer.begin(), due);
   m_vecBuffer.erase(m_vecBuffer.begin(), due);
   return true;
 }
 
-void CBufferManager::FreeDue(std::vector<char*>& vecDue) {
-  for (char* p : vecDue) delete[] p;
+void CBufferManager::Free(const Registered& entry) {
+  if (entry.pfnFree != nullptr) {
+    entry.pfnFree(entry.pBuffer);
+  } else {
+    delete[] entry.pBuffer;
+  }
+}
+
+void CBufferManager::FreeDue(std::vector<Registered>& vecDue) {
+  for (const Registered& entry : vecDue) Free(entry);
   vecDue.clear();
 }
 
-char* CBufferManager::Register(char* pBuffer) {
+char* CBufferManager::Register(char* pBuffer, void (*pfnFree)(void*)) {
   // The oldest buffers leave the list in the same hold as the new one joins it (so the new one is
   // never among them) and are freed after the lock is let go: the threads that register meanwhile
   // wait for neither the frees nor a second lock.
-  std::vector<char*> vecDue;
+  std::vector<Registered> vecDue;
   char* pResult = pBuffer;
   {
     Lock lock(m_hBuffer);
     TakeDueLocked(vecDue);
     try {
-      m_vecBuffer.push_back(Registered{pBuffer, m_pfnNowMs()});
+      m_vecBuffer.push_back(Registered{pBuffer, m_pfnNowMs(), pfnFree});
     } catch (const std::bad_alloc&) {
-      delete[] pBuffer;
+      Free(Registered{pBuffer, 0, pfnFree});
       pResult = g_sNoMemory;
     }
   }
@@ -83,7 +91,9 @@ char* CBufferManager::Register(char* pBuffer) {
   return pResult;
 }
 
-char* CBufferManager::AddBuffer(char* pBuffer) { return Register(pBuffer); }
+char* CBufferManager::AddBuffer(char* pBuffer) { return Register(pBuffer, nullptr); }
+
+char* CBufferManager::AddBuffer(char* pBuffer, void (*pfnFree)(void*)) { return Register(pBuffer, pfnFree); }
 
 char* CBufferManager::AddBuffer(const char* pBuffer) {
   const char* pText = pBuffer != nullptr ? pBuffer : "";
@@ -91,12 +101,12 @@ char* CBufferManager::AddBuffer(const char* pBuffer) {
   char* pCopy = new (std::nothrow) char[len + 1];
   if (pCopy == nullptr) return g_sNoMemory;
   std::memcpy(pCopy, pText, len + 1);
-  return Register(pCopy);
+  return Register(pCopy, nullptr);
 }
 
 void CBufferManager::ReleaseBuf(bool bAllClear) {
   if (!bAllClear) {
-    std::vector<char*> vecDue;
+    std::vector<Registered> vecDue;
     {
       Lock lock(m_hBuffer);
       TakeDueLocked(vecDue);
@@ -113,7 +123,7 @@ void CBufferManager::ReleaseBuf(bool bAllClear) {
   for (size_t i = 0;; ++i) {
     Lock lock(m_hBuffer);
     if (i >= m_vecBuffer.size()) break;
-    delete[] m_vecBuffer[i].pBuffer;
+    Free(m_vecBuffer[i]);
     m_vecBuffer[i].pBuffer = nullptr;
   }
   Lock lock(m_hBuffer);

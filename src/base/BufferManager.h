@@ -33,6 +33,8 @@ class CBufferManager {
   // Takes ownership of pBuffer, which must come from new[] (null is accepted and ignored by the
   // frees), and returns it. A release pass may run first; it never frees the buffer being added.
   char* AddBuffer(char* pBuffer);
+  // The same for a buffer that pfnFree frees (one from malloc or realloc: std::free).
+  char* AddBuffer(char* pBuffer, void (*pfnFree)(void*));
   // Registers a copy of the NUL-terminated text (null counts as "") and returns the copy.
   char* AddBuffer(const char* pBuffer);
   // bAllClear: frees every buffer now. Otherwise, when no full release is under way and more than
@@ -44,15 +46,17 @@ class CBufferManager {
   size_t GetBufferCount();
 
  private:
-  char* Register(char* pBuffer);
-  // Moves the kReleaseCount oldest buffers into vecDue when a release is due (under m_hBuffer).
-  bool TakeDueLocked(std::vector<char*>& vecDue);
-  static void FreeDue(std::vector<char*>& vecDue);
-
   struct Registered {
     char* pBuffer;
-    long nTimeMs;  // registration time, steady clock
+    long nTimeMs;                // registration time, steady clock
+    void (*pfnFree)(void*);      // null: delete[]
   };
+  char* Register(char* pBuffer, void (*pfnFree)(void*));
+  // Moves the kReleaseCount oldest buffers into vecDue when a release is due (under m_hBuffer).
+  bool TakeDueLocked(std::vector<Registered>& vecDue);
+  static void Free(const Registered& entry);
+  static void FreeDue(std::vector<Registered>& vecDue);
+
   pthread_mutex_t m_hBuffer;            // guards the list and the counter
   std::deque<Registered> m_vecBuffer;   // registered buffers, oldest first
   int m_nBufferWritingThread;      // full releases under way

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/KeyWordFinder.h"
@@ -39,8 +41,12 @@ void LockedLog(const std::string& sText, const char* sDir, bool bError) {
   pthread_mutex_unlock(&g_mutex);
 }
 
-std::unique_ptr<CKeyWordFinder> NewFinder() {
-  return std::unique_ptr<CKeyWordFinder>(new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits));
+// A finder for one call; bSentences: the call reads the sentences and the kept text (summaries),
+// which keywords and new words do not.
+std::unique_ptr<CKeyWordFinder> NewFinder(bool bSentences) {
+  std::unique_ptr<CKeyWordFinder> pFinder(new (std::nothrow) CKeyWordFinder(g_pUnigram, nullptr, kSingleTextBits));
+  if (pFinder) pFinder->KeepText(bSentences);
+  return pFinder;
 }
 
 bool IsUtf8Caller() { return IsUtf8Encoding(g_nEncodeType); }
@@ -139,11 +145,19 @@ size_t CMainSystem::Scan(const char* sLineO, CKeyWordFinder* pKeyWordFinder, boo
     m_pEnglishParser->GetResultString(bUserDict ? sGbk.c_str() : nullptr, *pTerms, true);
     return pKeyWordFinder->Scan(sGbk.c_str(), m_pEnglishParser);
   }
+  return ScanRecords(sText, pKeyWordFinder, bUserDict);
+}
+
+size_t CMainSystem::ScanRecords(const char* sText, CKeyWordFinder* pFinder, bool bUserDict) {
+  // The records go to the finder piece by piece: a long text's records (64 bytes a word) are never
+  // all held. A GBK caller's text is segmented where it stands.
   std::string sTrans;
-  ProcessA(sText, sTrans, true, bUserDict, true);
-  int nCount = 0;
-  result_t* pRec = GetResult(&nCount);
-  return pKeyWordFinder->Scan(sTrans.c_str(), nCount, pRec);
+  const char* sGbk = ToGbk(sText, sTrans) ? sTrans.c_str() : sText;
+  pFinder->BeginRecords(sGbk);
+  ProcessRecords(sGbk, true, bUserDict, [pFinder](std::vector<result_t>& vecRecords) {
+    pFinder->AddRecords(vecRecords.data(), vecRecords.size());
+  });
+  return pFinder->EndRecords();
 }
 
 const char* CMainSystem::GetKeyWordsEx(const char* sLine, std::vector<_tWordAV>& vecWordAVResult, int nMaxKeyLimit,
@@ -152,7 +166,7 @@ const char* CMainSystem::GetKeyWordsEx(const char* sLine, std::vector<_tWordAV>&
     m_sResult.clear();
     return m_sResult.c_str();
   }
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   Scan(sLine, pFinder.get(), false, true, false);
   const std::string sList = pFinder->GetKeyWordListEx(vecWordAVResult, nFormat, nMaxKeyLimit, bGetVector);
@@ -168,14 +182,14 @@ const char* CMainSystem::GetKeyWords(const char* sLine, int nMaxKeyLimit, int nF
 }
 
 const char* CMainSystem::GetNewWords(const char* sLine, int nMaxKeyLimit, int nFormat) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   Scan(sLine, pFinder.get(), false, true, false);
   return CopyResult(pFinder->GetNewWordList(nFormat, nMaxKeyLimit));
 }
 
 const char* CMainSystem::GetSummary(const char* sText, int nLengthLimit, double fRatio, bool bHtmlTagRemove) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(true);
   if (!pFinder) return nullptr;
   Scan(sText, pFinder.get(), false, true, bHtmlTagRemove);
   return CopyResult(pFinder->GetSummary(nLengthLimit, fRatio, false));
@@ -210,7 +224,7 @@ bool CMainSystem::ScanFile(const char* sFilenameO, CKeyWordFinder* pFinder, bool
 }
 
 const char* CMainSystem::GetFileKeyWords(const char* sFilenameO, int nMaxKeyLimit, int nFormat) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   if (!ScanFile(sFilenameO, pFinder.get(), false, 1)) {
     LockedLog("Open file failed ", g_sDefaultDir.c_str(), false);
@@ -222,7 +236,7 @@ const char* CMainSystem::GetFileKeyWords(const char* sFilenameO, int nMaxKeyLimi
 }
 
 const char* CMainSystem::GetFileNewWords(const char* sFilenameO, int nMaxKeyLimit, int nFormat) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return nullptr;
   if (!ScanFile(sFilenameO, pFinder.get(), false, 2)) {
     LockedLog(std::string("Failed Open file ") + (sFilenameO != nullptr ? sFilenameO : ""), g_sDefaultDir.c_str(), true);
@@ -233,7 +247,7 @@ const char* CMainSystem::GetFileNewWords(const char* sFilenameO, int nMaxKeyLimi
 }
 
 const char* CMainSystem::GetFileSummary(const char* sFilenameO, int nLengthLimit, double fRatio, bool bHtmlTagRemove) {
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(true);
   if (!pFinder) return nullptr;
   if (!ScanFile(sFilenameO, pFinder.get(), bHtmlTagRemove, 0)) {
     LockedLog(std::string("Failed Open file ") + (sFilenameO != nullptr ? sFilenameO : ""), nullptr, true);
@@ -244,13 +258,9 @@ const char* CMainSystem::GetFileSummary(const char* sFilenameO, int nLengthLimit
 }
 
 unsigned long CMainSystem::GetFinger(const char* sLine) {
-  std::string sGbk;
-  ProcessA(sLine, sGbk, true, false, true);
-  int nCount = 0;
-  result_t* pRec = GetResult(&nCount);
-  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder();
+  std::unique_ptr<CKeyWordFinder> pFinder = NewFinder(false);
   if (!pFinder) return 0;
-  pFinder->Scan(sGbk.c_str(), nCount, pRec);
+  ScanRecords(sLine != nullptr ? sLine : "", pFinder.get(), false);
   pFinder->GetKeyWordList(0, 50);
   return pFinder->FingerPrint();
 }
@@ -264,36 +274,52 @@ CKeyWordFinder* CMainSystem::ParseDoc(const char* sText, const char* sUserDefPos
   return pFinder;
 }
 
+namespace {
+
+// The term "word/tag" of a record, onto sBase; false for untagged records, stop words (with
+// bStopRemove: dictionary words, handle 0 included, of other classes than a, n, m and v) and
+// records outside the text.
+bool RecordTerm(const result_t& r, const std::string_view& sBase, bool bStopRemove, std::string& sTerm) {
+  if (r.sPOS[0] == 0) return false;
+  const char c = r.sPOS[0];
+  if (bStopRemove && c != 'a' && c != 'n' && c != 'm' && c != 'v' && r.word_ID >= 0) return false;
+  if (r.start < 0 || r.length < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sBase.size())
+    return false;
+  sTerm.assign(sBase.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.length)));
+  sTerm += '/';
+  sTerm.append(r.sPOS, strnlen(r.sPOS, sizeof r.sPOS));
+  return true;
+}
+
+}  // namespace
+
+void CMainSystem::ForEachTerm(const char* sLine, bool bStopRemove, const std::function<void(std::string&)>& take) {
+  const char* sText = sLine != nullptr ? sLine : "";
+  // Offsets refer to the caller's text, except with encoding -1, where they stay on the GBK text.
+  std::string sGbk;
+  if (g_nEncodeType == kEncodeDetect && !ToGbk(sText, sGbk)) sGbk = sText;
+  const std::string_view sBase = g_nEncodeType == kEncodeDetect ? std::string_view(sGbk) : std::string_view(sText);
+  std::string sTerm;
+  // The records go by a piece at a time: a long text's records are never all held.
+  ProcessCallerRecords(sText, true, true, [&](std::vector<result_t>& vecRecords) {
+    for (const result_t& r : vecRecords) {
+      if (RecordTerm(r, sBase, bStopRemove, sTerm)) take(sTerm);
+    }
+  });
+}
+
 size_t CMainSystem::GetWordVector(const char* sLine, std::vector<std::string>& vecTerm, bool bStopRemove) {
   vecTerm.clear();
-  const char* sText = sLine != nullptr ? sLine : "";
-  std::string sGbk;
-  const int nCount = ProcessA(sText, sGbk, true, true, false);
-  result_t* pRec = GetResult(nullptr);
-  // Offsets refer to the caller's text, except with encoding -1, where they stay on the GBK text.
-  const std::string sBase = g_nEncodeType == kEncodeDetect ? sGbk : std::string(sText);
-  for (int k = 0; k < nCount; ++k) {
-    const result_t& r = pRec[k];
-    if (r.sPOS[0] == 0) continue;
-    const char c = r.sPOS[0];
-    // Dictionary words (handle 0 included) of other classes than a, n, m and v are stop words.
-    if (bStopRemove && c != 'a' && c != 'n' && c != 'm' && c != 'v' && r.word_ID >= 0) continue;
-    if (r.start < 0 || r.length < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sBase.size())
-      continue;
-    std::string sTerm(sBase, static_cast<size_t>(r.start), static_cast<size_t>(r.length));
-    sTerm += '/';
-    sTerm.append(r.sPOS, strnlen(r.sPOS, sizeof r.sPOS));
-    vecTerm.push_back(std::move(sTerm));
-  }
+  ForEachTerm(sLine, bStopRemove, [&vecTerm](std::string& sTerm) { vecTerm.push_back(sTerm); });
   return vecTerm.size();
 }
 
 const char* CMainSystem::WordFreqStat(const char* sLine, bool bStopRemove) {
   CPDAT dict(1);
   dict.AddWordInit();
-  std::vector<std::string> vecTerm;
-  GetWordVector(sLine, vecTerm, bStopRemove);
-  dict.WordFreq(vecTerm);
+  // Each term is counted as it comes, as CPDAT::WordFreq counts a list of them.
+  dict.ResetFreq();
+  ForEachTerm(sLine, bStopRemove, [&dict](std::string& sTerm) { dict.AddWord(sTerm.c_str(), true); });
   m_sOutput = dict.GetTopWords(-1);
   return m_sOutput.c_str();
 }

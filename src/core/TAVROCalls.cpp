@@ -1,5 +1,7 @@
 // The processing calls of the core: segmentation through the worker pool, processor 0's
 // count-and-copy pair, word lookups, finer segmentation, base forms and the retrieval tokenizer.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -113,25 +115,75 @@ const char* TAVRO_ParagraphProcess(const char* sParagraph, int bPOStagged) {
   return Pooled(pCopy);
 }
 
+namespace {
+
+// Word records gathered for the pool, a piece of the text at a time, in an array from malloc:
+// realloc grows a large array by remapping its pages rather than copying them beside a second
+// array, and the pool takes the array as it stands (freeing it with std::free), so the answer is
+// the only copy of the records. Null after a failed growth.
+class PooledRecords {
+ public:
+  PooledRecords() : m_p(static_cast<result_t*>(std::malloc(sizeof(result_t)))), m_nCap(m_p != nullptr ? 1 : 0) {}
+  ~PooledRecords() { std::free(m_p); }
+  PooledRecords(const PooledRecords&) = delete;
+  PooledRecords& operator=(const PooledRecords&) = delete;
+
+  void Append(const std::vector<result_t>& vecRecords) {
+    if (m_p == nullptr || vecRecords.empty()) return;
+    if (m_n + vecRecords.size() > m_nCap) {
+      const size_t nCap = std::max(m_n + vecRecords.size(), m_nCap + m_nCap / 2);
+      void* p = std::realloc(m_p, nCap * sizeof(result_t));
+      if (p == nullptr) {
+        std::free(m_p);
+        m_p = nullptr;
+        m_n = 0;
+        return;
+      }
+      m_p = static_cast<result_t*>(p);
+      m_nCap = nCap;
+    }
+    std::memcpy(m_p + m_n, vecRecords.data(), vecRecords.size() * sizeof(result_t));
+    m_n += vecRecords.size();
+  }
+  // Hands the array over (null when it could not be had) and the record count.
+  result_t* Release(int& nCount) {
+    nCount = m_p != nullptr ? static_cast<int>(m_n) : 0;
+    result_t* p = m_p;
+    m_p = nullptr;
+    return p;
+  }
+
+ private:
+  result_t* m_p;
+  size_t m_n = 0;
+  size_t m_nCap;
+};
+
+void FreeRecords(void* p) { std::free(p); }
+
+}  // namespace
+
 const result_t* TAVRO_ParagraphProcessA(const char* sParagraph, int* pResultCount, bool bUserDict) {
   int nCount = 0;
-  char* pCopy = nullptr;
+  result_t* pRecords = nullptr;
   if (CoreIsActive()) {
-    pCopy = RunOnWorker<char*>(nullptr, [&](CTAVRO& worker) -> char* {
-      const result_t* pRecords = worker.ParagraphProcessA(sParagraph, &nCount, bUserDict);
-      const size_t nBytes = sizeof(result_t) * static_cast<size_t>(nCount > 0 ? nCount : 0);
-      char* p = new (std::nothrow) char[nBytes > 0 ? nBytes : 1];
-      if (p != nullptr && nBytes > 0 && pRecords != nullptr) std::memcpy(p, pRecords, nBytes);
-      return p;
+    pRecords = RunOnWorker<result_t*>(nullptr, [&](CTAVRO& worker) -> result_t* {
+      PooledRecords records;
+      CMainSystem* pProcessor = worker.GetProcessor();
+      if (pProcessor != nullptr) {
+        pProcessor->ProcessCallerRecords(sParagraph != nullptr ? sParagraph : "", true, bUserDict,
+                                         [&records](std::vector<result_t>& vecRecords) { records.Append(vecRecords); });
+      }
+      return records.Release(nCount);
     });
   }
-  if (pCopy == nullptr || g_pBufManager == nullptr) {
-    delete[] pCopy;
+  if (pRecords == nullptr || g_pBufManager == nullptr) {
+    std::free(pRecords);
     if (pResultCount != nullptr) *pResultCount = 0;
     return nullptr;
   }
   if (pResultCount != nullptr) *pResultCount = nCount > 0 ? nCount : 0;
-  return reinterpret_cast<const result_t*>(g_pBufManager->AddBuffer(pCopy));
+  return reinterpret_cast<const result_t*>(g_pBufManager->AddBuffer(reinterpret_cast<char*>(pRecords), &FreeRecords));
 }
 
 double TAVRO_FileProcess(const char* sSourceFilename, const char* sResultFilename, int bPOStagged) {

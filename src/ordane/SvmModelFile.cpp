@@ -1,6 +1,7 @@
 // The binary model file: little-endian fields without magic or padding between them (see
 // svm_save_model_ex for the order). The loader checks every count against the file's size before
 // it allocates anything, and the model it answers is one prediction can use safely.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,18 @@ class CBytes {
     m_s.append(reinterpret_cast<const char*>(values), sizeof(T) * count);
   }
   void Reserve(size_t bytes) { m_s.reserve(bytes); }
+  // Room for bytes more at the end, to be written through the pointer before the next call.
+  char* Extend(size_t bytes) {
+    const size_t at = m_s.size();
+    m_s.resize(at + bytes);
+    return &m_s[at];
+  }
+  // Hands the bytes so far to the writer and starts again (the room stays).
+  bool FlushTo(CTableWriter& writer) {
+    const bool ok = writer.WriteBytes(m_s.data(), m_s.size());
+    m_s.clear();
+    return ok;
+  }
   const std::string& Text() const { return m_s; }
 
  private:
@@ -161,11 +174,15 @@ int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
   if (d < 0) return -1;
   // The loader counts vectors by their bytes: vectors of no bytes could not be read back.
   if (l > 0 && k < 2 && d == 0 && param.kernel_type != PRECOMPUTED) return -1;
+  // The support vectors make nearly all of the file: they go to the file in blocks of about a
+  // megabyte as they are laid out, so the file's bytes are never all held (a model of many
+  // classes and texts runs to tens of megabytes). A failure leaves the file as it was.
+  CTableWriter writer;
+  if (!writer.Open(model_file_name, false)) return -1;
   CBytes out;
-  // The support vectors make nearly all of the file: room for them at once, not by doubling.
-  const size_t rows = k >= 2 ? static_cast<size_t>(k - 1) : 0;
+  const size_t kBlock = size_t{1} << 20;
   const size_t record = param.kernel_type == PRECOMPUTED ? 4 : static_cast<size_t>(d) * 16;
-  out.Reserve(128 + pairs * 24 + static_cast<size_t>(k) * 8 + static_cast<size_t>(l) * (rows * 8 + record));
+  out.Reserve(128 + pairs * 24 + static_cast<size_t>(k) * 8 + kBlock + std::max(static_cast<size_t>(l) * 8, record));
   out.Put<int32_t>(param.svm_type);
   out.Put<int32_t>(param.kernel_type);
   if (UsesDegree(param.kernel_type)) out.Put<int32_t>(param.degree);
@@ -183,22 +200,31 @@ int svm_save_model_ex(const char* model_file_name, const svm_model* model) {
   flagged(model->probA, pairs);
   flagged(model->probB, pairs);
   flagged(model->nSV, static_cast<size_t>(k));
-  for (int r = 0; r + 1 < k; ++r) out.PutArray(model->sv_coef[r], static_cast<size_t>(l));
+  for (int r = 0; r + 1 < k; ++r) {
+    out.PutArray(model->sv_coef[r], static_cast<size_t>(l));
+    if (out.Text().size() >= kBlock && !out.FlushTo(writer)) return -1;
+  }
   for (int i = 0; i < l; ++i) {
     const svm_node* nodes = model->SV[i];
     if (param.kernel_type == PRECOMPUTED) {
       out.Put<int32_t>(static_cast<int32_t>(nodes[0].value));
       continue;
     }
-    // Exactly d nodes are stored per vector: a shorter one cannot be written.
-    for (int n = 0; n < d; ++n) {
+    // Exactly d nodes are stored per vector: a shorter one cannot be written. Each node is its
+    // index, four zero bytes and its value; a vector's nodes are written in one block.
+    char* at = out.Extend(static_cast<size_t>(d) * 16);
+    for (int n = 0; n < d; ++n, at += 16) {
       if (nodes[n].index == -1) return -1;
-      out.Put<int32_t>(nodes[n].index);
-      out.Put<uint32_t>(0);
-      out.Put<double>(nodes[n].value);
+      const int32_t index = nodes[n].index;
+      const uint32_t zero = 0;
+      std::memcpy(at, &index, 4);
+      std::memcpy(at + 4, &zero, 4);
+      std::memcpy(at + 8, &nodes[n].value, 8);
     }
+    if (out.Text().size() >= kBlock && !out.FlushTo(writer)) return -1;
   }
-  return WriteModelFile(model_file_name, out.Text());
+  if (!out.FlushTo(writer) || !writer.Commit()) return -1;
+  return 0;
 }
 
 int CountsToSave(const svm_model* model, ModelCounts& counts) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "base/CallerEncoding.h"
@@ -172,6 +173,71 @@ const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUs
   return m_sResult.c_str();
 }
 
+// Moves GBK record offsets onto the caller's text: each word, converted, is searched from where
+// the words before it ended. Records come in text order, all at once or a run at a time.
+class CMainSystem::CallerOffsets {
+ public:
+  CallerOffsets(const CMainSystem& system, const char* sOrig, const std::string& sGbk)
+      : m_system(system), m_sOrig(sOrig), m_nOrig(std::strlen(sOrig)), m_sGbk(sGbk) {
+    m_pos = m_nOrig >= 3 && std::memcmp(sOrig, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  }
+
+  void Map(result_t* pRec, size_t nCount) {
+    const std::string_view sOrig(m_sOrig, m_nOrig);
+    for (size_t k = 0; k < nCount; ++k, ++m_nSeen) {
+      result_t& r = pRec[k];
+      if (r.start < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > m_sGbk.size()) {
+        r.start = static_cast<int>(m_pos);
+        r.length = 0;
+        continue;
+      }
+      m_sWord.assign(m_sGbk, static_cast<size_t>(r.start), static_cast<size_t>(r.length));
+      if (r.start >= m_nParentGbk && r.start + r.length <= m_nParentGbkEnd && m_nSeen > 0) {
+        m_system.FromGbk(m_sGbk.substr(static_cast<size_t>(m_nParentGbk), static_cast<size_t>(r.start - m_nParentGbk)),
+                         m_sConv);
+        const size_t at = std::min(m_nParentStart + m_sConv.size(), m_nParentEnd);
+        m_system.FromGbk(m_sWord, m_sConv);
+        r.start = static_cast<int>(at);
+        r.length = static_cast<int>(std::min(m_sConv.size(), m_nParentEnd - at));
+        continue;
+      }
+      m_nParentGbk = r.start;
+      m_nParentGbkEnd = r.start + r.length;
+      r.start = static_cast<int>(m_pos);
+      size_t found = std::string::npos;
+      if (r.length > 1) {
+        m_system.FromGbk(m_sWord, m_sConv);
+        if (!m_sConv.empty()) found = sOrig.find(m_sConv, m_pos);
+        if (found != std::string::npos) r.length = static_cast<int>(m_sConv.size());
+      } else if (r.length == 1) {
+        found = sOrig.find(m_sWord[0], m_pos);
+      }
+      if (found != std::string::npos && found > m_pos) r.start = static_cast<int>(found);
+      // A word not found keeps its GBK length, cut to the caller's text.
+      if (static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > m_nOrig)
+        r.length = static_cast<int>(m_nOrig - static_cast<size_t>(r.start));
+      m_pos = static_cast<size_t>(r.start) + static_cast<size_t>(r.length);
+      m_nParentStart = static_cast<size_t>(r.start);
+      m_nParentEnd = m_pos;
+    }
+  }
+
+ private:
+  const CMainSystem& m_system;
+  const char* m_sOrig;
+  size_t m_nOrig;
+  const std::string& m_sGbk;
+  size_t m_pos = 0;
+  size_t m_nSeen = 0;
+  std::string m_sWord;
+  std::string m_sConv;
+  // The last record mapped: finer sub-words lie inside it and are placed relative to it.
+  int m_nParentGbk = -1;
+  int m_nParentGbkEnd = -1;
+  size_t m_nParentStart = 0;
+  size_t m_nParentEnd = 0;
+};
+
 int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool bPOStagged, bool bUserDict,
                           bool bKeyWordExtract) {
   const char* sText = sLineOrig != nullptr ? sLineOrig : "";
@@ -183,56 +249,37 @@ int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool b
   int nCount = 0;
   result_t* pRec = GetResult(&nCount);
   if (!bConverted || bKeyWordExtract || g_nEncodeType == kEncodeDetect) return nCount;
-  // Offsets back onto the caller's text: each word, converted, is searched from where the words
-  // before it ended.
-  const std::string sOrig = sText;
-  size_t pos = sOrig.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  std::string sWord;
-  std::string sConv;
-  // The last record mapped: finer sub-words lie inside it and are placed relative to it.
-  int nParentGbk = -1;
-  int nParentGbkEnd = -1;
-  size_t nParentStart = 0;
-  size_t nParentEnd = 0;
-  for (int k = 0; k < nCount; ++k) {
-    result_t& r = pRec[k];
-    if (r.start < 0 || static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sLineTrans.size()) {
-      r.start = static_cast<int>(pos);
-      r.length = 0;
-      continue;
-    }
-    sWord.assign(sLineTrans, static_cast<size_t>(r.start), static_cast<size_t>(r.length));
-    if (r.start >= nParentGbk && r.start + r.length <= nParentGbkEnd && k > 0) {
-      FromGbk(sLineTrans.substr(static_cast<size_t>(nParentGbk), static_cast<size_t>(r.start - nParentGbk)), sConv);
-      const size_t at = std::min(nParentStart + sConv.size(), nParentEnd);
-      FromGbk(sWord, sConv);
-      r.start = static_cast<int>(at);
-      r.length = static_cast<int>(std::min(sConv.size(), nParentEnd - at));
-      continue;
-    }
-    nParentGbk = r.start;
-    nParentGbkEnd = r.start + r.length;
-    r.start = static_cast<int>(pos);
-    size_t found = std::string::npos;
-    if (r.length > 1) {
-      FromGbk(sWord, sConv);
-      if (!sConv.empty()) found = sOrig.find(sConv, pos);
-      if (found != std::string::npos) r.length = static_cast<int>(sConv.size());
-    } else if (r.length == 1) {
-      found = sOrig.find(sWord[0], pos);
-    }
-    if (found != std::string::npos && found > pos) r.start = static_cast<int>(found);
-    // A word not found keeps its GBK length, cut to the caller's text.
-    if (static_cast<size_t>(r.start) + static_cast<size_t>(r.length) > sOrig.size())
-      r.length = static_cast<int>(sOrig.size() - static_cast<size_t>(r.start));
-    pos = static_cast<size_t>(r.start) + static_cast<size_t>(r.length);
-    nParentStart = static_cast<size_t>(r.start);
-    nParentEnd = pos;
-  }
+  CallerOffsets(*this, sText, sLineTrans).Map(pRec, static_cast<size_t>(nCount));
   return nCount;
 }
 
+void CMainSystem::ProcessCallerRecords(const char* sLineOrig, bool bPOStagged, bool bUserDict, const RecordSink& sink) {
+  const char* sText = sLineOrig != nullptr ? sLineOrig : "";
+  std::string sGbk;
+  const bool bConverted = ToGbk(sText, sGbk);
+  if (!bConverted || g_nEncodeType == kEncodeDetect) {
+    ProcessRecords(bConverted ? sGbk.c_str() : sText, bPOStagged, bUserDict, sink);
+    return;
+  }
+  CallerOffsets offsets(*this, sText, sGbk);
+  ProcessRecords(sGbk.c_str(), bPOStagged, bUserDict, [&offsets, &sink](std::vector<result_t>& vecRecords) {
+    offsets.Map(vecRecords.data(), vecRecords.size());
+    sink(vecRecords);
+  });
+}
+
 int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut) {
+  return ProcessLines(sLine, bPOStagged, bUserDict, bStrOut, nullptr);
+}
+
+void CMainSystem::ProcessRecords(const char* sLine, bool bPOStagged, bool bUserDict, const RecordSink& sink) {
+  m_vecResult.clear();
+  m_vecOut.clear();
+  ProcessLines(sLine, bPOStagged, bUserDict, false, &sink);
+}
+
+int CMainSystem::ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut,
+                              const RecordSink* pSink) {
   m_bLongText = false;
   if (sLine == nullptr || *sLine == 0) {
     m_vecResult.clear();
@@ -240,7 +287,17 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
     return 0;
   }
   const size_t n = std::strlen(sLine);
-  if (n <= kShortText) return ProcessAtom(sLine, bPOStagged, bUserDict);
+  if (n <= kShortText) {
+    const int nCount = ProcessAtom(sLine, bPOStagged, bUserDict);
+    if (pSink != nullptr && !m_vecResult.empty()) (*pSink)(m_vecResult);
+    return nCount;
+  }
+  // Records handed on as they come (the staging array keeps its room for the next piece).
+  auto flush = [this, pSink]() {
+    if (pSink == nullptr || m_vecOut.empty()) return;
+    (*pSink)(m_vecOut);
+    m_vecOut.clear();
+  };
   m_bLongText = true;
   m_vecOut.clear();
   m_sOutput.clear();
@@ -267,9 +324,11 @@ int CMainSystem::ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDic
           m_vecOut.back().start += static_cast<int>(from);
         }
       }
+      flush();
       from = to;
     }
     if (end < n) SetOutput(sLine, static_cast<int>(end), 1, -1, 1, bStrOut);
+    flush();
     pos = end + 1;
   }
   return nLast;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ class CMainSystem {
   // A GBK text: lines of a text above 100 bytes are processed one by one and joined with break
   // records. bStrOut: text result too. Returns the record count of the last line processed.
   int ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut);
+  // Receives word records in runs, in text order.
+  using RecordSink = std::function<void(std::vector<result_t>& vecRecords)>;
+  // The records ProcessAtomEx(sLine, bPOStagged, bUserDict, false) leaves for GetResult, handed to
+  // sink a piece at a time instead (offsets into the whole GBK text), so that a long text's records
+  // are never all held at once. GetResult then holds only the last piece's records.
+  void ProcessRecords(const char* sLine, bool bPOStagged, bool bUserDict, const RecordSink& sink);
+  // The records ProcessA(sLineOrig, ..., bKeyWordExtract false) gives, handed to sink a piece at a
+  // time in the same way (offsets onto the caller's text, or onto the GBK text for encoding -1).
+  void ProcessCallerRecords(const char* sLineOrig, bool bPOStagged, bool bUserDict, const RecordSink& sink);
   // One GBK line: the English path or the Chinese road, then the output rules.
   int ProcessAtom(const char* sLine, bool bPOStagged, bool bUserDict);
   // Adds a line-break record (and in text output the break byte and the word boundary).
@@ -117,6 +127,8 @@ class CMainSystem {
   // A finder holding the scanned document with its extraction lists; the caller deletes it.
   CKeyWordFinder* ParseDoc(const char* sText, const char* sUserDefPos, bool bSummaryNeeded, unsigned int nFuncRequired);
   size_t GetWordVector(const char* sLine, std::vector<std::string>& vecTerm, bool bStopRemove);
+  // Hands take the terms GetWordVector lists, one at a time.
+  void ForEachTerm(const char* sLine, bool bStopRemove, const std::function<void(std::string&)>& take);
   const char* WordFreqStat(const char* sLine, bool bStopRemove);
   // Batch calls over the processor's own finder.
   bool NWI_Start();
@@ -139,16 +151,21 @@ class CMainSystem {
   void TakeDictWord(const OutputLine& line, int i, OutputWord& o);
   size_t WriteWord(const OutputLine& line, word_t& w, OutputWord& o);
   void AppendFinerWords(const OutputLine& line, const result_t& rec, size_t textStart, int len);
+  // ProcessAtomEx with the records handed to pSink, when given, as each piece is done.
+  int ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut, const RecordSink* pSink);
   // Appends one record, growing the array as needed.
   void AddRecord(const result_t& rec) { m_vecResult.push_back(rec); }
   // Text and records of an English line.
   int ProcessEnglishLine(const char* sLine, bool bPOStagged, bool bUserDict);
+  class CallerOffsets;
   // Conversion of the caller's text to GBK and of a GBK result back; false when no conversion.
   bool ToGbk(const char* sText, std::string& sGbk) const;
   bool FromGbk(const std::string& sGbk, std::string& sOut) const;
   // Task-call helpers (MainSystemTasks.cpp).
   const char* CopyResult(const std::string& sGbk);
   CKeyWordFinder* OwnFinder();
+  // Segments a text of the caller into a finder (Chinese path), its records a piece at a time.
+  size_t ScanRecords(const char* sText, CKeyWordFinder* pFinder, bool bUserDict);
   // A caller's file (regular, at most kMaxCallerFileBytes by its size): the name as given, then
   // in GBK for translated callers when no file has that name. Null with the last-error text.
   FILE* OpenNamedFile(const char* sFilenameO);

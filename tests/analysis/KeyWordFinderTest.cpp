@@ -3,6 +3,7 @@
 // a processor 0 every word counts as unknown with probability 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -345,6 +346,90 @@ TEST_F(KeyWordScan, EmptyInputsScanNothing) {
   EXPECT_EQ(f.Scan("abc", 1, nullptr), 0u);
   EXPECT_TRUE(f.Words().empty());
   EXPECT_EQ(f.DocLength(), 6u);  // counted before the checks
+}
+
+// A long text with every case the scan has (sentence ends, closing quotes after them, "wy" words,
+// line breaks, time and "g" words near both ends, user-tag words) scanned with all its records
+// at once and with its records handed over in runs of many sizes: one and the same document.
+TEST_F(KeyWordScan, RecordsInRunsScanAsTheWholeText) {
+  std::vector<Tok> toks;
+  for (int k = 0; k < 3000; ++k) {
+    toks.push_back(N(k % 7 == 0 ? "电" : (k % 3 == 0 ? "经济" : "市场")));
+    if (k % 2 == 0) toks.push_back({G("“"), "wyz", 80});
+    toks.push_back({"w" + std::to_string(k % 41), "n", 0});
+    if (k % 5 == 0) toks.push_back({G("今天"), "t", 52});
+    // A "g" word only in the middle stays out of list 5; the one at both ends goes in.
+    if (k % 13 == 0) toks.push_back({G(k >= 20 ? "网" : "讯"), "gn", 0});
+    toks.push_back(k % 4 == 0 ? Stop() : Comma());
+    if (k % 4 == 0 && k % 8 == 0) toks.push_back({G("”"), "wrq", 91});
+    if (k % 17 == 0) toks.push_back(Blank("\n"));
+    if (k % 19 == 0) toks.push_back(Blank("\r\n"));
+  }
+  for (int k = 0; k < 10; ++k) toks.push_back({G("讯"), "gn", 0});
+  const unsigned int nBits = KWF_TIME_WORD | KWF_G_WORD;
+  Doc whole(toks);
+  CKeyWordFinder ref(nullptr, "n#t", nBits);
+  ASSERT_EQ(whole.ScanInto(ref), whole.text.size());
+  ASSERT_GT(whole.recs.size(), 10000u);  // the window drops its front more than once
+  EXPECT_EQ(std::string(ref.GetExtractElement(5)), G("讯#"));
+  const std::string sRefText = ref.Text();  // the ranking empties the kept text
+  const std::string sRefKeys = ref.GetKeyWordList(0, 20);
+  EXPECT_FALSE(sRefKeys.empty());
+  for (size_t nRun : {size_t{1}, size_t{2}, size_t{31}, size_t{32}, size_t{1000}, size_t{4099}, toks.size()}) {
+    SCOPED_TRACE(nRun);
+    Doc d(toks);
+    CKeyWordFinder f(nullptr, "n#t", nBits);
+    f.BeginRecords(d.text.c_str());
+    f.AddRecords(d.recs.data(), 0);
+    for (size_t k = 0; k < d.recs.size(); k += nRun) f.AddRecords(d.recs.data() + k, std::min(nRun, d.recs.size() - k));
+    ASSERT_EQ(f.EndRecords(), d.text.size());
+    EXPECT_EQ(f.Positions(), ref.Positions());
+    ASSERT_EQ(f.Words().size(), ref.Words().size());
+    for (size_t h = 0; h < f.Words().size(); ++h) {
+      const _tWordAV& a = f.Words()[h];
+      const _tWordAV& b = ref.Words()[h];
+      EXPECT_EQ(a.word, b.word);
+      EXPECT_EQ(a.freq, b.freq);
+      EXPECT_EQ(a.vecInvertList, b.vecInvertList);
+      ASSERT_EQ(a.vecLV.size(), b.vecLV.size());
+      ASSERT_EQ(a.vecRV.size(), b.vecRV.size());
+      for (size_t k = 0; k < a.vecLV.size(); ++k) EXPECT_EQ(a.vecLV[k].freq, b.vecLV[k].freq);
+      for (size_t k = 0; k < a.vecRV.size(); ++k) EXPECT_EQ(a.vecRV[k].freq, b.vecRV[k].freq);
+    }
+    ASSERT_EQ(f.Sentences().size(), ref.Sentences().size());
+    for (size_t k = 0; k < f.Sentences().size(); ++k) {
+      EXPECT_EQ(f.Sentences()[k].line, ref.Sentences()[k].line);
+      EXPECT_EQ(f.Sentences()[k].start_pos, ref.Sentences()[k].start_pos);
+      EXPECT_EQ(f.Sentences()[k].end_pos, ref.Sentences()[k].end_pos);
+    }
+    EXPECT_TRUE(f.Text() == sRefText);
+    EXPECT_EQ(f.DocLength(), ref.DocLength());
+    for (int nList : {5, 12, 13, 14}) EXPECT_STREQ(f.GetExtractElement(nList), ref.GetExtractElement(nList));
+    EXPECT_EQ(f.GetKeyWordList(0, 20), sRefKeys);
+  }
+  // Without its sentences and text the document is the same to keywords and new words.
+  Doc d(toks);
+  CKeyWordFinder bare(nullptr, "n#t", nBits);
+  bare.KeepText(false);
+  d.ScanInto(bare);
+  EXPECT_TRUE(bare.Sentences().empty());
+  EXPECT_TRUE(bare.Text().empty());
+  EXPECT_EQ(bare.Positions(), ref.Positions());
+  EXPECT_EQ(bare.GetKeyWordList(0, 20), sRefKeys);
+  CKeyWordFinder withSentences(nullptr, "n#t", nBits);
+  Doc e(toks);
+  e.ScanInto(withSentences);
+  EXPECT_EQ(bare.GetNewWordList(0, -1), std::string(withSentences.GetNewWordList(0, -1)));
+}
+
+TEST_F(KeyWordScan, RecordsInRunsWithoutRecordsScanNothing) {
+  CKeyWordFinder f(nullptr, nullptr, 0);
+  f.BeginRecords("abc");
+  f.AddRecords(nullptr, 0);
+  EXPECT_EQ(f.EndRecords(), 0u);
+  EXPECT_TRUE(f.Words().empty());
+  EXPECT_TRUE(f.Text().empty());
+  EXPECT_EQ(f.DocLength(), 3u);  // counted as Scan counts it
 }
 
 TEST_F(KeyWordScan, RecordsOutsideTheTextReadAsBlanks) {

@@ -2,6 +2,7 @@
 // word frequencies, batch files and their chunks, document parsing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,33 @@ TEST_F(KeyWordTasks, WordVectorStopRemoval) {
   // The learned person name has no dictionary handle and stays whatever its tag.
   EXPECT_TRUE(Has(kept, G("张小明/")));
   for (const std::string& t : kept) EXPECT_NE(t.find('/'), std::string::npos);
+}
+
+// A text of several pieces (one line and with line breaks, short and long): the records handed
+// over a piece at a time are, in all, the records of the whole text.
+TEST_F(KeyWordTasks, RecordsPieceByPieceAreTheWholeTextsRecords) {
+  const std::string sentence = G("国务院总理李鹏今天在北京会见了日本客人，双方就粮食收购问题交换了意见。");
+  std::string longLine;
+  while (longLine.size() < 150000) longLine += sentence;
+  std::string lines;
+  while (lines.size() < 150000) lines += sentence + "\r\n" + sentence + " \n";
+  for (const std::string& text : {sentence, sentence + "\n" + sentence, longLine, lines}) {
+    std::string sGbk;
+    const int nCount = m_p->ProcessA(text.c_str(), sGbk, true, true, false);
+    const result_t* pWhole = m_p->GetResult(nullptr);
+    const std::vector<result_t> whole(pWhole, pWhole + nCount);
+    std::vector<result_t> pieces;
+    size_t nRuns = 0;
+    m_p->ProcessCallerRecords(text.c_str(), true, true, [&](std::vector<result_t>& vecRecords) {
+      pieces.insert(pieces.end(), vecRecords.begin(), vecRecords.end());
+      ++nRuns;
+    });
+    ASSERT_EQ(pieces.size(), whole.size());
+    EXPECT_EQ(std::memcmp(pieces.data(), whole.data(), whole.size() * sizeof(result_t)), 0);
+    if (text.size() > 100000) EXPECT_GT(nRuns, 1u);
+    std::vector<std::string> terms;
+    EXPECT_GT(m_p->GetWordVector(text.c_str(), terms, true), 0u);
+  }
 }
 
 TEST_F(KeyWordTasks, WordFrequencyList) {

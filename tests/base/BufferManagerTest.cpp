@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -80,6 +82,41 @@ TEST(BufferManager, CopyFormAndFullRelease) {
   pool.ReleaseBuf(false);  // below the threshold: nothing happens
   EXPECT_EQ(pool.GetBufferCount(), 4u);
 }  // the destructor frees the rest; the leak checker of the sanitizer build verifies it
+
+namespace {
+
+// Buffers from malloc, freed through a function that counts them.
+std::atomic<int> g_nMallocFreed{0};
+void CountedFree(void* p) {
+  if (p != nullptr) ++g_nMallocFreed;
+  std::free(p);
+}
+
+}  // namespace
+
+TEST(BufferManager, BuffersWithTheirOwnFreeAreFreedByIt) {
+  g_nMallocFreed = 0;
+  {
+    CBufferManager pool(0);
+    std::vector<char*> kept;
+    for (size_t i = 0; i <= CBufferManager::kReleaseThreshold + 1; ++i) {
+      // Every other one from new[], freed with delete[] as ever (the sanitizer build tells a mix-up).
+      if (i % 2 != 0) {
+        kept.push_back(pool.AddBuffer(NewText(std::to_string(i))));
+        continue;
+      }
+      char* p = static_cast<char*>(std::malloc(16));
+      ASSERT_NE(p, nullptr);
+      std::snprintf(p, 16, "%zu", i);
+      kept.push_back(pool.AddBuffer(p, &CountedFree));
+    }
+    EXPECT_EQ(g_nMallocFreed.load(), static_cast<int>(CBufferManager::kReleaseCount / 2));  // the release pass
+    for (size_t i = CBufferManager::kReleaseCount; i < kept.size(); ++i) ASSERT_STREQ(kept[i], std::to_string(i).c_str());
+    pool.ReleaseBuf(true);
+    EXPECT_EQ(g_nMallocFreed.load(), static_cast<int>((CBufferManager::kReleaseThreshold + 2) / 2));
+  }
+  EXPECT_EQ(g_nMallocFreed.load(), static_cast<int>((CBufferManager::kReleaseThreshold + 2) / 2));  // none twice
+}
 
 namespace {
 

@@ -121,6 +121,28 @@ TEST(SvmModelFile, RoundTripIsByteIdentical) {
   }
 }
 
+// A model of megabytes (written in blocks): every byte arrives, in order; a vector that turns out
+// short late in the file fails the save and leaves the previous file as it was.
+TEST(SvmModelFile, LargeModelIsWrittenWholeAndAFailedSaveKeepsTheOldFile) {
+  const int k = 40, l = 150, d = 1000;
+  od::svm_model* model = DenseModel(k, l, d);
+  ASSERT_EQ(od::svm_save_model_ex("big.dat", model), 0);
+  const std::string bytes = testutil::Slurp("big.dat");
+  const size_t pairs = static_cast<size_t>(k * (k - 1) / 2);
+  EXPECT_EQ(bytes.size(), 28 + pairs * 8 + (4 + 4 * k) + 8 + (4 + 4 * k) + static_cast<size_t>((k - 1) * l) * 8 +
+                              static_cast<size_t>(l) * d * 16);
+  od::svm_model* loaded = od::svm_load_model_ex("big.dat");
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(od::svm_save_model_ex("again.dat", loaded), 0);
+  EXPECT_TRUE(testutil::Slurp("again.dat") == bytes);
+  EXPECT_EQ(loaded->SV[l - 1][d - 1].value, model->SV[l - 1][d - 1].value);
+  loaded->SV[l - 1][d / 2].index = -1;  // the last vector, past the first blocks
+  EXPECT_EQ(od::svm_save_model_ex("big.dat", loaded), -1);
+  EXPECT_TRUE(testutil::Slurp("big.dat") == bytes);
+  od::svm_free_and_destroy_model(&model);
+  od::svm_free_and_destroy_model(&loaded);
+}
+
 // Every formulation and kernel, trained: the binary and the text file give the same predictions as
 // the model in memory.
 TEST(SvmModelFile, TrainedModelsPredictAlikeFromEitherFile) {
