@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <shared_mutex>
 #include <string_view>
 #include <unordered_map>
@@ -824,22 +825,28 @@ void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::
 
 namespace {
 
-// The word spans (start, length) of the core's segmentation of a GBK text, with the keywords as
-// user words beside the user dictionary: an overlay of this call's own, so that the shared
-// dictionary is only read and calls run side by side. The spans are read straight from the
-// worker's records, which are neither copied nor kept.
-std::vector<std::pair<int, int>> SegmentWithKeywords(const std::string& sText,
-                                                     const std::vector<std::string_view>& vecWords) {
-  std::vector<std::pair<int, int>> vecSpans;
+// Marks in bWord the hits of which the core's segmentation of a GBK text makes a word of exactly
+// that span, with the keywords as user words beside the user dictionary: an overlay of this call's
+// own, so that the shared dictionary is only read and calls run side by side. vecOrder lists the
+// hits in order of their starts. The worker's records are read where they stand, neither copied
+// nor kept.
+void MarkSegmenterWords(const std::string& sText, const std::vector<std::string_view>& vecWords,
+                        const std::vector<_stTermPosition>& vecHits, const std::vector<size_t>& vecOrder,
+                        std::vector<char>& bWord) {
   UserWordOverlay overlay(vecWords);
   RunOnWorker<bool>(false, [&](CTAVRO& worker) {
     int nCount = 0;
     const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, true);
-    vecSpans.reserve(static_cast<size_t>(nCount > 0 ? nCount : 0));
-    for (int k = 0; pWords != nullptr && k < nCount; ++k) vecSpans.emplace_back(pWords[k].start, pWords[k].length);
+    for (int k = 0; pWords != nullptr && k < nCount; ++k) {
+      const int nStart = pWords[k].start;
+      auto it = std::lower_bound(vecOrder.begin(), vecOrder.end(), nStart,
+                                 [&](size_t i, int n) { return vecHits[i].iStartPos < n; });
+      for (; it != vecOrder.end() && vecHits[*it].iStartPos == nStart; ++it) {
+        if (vecHits[*it].nWordLen == pWords[k].length) bWord[*it] = 1;
+      }
+    }
     return true;
   });
-  return vecSpans;
 }
 
 }  // namespace
@@ -865,14 +872,21 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
     if (sKey != nullptr && *sKey != 0 && !bBlank) vecWords.emplace_back(sKey);
   }
   if (vecWords.empty()) return;
-  std::vector<std::pair<int, int>> vecSpans = SegmentWithKeywords(sText, vecWords);
-  std::sort(vecSpans.begin(), vecSpans.end());
-  // Each hit is checked at its own place: the segmenter made a word of exactly its span.
-  vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
-                               [&](const _stTermPosition& hit) {
-                                 return !std::binary_search(vecUnchecked.begin(), vecUnchecked.end(), hit.nHandle) &&
-                                        !std::binary_search(vecSpans.begin(), vecSpans.end(),
-                                                            std::make_pair(hit.iStartPos, hit.nWordLen));
-                               }),
-                vecHits.end());
+  // Each hit is checked at its own place: the segmenter made a word of exactly its span. The
+  // direct pass finds the hits in order of their starts; any other list is put in that order.
+  std::vector<size_t> vecOrder(vecHits.size());
+  std::iota(vecOrder.begin(), vecOrder.end(), size_t{0});
+  const auto startsBefore = [&](size_t i, size_t j) { return vecHits[i].iStartPos < vecHits[j].iStartPos; };
+  if (!std::is_sorted(vecOrder.begin(), vecOrder.end(), startsBefore)) {
+    std::stable_sort(vecOrder.begin(), vecOrder.end(), startsBefore);
+  }
+  std::vector<char> bWord(vecHits.size(), 0);
+  MarkSegmenterWords(sText, vecWords, vecHits, vecOrder, bWord);
+  size_t nKept = 0;
+  for (size_t k = 0; k < vecHits.size(); ++k) {
+    const bool bUnchecked =
+        !vecUnchecked.empty() && std::binary_search(vecUnchecked.begin(), vecUnchecked.end(), vecHits[k].nHandle);
+    if (bUnchecked || bWord[k] != 0) vecHits[nKept++] = vecHits[k];
+  }
+  vecHits.resize(nKept);
 }
