@@ -837,12 +837,20 @@ void MarkSegmenterWords(const std::string& sText, const std::vector<std::string_
   RunOnWorker<bool>(false, [&](CTAVRO& worker) {
     int nCount = 0;
     const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, true);
+    // The records come in order of their starts but for the finer sub-words of a long word, which
+    // start again at its start: the hits are walked along with them, and searched on a step back.
+    auto it = vecOrder.begin();
+    int nLast = 0;
     for (int k = 0; pWords != nullptr && k < nCount; ++k) {
       const int nStart = pWords[k].start;
-      auto it = std::lower_bound(vecOrder.begin(), vecOrder.end(), nStart,
-                                 [&](size_t i, int n) { return vecHits[i].iStartPos < n; });
-      for (; it != vecOrder.end() && vecHits[*it].iStartPos == nStart; ++it) {
-        if (vecHits[*it].nWordLen == pWords[k].length) bWord[*it] = 1;
+      if (nStart < nLast) {
+        it = std::lower_bound(vecOrder.begin(), vecOrder.end(), nStart,
+                              [&](size_t i, int n) { return vecHits[i].iStartPos < n; });
+      }
+      while (it != vecOrder.end() && vecHits[*it].iStartPos < nStart) ++it;
+      nLast = nStart;
+      for (auto at = it; at != vecOrder.end() && vecHits[*at].iStartPos == nStart; ++at) {
+        if (vecHits[*at].nWordLen == pWords[k].length) bWord[*at] = 1;
       }
     }
     return true;
