@@ -872,6 +872,7 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   std::sort(vecIDs.begin(), vecIDs.end());
   vecIDs.erase(std::unique(vecIDs.begin(), vecIDs.end()), vecIDs.end());
   std::vector<std::string_view> vecWords;
+  vecWords.reserve(vecIDs.size());
   std::vector<int> vecUnchecked;
   for (const int nID : vecIDs) {
     const char* sKey = pKeyList->GetWord(nID);
