@@ -827,30 +827,28 @@ namespace {
 
 // Marks in bWord the hits of which the core's segmentation of a GBK text makes a word of exactly
 // that span, with the keywords as user words beside the user dictionary: an overlay of this call's
-// own, so that the shared dictionary is only read and calls run side by side. vecOrder lists the
-// hits in order of their starts. The worker's records are read where they stand, neither copied
-// nor kept.
+// own, so that the shared dictionary is only read and calls run side by side. The hits are in
+// order of their starts. The worker's records are read where they stand, neither copied nor kept.
 void MarkSegmenterWords(const std::string& sText, const std::vector<std::string_view>& vecWords,
-                        const std::vector<_stTermPosition>& vecHits, const std::vector<size_t>& vecOrder,
-                        std::vector<char>& bWord) {
+                        const std::vector<_stTermPosition>& vecHits, std::vector<char>& bWord) {
   UserWordOverlay overlay(vecWords);
   RunOnWorker<bool>(false, [&](CTAVRO& worker) {
     int nCount = 0;
     const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, true);
     // The records come in order of their starts but for the finer sub-words of a long word, which
     // start again at its start: the hits are walked along with them, and searched on a step back.
-    auto it = vecOrder.begin();
+    auto it = vecHits.begin();
     int nLast = 0;
     for (int k = 0; pWords != nullptr && k < nCount; ++k) {
       const int nStart = pWords[k].start;
       if (nStart < nLast) {
-        it = std::lower_bound(vecOrder.begin(), vecOrder.end(), nStart,
-                              [&](size_t i, int n) { return vecHits[i].iStartPos < n; });
+        it = std::lower_bound(vecHits.begin(), vecHits.end(), nStart,
+                              [](const _stTermPosition& hit, int n) { return hit.iStartPos < n; });
       }
-      while (it != vecOrder.end() && vecHits[*it].iStartPos < nStart) ++it;
+      while (it != vecHits.end() && it->iStartPos < nStart) ++it;
       nLast = nStart;
-      for (auto at = it; at != vecOrder.end() && vecHits[*at].iStartPos == nStart; ++at) {
-        if (vecHits[*at].nWordLen == pWords[k].length) bWord[*at] = 1;
+      for (auto at = it; at != vecHits.end() && at->iStartPos == nStart; ++at) {
+        if (at->nWordLen == pWords[k].length) bWord[static_cast<size_t>(at - vecHits.begin())] = 1;
       }
     }
     return true;
@@ -882,15 +880,25 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   }
   if (vecWords.empty()) return;
   // Each hit is checked at its own place: the segmenter made a word of exactly its span. The
-  // direct pass finds the hits in order of their starts; any other list is put in that order.
-  std::vector<size_t> vecOrder(vecHits.size());
-  std::iota(vecOrder.begin(), vecOrder.end(), size_t{0});
-  const auto startsBefore = [&](size_t i, size_t j) { return vecHits[i].iStartPos < vecHits[j].iStartPos; };
-  if (!std::is_sorted(vecOrder.begin(), vecOrder.end(), startsBefore)) {
-    std::stable_sort(vecOrder.begin(), vecOrder.end(), startsBefore);
-  }
+  // direct pass finds the hits in order of their starts; any other list is checked in that order
+  // (a copy, whose marks go back to their hits).
+  const auto startsBefore = [](const _stTermPosition& a, const _stTermPosition& b) {
+    return a.iStartPos < b.iStartPos;
+  };
   std::vector<char> bWord(vecHits.size(), 0);
-  MarkSegmenterWords(sText, vecWords, vecHits, vecOrder, bWord);
+  if (std::is_sorted(vecHits.begin(), vecHits.end(), startsBefore)) {
+    MarkSegmenterWords(sText, vecWords, vecHits, bWord);
+  } else {
+    std::vector<_stTermPosition> vecSorted(vecHits);
+    std::vector<size_t> vecPlace(vecHits.size());
+    std::iota(vecPlace.begin(), vecPlace.end(), size_t{0});
+    std::stable_sort(vecPlace.begin(), vecPlace.end(),
+                     [&](size_t i, size_t j) { return startsBefore(vecHits[i], vecHits[j]); });
+    for (size_t k = 0; k < vecPlace.size(); ++k) vecSorted[k] = vecHits[vecPlace[k]];
+    std::vector<char> bSorted(vecSorted.size(), 0);
+    MarkSegmenterWords(sText, vecWords, vecSorted, bSorted);
+    for (size_t k = 0; k < vecPlace.size(); ++k) bWord[vecPlace[k]] = bSorted[k];
+  }
   size_t nKept = 0;
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const bool bUnchecked =
