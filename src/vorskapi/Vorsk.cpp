@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <shared_mutex>
 #include <string_view>
 #include <unordered_map>
@@ -824,22 +825,34 @@ void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::
 
 namespace {
 
-// The word spans (start, length) of the core's segmentation of a GBK text, with the keywords as
-// user words beside the user dictionary: an overlay of this call's own, so that the shared
-// dictionary is only read and calls run side by side. The spans are read straight from the
-// worker's records, which are neither copied nor kept.
-std::vector<std::pair<int, int>> SegmentWithKeywords(const std::string& sText,
-                                                     const std::vector<std::string_view>& vecWords) {
-  std::vector<std::pair<int, int>> vecSpans;
+// Marks in bWord the hits of which the core's segmentation of a GBK text makes a word of exactly
+// that span, with the keywords as user words beside the user dictionary: an overlay of this call's
+// own, so that the shared dictionary is only read and calls run side by side. The hits are in
+// order of their starts. The worker's records are read where they stand, neither copied nor kept.
+void MarkSegmenterWords(const std::string& sText, const std::vector<std::string_view>& vecWords,
+                        const std::vector<_stTermPosition>& vecHits, std::vector<char>& bWord) {
   UserWordOverlay overlay(vecWords);
   RunOnWorker<bool>(false, [&](CTAVRO& worker) {
     int nCount = 0;
     const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, true);
-    vecSpans.reserve(static_cast<size_t>(nCount > 0 ? nCount : 0));
-    for (int k = 0; pWords != nullptr && k < nCount; ++k) vecSpans.emplace_back(pWords[k].start, pWords[k].length);
+    // The records come in order of their starts but for the finer sub-words of a long word, which
+    // start again at its start: the hits are walked along with them, and searched on a step back.
+    auto it = vecHits.begin();
+    int nLast = 0;
+    for (int k = 0; pWords != nullptr && k < nCount; ++k) {
+      const int nStart = pWords[k].start;
+      if (nStart < nLast) {
+        it = std::lower_bound(vecHits.begin(), vecHits.end(), nStart,
+                              [](const _stTermPosition& hit, int n) { return hit.iStartPos < n; });
+      }
+      while (it != vecHits.end() && it->iStartPos < nStart) ++it;
+      nLast = nStart;
+      for (auto at = it; at != vecHits.end() && at->iStartPos == nStart; ++at) {
+        if (at->nWordLen == pWords[k].length) bWord[static_cast<size_t>(at - vecHits.begin())] = 1;
+      }
+    }
     return true;
   });
-  return vecSpans;
 }
 
 }  // namespace
@@ -857,6 +870,7 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   std::sort(vecIDs.begin(), vecIDs.end());
   vecIDs.erase(std::unique(vecIDs.begin(), vecIDs.end()), vecIDs.end());
   std::vector<std::string_view> vecWords;
+  vecWords.reserve(vecIDs.size());
   std::vector<int> vecUnchecked;
   for (const int nID : vecIDs) {
     const char* sKey = pKeyList->GetWord(nID);
@@ -865,14 +879,31 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
     if (sKey != nullptr && *sKey != 0 && !bBlank) vecWords.emplace_back(sKey);
   }
   if (vecWords.empty()) return;
-  std::vector<std::pair<int, int>> vecSpans = SegmentWithKeywords(sText, vecWords);
-  std::sort(vecSpans.begin(), vecSpans.end());
-  // Each hit is checked at its own place: the segmenter made a word of exactly its span.
-  vecHits.erase(std::remove_if(vecHits.begin(), vecHits.end(),
-                               [&](const _stTermPosition& hit) {
-                                 return !std::binary_search(vecUnchecked.begin(), vecUnchecked.end(), hit.nHandle) &&
-                                        !std::binary_search(vecSpans.begin(), vecSpans.end(),
-                                                            std::make_pair(hit.iStartPos, hit.nWordLen));
-                               }),
-                vecHits.end());
+  // Each hit is checked at its own place: the segmenter made a word of exactly its span. The
+  // direct pass finds the hits in order of their starts; any other list is checked in that order
+  // (a copy, whose marks go back to their hits).
+  const auto startsBefore = [](const _stTermPosition& a, const _stTermPosition& b) {
+    return a.iStartPos < b.iStartPos;
+  };
+  std::vector<char> bWord(vecHits.size(), 0);
+  if (std::is_sorted(vecHits.begin(), vecHits.end(), startsBefore)) {
+    MarkSegmenterWords(sText, vecWords, vecHits, bWord);
+  } else {
+    std::vector<_stTermPosition> vecSorted(vecHits);
+    std::vector<size_t> vecPlace(vecHits.size());
+    std::iota(vecPlace.begin(), vecPlace.end(), size_t{0});
+    std::stable_sort(vecPlace.begin(), vecPlace.end(),
+                     [&](size_t i, size_t j) { return startsBefore(vecHits[i], vecHits[j]); });
+    for (size_t k = 0; k < vecPlace.size(); ++k) vecSorted[k] = vecHits[vecPlace[k]];
+    std::vector<char> bSorted(vecSorted.size(), 0);
+    MarkSegmenterWords(sText, vecWords, vecSorted, bSorted);
+    for (size_t k = 0; k < vecPlace.size(); ++k) bWord[vecPlace[k]] = bSorted[k];
+  }
+  size_t nKept = 0;
+  for (size_t k = 0; k < vecHits.size(); ++k) {
+    const bool bUnchecked =
+        !vecUnchecked.empty() && std::binary_search(vecUnchecked.begin(), vecUnchecked.end(), vecHits[k].nHandle);
+    if (bUnchecked || bWord[k] != 0) vecHits[nKept++] = vecHits[k];
+  }
+  vecHits.resize(nKept);
 }

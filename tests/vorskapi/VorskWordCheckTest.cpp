@@ -38,10 +38,10 @@ class VorskWordCheckTest : public ::testing::Test {
     TAVRO_Exit();
   }
   // The keywords that count, in text order, as "keyword@offset".
-  std::string Hits(const std::string& utf8) {
+  std::string Hits(const std::string& utf8, int mode = 2) {
     CVorsk vorsk(data.get());
     _tScanResult result;
-    vorsk.ScanDetail(G(utf8).c_str(), result, 2);
+    vorsk.ScanDetail(G(utf8).c_str(), result, mode);
     std::string out;
     for (const _tScanHit& hit : vorsk.GetHits()) {
       out += testutil::Iconv(hit.sKeyword, "CP936", "UTF-8") + "@" + std::to_string(hit.nOffset) + " ";
@@ -65,6 +65,32 @@ TEST_F(VorskWordCheckTest, HitsAreCheckedAtTheirOwnPlaces) {
       {"他是大学生，学生们在北京大学学习", "学生@12 "},
   };
   for (const auto& c : cases) EXPECT_EQ(Hits(c.first), c.second) << c.first;
+}
+
+// Paragraphs of several sentences: each hit is checked against the words the segmenter makes of
+// the whole paragraph, wherever its sentence stands (first, middle, last, right before a sentence
+// end, beside a quote or a line break), with one or several hits, with and without sentence ends,
+// and hits inside longer words are dropped in every sentence.
+TEST_F(VorskWordCheckTest, HitsInParagraphsOfSeveralSentences) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"北京是一座古老的城市。他在那里住了很多年。我们都很喜欢那里的生活。", "北京@0 "},
+      {"今天的天气非常好。学生们在操场上跑步。大家都很开心地笑着。", "学生@18 "},
+      {"今天的天气非常好。大家都很开心地笑着。我明天要去北京。", "北京@48 "},
+      {"天气很好。北京的学生在研究大学的历史。大家都笑了。", "北京@10 学生@16 研究@22 大学@26 "},
+      {"北京的学生在研究大学的历史，他们每天都去图书馆看书，北京大学的学生也一样", "北京@0 学生@6 研究@12 大学@16 学生@62 "},
+      {"中国人民很好。北京大学的学生很多。他是大学生。国人很好。", "学生@24 国人@46 "},
+      {"他说：“我爱北京。”学生们都笑了！你去过北京吗？我们研究一下。", "北京@12 学生@20 北京@40 研究@52 "},
+      {"第一行写的是北京。\n第二行写的是学生！\r\n第三行是研究", "北京@12 学生@31 研究@47 "},
+      {"天气很好。 北京的天气更好。　学生们都出去玩了。", "北京@11 学生@29 "},
+      {"北京。学生。研究。", "北京@0 学生@6 研究@12 "},
+      {"今天的天气非常好，大家都很开心地笑着。北京的学生在研究大学的历史。他们每天都去图书馆看书，晚上再回到宿舍里休"
+       "息。北京大学的学生也一样。", "北京@38 学生@44 研究@50 大学@54 学生@122 "},
+      {"第一行写的是北京，这里的天气非常好。\n第二行写的是学生，他们都很喜欢研究！\r\n第三行是中国人民很好，还有北京大学",
+       "北京@12 学生@49 研究@67 "},
+  };
+  for (const auto& c : cases) {
+    for (const int mode : {0, 2}) EXPECT_EQ(Hits(c.first, mode), c.second) << c.first << " mode " << mode;
+  }
 }
 
 // The keywords go into the user dictionary for the check and out again; the caller's own user
