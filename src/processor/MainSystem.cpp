@@ -171,19 +171,39 @@ bool CMainSystem::ProcessOrStream(const char* sLineOrig, int bPOStagged, bool bU
     nStreamed += nBytes;
     (*pSink)(s, nBytes);
   };
-  const bool bStream = pSink != nullptr && !bConverted;
-  ProcessLines(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true, nullptr,
-               bStream ? &counted : nullptr);
-  const bool bStreamed = bStream && m_bLongText;
+  // A converted text's answer is converted back in runs of at least kPieceBytes that end on a byte
+  // below 0x30, which is never part of a double- or four-byte GBK character, followed by neither a
+  // blank nor '^' (blanks between two "^^" convert back as one unit): the runs convert as the
+  // whole would.
+  std::string sStaged, sConv;
+  auto convertStaged = [this, &counted, &sStaged, &sConv](size_t nRun) {
+    FromGbk(sStaged.substr(0, nRun), sConv);
+    counted(sConv.data(), sConv.size());
+    sStaged.erase(0, nRun);
+  };
+  const TextSink converted = [&sStaged, &convertStaged](const char* s, size_t nBytes) {
+    sStaged.append(s, nBytes);
+    if (sStaged.size() < kPieceBytes) return;
+    size_t nRun = sStaged.size() - 1;
+    while (nRun > 0 && (static_cast<unsigned char>(sStaged[nRun - 1]) >= 0x30 || sStaged[nRun] == ' ' ||
+                        sStaged[nRun] == '^')) {
+      --nRun;
+    }
+    if (nRun > 0) convertStaged(nRun);
+  };
+  const TextSink* pPieces = pSink == nullptr ? nullptr : bConverted ? &converted : &counted;
+  ProcessLines(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true, nullptr, pPieces);
+  const bool bStreamed = pPieces != nullptr && m_bLongText;
   if (bStreamed) {
     // All of it went to the sink; the last piece's text is not the answer.
     m_sResult.clear();
+    if (!sStaged.empty()) convertStaged(sStaged.size());
   } else if (m_bLongText) {
     // The long text's words move to the result (a copy would double the peak).
     m_sResult.swap(m_sOutput);
     m_sOutput.clear();
   }
-  if (bConverted) {
+  if (bConverted && !bStreamed) {
     std::string sOut;
     FromGbk(m_sResult, sOut);
     m_sResult.swap(sOut);

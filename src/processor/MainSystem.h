@@ -46,8 +46,8 @@ class CMainSystem {
   // Receives a text answer in runs, in text order.
   using TextSink = std::function<void(const char* s, size_t n)>;
   // The text Process(sLineOrig, bPOStagged, bUserDict) answers, handed to sink in runs that joined
-  // are that answer. A long text needing no conversion is handed on a piece at a time, so that its
-  // answer is never held whole; otherwise the whole answer comes as one run.
+  // are that answer. A long text's answer is handed on a piece at a time (converted back in runs of
+  // pieces), so that it is never held whole; a short text's comes as one run.
   void ProcessText(const char* sLineOrig, int bPOStagged, bool bUserDict, const TextSink& sink);
   // Word records of a text; sLineTrans receives the GBK text. The records' offsets refer to the
   // caller's text when a code translator converts it and bKeyWordExtract is false, else to the GBK
@@ -161,8 +161,8 @@ class CMainSystem {
   // text (bStrOut) to pTextSink, when given, in the same way.
   int ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut, const RecordSink* pSink,
                    const TextSink* pTextSink = nullptr);
-  // Process, with a long text needing no conversion handed to pSink as it is done instead of
-  // gathered in m_sResult; true when it was.
+  // Process, with a long text's answer handed to pSink as it is done instead of gathered in
+  // m_sResult; true when it was.
   bool ProcessOrStream(const char* sLineOrig, int bPOStagged, bool bUserDict, const TextSink* pSink);
   // Appends one record, growing the array as needed.
   void AddRecord(const result_t& rec) { m_vecResult.push_back(rec); }
