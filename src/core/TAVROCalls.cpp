@@ -107,74 +107,92 @@ Json::Value Token(size_t nBegin, size_t nEnd, const std::string& sPos, const std
 
 }  // namespace
 
-const char* TAVRO_ParagraphProcess(const char* sParagraph, int bPOStagged) {
-  if (!CoreIsActive()) return g_sLine.c_str();
-  char* pCopy = RunOnWorker<char*>(nullptr, [&](CTAVRO& worker) {
-    return CopyText(worker.ParagraphProcess(sParagraph, bPOStagged));
-  });
-  return Pooled(pCopy);
-}
-
 namespace {
 
-// Word records gathered for the pool, a piece of the text at a time, in an array from malloc:
+// An answer gathered for the pool, a piece of the text at a time, in an array from malloc:
 // realloc grows a large array by remapping its pages rather than copying them beside a second
 // array, and the pool takes the array as it stands (freeing it with std::free), so the answer is
-// the only copy of the records. Null after a failed growth.
-class PooledRecords {
+// the only copy. Null after a failed growth.
+template <typename T>
+class PooledArray {
  public:
-  PooledRecords() : m_p(static_cast<result_t*>(std::malloc(sizeof(result_t)))), m_nCap(m_p != nullptr ? 1 : 0) {}
-  ~PooledRecords() { std::free(m_p); }
-  PooledRecords(const PooledRecords&) = delete;
-  PooledRecords& operator=(const PooledRecords&) = delete;
+  PooledArray() : m_p(static_cast<T*>(std::malloc(sizeof(T)))), m_nCap(m_p != nullptr ? 1 : 0) {}
+  ~PooledArray() { std::free(m_p); }
+  PooledArray(const PooledArray&) = delete;
+  PooledArray& operator=(const PooledArray&) = delete;
 
-  void Append(const std::vector<result_t>& vecRecords) {
-    if (m_p == nullptr || vecRecords.empty()) return;
-    if (m_n + vecRecords.size() > m_nCap) {
-      const size_t nCap = std::max(m_n + vecRecords.size(), m_nCap + m_nCap / 2);
-      void* p = std::realloc(m_p, nCap * sizeof(result_t));
+  void Append(const T* pItems, size_t nItems) {
+    if (m_p == nullptr || nItems == 0) return;
+    if (m_n + nItems > m_nCap) {
+      const size_t nCap = std::max(m_n + nItems, m_nCap + m_nCap / 2);
+      void* p = std::realloc(m_p, nCap * sizeof(T));
       if (p == nullptr) {
         std::free(m_p);
         m_p = nullptr;
         m_n = 0;
         return;
       }
-      m_p = static_cast<result_t*>(p);
+      m_p = static_cast<T*>(p);
       m_nCap = nCap;
     }
-    std::memcpy(m_p + m_n, vecRecords.data(), vecRecords.size() * sizeof(result_t));
-    m_n += vecRecords.size();
+    std::memcpy(m_p + m_n, pItems, nItems * sizeof(T));
+    m_n += nItems;
   }
-  // Hands the array over (null when it could not be had) and the record count.
-  result_t* Release(int& nCount) {
-    nCount = m_p != nullptr ? static_cast<int>(m_n) : 0;
-    result_t* p = m_p;
+  // Hands the array over (null when it could not be had) and the item count.
+  T* Release(size_t& nCount) {
+    nCount = m_p != nullptr ? m_n : 0;
+    T* p = m_p;
     m_p = nullptr;
     return p;
   }
 
  private:
-  result_t* m_p;
+  T* m_p;
   size_t m_n = 0;
   size_t m_nCap;
 };
 
-void FreeRecords(void* p) { std::free(p); }
+void FreeArray(void* p) { std::free(p); }
 
 }  // namespace
+
+const char* TAVRO_ParagraphProcess(const char* sParagraph, int bPOStagged) {
+  if (!CoreIsActive()) return g_sLine.c_str();
+  // The tagged text is gathered as the processor hands it on, straight into the pool's array.
+  char* pText = RunOnWorker<char*>(nullptr, [&](CTAVRO& worker) -> char* {
+    PooledArray<char> text;
+    CMainSystem* pProcessor = worker.GetProcessor();
+    if (pProcessor != nullptr) {
+      pProcessor->ProcessText(sParagraph != nullptr ? sParagraph : "", bPOStagged, true,
+                              [&text](const char* s, size_t n) { text.Append(s, n); });
+    }
+    text.Append("", 1);
+    size_t nBytes = 0;
+    return text.Release(nBytes);
+  });
+  if (pText == nullptr || g_pBufManager == nullptr) {
+    std::free(pText);
+    return g_sLine.c_str();
+  }
+  return g_pBufManager->AddBuffer(pText, &FreeArray);
+}
 
 const result_t* TAVRO_ParagraphProcessA(const char* sParagraph, int* pResultCount, bool bUserDict) {
   int nCount = 0;
   result_t* pRecords = nullptr;
   if (CoreIsActive()) {
     pRecords = RunOnWorker<result_t*>(nullptr, [&](CTAVRO& worker) -> result_t* {
-      PooledRecords records;
+      PooledArray<result_t> records;
       CMainSystem* pProcessor = worker.GetProcessor();
       if (pProcessor != nullptr) {
-        pProcessor->ProcessCallerRecords(sParagraph != nullptr ? sParagraph : "", true, bUserDict,
-                                         [&records](std::vector<result_t>& vecRecords) { records.Append(vecRecords); });
+        pProcessor->ProcessCallerRecords(
+            sParagraph != nullptr ? sParagraph : "", true, bUserDict,
+            [&records](std::vector<result_t>& vecRecords) { records.Append(vecRecords.data(), vecRecords.size()); });
       }
-      return records.Release(nCount);
+      size_t nRecords = 0;
+      result_t* p = records.Release(nRecords);
+      nCount = static_cast<int>(nRecords);
+      return p;
     });
   }
   if (pRecords == nullptr || g_pBufManager == nullptr) {
@@ -183,7 +201,7 @@ const result_t* TAVRO_ParagraphProcessA(const char* sParagraph, int* pResultCoun
     return nullptr;
   }
   if (pResultCount != nullptr) *pResultCount = nCount > 0 ? nCount : 0;
-  return reinterpret_cast<const result_t*>(g_pBufManager->AddBuffer(reinterpret_cast<char*>(pRecords), &FreeRecords));
+  return reinterpret_cast<const result_t*>(g_pBufManager->AddBuffer(reinterpret_cast<char*>(pRecords), &FreeArray));
 }
 
 double TAVRO_FileProcess(const char* sSourceFilename, const char* sResultFilename, int bPOStagged) {

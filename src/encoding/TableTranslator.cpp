@@ -1,6 +1,7 @@
 #include "encoding/TableTranslator.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,8 @@ const char* const kTableNames[6][6] = {
 };
 
 const char kBom[] = "\xEF\xBB\xBF";
+// Texts from this size on are converted into room of their own (see ConvertByTable).
+const size_t kLongConversion = 1 << 20;
 
 // Length of the "^^" blank-run "^^" atom at p (the core's mark of text it could not convert), or 0.
 size_t BlankAtomLength(const char* p) {
@@ -269,8 +272,16 @@ void CCodeTran::ConvertByTable(const CharTable& table, const char* sLine, std::s
   // At most 4 output bytes per input byte (a lone byte between ASCII bytes becomes a run of five
   // towards GBK; a target text has at most 7 bytes for a unit of at least 2), plus 8 bytes of
   // slack for the fixed-width copies of target texts.
-  result.resize(4 * n + 16);
-  char* const start = &result[0];
+  // A long text is converted into room from new[], whose pages only the bytes written make
+  // resident, and copied out: zero-filling the string's room would make all four times of it so.
+  const size_t nRoom = 4 * n + 16;
+  std::unique_ptr<char[]> room;
+  if (n >= kLongConversion) {
+    room.reset(new char[nRoom]);
+  } else {
+    result.resize(nRoom);
+  }
+  char* const start = room ? room.get() : &result[0];
   char* o = start;
   const char* pool = table.pool.data();
   size_t unconverted = 0;
@@ -327,7 +338,11 @@ void CCodeTran::ConvertByTable(const CharTable& table, const char* sLine, std::s
     i += len;
   }
   flushRun();
-  result.resize(static_cast<size_t>(o - start));
+  if (room) {
+    result.assign(start, static_cast<size_t>(o - start));
+  } else {
+    result.resize(static_cast<size_t>(o - start));
+  }
 }
 
 bool CCodeTran::WriteConverted(const char* sSrcFile, const char* sDsnFile, bool bToGBK) const {

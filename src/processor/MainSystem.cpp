@@ -136,17 +136,26 @@ bool CMainSystem::ToGbk(const char* sText, std::string& sGbk) const { return Cal
 bool CMainSystem::FromGbk(const std::string& sGbk, std::string& sOut) const { return GbkToCallerText(sGbk, sOut); }
 
 const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUserDict) {
+  ProcessOrStream(sLineOrig, bPOStagged, bUserDict, nullptr);
+  return m_sResult.c_str();
+}
+
+void CMainSystem::ProcessText(const char* sLineOrig, int bPOStagged, bool bUserDict, const TextSink& sink) {
+  if (!ProcessOrStream(sLineOrig, bPOStagged, bUserDict, &sink)) sink(m_sResult.data(), m_sResult.size());
+}
+
+bool CMainSystem::ProcessOrStream(const char* sLineOrig, int bPOStagged, bool bUserDict, const TextSink* pSink) {
   if (sLineOrig == nullptr || *sLineOrig == 0 || !m_bValid) {
     m_vecResult.clear();
     m_sResult.clear();
     m_bLongText = false;
-    return m_sResult.c_str();
+    return false;
   }
   const size_t n = std::strlen(sLineOrig);
   if (n <= 2 && IsRoadBlank(sLineOrig[0])) {
     m_sResult = sLineOrig;
     m_bLongText = false;
-    return m_sResult.c_str();
+    return false;
   }
   std::string sGbk;
   const bool bConverted = ToGbk(sLineOrig, sGbk);
@@ -156,21 +165,54 @@ const char* CMainSystem::Process(const char* sLineOrig, int bPOStagged, bool bUs
     WriteLog(sNote, g_sDefaultDir.c_str());
     SetLastErrorMessage(std::move(sNote));
   }
-  ProcessAtomEx(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true);
-  if (m_bLongText) {
+  // The answer's size, for the log, when it is handed on as it is done.
+  size_t nStreamed = 0;
+  const TextSink counted = [pSink, &nStreamed](const char* s, size_t nBytes) {
+    nStreamed += nBytes;
+    (*pSink)(s, nBytes);
+  };
+  // A converted text's answer is converted back in runs of at least kPieceBytes that end on a byte
+  // below 0x30, which is never part of a double- or four-byte GBK character, followed by neither a
+  // blank nor '^' (blanks between two "^^" convert back as one unit): the runs convert as the
+  // whole would.
+  std::string sStaged, sConv;
+  auto convertStaged = [this, &counted, &sStaged, &sConv](size_t nRun) {
+    FromGbk(sStaged.substr(0, nRun), sConv);
+    counted(sConv.data(), sConv.size());
+    sStaged.erase(0, nRun);
+  };
+  const TextSink converted = [&sStaged, &convertStaged](const char* s, size_t nBytes) {
+    sStaged.append(s, nBytes);
+    if (sStaged.size() < kPieceBytes) return;
+    size_t nRun = sStaged.size() - 1;
+    while (nRun > 0 && (static_cast<unsigned char>(sStaged[nRun - 1]) >= 0x30 || sStaged[nRun] == ' ' ||
+                        sStaged[nRun] == '^')) {
+      --nRun;
+    }
+    if (nRun > 0) convertStaged(nRun);
+  };
+  const TextSink* pPieces = pSink == nullptr ? nullptr : bConverted ? &converted : &counted;
+  ProcessLines(bConverted ? sGbk.c_str() : sLineOrig, bPOStagged != 0, bUserDict, true, nullptr, pPieces);
+  const bool bStreamed = pPieces != nullptr && m_bLongText;
+  if (bStreamed) {
+    // All of it went to the sink; the last piece's text is not the answer.
+    m_sResult.clear();
+    if (!sStaged.empty()) convertStaged(sStaged.size());
+  } else if (m_bLongText) {
     // The long text's words move to the result (a copy would double the peak).
     m_sResult.swap(m_sOutput);
     m_sOutput.clear();
   }
-  if (bConverted) {
+  if (bConverted && !bStreamed) {
     std::string sOut;
     FromGbk(m_sResult, sOut);
     m_sResult.swap(sOut);
   }
-  std::string sNote = "\n after convert result=" + std::to_string(m_sResult.size()) + " bytes";
+  std::string sNote =
+      "\n after convert result=" + std::to_string(bStreamed ? nStreamed : m_sResult.size()) + " bytes";
   WriteLog(sNote, g_sDefaultDir.c_str());
   SetLastErrorMessage(std::move(sNote));
-  return m_sResult.c_str();
+  return bStreamed;
 }
 
 // Moves GBK record offsets onto the caller's text: each word, converted, is searched from where
@@ -279,7 +321,7 @@ void CMainSystem::ProcessRecords(const char* sLine, bool bPOStagged, bool bUserD
 }
 
 int CMainSystem::ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut,
-                              const RecordSink* pSink) {
+                              const RecordSink* pSink, const TextSink* pTextSink) {
   m_bLongText = false;
   if (sLine == nullptr || *sLine == 0) {
     m_vecResult.clear();
@@ -293,7 +335,11 @@ int CMainSystem::ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict
     return nCount;
   }
   // Records handed on as they come (the staging array keeps its room for the next piece).
-  auto flush = [this, pSink]() {
+  auto flush = [this, pSink, pTextSink]() {
+    if (pTextSink != nullptr && !m_sOutput.empty()) {
+      (*pTextSink)(m_sOutput.data(), m_sOutput.size());
+      m_sOutput.clear();
+    }
     if (pSink == nullptr || m_vecOut.empty()) return;
     (*pSink)(m_vecOut);
     m_vecOut.clear();
@@ -450,23 +496,26 @@ double CMainSystem::FileProcess(const char* sSrcFilename, const char* sDsnFilena
   if (g_nEncodeType == kEncodeDetect || IsUtf8Encoding(g_nEncodeType)) writer.WriteBytes("\xEF\xBB\xBF", 3);
   clock_t ticks = 0;
   long nSize = 0;
-  std::string sLine;
-  int c;
-  // Whole lines, however long, so that no character is cut in two.
-  for (bool bEnd = false; !bEnd;) {
-    sLine.clear();
-    while ((c = std::fgetc(fpSrc)) != EOF) {
-      sLine += static_cast<char>(c);
-      if (c == '\n') break;
-    }
-    bEnd = c == EOF;
-    if (sLine.empty()) break;
-    nSize += static_cast<long>(sLine.size());
+  // Whole lines, however long, so that no character is cut in two; getline grows its buffer with
+  // realloc, which moves a long line's pages rather than copying them. A line's answer is written
+  // as each piece of it is done (the writing is not counted as processing).
+  char* pLine = nullptr;
+  size_t nLineRoom = 0;
+  ssize_t nRead;
+  clock_t writeTicks = 0;
+  const TextSink write = [&writer, &writeTicks](const char* s, size_t n) {
+    const clock_t w0 = std::clock();
+    writer.WriteBytes(s, n);
+    writeTicks += std::clock() - w0;
+  };
+  while ((nRead = getline(&pLine, &nLineRoom, fpSrc)) > 0) {
+    nSize += static_cast<long>(nRead);
     const clock_t t0 = std::clock();
-    const char* sOut = Process(sLine.c_str(), bPOStagged, true);
-    ticks += std::clock() - t0;
-    writer.WriteBytes(sOut, std::strlen(sOut));
+    writeTicks = 0;
+    ProcessText(pLine, bPOStagged, true, write);
+    ticks += std::clock() - t0 - writeTicks;
   }
+  std::free(pLine);
   std::fclose(fpSrc);
   if (!writer.Commit()) return writeFailed();
   double dTime = static_cast<double>(ticks) / CLOCKS_PER_SEC;

@@ -43,6 +43,12 @@ class CMainSystem {
   // Tagged (bPOStagged, when the tagger is on) or plain text of a text in the caller's encoding,
   // in that encoding. Never null; valid until the next call on this processor.
   const char* Process(const char* sLineOrig, int bPOStagged = 1, bool bUserDict = true);
+  // Receives a text answer in runs, in text order.
+  using TextSink = std::function<void(const char* s, size_t n)>;
+  // The text Process(sLineOrig, bPOStagged, bUserDict) answers, handed to sink in runs that joined
+  // are that answer. A long text's answer is handed on a piece at a time (converted back in runs of
+  // pieces), so that it is never held whole; a short text's comes as one run.
+  void ProcessText(const char* sLineOrig, int bPOStagged, bool bUserDict, const TextSink& sink);
   // Word records of a text; sLineTrans receives the GBK text. The records' offsets refer to the
   // caller's text when a code translator converts it and bKeyWordExtract is false, else to the GBK
   // text. Returns the record count; the records through GetResult.
@@ -151,8 +157,13 @@ class CMainSystem {
   void TakeDictWord(const OutputLine& line, int i, OutputWord& o);
   size_t WriteWord(const OutputLine& line, word_t& w, OutputWord& o);
   void AppendFinerWords(const OutputLine& line, const result_t& rec, size_t textStart, int len);
-  // ProcessAtomEx with the records handed to pSink, when given, as each piece is done.
-  int ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut, const RecordSink* pSink);
+  // ProcessAtomEx with the records handed to pSink, when given, as each piece is done, and the
+  // text (bStrOut) to pTextSink, when given, in the same way.
+  int ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut, const RecordSink* pSink,
+                   const TextSink* pTextSink = nullptr);
+  // Process, with a long text's answer handed to pSink as it is done instead of gathered in
+  // m_sResult; true when it was.
+  bool ProcessOrStream(const char* sLineOrig, int bPOStagged, bool bUserDict, const TextSink* pSink);
   // Appends one record, growing the array as needed.
   void AddRecord(const result_t& rec) { m_vecResult.push_back(rec); }
   // Text and records of an English line.

@@ -26,6 +26,17 @@ class KeyWordTasks : public ::testing::Test {
   std::unique_ptr<CMainSystem> m_p;
 };
 
+// Texts of one and of several pieces: a sentence, two lines, and over 100 KB as one line and as
+// lines with blanks and line breaks (GBK).
+std::vector<std::string> PieceTexts() {
+  const std::string sentence = G("国务院总理李鹏今天在北京会见了日本客人，双方就粮食收购问题交换了意见。");
+  std::string longLine;
+  while (longLine.size() < 150000) longLine += sentence;
+  std::string lines;
+  while (lines.size() < 150000) lines += sentence + "\r\n" + sentence + " \n";
+  return {sentence, sentence + "\n" + sentence, longLine, lines};
+}
+
 TEST_F(KeyWordTasks, EmptyTextsGiveEmptyResults) {
   std::vector<_tWordAV> vec(2);
   EXPECT_STREQ(m_p->GetKeyWordsEx("", vec, 10, 0, true), "");
@@ -70,12 +81,7 @@ TEST_F(KeyWordTasks, WordVectorStopRemoval) {
 // A text of several pieces (one line and with line breaks, short and long): the records handed
 // over a piece at a time are, in all, the records of the whole text.
 TEST_F(KeyWordTasks, RecordsPieceByPieceAreTheWholeTextsRecords) {
-  const std::string sentence = G("国务院总理李鹏今天在北京会见了日本客人，双方就粮食收购问题交换了意见。");
-  std::string longLine;
-  while (longLine.size() < 150000) longLine += sentence;
-  std::string lines;
-  while (lines.size() < 150000) lines += sentence + "\r\n" + sentence + " \n";
-  for (const std::string& text : {sentence, sentence + "\n" + sentence, longLine, lines}) {
+  for (const std::string& text : PieceTexts()) {
     std::string sGbk;
     const int nCount = m_p->ProcessA(text.c_str(), sGbk, true, true, false);
     const result_t* pWhole = m_p->GetResult(nullptr);
@@ -91,6 +97,26 @@ TEST_F(KeyWordTasks, RecordsPieceByPieceAreTheWholeTextsRecords) {
     if (text.size() > 100000) EXPECT_GT(nRuns, 1u);
     std::vector<std::string> terms;
     EXPECT_GT(m_p->GetWordVector(text.c_str(), terms, true), 0u);
+  }
+}
+
+// The same texts (and the empty and blank ones): the tagged or plain text handed over in runs is,
+// joined, the text the whole-text call answers; a long text comes in more than one run.
+TEST_F(KeyWordTasks, TextInRunsIsTheWholeTextsAnswer) {
+  std::vector<std::string> texts = PieceTexts();
+  texts.insert(texts.end(), {std::string(), std::string(" ")});
+  for (const std::string& text : texts) {
+    for (int bTagged : {1, 0}) {
+      const std::string whole = m_p->Process(text.c_str(), bTagged, true);
+      std::string joined;
+      size_t nRuns = 0;
+      m_p->ProcessText(text.c_str(), bTagged, true, [&](const char* s, size_t n) {
+        joined.append(s, n);
+        ++nRuns;
+      });
+      EXPECT_EQ(joined, whole) << text.size() << " bytes, tagged " << bTagged;
+      if (text.size() > 100000) EXPECT_GT(nRuns, 1u);
+    }
   }
 }
 

@@ -176,16 +176,24 @@ TEST_F(CoreCalls, ReturnedTextsOutliveTenThousandRegistrations) {
   EXPECT_EQ(copy, r);
 }
 
-// Callers in UTF-8 through the code tables of the build's data directory.
-TEST(CoreCallsUtf8, FinerSegmentAndTokenizerSpeakUtf8) {
+namespace {
+
+// Starts the core for callers in UTF-8, through the code tables of the build's data directory.
+void StartUtf8(const char* sName) {
   namespace fs = std::filesystem;
   const std::string built = std::string(PROJECT_BUILD_DIR) + "/Data/";
-  const std::string root = coretest::MakeDataDir("utf8");
+  const std::string root = coretest::MakeDataDir(sName);
   for (const char* sFile : {"GBKA.pdat", "GBKA.wordlist", "UTF8.pdat", "UTF8.wordlist", "UTF2GBKA.map", "GBKA2UTF.map"}) {
     ASSERT_TRUE(fs::exists(built + sFile)) << "no code tables in " << built;
     fs::copy_file(built + sFile, root + "/Data/" + sFile);
   }
   ASSERT_EQ(1, TAVRO_Init(root.c_str(), 1));
+}
+
+}  // namespace
+
+TEST(CoreCallsUtf8, FinerSegmentAndTokenizerSpeakUtf8) {
+  ASSERT_NO_FATAL_FAILURE(StartUtf8("utf8"));
   EXPECT_STREQ("中 华 人民 共和国 ", TAVRO_FinerSegment("中华人民共和国"));
   EXPECT_STREQ("", TAVRO_FinerSegment("北京大学"));
   EXPECT_EQ(1, TAVRO_IsWord("中国"));
@@ -193,5 +201,24 @@ TEST(CoreCallsUtf8, FinerSegmentAndTokenizerSpeakUtf8) {
   EXPECT_NE(std::string::npos, json.find("\"begin\" : 0,\n\t\t\"end\" : 4,\n\t\t\"pos\" : \"nt\",\n\t\t\"text\" : \"北京大学\""))
       << json;
   EXPECT_NE(std::string::npos, json.find("\"begin\" : 5,\n\t\t\"end\" : 8,")) << json;
+  TAVRO_Exit();
+}
+
+// A long line in UTF-8 (its answer converted back a run of pieces at a time) answers, through the
+// paragraph and the file call, what its sentences answer one by one.
+TEST(CoreCallsUtf8, LongLinesAnswerAsTheirSentences) {
+  ASSERT_NO_FATAL_FAILURE(StartUtf8("utf8long"));
+  const std::string sentence = "中国人民说北京大学的王小明很好。他说：我们明天去上海！ ";
+  const std::string one = TAVRO_ParagraphProcess(sentence.c_str(), 1);
+  ASSERT_FALSE(one.empty());
+  std::string line, expected;
+  for (int k = 0; k < 6000; ++k) {  // about 500 KB
+    line += sentence;
+    expected += one;
+  }
+  EXPECT_TRUE(std::string(TAVRO_ParagraphProcess(line.c_str(), 1)) == expected);
+  testutil::WriteFile("long-utf8.txt", line);
+  EXPECT_GT(TAVRO_FileProcess("long-utf8.txt", "long-utf8-result.txt", 1), 0);
+  EXPECT_TRUE(testutil::Slurp("long-utf8-result.txt") == "\xEF\xBB\xBF" + expected);
   TAVRO_Exit();
 }

@@ -133,6 +133,24 @@ TEST_F(CodeTran, TextKeepsItsLinesAndBlanks) {
   }
 }
 
+// A text of over a megabyte (converted in room of its own) converts, both ways, as its parts do.
+TEST_F(CodeTran, LongTextsConvertAsTheirParts) {
+  const std::string part = "a한국b 中文\r\n\t文字 ";
+  const std::string gbkPart = "x^^  ^^" + G("中文") + " \n";
+  std::string utf8, gbk;
+  while (utf8.size() < (size_t{3} << 19)) utf8 += part;
+  while (gbk.size() < (size_t{3} << 19)) gbk += gbkPart;
+  CCodeTran tran(DataDir().c_str(), 5);
+  std::string partOut, gbkPartOut, out;
+  tran.CodeToGBK(part.c_str(), partOut);
+  tran.GBKToCode(gbkPart.c_str(), gbkPartOut);
+  std::string expected, expectedBack;
+  for (size_t k = 0; k < utf8.size() / part.size(); ++k) expected += partOut;
+  for (size_t k = 0; k < gbk.size() / gbkPart.size(); ++k) expectedBack += gbkPartOut;
+  EXPECT_TRUE(std::string(tran.CodeToGBK(utf8.c_str(), out)) == expected);
+  EXPECT_TRUE(std::string(tran.GBKToCode(gbk.c_str(), out)) == expectedBack);
+}
+
 TEST_F(CodeTran, FilesGetAByteOrderMarkAndALineEnd) {
   CCodeTran tran(DataDir().c_str(), 1);
   ASSERT_TRUE(testutil::WriteFile("in.gbk", G("中文\n第二行")));
