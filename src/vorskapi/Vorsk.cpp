@@ -11,7 +11,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <numeric>
 #include <shared_mutex>
 #include <string_view>
 #include <unordered_map>
@@ -880,25 +879,15 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   }
   if (vecWords.empty()) return;
   // Each hit is checked at its own place: the segmenter made a word of exactly its span. The
-  // direct pass finds the hits in order of their starts; any other list is checked in that order
-  // (a copy, whose marks go back to their hits).
+  // direct pass finds the hits in order of their starts, which the check walks along with.
   const auto startsBefore = [](const _stTermPosition& a, const _stTermPosition& b) {
     return a.iStartPos < b.iStartPos;
   };
-  std::vector<char> bWord(vecHits.size(), 0);
-  if (std::is_sorted(vecHits.begin(), vecHits.end(), startsBefore)) {
-    MarkSegmenterWords(sText, vecWords, vecHits, bWord);
-  } else {
-    std::vector<_stTermPosition> vecSorted(vecHits);
-    std::vector<size_t> vecPlace(vecHits.size());
-    std::iota(vecPlace.begin(), vecPlace.end(), size_t{0});
-    std::stable_sort(vecPlace.begin(), vecPlace.end(),
-                     [&](size_t i, size_t j) { return startsBefore(vecHits[i], vecHits[j]); });
-    for (size_t k = 0; k < vecPlace.size(); ++k) vecSorted[k] = vecHits[vecPlace[k]];
-    std::vector<char> bSorted(vecSorted.size(), 0);
-    MarkSegmenterWords(sText, vecWords, vecSorted, bSorted);
-    for (size_t k = 0; k < vecPlace.size(); ++k) bWord[vecPlace[k]] = bSorted[k];
+  if (!std::is_sorted(vecHits.begin(), vecHits.end(), startsBefore)) {
+    std::stable_sort(vecHits.begin(), vecHits.end(), startsBefore);
   }
+  std::vector<char> bWord(vecHits.size(), 0);
+  MarkSegmenterWords(sText, vecWords, vecHits, bWord);
   size_t nKept = 0;
   for (size_t k = 0; k < vecHits.size(); ++k) {
     const bool bUnchecked =
