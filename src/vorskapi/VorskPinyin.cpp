@@ -11,6 +11,7 @@
 #include "VorskData.h"
 #include "VorskText.h"
 #include "VorskGlobals.h"
+#include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "dict/PDAT.h"
 #include "lexicon/Bigram.h"
@@ -98,15 +99,14 @@ struct TextWord {
 int ClassHandle(const char* sTag) {
   static const struct {
     const char* sPrefix;
-    const char* sEntry;
+    const int* pHandle;
   } kClasses[] = {
-      {"t", "\xCE\xB4##\xCA\xB1"},  {"m", "\xCE\xB4##\xCA\xFD"},  {"nr", "\xCE\xB4##\xC8\xCB"},
-      {"ns", "\xCE\xB4##\xB5\xD8"}, {"nt", "\xCE\xB4##\xCD\xC5"}, {"nz", "\xCE\xB4##\xD7\xA8"},
-      {"nx", "\xCE\xB4##\xB4\xAE"}, {"x", "\xCE\xB4##\xB4\xAE"},
+      {"t", &gUnknown_t_ID},   {"m", &gUnknown_m_ID},   {"nr", &gUnknown_nr_ID}, {"ns", &gUnknown_ns_ID},
+      {"nt", &gUnknown_nt_ID}, {"nz", &gUnknown_nz_ID}, {"nx", &gUnknown_x_ID},  {"x", &gUnknown_x_ID},
   };
   if (g_pCoreDict == nullptr) return -1;
   for (const auto& c : kClasses) {
-    if (std::strncmp(sTag, c.sPrefix, std::strlen(c.sPrefix)) == 0) return g_pCoreDict->Find(c.sEntry);
+    if (std::strncmp(sTag, c.sPrefix, std::strlen(c.sPrefix)) == 0) return *c.pHandle;
   }
   return -1;
 }
