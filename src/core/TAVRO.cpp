@@ -187,12 +187,22 @@ const char* CTAVRO::ParagraphProcess(const char* sLine, int bPOStagged) {
 }
 
 const result_t* CTAVRO::ParagraphProcessA(const char* sParagraph, int* pResultCount, bool bUserDict) {
+  return Records(sParagraph, pResultCount, bUserDict, false);
+}
+
+const result_t* CTAVRO::ParagraphSpans(const char* sParagraph, int* pResultCount, bool bUserDict) {
+  return Records(sParagraph, pResultCount, bUserDict, true);
+}
+
+const result_t* CTAVRO::Records(const char* sParagraph, int* pResultCount, bool bUserDict, bool bSpansOnly) {
   CMainSystem* pProcessor = GetProcessor();
   if (pProcessor == nullptr) {
     if (pResultCount != nullptr) *pResultCount = 0;
     return nullptr;
   }
-  const int nCount = pProcessor->ProcessA(sParagraph != nullptr ? sParagraph : "", m_sScratch, true, bUserDict, false);
+  const char* sText = sParagraph != nullptr ? sParagraph : "";
+  const int nCount = bSpansOnly ? pProcessor->ProcessSpans(sText, m_sScratch, bUserDict)
+                                : pProcessor->ProcessA(sText, m_sScratch, true, bUserDict, false);
   if (pResultCount != nullptr) *pResultCount = nCount;
   return pProcessor->GetResult(nullptr);
 }

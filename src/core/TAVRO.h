@@ -156,6 +156,9 @@ class CTAVRO {
   // brackets when the core is stopped or the worker has no processor.
   const char* ParagraphProcess(const char* sLine, int bPOStagged);                           // ""
   const result_t* ParagraphProcessA(const char* sParagraph, int* pResultCount, bool bUserDict);  // null, 0
+  // The records of ParagraphProcessA with only their start and length filled in
+  // (CMainSystem::ProcessSpans), for callers that only place words.
+  const result_t* ParagraphSpans(const char* sParagraph, int* pResultCount, bool bUserDict);     // null, 0
   void ParagraphProcessAW(int nCount, result_t* result);
   int GetParagraphProcessAWordCount(const char* sParagraph);                                 // 0
   double FileProcess(const char* sSourceFilename, const char* sResultFilename, int bPOStagged);  // 0
@@ -169,6 +172,8 @@ class CTAVRO {
  private:
   friend CTAVRO* GetActiveInstance();
   bool TryClaim();  // takes a free worker; false when someone holds it
+  // ParagraphProcessA, or ParagraphSpans when bSpansOnly.
+  const result_t* Records(const char* sParagraph, int* pResultCount, bool bUserDict, bool bSpansOnly);
   unsigned int m_nHandle = 0;  // 0: no processor (slot 0 is processor 0, never a worker's)
   CMainSystem* m_pProcessor = nullptr;  // g_vecTAVRO[m_nHandle] while the worker lives
   std::atomic<bool> m_bAvailable{true};  // free (a worker beyond the fast ones)

@@ -295,6 +295,16 @@ int CMainSystem::ProcessA(const char* sLineOrig, std::string& sLineTrans, bool b
   return nCount;
 }
 
+int CMainSystem::ProcessSpans(const char* sLineOrig, std::string& sLineTrans, bool bUserDict) {
+  // Set for this call only, also when it runs out of memory.
+  struct SpansOnly {
+    bool& bSet;
+    explicit SpansOnly(bool& b) : bSet(b) { bSet = true; }
+    ~SpansOnly() { bSet = false; }
+  } spans(m_bSpansOnly);
+  return ProcessA(sLineOrig, sLineTrans, true, bUserDict, false);
+}
+
 void CMainSystem::ProcessCallerRecords(const char* sLineOrig, bool bPOStagged, bool bUserDict, const RecordSink& sink) {
   const char* sText = sLineOrig != nullptr ? sLineOrig : "";
   std::string sGbk;

@@ -54,6 +54,10 @@ class CMainSystem {
   // text. Returns the record count; the records through GetResult.
   int ProcessA(const char* sLineOrig, std::string& sLineTrans, bool bPOStagged = true, bool bUserDict = true,
                bool bKeyWordExtract = false);
+  // The word spans of ProcessA(sLineOrig, sLineTrans, true, bUserDict): the same records (finer
+  // sub-words included) with the same start and length, of which only those two are filled in as
+  // ProcessA fills them: no text, tag name or weight is made. For callers that only place words.
+  int ProcessSpans(const char* sLineOrig, std::string& sLineTrans, bool bUserDict);
   // A GBK text: lines of a text above 100 bytes are processed one by one and joined with break
   // records. bStrOut: text result too. Returns the record count of the last line processed.
   int ProcessAtomEx(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut);
@@ -155,8 +159,8 @@ class CMainSystem {
   // Steps of the output rules (MainSystemOutput.cpp): a field or user dictionary word at word i;
   // the text and record of the word built; the finer sub-words of a long one.
   void TakeDictWord(const OutputLine& line, int i, OutputWord& o);
-  size_t WriteWord(const OutputLine& line, word_t& w, OutputWord& o);
-  void AppendFinerWords(const OutputLine& line, const result_t& rec, size_t textStart, int len);
+  void WriteWord(const OutputLine& line, word_t& w, OutputWord& o);
+  void AppendFinerWords(const OutputLine& line, const result_t& rec, const char* pWord, int len);
   // ProcessAtomEx with the records handed to pSink, when given, as each piece is done, and the
   // text (bStrOut) to pTextSink, when given, in the same way.
   int ProcessLines(const char* sLine, bool bPOStagged, bool bUserDict, bool bStrOut, const RecordSink* pSink,
@@ -197,6 +201,7 @@ class CMainSystem {
   std::vector<result_t> m_vecResult;   // records of the last line
   std::vector<result_t> m_vecOut;      // records of the last long text
   bool m_bLongText = false;
+  bool m_bSpansOnly = false;           // ProcessSpans: the output rules make spans, no text
   int m_nPOSmap = 0;
 
   std::vector<word_t> m_vecCells;      // words of the line being processed

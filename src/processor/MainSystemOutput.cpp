@@ -372,8 +372,10 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
     std::memset(&o.rec, 0, sizeof o.rec);
     o.rec.iPOS = -1;
     o.rec.word_ID = w.handle;
-    const double prob = GetUniProb(w.handle);
-    o.rec.weight = prob > 0 ? static_cast<int>(kWeightScale * std::log(prob)) : 0;
+    if (!m_bSpansOnly) {
+      const double prob = GetUniProb(w.handle);
+      o.rec.weight = prob > 0 ? static_cast<int>(kWeightScale * std::log(prob)) : 0;
+    }
     o.rec.word_type = w.type == ATOM_PERSON ? 2 : 0;
     if (line.bDicts) TakeDictWord(line, i, o);
     o.len = line.StartOf(i + o.step) - w.start;
@@ -383,9 +385,9 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
         if (rule(line, i, o)) break;
       }
     }
-    const size_t textStart = WriteWord(line, w, o);
+    WriteWord(line, w, o);
     if (g_bFinerSegCombined && o.len > kFinerWordBytes && g_pCoreDict != nullptr) {
-      AppendFinerWords(line, o.rec, textStart, o.len);
+      AppendFinerWords(line, o.rec, line.pLine + w.start, o.len);
     }
     i += o.step;
   }
@@ -432,11 +434,16 @@ void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o) {
   rec.word_type = kWordUserOrField;
 }
 
-// The word's text (with its tag and the word boundary) and its record; returns where its text
-// starts in m_sResult.
-size_t CMainSystem::WriteWord(const OutputLine& line, word_t& w, OutputWord& o) {
+// The word's text (with its tag and the word boundary) and its record; for spans alone, its
+// record's start and length.
+void CMainSystem::WriteWord(const OutputLine& line, word_t& w, OutputWord& o) {
   result_t& rec = o.rec;
-  const size_t textStart = m_sResult.size() + (o.bBlank ? 1 : 0);
+  if (m_bSpansOnly) {
+    rec.start = w.start + line.nStartLen;
+    rec.length = o.len;
+    AddRecord(rec);
+    return;
+  }
   if (o.bBlank) m_sResult += '[';
   m_sResult.append(line.pLine + w.start, static_cast<size_t>(o.len));
   if (o.bBlank) m_sResult += ']';
@@ -465,12 +472,11 @@ size_t CMainSystem::WriteWord(const OutputLine& line, word_t& w, OutputWord& o) 
   }
   if (line.cBound != 0) m_sResult += line.cBound;
   AddRecord(rec);
-  return textStart;
 }
 
-// The finer sub-words of a long word, after it: text and records (tag "seg").
-void CMainSystem::AppendFinerWords(const OutputLine& line, const result_t& rec, size_t textStart, int len) {
-  const std::string sWord = m_sResult.substr(textStart, static_cast<size_t>(len));
+// The finer sub-words of a long word (len bytes at pWord), after it: text and records (tag "seg").
+void CMainSystem::AppendFinerWords(const OutputLine& line, const result_t& rec, const char* pWord, int len) {
+  const std::string sWord(pWord, static_cast<size_t>(len));
   g_pCoreDict->MMSegment(sWord.c_str(), nullptr, nullptr, &m_pFinerBuf, &m_nFinerBufSize, false, false,
                          kFinerWordBytes, '\t');
   if (m_pFinerBuf == nullptr || m_pFinerBuf[0] == 0) return;
@@ -479,19 +485,21 @@ void CMainSystem::AppendFinerWords(const OutputLine& line, const result_t& rec, 
     const char* tab = std::strchr(p, '\t');
     const size_t n = tab != nullptr ? static_cast<size_t>(tab - p) : std::strlen(p);
     if (n > 0) {
-      m_sResult.append(p, n);
-      if (line.bTagged) {
-        if (line.cDelim != 0) m_sResult += line.cDelim;
-        m_sResult += kFinerTag;
-      }
-      if (line.cBound != 0) m_sResult += line.cBound;
       result_t sub;
       std::memset(&sub, 0, sizeof sub);
       sub.start = rec.start + offset;
       sub.length = static_cast<int>(n);
-      sub.word_ID = g_pCoreDict->Find(p, static_cast<unsigned>(n));
-      sub.iPOS = -1;
-      CopyTagName(sub.sPOS, kFinerTag);
+      if (!m_bSpansOnly) {
+        m_sResult.append(p, n);
+        if (line.bTagged) {
+          if (line.cDelim != 0) m_sResult += line.cDelim;
+          m_sResult += kFinerTag;
+        }
+        if (line.cBound != 0) m_sResult += line.cBound;
+        sub.word_ID = g_pCoreDict->Find(p, static_cast<unsigned>(n));
+        sub.iPOS = -1;
+        CopyTagName(sub.sPOS, kFinerTag);
+      }
       AddRecord(sub);
       offset += static_cast<int>(n);
     }

@@ -833,7 +833,7 @@ void MarkSegmenterWords(const std::string& sText, const std::vector<std::string_
   UserWordOverlay overlay(vecWords);
   RunOnWorker<bool>(false, [&](CTAVRO& worker) {
     int nCount = 0;
-    const result_t* pWords = worker.ParagraphProcessA(sText.c_str(), &nCount, true);
+    const result_t* pWords = worker.ParagraphSpans(sText.c_str(), &nCount, true);
     // The records come in order of their starts but for the finer sub-words of a long word, which
     // start again at its start: the hits are walked along with them, and searched on a step back.
     auto it = vecHits.begin();

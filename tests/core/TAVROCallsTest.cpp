@@ -75,6 +75,39 @@ TEST_F(CoreCalls, LongLinesAnswerAsTheirSentences) {
   }
 }
 
+// A worker's spans are the starts and lengths of its full records, record for record (long words
+// with their finer pieces, numbers, addresses, names, English, line breaks, lines over 100 bytes),
+// with and without the user dictionary; a full call after a spans call is whole again.
+TEST_F(CoreCalls, SpansAreTheRecordsStartsAndLengths) {
+  const std::string sLong = G("中国人民说北京大学的王小明很好。他说：我们明天去上海！");
+  for (const std::string& text :
+       {G("中华人民共和国"), G("中国人民说北京大学的王小明。"), G("他说：the bank went running"),
+        G("电话010-62345678，邮件 wang@pku.edu.cn 和 http://www.pku.edu.cn/news 共３５．６％"),
+        G("于贝尔·韦德里纳说一看看"), std::string("the bank went running"), std::string(""), std::string("   "),
+        sLong + "\r\n" + sLong + G("中华人民共和国国务院") + "\n\n" + sLong + sLong}) {
+    SCOPED_TRACE(text);
+    for (const bool bUserDict : {false, true}) {
+      CTAVRO* pWorker = GetActiveInstance();
+      ASSERT_NE(nullptr, pWorker);
+      int nFull = -1;
+      const result_t* pFull = pWorker->ParagraphProcessA(text.c_str(), &nFull, bUserDict);
+      const std::vector<result_t> full(pFull, pFull + (pFull != nullptr ? nFull : 0));
+      int nSpans = -1;
+      const result_t* pSpans = pWorker->ParagraphSpans(text.c_str(), &nSpans, bUserDict);
+      ASSERT_EQ(nFull, nSpans);
+      for (int k = 0; k < nSpans; ++k) {
+        EXPECT_EQ(full[static_cast<size_t>(k)].start, pSpans[k].start) << k;
+        EXPECT_EQ(full[static_cast<size_t>(k)].length, pSpans[k].length) << k;
+      }
+      int nAgain = -1;
+      const result_t* pAgain = pWorker->ParagraphProcessA(text.c_str(), &nAgain, bUserDict);
+      ASSERT_EQ(nFull, nAgain);
+      EXPECT_TRUE(Records(full.data(), nFull) == Records(pAgain, nAgain));
+      pWorker->SetAvailable(true);
+    }
+  }
+}
+
 TEST_F(CoreCalls, CountThenCopyOnProcessorZero) {
   const std::string text = G("中国人民说北京大学");
   const int n = TAVRO_GetParagraphProcessAWordCount(text.c_str());
