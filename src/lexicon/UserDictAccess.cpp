@@ -58,14 +58,19 @@ namespace {
 
 thread_local const UserWordOverlay* t_pOverlay = nullptr;
 
+bool IsTokenBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Appends the character codes of the first blank-separated token of a word: how many.
 size_t AppendWordCodes(std::string_view sWord, std::vector<unsigned int>& codes) {
-  const size_t nBegin = sWord.find_first_not_of(" \t\r\n");
-  if (nBegin == std::string_view::npos) return 0;
-  const size_t nEnd = std::min(sWord.find_first_of(" \t\r\n", nBegin), sWord.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.data() + nBegin);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.data());
+  size_t nBegin = 0;
+  while (nBegin < sWord.size() && IsTokenBlank(bytes[nBegin])) ++nBegin;
+  size_t nEnd = nBegin;
+  while (nEnd < sWord.size() && !IsTokenBlank(bytes[nEnd])) ++nEnd;
   const size_t nBefore = codes.size();
-  for (size_t i = 0, len = 0; i < nEnd - nBegin; i += len) codes.push_back(CTrie::CharCode(bytes, i, nEnd - nBegin, &len));
+  for (size_t i = 0, len = 0; i < nEnd - nBegin; i += len) {
+    codes.push_back(CTrie::CharCode(bytes + nBegin, i, nEnd - nBegin, &len));
+  }
   return codes.size() - nBefore;
 }
 
@@ -87,11 +92,8 @@ UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) 
     return m_vecCodes[a.nBegin] < m_vecCodes[b.nBegin];
   });
   for (const Word& w : m_vecWords) {
-    // A first code is a two-byte character or one byte, a letter folded to lower case.
-    const unsigned int c = m_vecCodes[w.nBegin];
-    const unsigned int b = c > 0xFF ? c >> 8 : c;
-    m_firstBytes[b / 64] |= uint64_t{1} << (b % 64);
-    if (b - 'a' < 26u) m_firstBytes[(b - 32) / 64] |= uint64_t{1} << ((b - 32) % 64);
+    const unsigned int c = m_vecCodes[w.nBegin] % kFirstCodeBits;
+    m_firstCodes[c / 64] |= uint64_t{1} << (c % 64);
   }
   t_pOverlay = this;
 }
@@ -104,9 +106,10 @@ int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   *pIndex = -1;
   if (sLine == nullptr || *sLine == 0 || m_vecWords.empty()) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
-  if ((m_firstBytes[bytes[0] / 64] >> (bytes[0] % 64) & 1u) == 0) return 0;
   size_t nFirstLen = 0;
   const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
+  const unsigned int nBit = nFirst % kFirstCodeBits;
+  if ((m_firstCodes[nBit / 64] >> (nBit % 64) & 1u) == 0) return 0;
   // The words are sorted by codes: those starting with the line's first character stand together.
   auto it = std::lower_bound(m_vecWords.begin(), m_vecWords.end(), nFirst,
                              [this](const Word& w, unsigned int c) { return m_vecCodes[w.nBegin] < c; });

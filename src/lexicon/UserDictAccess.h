@@ -118,7 +118,10 @@ class UserWordOverlay {
   };
   std::vector<unsigned int> m_vecCodes;
   std::vector<Word> m_vecWords;
-  uint64_t m_firstBytes[4] = {0, 0, 0, 0};  // by byte: a word starts with it (both letter cases)
+  // By first code modulo kFirstCodeBits: a word may start with it (a letter's code is its lower
+  // case, as the line's first code is taken).
+  static constexpr unsigned kFirstCodeBits = 4096;
+  uint64_t m_firstCodes[kFirstCodeBits / 64] = {};
   const UserWordOverlay* m_pOuter;
 };
 
