@@ -15,14 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchUtil.h"
-#include "docextract/ZipPackage.h"
-#include "base/IconvConvert.h"
+#include "VorskMonth.h"
 
 namespace {
 
@@ -58,22 +55,12 @@ const Setup& Prepare() {
     const std::string data = root + "/start/Data";
     benchutil::LinkBuildData(data);
     // The corpus paragraphs as plain UTF-8 text, and the counts of their nouns.
-    CZipPackage pack;
-    std::string corpus;
-    if (!pack.Open(std::string(SHARED_DATA_DIR) + "/pfr1998/199801.zip") || !pack.ReadPart("199801.txt", corpus)) {
-      s.error = "the 1998 corpus is missing";
+    vorskmonth::Month month = vorskmonth::ReadMonth(20);
+    if (!month.error.empty()) {
+      s.error = month.error;
       return s;
     }
-    std::vector<std::string> paragraphs;
-    std::map<std::string, int> nouns;
-    std::istringstream in(corpus);
-    for (std::string line; std::getline(in, line);) {
-      const std::string plain = benchutil::CorpusPlainLine(line, [&](const std::string& w, const std::string& tag) {
-        if (tag == "n" && w.size() >= 4) ++nouns[w];
-      });
-      std::string utf8;
-      if (plain.size() > 20 && ConvertCodeSet(plain, "GB18030", "UTF-8", utf8)) paragraphs.push_back(utf8);
-    }
+    std::vector<std::string> paragraphs = month.paragraphs;
     s.tree = root + "/tree";
     s.month = root + "/month";
     for (size_t i = 0; i < paragraphs.size(); i += 20) {
@@ -115,18 +102,7 @@ const Setup& Prepare() {
       return s;
     }
     const std::string list = root + "/keywords.txt";
-    std::vector<std::pair<int, std::string>> ranked;
-    for (const auto& noun : nouns) ranked.emplace_back(-noun.second, noun.first);
-    std::sort(ranked.begin(), ranked.end());
-    ranked.resize(std::min<size_t>(ranked.size(), 2000));
-    if (FILE* fp = std::fopen(list.c_str(), "wb")) {
-      for (size_t i = 0; i < ranked.size(); ++i) {
-        std::string utf8;
-        ConvertCodeSet(ranked[i].second, "GB18030", "UTF-8", utf8);
-        std::fprintf(fp, "%s c%zu %zu 0\n", utf8.c_str(), i % 20, 1 + i % 5);
-      }
-      std::fclose(fp);
-    }
+    vorskmonth::WriteNounList(month.nouns, list);
     if (import(list.c_str(), true, false, 0) <= 0) {
       s.error = "the keyword list did not import";
       return s;
