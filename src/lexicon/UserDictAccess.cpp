@@ -86,14 +86,19 @@ UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) 
     const size_t nLen = AppendWordCodes(sWord, m_vecCodes);
     if (nLen > 0) m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), 0});
   }
-  // By first code; a word given twice (letter case aside) finds the same length either way.
+  // By the bucket of the first code, then by the code; a word given twice (letter case aside)
+  // finds the same length either way.
   for (size_t k = 0; k < m_vecWords.size(); ++k) m_vecWords[k].nOrder = static_cast<int>(k);
   std::sort(m_vecWords.begin(), m_vecWords.end(), [this](const Word& a, const Word& b) {
-    return m_vecCodes[a.nBegin] < m_vecCodes[b.nBegin];
+    const unsigned int ca = m_vecCodes[a.nBegin];
+    const unsigned int cb = m_vecCodes[b.nBegin];
+    return ca % kFirstCodeBits != cb % kFirstCodeBits ? ca % kFirstCodeBits < cb % kFirstCodeBits : ca < cb;
   });
-  for (const Word& w : m_vecWords) {
-    const unsigned int c = m_vecCodes[w.nBegin] % kFirstCodeBits;
+  for (size_t k = 0; k < m_vecWords.size(); ++k) {
+    const unsigned int c = m_vecCodes[m_vecWords[k].nBegin] % kFirstCodeBits;
+    if ((m_firstCodes[c / 64] >> (c % 64) & 1u) != 0) continue;
     m_firstCodes[c / 64] |= uint64_t{1} << (c % 64);
+    m_bucketStart[c] = static_cast<unsigned>(k);
   }
   t_pOverlay = this;
 }
@@ -108,13 +113,13 @@ int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
   size_t nFirstLen = 0;
   const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
-  const unsigned int nBit = nFirst % kFirstCodeBits;
-  if ((m_firstCodes[nBit / 64] >> (nBit % 64) & 1u) == 0) return 0;
-  // The words are sorted by codes: those starting with the line's first character stand together.
-  auto it = std::lower_bound(m_vecWords.begin(), m_vecWords.end(), nFirst,
-                             [this](const Word& w, unsigned int c) { return m_vecCodes[w.nBegin] < c; });
+  const unsigned int nBucket = nFirst % kFirstCodeBits;
+  if ((m_firstCodes[nBucket / 64] >> (nBucket % 64) & 1u) == 0) return 0;
+  // The words of the first code's bucket stand together, from its start.
   int nBest = 0;
-  for (; it != m_vecWords.end() && m_vecCodes[it->nBegin] == nFirst; ++it) {
+  for (auto it = m_vecWords.begin() + m_bucketStart[nBucket];
+       it != m_vecWords.end() && m_vecCodes[it->nBegin] % kFirstCodeBits == nBucket; ++it) {
+    if (m_vecCodes[it->nBegin] != nFirst) continue;
     const unsigned int* pCodes = m_vecCodes.data() + it->nBegin;
     size_t i = nFirstLen;
     size_t k = 1;

@@ -110,7 +110,7 @@ class UserWordOverlay {
 
  private:
   // The words' character codes (as the trie keys them), one after the other; the words sorted by
-  // their first code, each with its place among the words given.
+  // the bucket of their first code, then by that code, each with its place among the words given.
   struct Word {
     unsigned nBegin;
     unsigned nLen;
@@ -118,10 +118,12 @@ class UserWordOverlay {
   };
   std::vector<unsigned int> m_vecCodes;
   std::vector<Word> m_vecWords;
-  // By first code modulo kFirstCodeBits: a word may start with it (a letter's code is its lower
-  // case, as the line's first code is taken).
+  // The buckets of first codes (the code modulo kFirstCodeBits; a letter's code is its lower
+  // case, as the line's first code is taken): whether a word starts in the bucket, and where the
+  // first of them stands in m_vecWords (set only for buckets that have words).
   static constexpr unsigned kFirstCodeBits = 4096;
   uint64_t m_firstCodes[kFirstCodeBits / 64] = {};
+  unsigned m_bucketStart[kFirstCodeBits];
   const UserWordOverlay* m_pOuter;
 };
 

@@ -421,6 +421,7 @@ void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o) {
   o.bBlank = bField && match.bFieldBlank;
   w.type = ATOM_PRIORITY_WORD;
   w.handle = 0;
+  if (m_bSpansOnly) return;  // the word's span is all that is made of it
   if (line.bTagged) {
     w.handle = bField ? match.hField : match.hUser;
     o.bDictTag = true;

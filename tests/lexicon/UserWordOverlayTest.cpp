@@ -46,10 +46,13 @@ Lookup Union(const std::vector<std::string>& vecShared, const std::vector<std::s
 
 TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
   const std::vector<std::string> vecShared = {G("大学 vx"), G("北京大学 nt"), "usa ns"};
-  const std::vector<std::string> vecOverlay = {G("大学生"), G("大学"), G("北京"), "USA", "Usa", G("学生"), "x\x81"};
+  // 啊, 馈 and 小 (B0A1, C0A1, D0A1) share the bucket of their first codes.
+  const std::vector<std::string> vecOverlay = {G("大学生"), G("大学"), G("北京"), "USA", "Usa", G("学生"), "x\x81",
+                                               G("小学生"), G("馈赠"), G("啊呀"), G("小学")};
   const std::vector<std::string> vecLines = {G("大学生们"), G("大学里"),   G("北京大学的"), G("北京人"), "USAF",
                                              "usa",         G("学生会"), G("学"),        "",          "x\x81\x40",
-                                             "x\x81"};
+                                             "x\x81",      G("小学生们"), G("小学里"), G("馈赠品"), G("啊呀"),
+                                             G("馈"),       G("小")};
   proctest::UserDictScope scope;
   g_pUserDict = new CTrie();
   for (const std::string& s : vecShared) g_pUserDict->AddTrie(s.c_str(), false);
