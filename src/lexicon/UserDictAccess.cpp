@@ -84,18 +84,19 @@ UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) 
     if (sWord.size() + 2 >= CTrie::kMaxLine) continue;
     const size_t nBegin = m_vecCodes.size();
     const size_t nLen = AppendWordCodes(sWord, m_vecCodes);
-    if (nLen > 0) m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), 0});
+    if (nLen > 0) {
+      const unsigned int c = m_vecCodes[nBegin];
+      // A code is at most 0xFFFF: the bucket above it orders by bucket, then by code.
+      const uint32_t nKey = (c % kFirstCodeBits) << 16 | c;
+      m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), 0, nKey});
+    }
   }
   // By the bucket of the first code, then by the code; a word given twice (letter case aside)
   // finds the same length either way.
   for (size_t k = 0; k < m_vecWords.size(); ++k) m_vecWords[k].nOrder = static_cast<int>(k);
-  std::sort(m_vecWords.begin(), m_vecWords.end(), [this](const Word& a, const Word& b) {
-    const unsigned int ca = m_vecCodes[a.nBegin];
-    const unsigned int cb = m_vecCodes[b.nBegin];
-    return ca % kFirstCodeBits != cb % kFirstCodeBits ? ca % kFirstCodeBits < cb % kFirstCodeBits : ca < cb;
-  });
+  std::sort(m_vecWords.begin(), m_vecWords.end(), [](const Word& a, const Word& b) { return a.nKey < b.nKey; });
   for (size_t k = 0; k < m_vecWords.size(); ++k) {
-    const unsigned int c = m_vecCodes[m_vecWords[k].nBegin] % kFirstCodeBits;
+    const unsigned int c = m_vecWords[k].nKey >> 16;
     if ((m_firstCodes[c / 64] >> (c % 64) & 1u) != 0) continue;
     m_firstCodes[c / 64] |= uint64_t{1} << (c % 64);
     m_bucketStart[c] = static_cast<unsigned>(k);
@@ -118,8 +119,8 @@ int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   // The words of the first code's bucket stand together, from its start.
   int nBest = 0;
   for (auto it = m_vecWords.begin() + m_bucketStart[nBucket];
-       it != m_vecWords.end() && m_vecCodes[it->nBegin] % kFirstCodeBits == nBucket; ++it) {
-    if (m_vecCodes[it->nBegin] != nFirst) continue;
+       it != m_vecWords.end() && it->nKey >> 16 == nBucket; ++it) {
+    if ((it->nKey & 0xFFFF) != nFirst) continue;
     const unsigned int* pCodes = m_vecCodes.data() + it->nBegin;
     size_t i = nFirstLen;
     size_t k = 1;

@@ -115,6 +115,7 @@ class UserWordOverlay {
     unsigned nBegin;
     unsigned nLen;
     int nOrder;
+    uint32_t nKey;  // the first code's bucket, then the code
   };
   std::vector<unsigned int> m_vecCodes;
   std::vector<Word> m_vecWords;
