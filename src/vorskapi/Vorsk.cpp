@@ -796,27 +796,31 @@ const std::string& CVorsk::NameKey(const CWordList* pKeyList, int nKeyID) {
   return m_vecKeyNames[i];
 }
 
-void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {
-  // Each call is a new stamp; a keyword id stamped with it was seen before in the list.
+void CVorsk::NewKeyRound() {
   if (++m_nKeyStamp == 0) {
     std::fill(m_vecKeySeen.begin(), m_vecKeySeen.end(), 0u);
     m_nKeyStamp = 1;
   }
-  std::vector<int> vecOther;  // ids below 0, rare
+  m_vecOtherKeys.clear();
+}
+
+bool CVorsk::MarkKey(int nKey) {
+  if (nKey < 0) {
+    if (std::find(m_vecOtherKeys.begin(), m_vecOtherKeys.end(), nKey) != m_vecOtherKeys.end()) return true;
+    m_vecOtherKeys.push_back(nKey);
+    return false;
+  }
+  const size_t i = static_cast<size_t>(nKey);
+  if (i >= m_vecKeySeen.size()) m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
+  const bool bSeen = m_vecKeySeen[i] == m_nKeyStamp;
+  m_vecKeySeen[i] = m_nKeyStamp;
+  return bSeen;
+}
+
+void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {
+  NewKeyRound();
   for (size_t k = 0; k < vecHits.size(); ++k) {
-    const int nKey = vecHits[k].nHandle;
-    if (nKey < 0) {
-      if (std::find(vecOther.begin(), vecOther.end(), nKey) != vecOther.end()) {
-        firstOfKey[k] = 0;
-      } else {
-        vecOther.push_back(nKey);
-      }
-      continue;
-    }
-    const size_t i = static_cast<size_t>(nKey);
-    if (i >= m_vecKeySeen.size()) m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
-    if (m_vecKeySeen[i] == m_nKeyStamp) firstOfKey[k] = 0;
-    m_vecKeySeen[i] = m_nKeyStamp;
+    if (MarkKey(vecHits[k].nHandle)) firstOfKey[k] = 0;
   }
 }
 
@@ -860,24 +864,31 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   if (!CoreIsActive() || vecHits.empty()) return;
   const CWordList* pKeyList = m_pVorskData->KeyWordList();
   if (pKeyList == nullptr) return;
-  // The keywords of the hits (a keyword is one id), each once: those to take as user words, and
-  // those left unchecked (no text, or a blank: such a keyword cannot be a user word and its hits
-  // stand).
-  std::vector<int> vecIDs;
-  vecIDs.reserve(vecHits.size());
-  for (const _stTermPosition& hit : vecHits) vecIDs.push_back(hit.nHandle);
-  std::sort(vecIDs.begin(), vecIDs.end());
-  vecIDs.erase(std::unique(vecIDs.begin(), vecIDs.end()), vecIDs.end());
-  std::vector<std::string_view> vecWords;
-  vecWords.reserve(vecIDs.size());
-  std::vector<int> vecUnchecked;
-  for (const int nID : vecIDs) {
-    const char* sKey = pKeyList->GetWord(nID);
-    const bool bBlank = sKey != nullptr && std::strpbrk(sKey, " \t\r\n") != nullptr;
-    if (sKey == nullptr || bBlank) vecUnchecked.push_back(nID);
-    if (sKey != nullptr && *sKey != 0 && !bBlank) vecWords.emplace_back(sKey);
+  // The keywords of the hits (a keyword is one id), each once in order of their first hits: those
+  // to take as user words, and those left unchecked (a blank: such a keyword cannot be a user word
+  // and its hits stand).
+  std::vector<std::string_view>& vecWords = m_vecCheckWords;
+  std::vector<int>& vecUnchecked = m_vecUncheckedKeys;
+  vecWords.clear();
+  vecUnchecked.clear();
+  NewKeyRound();
+  for (const _stTermPosition& hit : vecHits) {
+    if (MarkKey(hit.nHandle)) continue;
+    const char* sKey = pKeyList->GetWord(hit.nHandle);
+    size_t nLen = 0;
+    bool bBlank = false;
+    for (; sKey[nLen] != 0; ++nLen) {
+      const char c = sKey[nLen];
+      bBlank = bBlank || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+    if (bBlank) {
+      vecUnchecked.push_back(hit.nHandle);
+    } else if (nLen > 0) {
+      vecWords.emplace_back(sKey, nLen);
+    }
   }
   if (vecWords.empty()) return;
+  std::sort(vecUnchecked.begin(), vecUnchecked.end());
   // Each hit is checked at its own place: the segmenter made a word of exactly its span. The
   // direct pass finds the hits in order of their starts, which the check walks along with.
   const auto startsBefore = [](const _stTermPosition& a, const _stTermPosition& b) {
@@ -886,7 +897,8 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   if (!std::is_sorted(vecHits.begin(), vecHits.end(), startsBefore)) {
     std::stable_sort(vecHits.begin(), vecHits.end(), startsBefore);
   }
-  std::vector<char> bWord(vecHits.size(), 0);
+  std::vector<char>& bWord = m_vecHitIsWord;
+  bWord.assign(vecHits.size(), 0);
   MarkSegmenterWords(sText, vecWords, vecHits, bWord);
   size_t nKept = 0;
   for (size_t k = 0; k < vecHits.size(); ++k) {

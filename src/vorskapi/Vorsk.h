@@ -223,6 +223,10 @@ class CVorsk {
   const std::string& NameKey(const CWordList* pKeyList, int nKeyID);
   // Sets firstOfKey[k] to 0 for every hit whose keyword an earlier hit of the list has.
   void MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey);
+  // A new round of keyword marks: no keyword id is marked in it yet.
+  void NewKeyRound();
+  // Marks a keyword id in this round: whether it was marked already.
+  bool MarkKey(int nKey);
   void CountHit(int nKeyID);
   void ResizeHitTable();
   std::string ToCaller(const std::string& sGbk, bool bUtf8Answer) const;
@@ -276,6 +280,12 @@ class CVorsk {
   std::vector<std::string> m_vecClassNames;
   const CWordList* m_pClassNamesOf = nullptr;
   unsigned m_nClassNamesGeneration = 0;
-  std::vector<unsigned> m_vecKeySeen;  // per keyword id: the number of the scan that last saw it
+  std::vector<unsigned> m_vecKeySeen;  // per keyword id: the number of the round that last marked it
   unsigned m_nKeyStamp = 0;
+  std::vector<int> m_vecOtherKeys;     // ids below 0 marked in this round (none in practice)
+  // Working space of the word check, kept between scans: the hit keywords taken as user words,
+  // those left unchecked, and which hits the segmenter made a word of.
+  std::vector<std::string_view> m_vecCheckWords;
+  std::vector<int> m_vecUncheckedKeys;
+  std::vector<char> m_vecHitIsWord;
 };
