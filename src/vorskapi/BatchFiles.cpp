@@ -37,29 +37,37 @@ void SideToGbk(_tScanResultBasic& side) {
   side.vecKey = std::move(keys);
 }
 
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    out += c;
-    if (c == '"') out += '"';
+// Appends a text in double quotes, inner quotes doubled.
+void AppendQuoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (size_t at = 0;;) {
+    const size_t quote = s.find('"', at);
+    if (quote == std::string_view::npos) {
+      out.append(s.data() + at, s.size() - at);
+      break;
+    }
+    out.append(s.data() + at, quote + 1 - at);
+    out += '"';
+    at = quote + 1;
   }
-  return out + "\"";
+  out += '"';
 }
 
+// Appends the items joined by "#" (an empty item adds no mark of its own) in double quotes.
 template <class List>
-std::string Joined(const List& items) {
-  std::string out;
+void AppendQuotedJoined(std::string& out, const List& items) {
+  std::string joined;
   for (const auto& item : items) {
-    if (!out.empty() && !item.empty()) out += "#";
-    out += item;
+    if (!joined.empty() && !item.empty()) joined += '#';
+    joined.append(item.data(), item.size());
   }
-  return out;
+  AppendQuoted(out, joined);
 }
 
-std::string Number(double value) {
+void AppendNumber(std::string& out, double value) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", value);
-  return buf;
+  const int n = std::snprintf(buf, sizeof buf, "%.2f", value);
+  out.append(buf, n > 0 ? std::min(static_cast<size_t>(n), sizeof buf - 1) : 0);
 }
 
 }  // namespace
@@ -182,14 +190,35 @@ bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& r
 }
 
 std::string ResultRow(size_t nRank, const _tScanResult& r) {
-  std::string sIllegal;
-  std::string sLegal;
-  r.illegal.GetClassStr(sIllegal);
-  r.legal.GetClassStr(sLegal);
-  return std::to_string(nRank) + "\t" + Number(r.score) + "\t" + Quoted(r.filename) + "\t" + Number(r.illegal.scan_val) +
-         "\t" + Quoted(sIllegal) + "\t" + Quoted(Joined(r.illegal.vecKey)) + "\t" + Number(r.legal.scan_val) + "\t" +
-         Quoted(sLegal) + "\t" + Quoted(Joined(r.legal.vecKey)) + "\t" + Quoted(Joined(r.vecDetail)) + "\t" +
-         Quoted(r.org_file.empty() ? r.filename : r.org_file) + "\n";
+  std::string row;
+  AppendResultRow(row, nRank, r);
+  return row;
+}
+
+void AppendResultRow(std::string& out, size_t nRank, const _tScanResult& r) {
+  std::string sClasses;
+  // A side's columns: its value, classes and keys, each after a tab.
+  const auto side = [&](const _tScanResultBasic& b) {
+    out += '\t';
+    AppendNumber(out, b.scan_val);
+    out += '\t';
+    b.GetClassStr(sClasses);
+    AppendQuoted(out, sClasses);
+    out += '\t';
+    AppendQuotedJoined(out, b.vecKey);
+  };
+  out += std::to_string(nRank);
+  out += '\t';
+  AppendNumber(out, r.score);
+  out += '\t';
+  AppendQuoted(out, r.filename);
+  side(r.illegal);
+  side(r.legal);
+  out += '\t';
+  AppendQuotedJoined(out, r.vecDetail);
+  out += '\t';
+  AppendQuoted(out, r.org_file.empty() ? r.filename : r.org_file);
+  out += '\n';
 }
 
 void CResultCharset::Probe(const std::function<std::string(_tScanResult&)>& writeLine, bool bUtf8) {

@@ -57,6 +57,8 @@ bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& r
 // with inner quotes doubled; a line feed at the end.
 extern const char kResultTableHeader[];
 std::string ResultRow(size_t nRank, const _tScanResult& record);
+// The same row appended to out.
+void AppendResultRow(std::string& out, size_t nRank, const _tScanResult& record);
 
 // Which records a result file gives back exactly as they were written: the characters (single
 // bytes and double-byte pairs of GBK) that come back unchanged through the writer of a result line

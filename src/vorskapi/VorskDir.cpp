@@ -639,7 +639,7 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
   std::vector<std::string> parts(nParts);
   ForEachOnThreads(nParts, nThreads, [&](size_t k) {
     for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
-      parts[k] += ResultRow(i + 1, records[order[i]]);
+      AppendResultRow(parts[k], i + 1, records[order[i]]);
     }
   });
   CTableWriter writer;
@@ -827,7 +827,14 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   try {
     LogWriter logWriter(batch.nOutputFd);
     batch.pLogWriter = &logWriter;
-    bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+    if (n == 1) {
+      // One scan thread: the calling one, which waits for it anyway (its memory arena and caches
+      // are those of the caller's own text scans).
+      FileScanThread(&batch, 0);
+      bStarted = true;
+    } else {
+      bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+    }
     logWriter.Finish();
   } catch (const std::exception& e) {
     ReportError(std::string("can't create thread: ") + e.what());

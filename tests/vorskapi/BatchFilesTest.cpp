@@ -1,6 +1,7 @@
-// Records a directory scan keeps as it writes them instead of reading its result files back: a
-// record counts as coming back only when reading its line gives the table row and the order it
-// would have from the file, whatever the writer of the line does to its characters.
+// The directory scan's rows of Result.xls, and the records it keeps as it writes them instead of
+// reading its result files back: a record counts as coming back only when reading its line gives
+// the table row and the order it would have from the file, whatever the writer of the line does to
+// its characters.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +143,35 @@ TEST(ResultCharset, UnreadableWriterKeepsNothing) {
   record.filename = "a.txt";
   EXPECT_FALSE(charset.ComesBack(record));
   EXPECT_FALSE(CResultCharset().ComesBack(record)) << "nothing comes back before a probe";
+}
+
+// Rows of Result.xls: rank, values with two decimals, texts in double quotes (inner quotes
+// doubled), lists joined by "#" without marks for empty items, the file's own name where no
+// outermost file is known.
+TEST(ResultRow, FieldsQuotedAndJoined) {
+  _tScanResult r;
+  r.filename = "say \"hi\".txt";
+  r.illegal.scan_val = 2.005;
+  r.legal.scan_val = -1.5;
+  r.score = -0.996;
+  r.illegal.AddClass("c\"1", 2);
+  r.illegal.AddClass("", 1);
+  r.illegal.AddClass("c2", 1);
+  r.illegal.vecKey.push_back("a");
+  r.illegal.vecKey.push_back("");
+  r.illegal.vecKey.push_back("b\"");
+  r.legal.vecKey.push_back("x");
+  r.vecDetail.push_back("one");
+  r.vecDetail.push_back("two \"2\"");
+  const std::string row = ResultRow(12, r);
+  EXPECT_EQ(row, "12\t-1.00\t\"say \"\"hi\"\".txt\"\t2.00\t\"c\"\"1/2#c2/1\"\t\"a#b\"\"\"\t-1.50\t\"\"\t\"x\"\t"
+                 "\"one#two \"\"2\"\"\"\t\"say \"\"hi\"\".txt\"\n");
+  std::string appended = "before\n";
+  AppendResultRow(appended, 12, r);
+  EXPECT_EQ(appended, "before\n" + row);
+  r.org_file = "arc.zip";
+  const std::string withOrg = ResultRow(1, r);
+  EXPECT_EQ(withOrg.substr(withOrg.rfind('\t')), "\t\"arc.zip\"\n");
 }
 
 }  // namespace
