@@ -10,8 +10,9 @@
 //                    text-scan time a directory scan is measured against.
 // Every case is measured warm and from the same start: the trees are on the disk before the first
 // case (a directory scan syncs its file system, which would otherwise write the freshly made trees
-// on the first case's time), one small directory scan and a round of text scans have run before
-// any case (first-call costs of the library and the extractor, the page cache), and each scan
+// on the first case's time), small directory scans on 1 and 8 threads and a round of text scans
+// have run before any case (first-call costs of the library, the extractor and the core's worker
+// pool, the page cache), and each scan
 // writes into a result folder of its own that is emptied before it, outside the time (a folder
 // left over from an earlier case could hold results or a table the scan would merge or replace).
 #include <benchmark/benchmark.h>
@@ -148,14 +149,15 @@ const Setup& Prepare() {
       syncfs(fd);
       close(fd);
     }
-    // Warm-up, outside every case: a directory scan of one folder of the month and one round of
-    // text scans over its paragraphs.
-    {
+    // Warm-up, outside every case: directory scans of one folder of the month on 1 and 8 threads
+    // (the core's pool of workers grows to one a thread on the first scan that needs them) and a
+    // round of text scans.
+    for (int nThreads : {1, 8}) {
       benchutil::QuietStdout quiet;
-      s.scanDir((s.month + "/d0").c_str(), (root + "/warmup").c_str(), nullptr, 1, 0, 0);
+      s.scanDir((s.month + "/d0").c_str(), (root + "/warmup").c_str(), nullptr, nThreads, 0, 0);
+      fs::remove_all(root + "/warmup");
     }
     for (size_t i = 0; i < std::min<size_t>(s.paragraphs.size(), 2000); ++i) s.scanDetail(s.paragraphs[i].c_str(), 0, 0);
-    fs::remove_all(root + "/warmup");
     return s;
   }();
   return setup;

@@ -306,8 +306,13 @@ bool KeepWritten(const std::string& sFile, std::vector<_tScanResult>& records, c
   read.nSize = st.st_size;
   read.tModified = st.st_mtim;
   read.bRead = true;
-  read.records = std::move(records);
-  for (_tScanResult& record : read.records) record.vecRule.clear();
+  // Moved one by one into room of their number: records keeps its room for the next file.
+  read.records.reserve(records.size());
+  for (_tScanResult& record : records) {
+    record.vecRule.clear();
+    read.records.push_back(std::move(record));
+  }
+  records.clear();
   return true;
 }
 
