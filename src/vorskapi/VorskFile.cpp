@@ -207,8 +207,11 @@ int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncri
     SetLastErrorMessage("Cannot write file " + std::string(sResultFile != nullptr ? sResultFile : ""));
     return -3;
   }
-  // A directory scan syncs its results in batches.
-  if (pHitLines != nullptr) writer.SetSync(false);
+  // A directory scan syncs its results in batches, and writes a result of up to 64 KB at once.
+  if (pHitLines != nullptr) {
+    writer.SetSync(false);
+    std::setvbuf(writer.Stream(), nullptr, _IOFBF, 1 << 16);
+  }
   if (ResultFileHasBOM(VorskEncodeType())) writer.WriteBytes("\xEF\xBB\xBF", 3);
   const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());
   int nLines = 0;
