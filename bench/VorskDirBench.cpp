@@ -8,8 +8,17 @@
 //   BM_ScanDirMonth  the whole month as files of 20 paragraphs (mode 0), beside
 //   BM_TextScansMonth the same paragraphs through VK_ScanDetail mode 0, one call a paragraph: the
 //                    text-scan time a directory scan is measured against.
+// Every case is measured warm and from the same start: the trees are on the disk before the first
+// case (a directory scan syncs its file system, which would otherwise write the freshly made trees
+// on the first case's time), small directory scans on 1 and 8 threads and a round of text scans
+// have run before any case (first-call costs of the library, the extractor and the core's worker
+// pool, the page cache), and each scan
+// writes into a result folder of its own that is emptied before it, outside the time (a folder
+// left over from an earlier case could hold results or a table the scan would merge or replace).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,6 +119,21 @@ const Setup& Prepare() {
     s.scanDir = reinterpret_cast<ScanDirFn>(dlsym(lib, "VK_ScanDir"));
     s.scanDetail = reinterpret_cast<ScanDetailFn>(dlsym(lib, "VK_ScanDetail"));
     s.results = root + "/results";
+    // The trees go to the disk now, not during the first scan's sync of the file system.
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      syncfs(fd);
+      close(fd);
+    }
+    // Warm-up, outside every case: directory scans of one folder of the month on 1 and 8 threads
+    // (the core's pool of workers grows to one a thread on the first scan that needs them) and a
+    // round of text scans.
+    for (int nThreads : {1, 8}) {
+      benchutil::QuietStdout quiet;
+      s.scanDir((s.month + "/d0").c_str(), (root + "/warmup").c_str(), nullptr, nThreads, 0, 0);
+      fs::remove_all(root + "/warmup");
+    }
+    for (size_t i = 0; i < std::min<size_t>(s.paragraphs.size(), 2000); ++i) s.scanDetail(s.paragraphs[i].c_str(), 0, 0);
     return s;
   }();
   return setup;
@@ -124,9 +148,13 @@ void ScanTree(benchmark::State& state, const std::string& tree, const std::strin
   }
   const int nThreads = static_cast<int>(state.range(0));
   int64_t files = 0;
+  const std::string folder = results + "_" + std::to_string(nThreads);
   for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(folder);
+    state.ResumeTiming();
     benchutil::QuietStdout quiet;
-    files += s.scanDir(tree.c_str(), results.c_str(), nullptr, nThreads, 0, 0);
+    files += s.scanDir(tree.c_str(), folder.c_str(), nullptr, nThreads, 0, 0);
   }
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }

@@ -1,8 +1,10 @@
 #include "BatchFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "base/IconvConvert.h"
 #include "docextract/FileInfo.h"
@@ -35,29 +37,37 @@ void SideToGbk(_tScanResultBasic& side) {
   side.vecKey = std::move(keys);
 }
 
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    out += c;
-    if (c == '"') out += '"';
+// Appends a text in double quotes, inner quotes doubled.
+void AppendQuoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (size_t at = 0;;) {
+    const size_t quote = s.find('"', at);
+    if (quote == std::string_view::npos) {
+      out.append(s.data() + at, s.size() - at);
+      break;
+    }
+    out.append(s.data() + at, quote + 1 - at);
+    out += '"';
+    at = quote + 1;
   }
-  return out + "\"";
+  out += '"';
 }
 
+// Appends the items joined by "#" (an empty item adds no mark of its own) in double quotes.
 template <class List>
-std::string Joined(const List& items) {
-  std::string out;
+void AppendQuotedJoined(std::string& out, const List& items) {
+  std::string joined;
   for (const auto& item : items) {
-    if (!out.empty() && !item.empty()) out += "#";
-    out += item;
+    if (!joined.empty() && !item.empty()) joined += '#';
+    joined.append(item.data(), item.size());
   }
-  return out;
+  AppendQuoted(out, joined);
 }
 
-std::string Number(double value) {
+void AppendNumber(std::string& out, double value) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", value);
-  return buf;
+  const int n = std::snprintf(buf, sizeof buf, "%.2f", value);
+  out.append(buf, n > 0 ? std::min(static_cast<size_t>(n), sizeof buf - 1) : 0);
 }
 
 }  // namespace
@@ -180,12 +190,88 @@ bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& r
 }
 
 std::string ResultRow(size_t nRank, const _tScanResult& r) {
-  std::string sIllegal;
-  std::string sLegal;
-  r.illegal.GetClassStr(sIllegal);
-  r.legal.GetClassStr(sLegal);
-  return std::to_string(nRank) + "\t" + Number(r.score) + "\t" + Quoted(r.filename) + "\t" + Number(r.illegal.scan_val) +
-         "\t" + Quoted(sIllegal) + "\t" + Quoted(Joined(r.illegal.vecKey)) + "\t" + Number(r.legal.scan_val) + "\t" +
-         Quoted(sLegal) + "\t" + Quoted(Joined(r.legal.vecKey)) + "\t" + Quoted(Joined(r.vecDetail)) + "\t" +
-         Quoted(r.org_file.empty() ? r.filename : r.org_file) + "\n";
+  std::string row;
+  AppendResultRow(row, nRank, r);
+  return row;
+}
+
+void AppendResultRow(std::string& out, size_t nRank, const _tScanResult& r) {
+  std::string sClasses;
+  // A side's columns: its value, classes and keys, each after a tab.
+  const auto side = [&](const _tScanResultBasic& b) {
+    out += '\t';
+    AppendNumber(out, b.scan_val);
+    out += '\t';
+    b.GetClassStr(sClasses);
+    AppendQuoted(out, sClasses);
+    out += '\t';
+    AppendQuotedJoined(out, b.vecKey);
+  };
+  out += std::to_string(nRank);
+  out += '\t';
+  AppendNumber(out, r.score);
+  out += '\t';
+  AppendQuoted(out, r.filename);
+  side(r.illegal);
+  side(r.legal);
+  out += '\t';
+  AppendQuotedJoined(out, r.vecDetail);
+  out += '\t';
+  AppendQuoted(out, r.org_file.empty() ? r.filename : r.org_file);
+  out += '\n';
+}
+
+void CResultCharset::Probe(const std::function<std::string(_tScanResult&)>& writeLine, bool bUtf8) {
+  std::fill(m_vecSingle.begin(), m_vecSingle.end(), false);
+  std::fill(m_vecDouble.begin(), m_vecDouble.end(), false);
+  // Lead 0: the single bytes 1-0x7F; then every lead byte 0x81-0xFE with every trail 0x40-0xFE.
+  for (unsigned nLead = 0; nLead <= 0xFE; nLead = nLead == 0 ? 0x81 : nLead + 1) {
+    _tScanResult probe;
+    probe.filename = "probe";
+    probe.illegal.hit_count = 1;
+    std::vector<unsigned> units;
+    for (unsigned c = nLead == 0 ? 1 : 0x40; c <= (nLead == 0 ? 0x7Fu : 0xFEu); ++c) {
+      if (nLead != 0 && c == 0x7F) continue;
+      const char unit[2] = {static_cast<char>(nLead), static_cast<char>(c)};
+      probe.vecDetail.push_back(nLead == 0 ? std::string_view(unit + 1, 1) : std::string_view(unit, 2));
+      units.push_back(nLead * 256 + c);
+    }
+    std::vector<_tScanResult> back;
+    if (!ParseResultText(writeLine(probe), bUtf8, back) || back.size() != 1 ||
+        back[0].vecDetail.size() != probe.vecDetail.size()) {
+      continue;
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+      if (back[0].vecDetail[i] != probe.vecDetail[i]) continue;
+      if (nLead == 0) {
+        m_vecSingle[units[i]] = true;
+      } else {
+        m_vecDouble[units[i]] = true;
+      }
+    }
+  }
+}
+
+bool CResultCharset::TextComesBack(std::string_view s) const {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (!m_vecSingle[c]) return false;
+    } else if (i + 1 >= s.size() || !m_vecDouble[c * 256u + static_cast<unsigned char>(s[++i])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CResultCharset::ComesBack(const _tScanResult& r) const {
+  const auto exact = [](double d) { return std::isfinite(d) && (d == 0 || std::fabs(d) >= std::numeric_limits<double>::min()); };
+  const auto side = [&](const _tScanResultBasic& b) {
+    return exact(b.scan_val) &&
+           std::all_of(b.vecClass.begin(), b.vecClass.end(), [&](const _stTermFreq& c) { return TextComesBack(c.word); }) &&
+           std::all_of(b.vecKey.begin(), b.vecKey.end(), [&](std::string_view k) { return TextComesBack(k); });
+  };
+  return !r.filename.empty() && exact(r.score) && TextComesBack(r.filename) && TextComesBack(r.org_file) &&
+         side(r.illegal) && side(r.legal) &&
+         std::all_of(r.vecDetail.begin(), r.vecDetail.end(), [&](std::string_view d) { return TextComesBack(d); });
 }

@@ -2,8 +2,10 @@
 // scrambled result files, and the names and rows it writes for them. Pure text work, no state.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _tScanResult;
@@ -55,3 +57,25 @@ bool ParseResultText(std::string sText, bool bUtf8, std::vector<_tScanResult>& r
 // with inner quotes doubled; a line feed at the end.
 extern const char kResultTableHeader[];
 std::string ResultRow(size_t nRank, const _tScanResult& record);
+// The same row appended to out.
+void AppendResultRow(std::string& out, size_t nRank, const _tScanResult& record);
+
+// Which records a result file gives back exactly as they were written: the characters (single
+// bytes and double-byte pairs of GBK) that come back unchanged through the writer of a result line
+// (the record's JSON line in the caller's encoding) and ParseResultText. A directory scan keeps
+// such records as it writes them instead of reading its result files back.
+class CResultCharset {
+ public:
+  // The writer answers a record's result line (with its line feed; "" for none); bUtf8 as for
+  // ParseResultText. Every character is tried once, a line a lead byte.
+  void Probe(const std::function<std::string(_tScanResult&)>& writeLine, bool bUtf8);
+  // True when reading the record back would give every value the ranked table shows as it stands:
+  // a file name, every text made of characters that come back, and values that are written and
+  // read bit for bit (finite, and not below the smallest normal double except 0).
+  bool ComesBack(const _tScanResult& record) const;
+
+ private:
+  bool TextComesBack(std::string_view s) const;
+  std::vector<bool> m_vecSingle = std::vector<bool>(128, false);      // by byte
+  std::vector<bool> m_vecDouble = std::vector<bool>(65536, false);  // by lead * 256 + trail
+};

@@ -274,7 +274,7 @@ std::string CVorsk::ToCaller(const std::string& sGbk, bool bUtf8Answer) const {
 
 const char* CVorsk::WriteJson(_tScanResult& result) {
   m_sResult.clear();
-  if (result.illegal.hit_count == 0 && result.legal.hit_count == 0) return m_sResult.c_str();
+  if (m_bRecordOnly || (result.illegal.hit_count == 0 && result.legal.hit_count == 0)) return m_sResult.c_str();
   // GBK readers get the trail bytes 0x5C as they stand, so that the text is JSON in the caller's
   // encoding once converted.
   result.WriteJson(m_sJson, true);

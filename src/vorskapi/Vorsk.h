@@ -112,8 +112,11 @@ class CVorsk {
   // over it). 0; -1 with "Cannot read file " + name when the file (with its embedded items) has no
   // text; -3 with "Cannot write file " + result name when the result cannot be written. With
   // pHitLines (directory scans) the number of hit lines is told, a result without any is not
-  // written, and a written one is not synced to the disk (the caller syncs a batch at once).
-  int ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode, int* pHitLines = nullptr);
+  // written, and a written one is not synced to the disk (the caller syncs a batch at once). With
+  // pRecords the records written are appended to it as well (the file's lines in order, each with
+  // its score set), so that a caller need not read them back.
+  int ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode, int* pHitLines = nullptr,
+               std::vector<_tScanResult>* pRecords = nullptr);
   // The lines of one item and its embedded items into fp; always 1.
   int ScanLine(_tFileInfo& item, FILE* fp, bool bEncript, int nScanMode);
 
@@ -144,20 +147,23 @@ class CVorsk {
   friend class CPieceScan;
   // The pieces of a text scanned into result (added to): true when they added a hit.
   bool ScanPieces(CGbkPieces& source, _tScanResult& result, int nScanMode);
-  // One piece (GBK) through the detailed scan.
-  const char* ScanPieceGbk(const std::string& sGbk, _tScanResult& result, int nScanMode);
+  // One piece (GBK) through the detailed scan into result, without an answer text of its own (the
+  // whole text's is written once); true when result holds a hit.
+  bool ScanPieceGbk(const std::string& sGbk, _tScanResult& result, int nScanMode);
   // Where the earliest hit of a window that stands across the window's place nCut starts (npos for
   // none), found by the probe instance, whose counters and hit table count for nothing.
   size_t ProbeAcross(std::string_view sWindow, size_t nCut, int nScanMode);
-  // The lines of a text (see ScanLine) into fp, each line scanned in pieces; the lines written.
+  // The lines of a text (see ScanLine) into fp, each line scanned in pieces; the lines written
+  // (their records appended to pRecords when given).
   int ScanLines(CGbkPieces& source, const std::string& sOrgFile, const std::string& sFile, FILE* fp,
-                const CRKTEncript* pScrambler, int nScanMode);
+                const CRKTEncript* pScrambler, int nScanMode, std::vector<_tScanResult>* pRecords = nullptr);
   // The file scans of one file and its items; names given as the user knows them.
   // ScanFile (answers of the illegal classes) or ScanFileDetail (records) of a named file.
   const char* ScanWholeFile(const char* sFilename, bool bDetail);
   // pStreamed: the file read piece by piece for the text (false when it cannot be opened so).
   bool ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDetail, const std::string* pStreamed);
-  int ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, const CRKTEncript* pScrambler, int nScanMode);
+  int ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, const CRKTEncript* pScrambler, int nScanMode,
+                   std::vector<_tScanResult>* pRecords = nullptr);
   std::unique_ptr<CVorsk> m_pProbe;
   const char* ScanDetailText(const char* sContent, bool bCallerEncoding, std::string& sOrgStr,
                              std::vector<_TermPositionPair>& mapShape2Org, _tScanResult& result, int nScanMode);
@@ -246,6 +252,7 @@ class CVorsk {
   std::string m_sResult;
   std::string m_sGlobalResult;
   std::string m_sJson;  // the JSON line before conversion
+  bool m_bRecordOnly = false;  // scans fill their records and write no answer (pieces, the probe)
   // The hits of the last scan: those named in the caller's text, and (m_bHitsPending) the direct
   // pass's hits on m_pText still to be named: those at the places m_vecCounted lists in
   // m_vecTermHits, with their keyword texts in m_vecHitRecords (both kept until the next scan).

@@ -18,9 +18,11 @@
 // replaced, never added twice). A running scan holds an exclusive lock (flock) on each of its logs,
 // so a resume in another process passes over a scan that is still running.
 //
-// Merge: every result file below the folder is read. A scan thread reads back each result file it
-// has written while it is still in the page cache and keeps its records with the file's identity
-// (device, inode, size, modification time); the merge takes those records for a file whose identity
+// Merge: every result file below the folder is read. A scan thread keeps the records of each result
+// file it writes with the file's identity (device, inode, size, modification time): the records as
+// the engine wrote them when every text of theirs comes back from the file unchanged (the
+// characters that do are tried once a scan), else the file read back while it is still in the page
+// cache; the merge takes those records for a file whose identity
 // is unchanged and reads the other files (earlier scans', a resumed scan's first part, files put
 // there by hand) on several threads. The records are put in the order of the sorted file names
 // either way, so the table is the same as one made by reading every file.
@@ -236,6 +238,17 @@ struct ResultRead {
   }
 };
 
+// The library's answers, and so the result files, are UTF-8 for encodings 1, 4, 5 and -1.
+bool ResultsInUtf8() { return IsUtf8Encoding(VorskEncodeType()) || VorskEncodeType() == kEncodeDetect; }
+
+// A record's line in a result file as a scan writes it, with the byte-order mark that starts a
+// result file of UTF-8 records ("" for a record without hits).
+std::string ResultLine(CVorsk& worker, _tScanResult& record) {
+  const char* sLine = worker.WriteJson(record);
+  if (sLine == nullptr || sLine[0] == 0) return "";
+  return std::string(ResultFileHasBOM(VorskEncodeType()) ? "\xEF\xBB\xBF" : "") + sLine + "\n";
+}
+
 // Reads one result file into read (its records and identity); bRead is false when it could not be
 // read or a line was no record (the records of the other lines are kept). A scrambled result file
 // (its first unit does not start with "{") is unscrambled first.
@@ -274,9 +287,33 @@ void ReadResult(const std::string& sFile, ResultRead& read) {
   if (nStart < sText.size() && sText[nStart] != '{' && std::strchr(" \t\r\n", sText[nStart]) == nullptr) {
     sText = DescrambleResultText(sText, GetResultFileKey());
   }
-  // The library's answers are UTF-8 for encodings 1, 4, 5 and -1.
-  const bool bUtf8 = IsUtf8Encoding(VorskEncodeType()) || VorskEncodeType() == kEncodeDetect;
-  read.bRead = ParseResultText(std::move(sText), bUtf8, read.records);
+  read.bRead = ParseResultText(std::move(sText), ResultsInUtf8(), read.records);
+}
+
+// Keeps the records a scan thread has just written to a result file as the file's read: when every
+// one of them would come back from the file as it stands (else false, and the file is to be read).
+// The records keep what the ranked table shows; their rule texts are dropped.
+bool KeepWritten(const std::string& sFile, std::vector<_tScanResult>& records, const CResultCharset& charset,
+                 ResultRead& read) {
+  read = ResultRead();
+  struct stat st;
+  if (records.empty() || stat(sFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  for (const _tScanResult& record : records) {
+    if (!charset.ComesBack(record)) return false;
+  }
+  read.nDev = st.st_dev;
+  read.nIno = st.st_ino;
+  read.nSize = st.st_size;
+  read.tModified = st.st_mtim;
+  read.bRead = true;
+  // Moved one by one into room of their number: records keeps its room for the next file.
+  read.records.reserve(records.size());
+  for (_tScanResult& record : records) {
+    record.vecRule.clear();
+    read.records.push_back(std::move(record));
+  }
+  records.clear();
+  return true;
 }
 
 // Result files a directory scan's threads read back as they wrote them, by path.
@@ -385,7 +422,9 @@ struct ScanBatch {
   std::vector<FILE*> vecLogFiles;  // per thread, locked; null when a log could not be opened
   int nOutputFd = -1;              // the result folder, for syncing its file system
   LogWriter* pLogWriter = nullptr;
-  std::vector<std::vector<std::pair<std::string, ResultRead>>> kept;  // per thread: results read back
+  std::vector<std::vector<std::pair<std::string, ResultRead>>> kept;  // per thread: results kept
+  CResultCharset charset;          // what comes back from a result file as written
+  std::once_flag charsetProbed;
   size_t nNext = 0;              // next job to claim (under g_mutexVK)
   std::atomic<bool> bStop{false};  // set when a thread could not be started
   size_t nFinished = 0;          // jobs finished (under g_mutexVK)
@@ -413,6 +452,7 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     pending.fpLog = fpLog;
     tLogged = std::chrono::steady_clock::now();
   };
+  std::vector<_tScanResult> records;  // of the file being scanned
   const int handle = VorskLibrary().batch.newInstance(0);
   while (handle >= 0 && !batch.bStop) {
     Job* job = nullptr;
@@ -427,10 +467,15 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     const std::string& sFile = job->file.filename;
     bool bWritten = false;
     bool bFailed = false;
+    records.clear();
     WithVorskWorkerQuiet(handle, [&](CVorsk& worker) {
       if (batch.log.nScanMode == 0) {
+        std::call_once(batch.charsetProbed, [&] {
+          batch.charset.Probe([&worker](_tScanResult& record) { return ResultLine(worker, record); }, ResultsInUtf8());
+        });
         int nHitLines = 0;
-        const int nResult = worker.ScanLine(sFile.c_str(), job->dsnFile.c_str(), batch.log.bEncript != 0, 0, &nHitLines);
+        const int nResult = worker.ScanLine(sFile.c_str(), job->dsnFile.c_str(), batch.log.bEncript != 0, 0,
+                                            &nHitLines, &records);
         bFailed = nResult == -3;
         bWritten = nResult == 0 && nHitLines > 0;
       } else {
@@ -449,9 +494,12 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     });
     if (bWritten) {
       RememberOwnResult(batch.log.sOutput, job->dsnFile);
-      // Read back at once, from the page cache: the merge need not read it again.
+      // Its records as written, or read back at once from the page cache: the merge need not
+      // read it again.
       kept.emplace_back(job->dsnFile, ResultRead());
-      ReadResult(job->dsnFile, kept.back().second);
+      if (!KeepWritten(job->dsnFile, records, batch.charset, kept.back().second)) {
+        ReadResult(job->dsnFile, kept.back().second);
+      }
     }
     {
       std::lock_guard<std::mutex> lock(g_mutexVK);
@@ -596,7 +644,7 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
   std::vector<std::string> parts(nParts);
   ForEachOnThreads(nParts, nThreads, [&](size_t k) {
     for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
-      parts[k] += ResultRow(i + 1, records[order[i]]);
+      AppendResultRow(parts[k], i + 1, records[order[i]]);
     }
   });
   CTableWriter writer;
@@ -784,7 +832,14 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   try {
     LogWriter logWriter(batch.nOutputFd);
     batch.pLogWriter = &logWriter;
-    bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+    if (n == 1) {
+      // One scan thread: the calling one, which waits for it anyway (its memory arena and caches
+      // are those of the caller's own text scans).
+      FileScanThread(&batch, 0);
+      bStarted = true;
+    } else {
+      bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+    }
     logWriter.Finish();
   } catch (const std::exception& e) {
     ReportError(std::string("can't create thread: ") + e.what());

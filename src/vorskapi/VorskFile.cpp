@@ -178,7 +178,8 @@ bool CVorsk::ScanFileItem(_tFileInfo& item, const std::string& sName, bool bDeta
   return true;
 }
 
-int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode, int* pHitLines) {
+int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncript, int nScanMode, int* pHitLines,
+                     std::vector<_tScanResult>* pRecords) {
   const std::string sName = sFilename != nullptr ? sFilename : "";
   if (pHitLines != nullptr) *pHitLines = 0;
   _tFileInfo item;
@@ -206,21 +207,24 @@ int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncri
     SetLastErrorMessage("Cannot write file " + std::string(sResultFile != nullptr ? sResultFile : ""));
     return -3;
   }
-  // A directory scan syncs its results in batches.
-  if (pHitLines != nullptr) writer.SetSync(false);
+  // A directory scan syncs its results in batches, and writes a result of up to 64 KB at once.
+  if (pHitLines != nullptr) {
+    writer.SetSync(false);
+    std::setvbuf(writer.Stream(), nullptr, _IOFBF, 1 << 16);
+  }
   if (ResultFileHasBOM(VorskEncodeType())) writer.WriteBytes("\xEF\xBB\xBF", 3);
   const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());
   int nLines = 0;
   if (bStreamed) {
     ++m_nFileCount;
     nLines = ScanLines(streamed, LocalName(item.org_file), LocalName(item.filename), writer.Stream(),
-                       bEncript ? &scrambler : nullptr, nScanMode);
+                       bEncript ? &scrambler : nullptr, nScanMode, pRecords);
     if (streamed.Failed()) {
       SetLastErrorMessage("Cannot read file " + sName);
       return -1;
     }
   } else {
-    nLines = ScanLineItem(item, item.filename, writer.Stream(), bEncript ? &scrambler : nullptr, nScanMode);
+    nLines = ScanLineItem(item, item.filename, writer.Stream(), bEncript ? &scrambler : nullptr, nScanMode, pRecords);
   }
   if (pHitLines != nullptr) {
     *pHitLines = nLines;
@@ -241,13 +245,13 @@ int CVorsk::ScanLine(_tFileInfo& item, FILE* fp, bool bEncript, int nScanMode) {
 }
 
 int CVorsk::ScanLineItem(_tFileInfo& item, const std::string& sName, FILE* fp, const CRKTEncript* pScrambler,
-                         int nScanMode) {
+                         int nScanMode, std::vector<_tScanResult>* pRecords) {
   ++m_nFileCount;
   CGbkPieces text;
   text.OpenUtf8(item.text);
-  int nLines = ScanLines(text, LocalName(item.org_file), LocalName(sName), fp, pScrambler, nScanMode);
+  int nLines = ScanLines(text, LocalName(item.org_file), LocalName(sName), fp, pScrambler, nScanMode, pRecords);
   for (_tFileInfo& child : item.vecChild) {
-    nLines += ScanLineItem(child, MemberName(sName, item, child), fp, pScrambler, nScanMode);
+    nLines += ScanLineItem(child, MemberName(sName, item, child), fp, pScrambler, nScanMode, pRecords);
   }
   return nLines;
 }

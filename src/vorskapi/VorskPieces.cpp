@@ -194,8 +194,7 @@ class CPieceScan {
       const std::string sPiece = m_sPending.substr(0, n);
       m_sPending.erase(0, n);
       ++m_nPieces;
-      const char* sAnswer = m_owner.ScanPieceGbk(sPiece, m_result, m_nMode);
-      if (sAnswer != nullptr && *sAnswer != 0) m_bHit = true;
+      if (m_owner.ScanPieceGbk(sPiece, m_result, m_nMode)) m_bHit = true;
       return;
     }
     _tScanResult piece;
@@ -205,8 +204,7 @@ class CPieceScan {
     const std::string sPiece = m_sPending.substr(0, n);
     m_sPending.erase(0, n);
     ++m_nPieces;
-    const char* sAnswer = m_owner.ScanPieceGbk(sPiece, piece, m_nMode);
-    if (sAnswer != nullptr && *sAnswer != 0) m_bHit = true;
+    if (m_owner.ScanPieceGbk(sPiece, piece, m_nMode)) m_bHit = true;
     Add(piece);
   }
 
@@ -240,7 +238,10 @@ class CPieceScan {
 };
 
 size_t CVorsk::ProbeAcross(std::string_view sWindow, size_t nCut, int nScanMode) {
-  if (!m_pProbe) m_pProbe.reset(new CVorsk(m_pVorskData));
+  if (!m_pProbe) {
+    m_pProbe.reset(new CVorsk(m_pVorskData));
+    m_pProbe->m_bRecordOnly = true;
+  }
   _tScanResult probe;
   const std::string sText(sWindow);
   std::string sOrg;
@@ -253,10 +254,19 @@ size_t CVorsk::ProbeAcross(std::string_view sWindow, size_t nCut, int nScanMode)
   return nFirst;
 }
 
-const char* CVorsk::ScanPieceGbk(const std::string& sGbk, _tScanResult& result, int nScanMode) {
+bool CVorsk::ScanPieceGbk(const std::string& sGbk, _tScanResult& result, int nScanMode) {
   std::string sOrg;
   std::vector<_TermPositionPair> vecPairs;
-  return ScanDetailText(sGbk.c_str(), false, sOrg, vecPairs, result, nScanMode);
+  // Every scan that fills a record with a hit answers it (an empty answer is a record without
+  // one): the record tells the same without the answer's text.
+  struct RecordOnly {
+    explicit RecordOnly(bool& b) : m_b(b), m_bWas(b) { m_b = true; }
+    ~RecordOnly() { m_b = m_bWas; }
+    bool& m_b;
+    const bool m_bWas;
+  } recordOnly(m_bRecordOnly);
+  ScanDetailText(sGbk.c_str(), false, sOrg, vecPairs, result, nScanMode);
+  return result.illegal.hit_count > 0 || result.legal.hit_count > 0;
 }
 
 bool CVorsk::ScanPieces(CGbkPieces& source, _tScanResult& result, int nScanMode) {
@@ -281,7 +291,7 @@ const char* CVorsk::ScanLongText(const char* sContent, _tScanResult& result, int
 }
 
 int CVorsk::ScanLines(CGbkPieces& source, const std::string& sOrgFile, const std::string& sFile, FILE* fp,
-                      const CRKTEncript* pScrambler, int nScanMode) {
+                      const CRKTEncript* pScrambler, int nScanMode, std::vector<_tScanResult>* pRecords) {
   // A line ends at the first CR or LF; leading blanks, tabs and line ends are skipped, so empty
   // lines are never counted. Lines of any length are scanned in pieces.
   _tScanResult result;
@@ -301,6 +311,8 @@ int CVorsk::ScanLines(CGbkPieces& source, const std::string& sOrgFile, const std
     // Scrambled units may hold any byte: written by length.
     if (fp != nullptr && !sUnit.empty()) std::fwrite(sUnit.data(), 1, sUnit.size(), fp);
     ++nWritten;
+    // The next line starts a fresh record, names set again.
+    if (pRecords != nullptr) pRecords->push_back(std::move(result));
   };
   std::string sPiece;
   while (source.Next(sPiece)) {

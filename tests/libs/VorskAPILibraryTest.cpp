@@ -667,6 +667,37 @@ TEST_F(VorskLibrary, DirectoryScanTablesNameEveryFileAsTheUserKnowsIt) {
   EXPECT_NE(stat.find(":\t24\t" + G("个文件")), std::string::npos) << stat;
 }
 
+// A directory scan keeps the records it writes instead of reading its result files back: its table
+// is the one the merge makes from the same results read from the disk, in GBK and in UTF-8, with
+// characters beyond GB2312's rows, a byte that is no text and scrambled results.
+TEST_F(VorskLibrary, DirectoryScanTableIsTheTableOfItsResultsReadFromTheDisk) {
+  for (int nEncode : {0, 1}) {
+    if (nEncode != 0) api_->Exit();
+    StartWithKeywords(nEncode, nEncode == 1);
+    const std::string tree = SmallTree("same" + std::to_string(nEncode), 3);
+    testutil::WriteFile(tree + "/odd.txt", "朱镕基的经济报告。\n臺灣的教育報告和教育。\n经济报告\xFF之后。\n\"经济\"\t报告\\。\n");
+    for (int bEncript : {0, 1}) {
+      SCOPED_TRACE(std::to_string(nEncode) + "/" + std::to_string(bEncript));
+      const std::string tag = std::to_string(nEncode) + std::to_string(bEncript);
+      const std::string kept = fs::absolute("kept" + tag).string();
+      ASSERT_EQ(api_->ScanDir(tree.c_str(), kept.c_str(), nullptr, 1, bEncript, 0), 6);
+      // Every file again through the single-file call, into a folder the merge reads from the disk.
+      const std::string disk = fs::absolute("disk" + tag).string();
+      fs::create_directories(disk);
+      int n = 0;
+      for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string vk = disk + "/" + std::to_string(n++) + ".vk";
+        ASSERT_EQ(api_->ScanLine(entry.path().c_str(), vk.c_str(), 0, bEncript, 0), 0) << entry.path();
+      }
+      ASSERT_GT(api_->MergeResult(disk.c_str()), 0);
+      const std::string table = ResultTable(kept);
+      EXPECT_GE(RowCount(table), 8u) << table;
+      EXPECT_EQ(ResultTable(disk), table);
+    }
+  }
+}
+
 TEST_F(VorskLibrary, FileScansReadMembersWithUnsafeNamesUnderTheArchivesName) {
   StartWithKeywords(0, false);
   // Names that would leave the work folder (a climb out, an absolute path) are read all the same,
