@@ -454,6 +454,29 @@ PlaceSuffixes CountPlaceSuffixes(const std::vector<Paragraph>& vecParas) {
   return r;
 }
 
+// A name the corpus writes as one token is a person word in the tag records, so a word the corpus
+// tags a name in most of its records and otherwise now and then a place or noun (内塔尼亚胡: 71 nr,
+// 22 ns) would keep only its stray tags. Such a word's records become person records: the word is
+// tagged a name as the corpus mostly tags it.
+void RetagNameWords(const std::vector<Paragraph>& vecParas, std::map<std::pair<std::string, std::string>, long>& posRecords) {
+  std::unordered_map<std::string, long> nameTokens;
+  for (const Paragraph& para : vecParas) {
+    const std::vector<int> vecMarks = MarkNames(para.tokens);
+    for (size_t t = 0; t < para.tokens.size(); t++) {
+      if (vecMarks[t] == NAME_SINGLE && Chars(para.tokens[t].word).size() >= 2) nameTokens[para.tokens[t].word]++;
+    }
+  }
+  for (const auto& kv : nameTokens) {
+    auto first = posRecords.lower_bound({kv.first, std::string()});
+    long nOther = 0;
+    auto it = first;
+    for (; it != posRecords.end() && it->first.first == kv.first; ++it) nOther += it->second;
+    if (nOther == 0 || nOther >= kv.second) continue;
+    posRecords.erase(first, it);
+    posRecords[{kv.first, "nr"}] += nOther;
+  }
+}
+
 // ---- counts ---------------------------------------------------------------------------------------
 int Counts(const Options& o) {
   std::vector<Paragraph> vecParas;
@@ -531,6 +554,7 @@ int Counts(const Options& o) {
       }
     }
   }
+  RetagNameWords(vecParas, posRecords);
   // The seed records (class entries, punctuation subtypes) of words the corpus did not tag.
   {
     std::set<std::string> setTagged;

@@ -213,6 +213,7 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
   }
   nCount = road.pSegment->BiSegment(pre.m_pWordGraph, pre.m_nGraphLength, pre.m_pWordCounter, pre.m_nAtomSize);
   pWords = road.pSegment->m_pWords;
+  int nPlaces = 0;  // merged names that are places
   if (bPerson && road.pRoleTagger != nullptr && road.pPersonFSA != nullptr) {
     road.pRoleTagger->Tagging(pWords, nCount);
     if (road.pPersonRoles != nullptr && road.pCoreDict != nullptr) {
@@ -230,6 +231,9 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
     if (!vecTypes.empty()) {
       KeepTaggedWords(sLine, pWords, *road.pMerged, vecTypes, *road.pCoreDict, *road.pCoreTags);
     }
+    if (road.pPersonRoles != nullptr && road.pCoreDict != nullptr) {
+      nPlaces = PlacesNamedAsPersons(sLine, pWords, *road.pMerged, *road.pPersonRoles, *road.pCoreDict, gUnknown_ns_ID);
+    }
     if (road.bMarkMergedPersons && (!bTag || road.pTagger == nullptr)) {
       for (const int k : *road.pMerged) {
         pWords[k].POS_id = pWords[k].type;
@@ -241,7 +245,7 @@ int RoadPiece(const LineRoad& road, const char* sLine, int nLen, int nPos, bool 
   if (bTag && road.pTagger != nullptr) {
     road.pTagger->Tagging(pWords, nCount);
     // A joined name keeps its tag whatever its context made of the class entry.
-    for (int i = 0; bOrgs && i < nCount; ++i) {
+    for (int i = 0; (bOrgs || nPlaces > 0) && i < nCount; ++i) {
       if (pWords[i].type == ATOM_ORGANIZATION) pWords[i].POS_id = TAG_ORGANIZATION;
       if (pWords[i].type == ATOM_PLACE) pWords[i].POS_id = TAG_PLACE;
     }

@@ -42,7 +42,9 @@ struct LineRoad {
   const CPOS* pPersonRoles = nullptr;
   const CPDAT* pCoreDict = nullptr;
   // With pCoreDict: a merged transliterated name that spells a core word these tags never show as
-  // a person is that word again (KeepTaggedWords: 索尼/nz, 马里兰/ns).
+  // a person is that word again (KeepTaggedWords: 索尼/nz, 马里兰/ns). With pPersonRoles too, a
+  // merged three-character name ending in a place-type character that never ends given names is a
+  // place word (PlacesNamedAsPersons: 杨宋镇, 黄潭村).
   const CPOS* pCoreTags = nullptr;
   // Merged person words are marked as the tagger marks them (type ATOM_PERSON, the person tag)
   // also when no tags are given, so that the output rules see the same words.
