@@ -401,6 +401,12 @@ const long kMaxGivenNameUses = 10;
 // tagging -0.0001; tagged l instead: tagging a further -0.0001.)
 const long kMinListNameIdiomCount = 5;
 
+// A character ends places when the corpus's words of three or more characters ending in it are
+// places in this share of their records or more (村, 县, 镇; not 人, 水, 场). (Chosen on 21-27
+// January with tables of 1-20 among 0.1, 0.2, 0.3 and 0.5 for the list "names" below: place F
+// 0.9050 to 0.9055, 0.9057, 0.9059, 0.9057; organisation F 0.7868 to 0.7865.)
+const double kMinLastCharPlaceShare = 0.3;
+
 // The word without its place-type suffix (市, 县, 自治区...); false when it has none.
 bool PlaceStem(const std::string& sWord, std::string& sStem) {
   std::vector<char> sRet(sWord.size() + 1), sSuffix(sWord.size() + 1);
@@ -452,6 +458,29 @@ PlaceSuffixes CountPlaceSuffixes(const std::vector<Paragraph>& vecParas) {
     if (c.size() >= 3 && r.places.count(w.substr(0, w.size() - c.back().size()))) r.joined[c.back()]++;
   }
   return r;
+}
+
+// A name the corpus writes as one token is a person word in the tag records, so a word the corpus
+// tags a name in most of its records and otherwise now and then a place or noun (内塔尼亚胡: 71 nr,
+// 22 ns) would keep only its stray tags. Such a word's records become person records: the word is
+// tagged a name as the corpus mostly tags it.
+void RetagNameWords(const std::vector<Paragraph>& vecParas, std::map<std::pair<std::string, std::string>, long>& posRecords) {
+  std::unordered_map<std::string, long> nameTokens;
+  for (const Paragraph& para : vecParas) {
+    const std::vector<int> vecMarks = MarkNames(para.tokens);
+    for (size_t t = 0; t < para.tokens.size(); t++) {
+      if (vecMarks[t] == NAME_SINGLE && Chars(para.tokens[t].word).size() >= 2) nameTokens[para.tokens[t].word]++;
+    }
+  }
+  for (const auto& kv : nameTokens) {
+    auto first = posRecords.lower_bound({kv.first, std::string()});
+    long nOther = 0;
+    auto it = first;
+    for (; it != posRecords.end() && it->first.first == kv.first; ++it) nOther += it->second;
+    if (nOther == 0 || nOther >= kv.second) continue;
+    posRecords.erase(first, it);
+    posRecords[{kv.first, "nr"}] += nOther;
+  }
 }
 
 // ---- counts ---------------------------------------------------------------------------------------
@@ -531,6 +560,7 @@ int Counts(const Options& o) {
       }
     }
   }
+  RetagNameWords(vecParas, posRecords);
   // The seed records (class entries, punctuation subtypes) of words the corpus did not tag.
   {
     std::set<std::string> setTagged;
@@ -634,6 +664,25 @@ int Counts(const Options& o) {
       if (c.size() < 3 || !setCorpusPlaces.count(w.substr(0, w.size() - c.back().size()))) return false;
       return suffixes.Apart(c.back()) > suffixes.Joined(c.back());
     };
+    // Per last character, the corpus's words of three or more characters ending in it: all, and
+    // those tagged a place. A list "name" of three characters with a place-type suffix is a place
+    // only when the corpus's words ending in that character are places in kMinLastCharPlaceShare
+    // of their records or more (村, 县; not 人, 水: 家里人, 牧羊人, 凉开水 are nouns).
+    std::unordered_map<std::string, std::pair<long, long>> lastChars;
+    for (const Paragraph& para : vecParas) {
+      for (const Token& t : para.tokens) {
+        const std::vector<std::string> c = Chars(t.word);
+        if (c.size() < 3) continue;
+        auto& n = lastChars[c.back()];
+        n.first++;
+        if (t.tag == "ns") n.second++;
+      }
+    }
+    auto endsPlaces = [&](const std::string& w) {
+      auto it = lastChars.find(Chars(w).back());
+      return it != lastChars.end() &&
+             static_cast<double>(it->second.second) >= kMinLastCharPlaceShare * static_cast<double>(it->second.first);
+    };
     // The place list's names and their stems (玉溪市, 玉溪).
     std::unordered_set<std::string> setPlaceList;
     for (const std::string& sLine : ReadUtf8Lines(o.places)) {
@@ -680,7 +729,7 @@ int Counts(const Options& o) {
             if (listNameStaysOut(f[0])) continue;
             // Three characters ending in a place suffix (大涧村, 塔尔寺) are mostly places.
             std::string sStem;
-            f[2] = f[0].size() >= 6 && PlaceStem(f[0], sStem) ? "ns" : "n";
+            f[2] = f[0].size() >= 6 && PlaceStem(f[0], sStem) && endsPlaces(f[0]) ? "ns" : "n";
           }
         }
         if (setWords.count(f[0])) continue;
@@ -689,6 +738,14 @@ int Counts(const Options& o) {
         // nouns. (Measured on 21-27 January with tables of 1-20: place F 0.868 to 0.879, person F and
         // word F1 unchanged; leaving them out: the same place F, word F1 0.9680 to 0.9675.)
         if (list.first == o.extra && f[2] == "ns" && IsTwoChineseChars(f[0]) && setPlaceList.count(f[0]) == 0) {
+          f[2] = "n";
+        }
+        // So are its "places" of three or more characters that the place list does not hold when
+        // the corpus's words ending in their last character are seldom places (上半场, 葡萄园,
+        // 入海口). (Chosen on 21-27 January with tables of 1-20: place F 0.9059 to 0.9073,
+        // organisation F 0.7865 to 0.7867, word F1 unchanged; three characters only: 0.9066.)
+        if (list.first == o.extra && f[2] == "ns" && Chars(f[0]).size() >= 3 && setPlaceList.count(f[0]) == 0 &&
+            !endsPlaces(f[0])) {
           f[2] = "n";
         }
         if (isCompound(f[0]) && !compoundJoins(f[2], nCount)) continue;

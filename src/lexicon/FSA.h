@@ -29,6 +29,14 @@ void PromoteGivenNameWords(const char* sLine, word_vector pWords, int nCount, co
 int KeepTaggedWords(const char* sLine, word_vector pWords, std::vector<int>& vecMerged,
                     const std::vector<std::pair<int, unsigned char>>& vecTypes, const CPDAT& dict, const CPOS& tags);
 
+// After merging: a merged Chinese name (type TAG_PERSON) of three characters whose last character
+// is a place-type suffix (kPlaceSuffixChar) that the person roles seldom show as the end of a given
+// name (fewer than a few second or single given-name records: 镇, 村, 乡, but not 山 or 江) is a
+// place (杨宋镇, 黄潭村): its handle becomes nPlaceHandle and its type ATOM_PLACE, and its index
+// leaves vecMerged. Returns the number of such places.
+int PlacesNamedAsPersons(const char* sLine, word_vector pWords, std::vector<int>& vecMerged, const CPOS& roles,
+                         const CPDAT& dict, int nPlaceHandle);
+
 class CFSA {
  public:
   struct _transitive {

@@ -6,6 +6,8 @@
 #include "dict/PDAT.h"
 #include "lexicon/POS.h"
 #include "lexicon/TagIds.h"
+#include "text/CharClass.h"
+#include "text/GbkSets.h"
 
 namespace {
 
@@ -105,4 +107,26 @@ int KeepTaggedWords(const char* sLine, word_vector pWords, std::vector<int>& vec
   }
   vecMerged.resize(nOut);
   return nKept;
+}
+
+int PlacesNamedAsPersons(const char* sLine, word_vector pWords, std::vector<int>& vecMerged, const CPOS& roles,
+                         const CPDAT& dict, int nPlaceHandle) {
+  if (sLine == nullptr || pWords == nullptr) return 0;
+  int nPlaces = 0;
+  size_t nOut = 0;
+  for (const int k : vecMerged) {
+    word_t& w = pWords[k];
+    const char* pLast = sLine + w.end - 2;
+    const char last[3] = {pLast[0], pLast[1], 0};
+    if (w.type == TAG_PERSON && w.end - w.start == 6 && static_cast<unsigned char>(last[0]) >= 0x80 &&
+        CC_Find(gbk::kPlaceSuffixChar, last) && !HasRole(pLast, roles, dict, ROLE_GIVEN_SECOND, ROLE_GIVEN_SINGLE)) {
+      w.handle = nPlaceHandle;
+      w.type = ATOM_PLACE;
+      ++nPlaces;
+      continue;
+    }
+    vecMerged[nOut++] = k;
+  }
+  vecMerged.resize(nOut);
+  return nPlaces;
 }

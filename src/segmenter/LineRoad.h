@@ -42,7 +42,9 @@ struct LineRoad {
   const CPOS* pPersonRoles = nullptr;
   const CPDAT* pCoreDict = nullptr;
   // With pCoreDict: a merged transliterated name that spells a core word these tags never show as
-  // a person is that word again (KeepTaggedWords: 索尼/nz, 马里兰/ns).
+  // a person is that word again (KeepTaggedWords: 索尼/nz, 马里兰/ns). With pPersonRoles too, a
+  // merged three-character name ending in a place-type character that never ends given names is a
+  // place word (PlacesNamedAsPersons: 杨宋镇, 黄潭村).
   const CPOS* pCoreTags = nullptr;
   // Merged person words are marked as the tagger marks them (type ATOM_PERSON, the person tag)
   // also when no tags are given, so that the output rules see the same words.
@@ -77,9 +79,10 @@ class COrgJoiner {
   // 能源部, 举重队), directly or after up to three noun-like words (浙江 上风 集团), becomes one organisation
   // word with them (so does a word the training text showed at most twice whose last character
   // ends the organisation names of the words that end in it, by their role records, in 10% of their
-  // records or more, from 3: 风机厂, 时报社, 检验所); then JoinPlacesBeforeOrganizations; then a place followed by a word that
-  // ends place names of several words (a last-word share of its role records of 0.1 or more, from
-  // 3: 地区, 半岛, 公园) becomes one place word with it. Returns the number of joins.
+  // records or more, from 3: 风机厂, 时报社, 检验所); then JoinPlacesBeforeOrganizations; then a place or a person
+  // word followed by a word that ends place names of several words (a last-word share of its role
+  // records of 0.1 or more, from 3: 地区, 半岛, 公园) becomes one place word with it (邱北 县: a
+  // place the person stage took for a name). Returns the number of joins.
   int JoinTagged(word_vector pWords, int& nCount) const;
 
  private:

@@ -28,6 +28,23 @@ POS_elem Record(int handle, unsigned char id, int freq) {
   e.freq = freq;
   return e;
 }
+
+// The words of a line of one character, a merged name and one character: the name is word 1, of
+// the type tag and the handle h; the characters are of type outer.
+std::vector<word_t> AroundName(const std::string& line, unsigned char tag, int h, unsigned char outer) {
+  std::vector<word_t> words(3);
+  words[0].start = 0;
+  words[0].end = 2;
+  words[0].type = outer;
+  words[1].start = 2;
+  words[1].end = static_cast<int>(line.size()) - 2;
+  words[1].type = tag;
+  words[1].handle = h;
+  words[2].start = words[1].end;
+  words[2].end = static_cast<int>(line.size());
+  words[2].type = outer;
+  return words;
+}
 }  // namespace
 
 TEST(FSA, ImportIgnoresTransitionsOutOfRange) {
@@ -172,17 +189,7 @@ TEST(KeepTaggedWords, TransliteratedRunsThatSpellNonPersonWords) {
     SCOPED_TRACE(c.text);
     // 的 + the merged name + 的: the name is word 1.
     const std::string line = G("的") + G(c.text) + G("的");
-    std::vector<word_t> words(3);
-    words[0].start = 0;
-    words[0].end = 2;
-    words[0].type = kHanzi;
-    words[1].start = 2;
-    words[1].end = static_cast<int>(line.size()) - 2;
-    words[1].type = c.tag;
-    words[1].handle = kPersonHandle;
-    words[2].start = words[1].end;
-    words[2].end = static_cast<int>(line.size());
-    words[2].type = kHanzi;
+    std::vector<word_t> words = AroundName(line, c.tag, kPersonHandle, kHanzi);
     // Before merging the name was characters, the first of type 14.
     const std::vector<std::pair<int, unsigned char>> types = {{0, kHanzi}, {2, kHanzi}, {4, kHanzi}, {words[2].start, kHanzi}};
     std::vector<int> merged = {1};
@@ -190,5 +197,47 @@ TEST(KeepTaggedWords, TransliteratedRunsThatSpellNonPersonWords) {
     EXPECT_EQ(merged.empty(), c.kept);
     EXPECT_EQ(words[1].handle, c.kept ? h(c.text) : kPersonHandle);
     EXPECT_EQ(words[1].type, c.kept ? kHanzi : c.tag);
+  }
+}
+
+// A merged Chinese name of three characters ending in a place-type character that the person roles
+// never show ending a given name is a place (out of the merged list, the place handle, ATOM_PLACE);
+// a name ending in a place-type character seen ending given names, one ending in another character,
+// a transliterated name, and names of two or four characters stay merged person words.
+TEST(PlacesNamedAsPersons, ThreeCharacterNamesEndingInAPlaceSuffix) {
+  using testutil::G;
+  CPDAT dict;
+  lextest::BuildDict(dict, {G("镇"), G("村"), G("山"), G("平")});
+  auto h = [&](const char* s) { return dict.Find(G(s).c_str()); };
+  std::vector<POS_elem> recs;
+  recs.push_back(Record(h("山"), ROLE_GIVEN_SECOND, 7));  // 王小山
+  recs.push_back(Record(h("村"), ROLE_GIVEN_SINGLE, 1));  // once: too seldom
+  recs.push_back(Record(h("平"), ROLE_GIVEN_SECOND, 9));
+  CPOS roles;
+  roles.Import(recs, 100);
+  constexpr int kPersonHandle = 900;
+  constexpr int kPlaceHandle = 901;
+  struct Case {
+    const char* text;
+    unsigned char tag;  // the merged word's type after MaxPR
+    bool place;
+  } cases[] = {
+      {"杨宋镇", TAG_PERSON, true},
+      {"黄潭村", TAG_PERSON, true},
+      {"王小山", TAG_PERSON, false},            // 山 ends given names
+      {"王小平", TAG_PERSON, false},            // not a place-type character
+      {"宋镇", TAG_PERSON, false},              // two characters
+      {"欧阳家村", TAG_PERSON, false},          // four characters
+      {"阿里镇", TAG_PERSON_TRANSLIT, false},   // a transliterated name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string line = G("在") + G(c.text) + G("的");
+    std::vector<word_t> words = AroundName(line, c.tag, kPersonHandle, 0);
+    std::vector<int> merged = {1};
+    EXPECT_EQ(PlacesNamedAsPersons(line.c_str(), words.data(), merged, roles, dict, kPlaceHandle), c.place ? 1 : 0);
+    EXPECT_EQ(merged.empty(), c.place);
+    EXPECT_EQ(words[1].handle, c.place ? kPlaceHandle : kPersonHandle);
+    EXPECT_EQ(words[1].type, c.place ? static_cast<unsigned char>(ATOM_PLACE) : c.tag);
   }
 }
