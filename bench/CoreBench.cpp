@@ -1,6 +1,6 @@
-// The core through its public calls on build/Data: the time to start (and stop) the core, the
-// resident memory after a start, and segmentation throughput with 1, 2, 4 and 8 client threads
-// (each thread segments its own paragraphs; MB/s of GBK text, real time).
+// The core through its public calls on build/Data: the time to start (and stop) the core and to
+// add a worker, the resident memory after a start, and segmentation throughput with 1, 2, 4 and 8
+// client threads (each thread segments its own paragraphs; MB/s of GBK text, real time).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -73,6 +73,21 @@ void BM_RestartCore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RestartCore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A further worker of the started core, made and released: what each worker a library adds costs
+// at its start (its processor).
+void BM_NewWorker(benchmark::State& state) {
+  for (auto _ : state) {
+    auto* pWorker = new CTAVRO();
+    if (pWorker->GetProcessor() == nullptr) {
+      state.SkipWithError("no processor");
+      delete pWorker;
+      break;
+    }
+    delete pWorker;
+  }
+}
+BENCHMARK(BM_NewWorker)->Unit(benchmark::kMillisecond);
 
 void BM_SegmentThreads(benchmark::State& state) {
   static const std::vector<std::string> paragraphs = GbkParagraphs();

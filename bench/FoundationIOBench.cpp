@@ -1,12 +1,15 @@
 // Throughput of the foundation's conversions, whole-file reading and string pool, over the open
-// jieba word list (about 7 MB of UTF-8).
+// jieba word list (about 7 MB of UTF-8), and the cost of a log line.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/BufferManager.h"
 #include "base/IconvConvert.h"
+#include "base/Log.h"
 #include "base/ReadFile.h"
 
 namespace {
@@ -88,6 +91,32 @@ void BM_PoolAddBuffer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PoolAddBuffer)->Threads(1)->Threads(8);
+
+// A log line as a processing call writes it (into a folder of its own under the temporary folder,
+// removed at the end; every thread appends to the same file, as the processors do).
+struct LogFolder {
+  std::string sPath;
+  LogFolder() {
+    char tmpl[] = "/tmp/logline-XXXXXX";
+    if (mkdtemp(tmpl) != nullptr) sPath = tmpl;
+  }
+  ~LogFolder() {
+    std::error_code ec;
+    if (!sPath.empty()) std::filesystem::remove_all(sPath, ec);
+  }
+};
+
+void BM_LogLine(benchmark::State& state) {
+  static const LogFolder folder;
+  if (folder.sPath.empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string line = "a processing call of a paragraph, line " + std::to_string(state.thread_index());
+  for (auto _ : state) WriteLog(line, folder.sPath.c_str());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogLine)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "base/Log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,28 +48,50 @@ Stamp Now() {
 // One append-mode descriptor per thread for the file it logged to last. The processors log a line
 // on every call, and opening and closing the file each time cost more than the call itself. The
 // descriptor is only kept for an absolute path (a relative one changes with the current directory),
-// and is opened again once a second, so that a renamed or deleted file is let go soon. Each line
-// is one write() in append mode, so lines of concurrent writers still never interleave.
+// and never for a file that is gone: before every line the open file's link count is read (fstat),
+// so a log file deleted, or replaced by a rename over it, gets the next line in the file the path
+// names now, even within the same second. Once a second the path itself is looked up and compared
+// with the open file (device and inode), so a log file renamed away (rotated) is let go then; its
+// lines of that second are in the renamed file, not lost. Each line is one write() in append mode,
+// so lines of concurrent writers still never interleave.
 class CachedLogFile {
  public:
   ~CachedLogFile() { Close(); }
 
-  // Appends the line to sFile at time now (seconds); false when the file cannot be opened.
+  // Appends the line to sFile at time now (seconds); false when the file cannot be opened or
+  // written.
   bool Append(const std::string& sFile, const std::string& sLine, time_t now) {
     const bool bKeep = !sFile.empty() && sFile[0] == '/';
-    if (m_fd >= 0 && (!bKeep || sFile != m_sFile || now != m_tOpened)) Close();
-    if (m_fd < 0) {
-      m_fd = open(sFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-      if (m_fd < 0) return false;
-      m_sFile = sFile;
-      m_tOpened = now;
-    }
+    if (m_fd >= 0 && (!bKeep || sFile != m_sFile || !StillNamed(now))) Close();
+    if (m_fd < 0 && !Open(sFile, now)) return false;
     const bool bWritten = WriteAll(sLine);
     if (!bKeep) Close();
     return bWritten;
   }
 
  private:
+  bool Open(const std::string& sFile, time_t now) {
+    m_fd = open(sFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0) return false;
+    struct stat st;
+    if (fstat(m_fd, &st) != 0) {
+      Close();
+      return false;
+    }
+    m_sFile = sFile;
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    m_tChecked = now;
+    return true;
+  }
+  // Whether the open file still has a name, and (looked up once a second) the kept path's.
+  bool StillNamed(time_t now) {
+    struct stat st;
+    if (fstat(m_fd, &st) != 0 || st.st_nlink == 0) return false;
+    if (now == m_tChecked) return true;
+    m_tChecked = now;
+    return stat(m_sFile.c_str(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
+  }
   bool WriteAll(const std::string& sLine) const {
     size_t nDone = 0;
     while (nDone < sLine.size()) {
@@ -86,7 +109,9 @@ class CachedLogFile {
 
   int m_fd = -1;
   std::string m_sFile;
-  time_t m_tOpened = 0;
+  dev_t m_dev = 0;
+  ino_t m_ino = 0;
+  time_t m_tChecked = 0;  // when the path was last compared with the open file
 };
 
 }  // namespace

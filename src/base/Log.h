@@ -2,9 +2,11 @@
 //
 // A log line is "[YYYY-mm-dd HH:MM:SS]\t<text>\n" (local time), appended to <dir>/YYYYMMDD.log, or
 // to YYYYMMDD.err for error lines. Each line is a single write in append mode, so concurrent writers
-// never interleave within a line; a thread keeps the file of an absolute path open for up to a
-// second. When the file cannot be opened or written the line is lost: nothing goes to the standard
-// output or error streams, which belong to the caller of the libraries.
+// never interleave within a line; a thread keeps the file of an absolute path open while it has a
+// name (a log file deleted or replaced gets the next line in the file the path names then; one
+// renamed away is let go within a second). When the file cannot be opened or written the line is
+// lost: nothing goes to the standard output or error streams, which belong to the caller of the
+// libraries.
 #pragma once
 
 #include <cstdio>

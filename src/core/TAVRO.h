@@ -21,6 +21,7 @@
 #include "lexicon/UserDictAccess.h"
 
 class CMainSystem;
+struct ProcessorSharedTables;
 
 // ---- Start and stop ----
 // Starts the core from sInitDirPath + "/Data" (null or "": the current directory) for callers
@@ -128,6 +129,9 @@ bool CoreIsActive();
 // that change while the core runs (user, field, blacklist, sentiment) are read through their views:
 // the record takes them back only at the stop.
 const LexiconTableSet& CoreTables();
+// What every processor derives from those tables alike (ProcessorSharedTables), made once at the
+// start, before any worker; empty while the core is stopped.
+const ProcessorSharedTables& CoreSharedTables();
 
 // ---- The worker pool ----
 // A worker owns one processor, kept in slot GetHandle() of the processor table g_vecTAVRO. It is

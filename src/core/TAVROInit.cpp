@@ -86,10 +86,14 @@ std::string KeyOr(const char* sConf, const char* sKey, const char* sDefault) {
 // is installed as the tables in use.
 LexiconTableSet g_coreTables;
 bool g_bCoreTablesInstalled = false;
+// What every processor derives from the record alike, made once when it is loaded, before any
+// processor is built.
+ProcessorSharedTables g_coreShared;
 
 // Frees every table of the core's record and resets the views; safe on a partial start. Tables a
 // tool or test left in the views before a failed start are freed as well.
 void FreeCoreTables() {
+  g_coreShared = ProcessorSharedTables();
   {
     UserDictWriteGuard guard;
     if (g_bCoreTablesInstalled) {
@@ -217,6 +221,7 @@ bool LoadChain() {
   UserDictWriteGuard guard;
   g_coreTables.Install();
   g_bCoreTablesInstalled = true;
+  g_coreShared = ProcessorSharedTables::Make(g_coreTables);
   // The saved user dictionary is in memory: changes keep its words.
   if (g_coreTables.pUserDict != nullptr) g_bUserDictFileRead = true;
   return true;
@@ -224,7 +229,7 @@ bool LoadChain() {
 
 // Steps 17-20: processor 0, the processor table, the string pool, then the active flag.
 bool CreateProcessors() {
-  CMainSystem* pProcessor = new (std::nothrow) CMainSystem(g_coreTables);
+  CMainSystem* pProcessor = new (std::nothrow) CMainSystem(g_coreTables, &g_coreShared);
   auto** vecTable = static_cast<CMainSystem**>(std::calloc(5, sizeof(CMainSystem*)));
   if (g_pBufManager == nullptr) g_pBufManager = new (std::nothrow) CBufferManager();
   if (pProcessor == nullptr || !pProcessor->IsValid() || vecTable == nullptr || g_pBufManager == nullptr) {
@@ -247,6 +252,8 @@ bool CreateProcessors() {
 }  // namespace
 
 const LexiconTableSet& CoreTables() { return g_coreTables; }
+
+const ProcessorSharedTables& CoreSharedTables() { return g_coreShared; }
 
 bool CoreIsActive() { return __atomic_load_n(&g_bActive, __ATOMIC_ACQUIRE); }
 

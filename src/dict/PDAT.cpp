@@ -816,15 +816,20 @@ void CPDAT::CellPath(int nCell, std::vector<int>& path) const {
 }
 
 std::vector<int> CPDAT::LastCharIds() const {
+  // Sized once for the largest word handle (growing it word by word cost more than the walk).
+  int nMaxHandle = -1;
+  for (int i = 0; !m_cells.empty() && i <= m_nLowerBound; ++i) {
+    if (m_cells[i].check != -1 && m_cells[i].base <= 0) nMaxHandle = std::max(nMaxHandle, static_cast<int>(m_handles[i]));
+  }
   std::vector<int> ids;
   std::vector<int> path;
-  for (int i = 0; !m_cells.empty() && i <= m_nLowerBound; ++i) {
+  for (int i = 0; nMaxHandle >= 0 && i <= m_nLowerBound; ++i) {
     const unit& c = m_cells[i];
     const int handle = m_handles[i];
     if (c.check == -1 || c.base > 0 || handle < 0) continue;
     CellPath(i, path);
     if (path.size() < 2) continue;
-    if (static_cast<size_t>(handle) >= ids.size()) ids.resize(static_cast<size_t>(handle) + 1, -1);
+    if (ids.empty()) ids.assign(static_cast<size_t>(nMaxHandle) + 1, -1);
     ids[static_cast<size_t>(handle)] = path.front();
   }
   return ids;

@@ -76,11 +76,27 @@ void ProcessorError(const std::string& sText) {
   pthread_mutex_unlock(&g_mutex);
 }
 
+// Whether processors over these tables join organisation names (switched on, role tables loaded).
+bool JoinsOrganizations(const LexiconTableSet& tables) {
+  return g_bNEROrganization && tables.pOrgRole != nullptr && tables.pOrgContext != nullptr;
+}
+
 }  // namespace
+
+ProcessorSharedTables ProcessorSharedTables::Make(const LexiconTableSet& tables) {
+  ProcessorSharedTables shared;
+  if (JoinsOrganizations(tables)) {
+    std::vector<int> vecLastChars;
+    if (tables.pCoreDict != nullptr) vecLastChars = tables.pCoreDict->LastCharIds();
+    shared.pOrgJoiner =
+        std::make_shared<const COrgJoinerTables>(tables.pOrgRole, tables.pCoreDict != nullptr ? &vecLastChars : nullptr);
+  }
+  return shared;
+}
 
 CMainSystem::CMainSystem() : CMainSystem(LexiconTableSet::Current()) {}
 
-CMainSystem::CMainSystem(const LexiconTableSet& tables) {
+CMainSystem::CMainSystem(const LexiconTableSet& tables, const ProcessorSharedTables* pShared) {
   if (tables.pCharset == nullptr || tables.pCoreDict == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
@@ -108,9 +124,10 @@ CMainSystem::CMainSystem(const LexiconTableSet& tables) {
     m_pPERTagger = new (std::nothrow) CHMMTagger(tables.pPersonRole, tables.pPersonContext, dItems, kPersonRoleOther);
     if (m_pPERTagger == nullptr) return;
   }
-  if (g_bNEROrganization && tables.pOrgRole != nullptr && tables.pOrgContext != nullptr) {
-    const std::vector<int> vecLastChars = tables.pCoreDict->LastCharIds();
-    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems, &vecLastChars);
+  if (JoinsOrganizations(tables)) {
+    std::shared_ptr<const COrgJoinerTables> pOrgTables =
+        pShared != nullptr && pShared->pOrgJoiner != nullptr ? pShared->pOrgJoiner : ProcessorSharedTables::Make(tables).pOrgJoiner;
+    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems, std::move(pOrgTables));
     if (m_pOrgJoiner == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();

@@ -27,12 +27,26 @@ class CPOS;
 struct _tWordAV;
 struct LexiconTableSet;
 
+class COrgJoinerTables;
+
+// What every processor over one record of tables derives from it alike: the organisation stage's
+// per-word tables (one walk of the role table and of the core dictionary). The core makes them once
+// at its start, before any worker, and hands them to each processor it builds, which reads them
+// only; a processor given none makes its own.
+struct ProcessorSharedTables {
+  std::shared_ptr<const COrgJoinerTables> pOrgJoiner;  // null: organisation names off or not loaded
+
+  // Made from the tables under the switches in force (g_bNEROrganization).
+  static ProcessorSharedTables Make(const LexiconTableSet& tables);
+};
+
 class CMainSystem {
  public:
   // A processor over the tables in use.
   CMainSystem();
-  // A processor over the given tables (the core hands down the record it loaded).
-  explicit CMainSystem(const LexiconTableSet& tables);
+  // A processor over the given tables (the core hands down the record it loaded), with what pShared
+  // derived from them (null: made here).
+  explicit CMainSystem(const LexiconTableSet& tables, const ProcessorSharedTables* pShared = nullptr);
   virtual ~CMainSystem();
   CMainSystem(const CMainSystem&) = delete;
   CMainSystem& operator=(const CMainSystem&) = delete;

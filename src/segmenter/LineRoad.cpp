@@ -20,13 +20,20 @@ int LastChar(const std::vector<int>* pLastChars, int h) {
 
 COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
                        const std::vector<int>* pLastChars)
-    : m_tagger(pRoles, pContext, dTotalItemCount, ORG_ROLE_OTHER) {
+    : COrgJoiner(pRoles, pContext, dTotalItemCount, std::make_shared<const COrgJoinerTables>(pRoles, pLastChars)) {}
+
+COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
+                       std::shared_ptr<const COrgJoinerTables> pTables)
+    : m_tagger(pRoles, pContext, dTotalItemCount, ORG_ROLE_OTHER), m_pTables(std::move(pTables)) {
   m_tagger.SetPersonWordTags(false);
   // A word the training text never showed (most come from the word list: 富润 of 富润集团, 中远)
   // may start an organisation name. (Chosen on 21-27 January with tables of 1-20: organisation F
   // 0.7216 to 0.7244, place F 0.8519 to 0.8590; on 28-31 with tables of 1-27: 0.7577 to 0.7582,
   // 0.8563 to 0.8617.)
   m_tagger.SetSecondDefault(ORG_ROLE_FIRST);
+}
+
+COrgJoinerTables::COrgJoinerTables(const CPOS* pRoles, const std::vector<int>* pLastChars) {
   const int nBound = pRoles != nullptr ? pRoles->GetBound() : 0;
   m_vecEnds.assign(static_cast<size_t>(nBound > 0 ? nBound : 0), false);
   m_vecHeads.assign(m_vecEnds.size(), false);

@@ -3,6 +3,7 @@
 // processor (CMainSystem::ProcessAtom) and the corpus road (CSegPipeline) both walk lines with it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "lexicon/WordTypes.h"
@@ -54,17 +55,47 @@ struct LineRoad {
 // Blanks between pieces: blank, tab, CR and LF.
 inline bool IsRoadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// What the organisation stage reads of its role records, per word handle: whether a word may end a
+// name, heads an organisation after a place, ends place names (see COrgJoiner::JoinTagged). They
+// are derived from the role table (and the core dictionary's last characters) alone, so one set
+// serves every joiner built on the same tables: the processors share the set their tables give.
+class COrgJoinerTables {
+ public:
+  // pLastChars (optional): per word handle, an id of the last character of a word of two or more
+  // characters, -1 for others (CPDAT::LastCharIds of the core dictionary); with it, words the
+  // training text rarely showed may end an organisation name by their last character.
+  COrgJoinerTables(const CPOS* pRoles, const std::vector<int>* pLastChars);
+
+  bool EndsPlaces(int h) const {
+    return h >= 0 && static_cast<size_t>(h) < m_vecPlaceEnds.size() && m_vecPlaceEnds[static_cast<size_t>(h)];
+  }
+  bool IsHead(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecHeads.size() && m_vecHeads[static_cast<size_t>(h)]; }
+
+  bool IsSuffixHead(int h) const {
+    return h >= 0 && static_cast<size_t>(h) < m_vecSuffixHeads.size() && m_vecSuffixHeads[static_cast<size_t>(h)];
+  }
+
+  bool MayEnd(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecEnds.size() && m_vecEnds[static_cast<size_t>(h)]; }
+
+ private:
+  std::vector<bool> m_vecEnds;  // per handle: has a last-word role record
+  std::vector<bool> m_vecPlaceEnds;  // per handle: often the last word of a place name of several words
+  std::vector<bool> m_vecHeads;  // per handle: mostly the last word of the organisation names it stands in
+  std::vector<bool> m_vecSuffixHeads;  // per handle: rarely seen, and its last character ends organisation names
+};
+
 // The organisation stage of a road: role runs of organisation and place names among the words of
 // a path become one word each. The roles come from a role tagger (person-word tags off) over a copy
 // of the words, and only for paths holding a word that may end a name (one with a last-word role
 // record): most paths hold none, and they cost a scan.
 class COrgJoiner {
  public:
-  // pLastChars (optional): per word handle, an id of the last character of a word of two or more
-  // characters, -1 for others (CPDAT::LastCharIds of the core dictionary); with it, words the
-  // training text rarely showed may end an organisation name by their last character.
+  // With tables of its own, made from pRoles and pLastChars (as COrgJoinerTables).
   COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
              const std::vector<int>* pLastChars = nullptr);
+  // With shared tables, made from the same pRoles (not null).
+  COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
+             std::shared_ptr<const COrgJoinerTables> pTables);
   COrgJoiner(const COrgJoiner&) = delete;
   COrgJoiner& operator=(const COrgJoiner&) = delete;
 
@@ -86,22 +117,13 @@ class COrgJoiner {
   int JoinTagged(word_vector pWords, int& nCount) const;
 
  private:
-  bool EndsPlaces(int h) const {
-    return h >= 0 && static_cast<size_t>(h) < m_vecPlaceEnds.size() && m_vecPlaceEnds[static_cast<size_t>(h)];
-  }
-  bool IsHead(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecHeads.size() && m_vecHeads[static_cast<size_t>(h)]; }
-
-  bool IsSuffixHead(int h) const {
-    return h >= 0 && static_cast<size_t>(h) < m_vecSuffixHeads.size() && m_vecSuffixHeads[static_cast<size_t>(h)];
-  }
-
-  bool MayEnd(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecEnds.size() && m_vecEnds[static_cast<size_t>(h)]; }
+  bool EndsPlaces(int h) const { return m_pTables->EndsPlaces(h); }
+  bool IsHead(int h) const { return m_pTables->IsHead(h); }
+  bool IsSuffixHead(int h) const { return m_pTables->IsSuffixHead(h); }
+  bool MayEnd(int h) const { return m_pTables->MayEnd(h); }
 
   CHMMTagger m_tagger;
-  std::vector<bool> m_vecEnds;  // per handle: has a last-word role record
-  std::vector<bool> m_vecPlaceEnds;  // per handle: often the last word of a place name of several words
-  std::vector<bool> m_vecHeads;  // per handle: mostly the last word of the organisation names it stands in
-  std::vector<bool> m_vecSuffixHeads;  // per handle: rarely seen, and its last character ends organisation names
+  std::shared_ptr<const COrgJoinerTables> m_pTables;
   std::vector<word_t> m_vecScratch;
 };
 

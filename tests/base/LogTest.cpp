@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -157,6 +159,51 @@ TEST(Log, RelativeDirectoryFollowsTheCurrentDirectory) {
   fs::current_path(home);
   EXPECT_EQ(Slurp("a/logs/" + Today() + ".log").find("in b"), std::string::npos);
   EXPECT_NE(Slurp("b/logs/" + Today() + ".log").find("\tin b\n"), std::string::npos);
+}
+
+// A thread keeps its log file open between lines. A file deleted or replaced gets no further line,
+// even within the same second: the next one goes to the file the path names then. A file renamed
+// away is let go at the next second (its lines until then are in the renamed file).
+TEST(Log, LineAfterTheFileWasReplacedGoesToTheNewFile) {
+  struct Case {
+    const char* sName;
+    std::function<void(const fs::path& file, const fs::path& aside)> change;
+    bool bNextSecond;  // the second line is written in a later second than the first
+  };
+  const auto remake = [](const fs::path& f) { ASSERT_TRUE(testutil::WriteFile(f.string(), "")); };
+  const std::vector<Case> cases = {
+      {"deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }, false},
+      {"deleted and made again", [&](const fs::path& f, const fs::path&) { fs::remove(f); remake(f); }, false},
+      {"replaced by a rename over it", [&](const fs::path& f, const fs::path& a) { remake(a); fs::rename(a, f); }, false},
+      {"its folder removed and made again",
+       [](const fs::path& f, const fs::path&) {
+         fs::remove_all(f.parent_path());
+         fs::create_directories(f.parent_path());
+       },
+       false},
+      {"renamed away", [](const fs::path& f, const fs::path& a) { fs::rename(f, a); }, true},
+      {"renamed away and made again", [&](const fs::path& f, const fs::path& a) { fs::rename(f, a); remake(f); }, true},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.sName);
+    const fs::path dir = fs::current_path() / FreshDir("replaced" + std::to_string(i));
+    const fs::path file = dir / (Today() + ".log");
+    const fs::path aside = fs::current_path() / ("aside" + std::to_string(i));
+    WriteLog("first line", dir.c_str());
+    const time_t tFirst = time(nullptr);
+    ASSERT_NE(Slurp(file.string()).find("\tfirst line\n"), std::string::npos);
+    c.change(file, aside);
+    // Waits on the clock itself, not for a fixed time.
+    while (c.bNextSecond && time(nullptr) <= tFirst) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WriteLog("second line", dir.c_str());
+    const std::string now = Slurp(file.string());
+    EXPECT_NE(now.find("\tsecond line\n"), std::string::npos) << now;
+    EXPECT_EQ(now.find("first line"), std::string::npos) << now;
+    if (fs::exists(aside)) {
+      EXPECT_EQ(Slurp(aside.string()).find("second line"), std::string::npos) << "the old file got no line";
+    }
+  }
 }
 
 TEST(LogConcurrency, LinesOfManyThreadsArriveWhole) {

@@ -1,10 +1,18 @@
-// The worker pool: which worker a claim gets, growth of the processor table, releases, restarts.
+// The worker pool: which worker a claim gets, growth of the processor table, releases, restarts,
+// the tables every worker shares.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "CoreTestUtil.h"
+#include "base/Globals.h"
 #include "core/TAVRO.h"
 #include "lexicon/LexiconTables.h"
 #include "processor/MainSystem.h"
+#include "segmenter/LineRoad.h"
 
 namespace {
 
@@ -110,4 +118,51 @@ TEST(WorkerPoolTaggerOff, TagMapIsOnlyStoredForLaterWorkers) {
   EXPECT_EQ(2, g_nPosMap);
   EXPECT_EQ(0, g_pTAVRO->GetPosmap());
   TAVRO_Exit();
+}
+
+namespace {
+
+// A start folder over the build's data directory, which holds the organisation role tables.
+std::string BuiltDataDir(const std::string& sRoot) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::absolute(sRoot) / "Data";
+  fs::remove_all(data.parent_path());
+  fs::create_directories(data);
+  for (const auto& entry : fs::directory_iterator(fs::path(PROJECT_BUILD_DIR) / "Data")) {
+    fs::create_symlink(entry.path(), data / entry.path().filename());
+  }
+  return data.parent_path().string();
+}
+
+}  // namespace
+
+// The organisation stage's tables are made once at the start and read by every worker built later;
+// a worker answers as a processor with tables of its own does, and the stop lets them go.
+TEST(WorkerTables, WorkersShareTheOrganisationTablesMadeAtTheStart) {
+  ASSERT_EQ(1, TAVRO_Init(BuiltDataDir("built").c_str(), 0)) << GetLastErrorMessage();
+  const std::shared_ptr<const COrgJoinerTables> pShared = CoreSharedTables().pOrgJoiner;
+  ASSERT_NE(nullptr, pShared) << "the build's data holds nt.role and nt.ctx";
+  const long nUsers = pShared.use_count();
+  std::vector<CTAVRO*> held;
+  for (int k = 0; k < 3; ++k) {
+    held.push_back(GetActiveInstance());
+    ASSERT_NE(nullptr, held.back());
+  }
+  EXPECT_EQ(nUsers + 3, pShared.use_count()) << "each new worker holds the tables of the start";
+  CMainSystem own(CoreTables());
+  ASSERT_TRUE(own.IsValid());
+  EXPECT_EQ(nUsers + 3, pShared.use_count()) << "a processor given none makes its own";
+  size_t nOrganizations = 0;
+  for (const char* sText : {"浙江上风集团和中国人民银行的代表出席了会议。", "美国国务院发言人在记者招待会上说。",
+                            "北京大学和清华大学的学生参加了吉首市风机厂的活动。", "香港特别行政区政府今天宣布。"}) {
+    const std::string gbk = testutil::G(sText);
+    const std::string expected = own.Process(gbk.c_str(), 1);
+    nOrganizations += expected.find("/nt") != std::string::npos;
+    for (CTAVRO* w : held) EXPECT_EQ(expected, w->ParagraphProcess(gbk.c_str(), 1)) << sText;
+  }
+  EXPECT_GT(nOrganizations, 0u) << "the texts reach the organisation stage";
+  for (CTAVRO* w : held) w->SetAvailable(true);
+  ASSERT_TRUE(TAVRO_Exit());
+  EXPECT_EQ(nullptr, CoreSharedTables().pOrgJoiner);
+  EXPECT_EQ(1, pShared.use_count()) << "no processor holds them after the stop";
 }

@@ -7,16 +7,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -372,27 +377,6 @@ TEST_F(VorskAPIConcurrency, EightThreadsMergeAsOne) {
   EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 2, 0, 0), 0) << "nothing to resume; never the whole machine";
 }
 
-// The files the progress lines of the library's logs (in the current folder) report as finished.
-size_t FinishedLines() {
-  size_t n = 0;
-  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
-    if (entry.path().extension() != ".log") continue;
-    const std::string text = testutil::Slurp(entry.path().string());
-    for (size_t at = text.find(" finished!\n"); at != std::string::npos; at = text.find(" finished!\n", at + 1)) ++n;
-  }
-  return n;
-}
-
-// The start folder with the library's log switched on (its progress lines go there).
-void LogOn(const std::string& start) {
-  const fs::path conf = fs::path(start) / "Data" / "Configure.xml";
-  std::string text = testutil::Slurp(fs::read_symlink(conf).string());
-  const size_t at = text.find("<Log>off</Log>");
-  if (at != std::string::npos) text.replace(at, 14, "<Log>on</Log>");
-  fs::remove(conf);
-  testutil::WriteFile(conf.string(), text);
-}
-
 // Files listed as finished in the progress logs of the start folder.
 size_t FinishedInLogs(const std::string& start) {
   size_t n = 0;
@@ -404,49 +388,206 @@ size_t FinishedInLogs(const std::string& start) {
   return n;
 }
 
+// The files the progress logs of the start folder list as finished, by their real paths. A line a
+// kill cut short is passed over, as a resume passes it over.
+std::set<std::string> LoggedAsFinished(const std::string& start) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(start)) {
+    if (entry.path().extension() != ".vklog") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(": {");
+      if (at == std::string::npos) continue;
+      const Json::Value record = ParseJson(line.substr(at + 2));
+      if (record.isObject() && record["filename"].isString()) {
+        names.insert(fs::weakly_canonical(record["filename"].asString()).string());
+      }
+    }
+  }
+  return names;
+}
+
+// The files below a folder that any process opens while this watches (inotify on every folder of
+// the tree as it stands when the watch starts).
+class OpenedFiles {
+ public:
+  explicit OpenedFiles(const fs::path& root) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    Watch(root);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.is_directory()) Watch(entry.path());
+    }
+  }
+  ~OpenedFiles() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  // The files opened so far; false when the kernel's queue overflowed (events were lost).
+  bool Read(std::set<std::string>& names) {
+    alignas(inotify_event) char buf[65536];
+    bool bWhole = m_fd >= 0;
+    for (ssize_t n; m_fd >= 0 && (n = read(m_fd, buf, sizeof buf)) > 0;) {
+      for (const char* p = buf; p < buf + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        bWhole = bWhole && (event->mask & IN_Q_OVERFLOW) == 0;
+        if ((event->mask & IN_OPEN) != 0 && (event->mask & IN_ISDIR) == 0 && event->len > 0) {
+          names.insert((m_dirs[event->wd] / event->name).string());
+        }
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return bWhole;
+  }
+
+ private:
+  void Watch(const fs::path& dir) {
+    const int wd = inotify_add_watch(m_fd, dir.c_str(), IN_OPEN);
+    if (wd >= 0) m_dirs[wd] = fs::weakly_canonical(dir);
+  }
+  int m_fd;
+  std::map<int, fs::path> m_dirs;
+};
+
+// A start folder whose Word converter holds a document holding the word "HOLD" for as long as the
+// flag file exists (the mark file appears when it starts holding) and then fails it; once the flag
+// is gone it takes such a document as plain text. Every other document goes to the shipped
+// converter. A test can so stop a directory scan at a file of its choice, without a clock.
+struct HoldingConverter {
+  fs::path flag;
+  fs::path mark;
+  explicit HoldingConverter(const std::string& start)
+      : flag(fs::absolute("hold.flag")), mark(fs::absolute("hold.mark")) {
+    const fs::path scrivel = fs::path(start) / "Data" / "Scrivel";
+    const fs::path shipped = fs::read_symlink(scrivel);
+    fs::remove(scrivel);
+    fs::create_directories(scrivel / "antiword");
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+      if (entry.path().filename() != "antiword") fs::create_symlink(entry.path(), scrivel / entry.path().filename());
+    }
+    const fs::path script = scrivel / "antiword" / "antiword";
+    testutil::WriteFile(script.string(),
+                        "#!/bin/sh\n"
+                        "if grep -q HOLD -- \"$3\"; then\n"
+                        "  if [ -e '" + flag.string() + "' ]; then\n"
+                        "    : > '" + mark.string() + "'\n"
+                        "    while [ -e '" + flag.string() + "' ]; do sleep 0.05; done\n"
+                        "    exit 1\n"
+                        "  fi\n"
+                        "  cat -- \"$3\" > \"$3.txt\"\n"
+                        "  exit 0\n"
+                        "fi\n"
+                        "exec '" + (shipped / "antiword" / "antiword").string() + "' \"$@\"\n");
+    fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    testutil::WriteFile(flag.string(), "");
+  }
+  // Lets a held document go (the holder then fails it); later ones are read.
+  void Release() { fs::remove(flag); }
+  ~HoldingConverter() { Release(); }
+};
+
+// Polls (never for a fixed time) until ready() holds; false when the child ended first or nothing
+// came of it within minutes.
+bool WaitWhileRunning(pid_t child, const std::function<bool()>& ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!ready()) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   const std::string tree = MakeTree("tree", true);
+  // More files than a scan thread logs at once, so that a batch of them is logged before the held
+  // document; some with hits, some without.
+  fs::create_directories(fs::path(tree) / "more");
+  for (int i = 0; i < 80; ++i) {
+    testutil::WriteFile(tree + "/more/p" + std::to_string(i) + ".txt",
+                        i % 3 == 0 ? "今天天气很好。\n" : "第" + std::to_string(i) + "篇的经济报告。\n");
+  }
+  // The held document comes last: the scan takes files in the order of their change times (in
+  // seconds), so its change time is made later than every other file's.
+  const fs::path held = fs::path(tree) / "held.doc";
+  testutil::WriteFile(held.string(), "HOLD 教育报告。\n");
+  time_t tLatest = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+    struct stat st;
+    if (entry.path() != held && stat(entry.path().c_str(), &st) == 0) tLatest = std::max(tLatest, st.st_ctime);
+  }
+  for (struct stat st; stat(held.c_str(), &st) == 0 && st.st_ctime <= tLatest;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(chmod(held.c_str(), 0644), 0);  // a new change time
+  }
+  HoldingConverter converter(start_);
   const std::string out = fs::absolute("resumed").string();
-  LogOn(start_);
   {
     // The list is imported before the child starts, so both processes scan with it.
     StartWithKeywords(0, false);
     api_->Exit();
   }
-  // The child scans until writing the big file's result exceeds its file-size limit, which kills it
-  // there: no clock decides where it stops.
+  // The child's work folders (the held document's is left by the kill) go with the test's folder.
+  const std::string childTmp = fs::absolute("child-tmp").string();
+  fs::create_directories(childTmp);
   std::fflush(stdout);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    struct rlimit limit = {64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
     struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    setenv("TMPDIR", childTmp.c_str(), 1);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
     if (api_->Init(start_.c_str(), 0, "") != 1) _exit(2);
     api_->ScanDir(tree.c_str(), out.c_str(), nullptr, 1, 0, 0);
     _exit(0);
   }
+  // Killed while the held document is being read, once a batch of files is logged as finished:
+  // every file before it was scanned, some logged and some not.
+  const bool bHeld = WaitWhileRunning(child, [&] { return fs::exists(converter.mark) && FinishedInLogs(start_) > 0; });
+  kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
-  const size_t finished = FinishedInLogs(start_);
+  converter.Release();
+  ASSERT_TRUE(bHeld) << "the scan never reached the held document with files logged; status " << status;
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
+  const std::set<std::string> logged = LoggedAsFinished(start_);
+  EXPECT_GT(logged.size(), 0u);
+  EXPECT_EQ(logged.count(fs::weakly_canonical(held).string()), 0u) << "the held document never finished";
+
+  // A whole scan of the tree, and the files it reads.
   ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1) << Std(api_->GetLastErrorMsg());
   const std::string reference = fs::absolute("reference").string();
-  const int found = api_->ScanDir(tree.c_str(), reference.c_str(), nullptr, 1, 0, 0);
+  std::set<std::string> all;
+  int found = 0;
+  {
+    OpenedFiles opened(tree);
+    found = api_->ScanDir(tree.c_str(), reference.c_str(), nullptr, 1, 0, 0);
+    ASSERT_TRUE(opened.Read(all)) << "file events were lost";
+  }
   ASSERT_GT(found, 10);
+  EXPECT_EQ(all.size(), static_cast<size_t>(found)) << "every file found is read";
   api_->Exit();
+  std::set<std::string> left;
+  for (const std::string& name : all) {
+    if (logged.count(name) == 0) left.insert(name);
+  }
+  for (const std::string& name : logged) EXPECT_EQ(all.count(name), 1u) << name << " is not a file the scan reads";
+  EXPECT_GT(left.size(), 0u);
 
   ASSERT_EQ(api_->Init(start_.c_str(), 0, ""), 1);
-  const size_t before = FinishedLines();
-  const int resumed = api_->ScanDir(nullptr, nullptr, nullptr, 4, 0, 0);
+  std::set<std::string> read;
+  int resumed = 0;
+  {
+    OpenedFiles opened(tree);
+    resumed = api_->ScanDir(nullptr, nullptr, nullptr, 4, 0, 0);
+    ASSERT_TRUE(opened.Read(read)) << "file events were lost";
+  }
   EXPECT_EQ(resumed, found) << Std(api_->GetLastErrorMsg());
   EXPECT_EQ(ResultTable(out), ResultTable(reference));
-  // The resumed scan scanned only the files the killed one had not logged as finished.
-  EXPECT_EQ(FinishedLines() - before, static_cast<size_t>(found) - finished);
-  std::printf("%zu of %d files finished before the kill\n", finished, found);
+  // The resumed scan read exactly the files the killed one had not logged as finished: none lost,
+  // none scanned twice.
+  EXPECT_EQ(read, left);
+  std::printf("%zu of %d files logged as finished before the kill\n", logged.size(), found);
   EXPECT_EQ(FinishedInLogs(start_), 0u) << "the logs of a finished scan are removed";
   EXPECT_EQ(api_->ScanDir("", nullptr, nullptr, 4, 0, 0), 0) << "nothing left to resume";
 }
