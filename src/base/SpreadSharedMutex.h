@@ -22,7 +22,9 @@ class CSpreadSharedMutex {
   void lock();
   void unlock();
 
-  static constexpr size_t kSlots = 64;
+  // Enough for the threads that segment side by side; a writer holds them all at once, within
+  // what a lock-order checker follows for one thread (ThreadSanitizer: 64 locks).
+  static constexpr size_t kSlots = 16;
 
  private:
   // The calling thread's slot: given out in turn as threads first ask, kept for the thread's life.
