@@ -784,6 +784,13 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
     job.dsnFile = batch.log.sOutput + "/" + FittedName(EscapedName(file.filename, sRoot), kMaxResultName, kResultPrefix) + ".vk";
     batch.jobs.push_back(std::move(job));
   }
+  // Several threads take the largest files first (documents and archives, whose extraction costs
+  // the most, among them), so that no thread is left with a large file when the others run out of
+  // files; equal sizes keep the walk's order.
+  if (nThreadCount > 1) {
+    std::stable_sort(batch.jobs.begin(), batch.jobs.end(),
+                     [](const Job& a, const Job& b) { return a.file.size > b.file.size; });
+  }
   {
     std::lock_guard<std::mutex> lock(g_mutexVK);
     g_iTotalDocCount = batch.jobs.size();
