@@ -57,9 +57,8 @@ unsigned int TakeSlot(CMainSystem* pProcessor) {
 
 CTAVRO::CTAVRO() {
   if (!CoreIsActive()) return;
-  // The processor is built outside g_mutex: its constructor may write an error line under it. It
-  // shares what processor 0, built over the same tables at the start, derived from them.
-  CMainSystem* pProcessor = new (std::nothrow) CMainSystem(CoreTables(), g_pTAVRO);
+  // The processor is built outside g_mutex: its constructor may write an error line under it.
+  CMainSystem* pProcessor = new (std::nothrow) CMainSystem(CoreTables());
   if (pProcessor == nullptr) return;
   pthread_mutex_lock(&g_mutex);
   // The tag map is read and applied under the same hold as the slot is taken, so a concurrent

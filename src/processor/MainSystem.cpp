@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -81,7 +80,7 @@ void ProcessorError(const std::string& sText) {
 
 CMainSystem::CMainSystem() : CMainSystem(LexiconTableSet::Current()) {}
 
-CMainSystem::CMainSystem(const LexiconTableSet& tables, const CMainSystem* pSibling) {
+CMainSystem::CMainSystem(const LexiconTableSet& tables) {
   if (tables.pCharset == nullptr || tables.pCoreDict == nullptr) {
     ProcessorError("Cannot build object CPreProcess.\n");
     return;
@@ -110,14 +109,8 @@ CMainSystem::CMainSystem(const LexiconTableSet& tables, const CMainSystem* pSibl
     if (m_pPERTagger == nullptr) return;
   }
   if (g_bNEROrganization && tables.pOrgRole != nullptr && tables.pOrgContext != nullptr) {
-    std::shared_ptr<const COrgJoiner::Tables> pShared;
-    if (pSibling != nullptr && pSibling->m_pOrgJoiner != nullptr) pShared = pSibling->m_pOrgJoiner->Shared();
-    if (pShared != nullptr && pShared->pRoles == tables.pOrgRole) {
-      m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems, std::move(pShared));
-    } else {
-      const std::vector<int> vecLastChars = tables.pCoreDict->LastCharIds();
-      m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems, &vecLastChars);
-    }
+    const std::vector<int> vecLastChars = tables.pCoreDict->LastCharIds();
+    m_pOrgJoiner = new (std::nothrow) COrgJoiner(tables.pOrgRole, tables.pOrgContext, dItems, &vecLastChars);
     if (m_pOrgJoiner == nullptr) return;
   }
   m_pEnglishParser = new (std::nothrow) CEnglish();

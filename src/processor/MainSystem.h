@@ -31,11 +31,8 @@ class CMainSystem {
  public:
   // A processor over the tables in use.
   CMainSystem();
-  // A processor over the given tables (the core hands down the record it loaded). pSibling: a
-  // processor built over the same tables, whose organisation joiner's derived tables this one
-  // shares instead of deriving them again (a walk of the role table and of the core dictionary,
-  // the most of a processor's construction).
-  explicit CMainSystem(const LexiconTableSet& tables, const CMainSystem* pSibling = nullptr);
+  // A processor over the given tables (the core hands down the record it loaded).
+  explicit CMainSystem(const LexiconTableSet& tables);
   virtual ~CMainSystem();
   CMainSystem(const CMainSystem&) = delete;
   CMainSystem& operator=(const CMainSystem&) = delete;

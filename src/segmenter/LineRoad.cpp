@@ -1,6 +1,5 @@
 #include "segmenter/LineRoad.h"
 
-#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -21,27 +20,16 @@ int LastChar(const std::vector<int>* pLastChars, int h) {
 
 COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
                        const std::vector<int>* pLastChars)
-    : COrgJoiner(pRoles, pContext, dTotalItemCount, Derive(pRoles, pLastChars)) {}
-
-COrgJoiner::COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
-                       std::shared_ptr<const Tables> pTables)
-    : m_tagger(pRoles, pContext, dTotalItemCount, ORG_ROLE_OTHER),
-      m_pTables(pTables != nullptr ? std::move(pTables) : std::make_shared<const Tables>()) {
+    : m_tagger(pRoles, pContext, dTotalItemCount, ORG_ROLE_OTHER) {
   m_tagger.SetPersonWordTags(false);
   // A word the training text never showed (most come from the word list: 富润 of 富润集团, 中远)
   // may start an organisation name. (Chosen on 21-27 January with tables of 1-20: organisation F
   // 0.7216 to 0.7244, place F 0.8519 to 0.8590; on 28-31 with tables of 1-27: 0.7577 to 0.7582,
   // 0.8563 to 0.8617.)
   m_tagger.SetSecondDefault(ORG_ROLE_FIRST);
-}
-
-std::shared_ptr<const COrgJoiner::Tables> COrgJoiner::Derive(CPOS* pRoles, const std::vector<int>* pLastChars) {
-  auto pTables = std::make_shared<Tables>();
-  Tables& t = *pTables;
-  t.pRoles = pRoles;
   const int nBound = pRoles != nullptr ? pRoles->GetBound() : 0;
-  t.vecEnds.assign(static_cast<size_t>(nBound > 0 ? nBound : 0), false);
-  t.vecHeads.assign(t.vecEnds.size(), false);
+  m_vecEnds.assign(static_cast<size_t>(nBound > 0 ? nBound : 0), false);
+  m_vecHeads.assign(m_vecEnds.size(), false);
   // (The share and minimum of a head were chosen on 21-27 January with tables of 1-20 among 0.3,
   // 0.5, 0.7 and 3, 10: place F 0.8791 to 0.8847, organisation F 0.761 to 0.771; on 28-31 with
   // tables of 1-27: place F 0.886 to 0.889, organisation F 0.807 to 0.815. With up to three words
@@ -52,22 +40,22 @@ std::shared_ptr<const COrgJoiner::Tables> COrgJoiner::Derive(CPOS* pRoles, const
   // (Chosen the same way among 0.05, 0.1, 0.2, 0.3 and 3, 10: place F 0.8847 to 0.8906; on 28-31:
   // 0.889 to 0.8915.)
   constexpr double kMinPlaceEndShare = 0.1;
-  t.vecPlaceEnds.assign(t.vecEnds.size(), false);
+  m_vecPlaceEnds.assign(m_vecEnds.size(), false);
   // Per last character: the last-word records and all records of the words ending in it.
   std::unordered_map<int, std::pair<long, long>> mapSuffix;
-  std::vector<long> vecRecords(t.vecEnds.size(), 0);
+  std::vector<long> vecRecords(m_vecEnds.size(), 0);
   for (int h = 0; h < nBound; ++h) {
     int n = 0;
     const POS_info* p = pRoles->GetPOS(h, &n);
     long nLast = 0, nAll = 0, nPlaceLast = 0;
     for (int k = 0; p != nullptr && k < n; ++k) {
-      if (p[k].POS_id == ORG_ROLE_LAST || p[k].POS_id == PLACE_ROLE_LAST) t.vecEnds[static_cast<size_t>(h)] = true;
+      if (p[k].POS_id == ORG_ROLE_LAST || p[k].POS_id == PLACE_ROLE_LAST) m_vecEnds[static_cast<size_t>(h)] = true;
       if (p[k].POS_id == ORG_ROLE_LAST) nLast += p[k].freq;
       if (p[k].POS_id == PLACE_ROLE_LAST) nPlaceLast += p[k].freq;
       if (p[k].POS_id < ORG_ROLE_BOS || p[k].POS_id == ORG_ROLE_OTHER) nAll += p[k].freq;
     }
-    t.vecHeads[static_cast<size_t>(h)] = nLast >= kMinHeadRecords && static_cast<double>(nLast) >= kMinHeadShare * static_cast<double>(nAll);
-    t.vecPlaceEnds[static_cast<size_t>(h)] =
+    m_vecHeads[static_cast<size_t>(h)] = nLast >= kMinHeadRecords && static_cast<double>(nLast) >= kMinHeadShare * static_cast<double>(nAll);
+    m_vecPlaceEnds[static_cast<size_t>(h)] =
         nPlaceLast >= kMinHeadRecords && static_cast<double>(nPlaceLast) >= kMinPlaceEndShare * static_cast<double>(nAll);
     vecRecords[static_cast<size_t>(h)] = nAll;
     const int c = LastChar(pLastChars, h);
@@ -81,17 +69,16 @@ std::shared_ptr<const COrgJoiner::Tables> COrgJoiner::Derive(CPOS* pRoles, const
   // 0.7712 to 0.7779.)
   constexpr double kMinSuffixShare = 0.1;
   constexpr long kMaxSuffixHeadRecords = 2;
-  if (pLastChars == nullptr) return pTables;
-  t.vecSuffixHeads.assign(pLastChars->size(), false);
+  if (pLastChars == nullptr) return;
+  m_vecSuffixHeads.assign(pLastChars->size(), false);
   for (size_t h = 0; h < pLastChars->size(); ++h) {
     const int c = (*pLastChars)[h];
     if (c < 0 || (h < vecRecords.size() && vecRecords[h] > kMaxSuffixHeadRecords)) continue;
     auto it = mapSuffix.find(c);
     if (it == mapSuffix.end()) continue;
-    t.vecSuffixHeads[h] = it->second.first >= kMinHeadRecords &&
+    m_vecSuffixHeads[h] = it->second.first >= kMinHeadRecords &&
                           static_cast<double>(it->second.first) >= kMinSuffixShare * static_cast<double>(it->second.second);
   }
-  return pTables;
 }
 
 namespace {

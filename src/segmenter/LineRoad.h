@@ -3,7 +3,6 @@
 // processor (CMainSystem::ProcessAtom) and the corpus road (CSegPipeline) both walk lines with it.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "lexicon/WordTypes.h"
@@ -59,24 +58,11 @@ inline bool IsRoadBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c
 // record): most paths hold none, and they cost a scan.
 class COrgJoiner {
  public:
-  // What a joiner derives from its role table (and the last characters) at its construction, per
-  // word handle; never changed afterwards, so joiners on the same tables share it.
-  struct Tables {
-    const CPOS* pRoles = nullptr;      // the role table they were derived from
-    std::vector<bool> vecEnds;         // has a last-word role record
-    std::vector<bool> vecPlaceEnds;    // often the last word of a place name of several words
-    std::vector<bool> vecHeads;        // mostly the last word of the organisation names it stands in
-    std::vector<bool> vecSuffixHeads;  // rarely seen, and its last character ends organisation names
-  };
-
   // pLastChars (optional): per word handle, an id of the last character of a word of two or more
   // characters, -1 for others (CPDAT::LastCharIds of the core dictionary); with it, words the
   // training text rarely showed may end an organisation name by their last character.
   COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount,
              const std::vector<int>* pLastChars = nullptr);
-  // A joiner on the same role table and last characters as the one whose tables these are (Shared):
-  // it derives nothing again (a walk of every word's role records and of the core dictionary).
-  COrgJoiner(CPOS* pRoles, CContextStat* pContext, double dTotalItemCount, std::shared_ptr<const Tables> pTables);
   COrgJoiner(const COrgJoiner&) = delete;
   COrgJoiner& operator=(const COrgJoiner&) = delete;
 
@@ -96,20 +82,23 @@ class COrgJoiner {
   // 3: 地区, 半岛, 公园) becomes one place word with it. Returns the number of joins.
   int JoinTagged(word_vector pWords, int& nCount) const;
 
-  // The derived tables, for joiners built on the same tables.
-  std::shared_ptr<const Tables> Shared() const { return m_pTables; }
-
  private:
-  static std::shared_ptr<const Tables> Derive(CPOS* pRoles, const std::vector<int>* pLastChars);
-  static bool Has(const std::vector<bool>& vec, int h) { return h >= 0 && static_cast<size_t>(h) < vec.size() && vec[static_cast<size_t>(h)]; }
+  bool EndsPlaces(int h) const {
+    return h >= 0 && static_cast<size_t>(h) < m_vecPlaceEnds.size() && m_vecPlaceEnds[static_cast<size_t>(h)];
+  }
+  bool IsHead(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecHeads.size() && m_vecHeads[static_cast<size_t>(h)]; }
 
-  bool EndsPlaces(int h) const { return Has(m_pTables->vecPlaceEnds, h); }
-  bool IsHead(int h) const { return Has(m_pTables->vecHeads, h); }
-  bool IsSuffixHead(int h) const { return Has(m_pTables->vecSuffixHeads, h); }
-  bool MayEnd(int h) const { return Has(m_pTables->vecEnds, h); }
+  bool IsSuffixHead(int h) const {
+    return h >= 0 && static_cast<size_t>(h) < m_vecSuffixHeads.size() && m_vecSuffixHeads[static_cast<size_t>(h)];
+  }
+
+  bool MayEnd(int h) const { return h >= 0 && static_cast<size_t>(h) < m_vecEnds.size() && m_vecEnds[static_cast<size_t>(h)]; }
 
   CHMMTagger m_tagger;
-  std::shared_ptr<const Tables> m_pTables;  // never null
+  std::vector<bool> m_vecEnds;  // per handle: has a last-word role record
+  std::vector<bool> m_vecPlaceEnds;  // per handle: often the last word of a place name of several words
+  std::vector<bool> m_vecHeads;  // per handle: mostly the last word of the organisation names it stands in
+  std::vector<bool> m_vecSuffixHeads;  // per handle: rarely seen, and its last character ends organisation names
   std::vector<word_t> m_vecScratch;
 };
 

@@ -258,11 +258,6 @@ TEST_F(OrgJoinerTest, RarelySeenWordEndsAnOrganisationByItsLastCharacter) {
   vecLastChars[NEWDAY] = kDay;
   const COrgJoiner joiner(&t.roles, &t.ctx, 50, &vecLastChars);
   const COrgJoiner without(&t.roles, &t.ctx, 50);
-  // A joiner built on the tables another derived (as a core worker's processor is on processor
-  // 0's) shares them and joins as that one does.
-  const COrgJoiner sharing(&t.roles, &t.ctx, 50, joiner.Shared());
-  EXPECT_EQ(sharing.Shared(), joiner.Shared());
-  EXPECT_NE(without.Shared(), joiner.Shared());
   constexpr int kNoun = 0;
   struct Case {
     const char* sName;
@@ -287,10 +282,6 @@ TEST_F(OrgJoinerTest, RarelySeenWordEndsAnOrganisationByItsLastCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sName);
     ExpectJoinedTagged(*c.joiner, c.handles, c.tags, c.words);
-    if (c.joiner == &joiner) {
-      SCOPED_TRACE("on shared tables");
-      ExpectJoinedTagged(sharing, c.handles, c.tags, c.words);
-    }
   }
 }
 
