@@ -7,7 +7,12 @@
 //                    document-extraction fixtures (DOCX, ODT, PDF, Word 97, spreadsheet, slides);
 //   BM_ScanDirMonth  the whole month as files of 20 paragraphs (mode 0), beside
 //   BM_TextScansMonth the same paragraphs through VK_ScanDetail mode 0, one call a paragraph: the
-//                    text-scan time a directory scan is measured against.
+//                    text-scan time a directory scan is measured against;
+//   BM_TextScansMonthThreads the same calls from 1, 2, 4 and 8 threads, each on an instance of its
+//                    own (as a client scanning on several threads does), taking paragraphs in runs
+//                    of 16: how text scans scale, beside how directory scans do.
+// Every case also reports the process's CPU seconds (all threads): on a loaded machine the wall
+// clock says little about scaling, the CPU time and the wall clock side by side do.
 // Every case is measured warm and from the same start: the trees are on the disk before the first
 // case (a directory scan syncs its file system, which would otherwise write the freshly made trees
 // on the first case's time), small directory scans on 1 and 8 threads and a round of text scans
@@ -18,13 +23,16 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -38,12 +46,16 @@ using InitFn = int (*)(const char*, int, const char*);
 using ImportFn = int (*)(const char*, bool, bool, int);
 using ScanDirFn = int (*)(const char*, const char*, const char*, int, int, int);
 using ScanDetailFn = const char* (*)(const char*, int, int);
+using NewInstanceFn = int (*)(int);
+using DeleteInstanceFn = int (*)(int);
 
 char g_sRoot[] = "/tmp/vorskbenchXXXXXX";
 
 struct Setup {
   ScanDirFn scanDir = nullptr;
   ScanDetailFn scanDetail = nullptr;
+  NewInstanceFn newInstance = nullptr;
+  DeleteInstanceFn deleteInstance = nullptr;
   std::string tree;
   std::string month;
   std::vector<std::string> paragraphs;  // the whole month, UTF-8
@@ -118,6 +130,8 @@ const Setup& Prepare() {
     }
     s.scanDir = reinterpret_cast<ScanDirFn>(dlsym(lib, "VK_ScanDir"));
     s.scanDetail = reinterpret_cast<ScanDetailFn>(dlsym(lib, "VK_ScanDetail"));
+    s.newInstance = reinterpret_cast<NewInstanceFn>(dlsym(lib, "VK_NewInstance"));
+    s.deleteInstance = reinterpret_cast<DeleteInstanceFn>(dlsym(lib, "VK_DeleteInstance"));
     s.results = root + "/results";
     // The trees go to the disk now, not during the first scan's sync of the file system.
     const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -139,6 +153,25 @@ const Setup& Prepare() {
   return setup;
 }
 
+// The CPU seconds of the whole process so far (every thread).
+double ProcessCpuSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Counts the process's CPU seconds from its making to the report.
+class CpuCounter {
+ public:
+  CpuCounter() : m_start(ProcessCpuSeconds()) {}
+  void Report(benchmark::State& state) const {
+    state.counters["cpu_s"] = benchmark::Counter(ProcessCpuSeconds() - m_start, benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  double m_start;
+};
+
 // Scans a tree into a result folder, as often as the benchmark asks.
 void ScanTree(benchmark::State& state, const std::string& tree, const std::string& results) {
   const Setup& s = Prepare();
@@ -149,6 +182,7 @@ void ScanTree(benchmark::State& state, const std::string& tree, const std::strin
   const int nThreads = static_cast<int>(state.range(0));
   int64_t files = 0;
   const std::string folder = results + "_" + std::to_string(nThreads);
+  const CpuCounter cpu;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(folder);
@@ -156,6 +190,7 @@ void ScanTree(benchmark::State& state, const std::string& tree, const std::strin
     benchutil::QuietStdout quiet;
     files += s.scanDir(tree.c_str(), folder.c_str(), nullptr, nThreads, 0, 0);
   }
+  cpu.Report(state);
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }
 
@@ -176,16 +211,59 @@ void BM_TextScansMonth(benchmark::State& state) {
     return;
   }
   size_t nHits = 0;
+  const CpuCounter cpu;
   for (auto _ : state) {
     for (const std::string& p : s.paragraphs) {
       const char* sAnswer = s.scanDetail(p.c_str(), 0, 0);
       nHits += sAnswer != nullptr && sAnswer[0] != 0;
     }
   }
+  cpu.Report(state);
   benchmark::DoNotOptimize(nHits);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.nMonthBytes));
 }
 BENCHMARK(BM_TextScansMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_TextScansMonthThreads(benchmark::State& state) {
+  const Setup& s = Prepare();
+  if (s.scanDetail == nullptr || s.newInstance == nullptr || s.deleteInstance == nullptr) {
+    state.SkipWithError(s.error.empty() ? "VK_NewInstance is missing" : s.error.c_str());
+    return;
+  }
+  const int nThreads = static_cast<int>(state.range(0));
+  const size_t kRun = 16;
+  // The instances are made before the clock starts: a client makes them once.
+  std::vector<int> handles;
+  for (int t = 0; t < nThreads; ++t) handles.push_back(s.newInstance(0));
+  if (std::find(handles.begin(), handles.end(), -1) != handles.end()) {
+    state.SkipWithError("VK_NewInstance failed");
+    return;
+  }
+  std::atomic<size_t> nHits{0};
+  const CpuCounter cpu;
+  for (auto _ : state) {
+    std::atomic<size_t> next{0};
+    auto scan = [&](int handle) {
+      size_t n = 0;
+      for (size_t i = next.fetch_add(kRun); i < s.paragraphs.size(); i = next.fetch_add(kRun)) {
+        for (size_t k = i; k < std::min(i + kRun, s.paragraphs.size()); ++k) {
+          const char* sAnswer = s.scanDetail(s.paragraphs[k].c_str(), 0, handle);
+          n += sAnswer != nullptr && sAnswer[0] != 0;
+        }
+      }
+      nHits += n;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < nThreads; ++t) threads.emplace_back(scan, handles[static_cast<size_t>(t)]);
+    scan(handles[0]);
+    for (std::thread& t : threads) t.join();
+  }
+  cpu.Report(state);
+  for (const int handle : handles) s.deleteInstance(handle);
+  state.counters["hits"] = static_cast<double>(nHits.load());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.nMonthBytes));
+}
+BENCHMARK(BM_TextScansMonthThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

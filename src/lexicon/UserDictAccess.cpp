@@ -19,8 +19,8 @@
 #include "lexicon/LexiconTables.h"
 #include "lexicon/ResultTypes.h"
 
-std::shared_mutex& UserDictMutex() {
-  static std::shared_mutex m;
+CSpreadSharedMutex& UserDictMutex() {
+  static CSpreadSharedMutex m;
   return m;
 }
 
@@ -197,6 +197,9 @@ CTrie* UserDictForChange() {
 
 int AddUserWordO(const char* sWord) {
   if (sWord == nullptr || *sWord == 0) return 0;
+  // A name learned before (the common case on a long text) needs no writer section: the writer
+  // waits for every reader slot and holds back the segmentation on every thread.
+  if (UserDictHas(sWord)) return 0;
   UserDictWriteGuard guard;
   CTrie* pDict = UserDictForChange();
   if (pDict == nullptr || pDict->Find(sWord) >= 0) return 0;

@@ -9,14 +9,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/SpreadSharedMutex.h"
+
 class CTrie;
 
-std::shared_mutex& UserDictMutex();
+// Lookups take it for every output word on every segmenting thread: its readers are spread so that
+// threads segmenting side by side do not pass one lock word between them.
+CSpreadSharedMutex& UserDictMutex();
 
 // One answer, one set of tables: every core call that may read the field dictionary or the
 // blacklists holds a DictCallHold for its whole run (the worker calls, the batch calls), and the

@@ -594,6 +594,36 @@ void ForEachOnThreads(size_t n, int nThreads, Body body) {
   for (std::thread& t : threads) t.join();
 }
 
+// The places of the records in the table's order: ranked (_tScanResult::operator<), then by file
+// and line, then as read (the order a stable sort gives). Parts are sorted on the threads and then
+// merged pairwise, also on the threads.
+std::vector<size_t> TableOrder(const std::vector<_tScanResult>& records, int nThreads) {
+  std::vector<size_t> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto less = [&records](size_t i, size_t k) {
+    const _tScanResult& a = records[i];
+    const _tScanResult& b = records[k];
+    if (a < b) return true;
+    if (b < a) return false;
+    if (a.filename != b.filename) return a.filename < b.filename;
+    if (a.line_id != b.line_id) return a.line_id < b.line_id;
+    return i < k;
+  };
+  // Parts of at least 2,048 keys, a power of two of them (merged in rounds of pairs).
+  size_t nParts = 1;
+  while (nParts * 2 <= static_cast<size_t>(std::max(nThreads, 1)) && order.size() / (nParts * 2) >= 2048) nParts *= 2;
+  std::vector<size_t> bounds(nParts + 1);
+  for (size_t k = 0; k <= nParts; ++k) bounds[k] = k * order.size() / nParts;
+  ForEachOnThreads(nParts, nThreads, [&](size_t k) { std::sort(order.begin() + bounds[k], order.begin() + bounds[k + 1], less); });
+  for (size_t step = 1; step < nParts; step *= 2) {
+    ForEachOnThreads(nParts / (step * 2), nThreads, [&](size_t m) {
+      const size_t k = m * step * 2;
+      std::inplace_merge(order.begin() + bounds[k], order.begin() + bounds[k + step], order.begin() + bounds[k + step * 2], less);
+    });
+  }
+  return order;
+}
+
 // Merges the result files below a folder into Result.xls (and the statistics into KeyStat.xls),
 // then removes the result files read whole that this library wrote. pKept: results the scan
 // threads read back as they wrote them; nThreads: threads that read the other files.
@@ -629,16 +659,7 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
   // The order of the records: ranked, then by file and line, so that the table does not depend on
   // which thread wrote which file. Their places are sorted, not the records (a record is many
   // texts: moving it is copying them).
-  std::vector<size_t> order(records.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&records](size_t i, size_t k) {
-    const _tScanResult& a = records[i];
-    const _tScanResult& b = records[k];
-    if (a < b) return true;
-    if (b < a) return false;
-    if (a.filename != b.filename) return a.filename < b.filename;
-    return a.line_id < b.line_id;
-  });
+  const std::vector<size_t> order = TableOrder(records, nThreads);
   // The rows are made in parts on the threads and written in order.
   const size_t nParts = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)) * 4, order.size() / 256 + 1);
   std::vector<std::string> parts(nParts);
@@ -810,6 +831,13 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
     job.file = file;
     job.dsnFile = batch.log.sOutput + "/" + FittedName(EscapedName(file.filename, sRoot), kMaxResultName, kResultPrefix) + ".vk";
     batch.jobs.push_back(std::move(job));
+  }
+  // Several threads take the largest files first (documents and archives, whose extraction costs
+  // the most, among them), so that no thread is left with a large file when the others run out of
+  // files; equal sizes keep the walk's order.
+  if (nThreadCount > 1) {
+    std::stable_sort(batch.jobs.begin(), batch.jobs.end(),
+                     [](const Job& a, const Job& b) { return a.file.size > b.file.size; });
   }
   {
     std::lock_guard<std::mutex> lock(g_mutexVK);

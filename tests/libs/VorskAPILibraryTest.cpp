@@ -377,6 +377,87 @@ TEST_F(VorskAPIConcurrency, EightThreadsMergeAsOne) {
   EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 2, 0, 0), 0) << "nothing to resume; never the whole machine";
 }
 
+// The rows of Result.xls, each split into its fields.
+std::vector<std::vector<std::string>> TableRows(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(table);
+  std::string line;
+  std::getline(in, line);  // the empty first line
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// A merge of many records (enough to be sorted in parts on several threads) ranks them as one
+// stable sort would: by score, then the illegal score, then file and line, then as read (files in
+// the order of their names, lines in file order). Scores, files and lines repeat so that every tie
+// is met; the Details text tells each record apart.
+TEST_F(VorskAPIConcurrency, ManyRecordsMergeInTheOrderOfOneStableSort) {
+  StartWithKeywords(0, false);
+  const fs::path dir = fs::absolute("many");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Row {
+    double score;
+    double illegal;
+    std::string file;
+    int line;
+    std::string detail;
+  };
+  std::vector<Row> read;
+  unsigned seed = 12345;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const int kFiles = 8;
+  const int kLines = 3000;
+  for (int f = 0; f < kFiles; ++f) {
+    std::string text;
+    for (int k = 0; k < kLines; ++k) {
+      // Illegal 0-3 and legal 0, 0.5 or 1: score 2 is reached as 2 + 0 and as 0 + 2 x 1.
+      const double illegal = next(4);
+      const double legal = next(3) * 0.5;
+      Row row{illegal + 2 * legal, illegal, "/t/f" + std::to_string(next(40)) + ".txt", static_cast<int>(next(20)),
+              "d" + std::to_string(read.size())};
+      char side[160];
+      std::string line = "{\"Details\":[\"" + row.detail + "\"],\"Rules\":null,\"filename\":\"" + row.file + "\",";
+      std::snprintf(side, sizeof side, "\"illegal\":{\"classes\":[],\"hit_count\":1,\"keys\":[],\"scan_val\":%g},", illegal);
+      line += side;
+      std::snprintf(side, sizeof side, "\"legal\":{\"classes\":[],\"hit_count\":1,\"keys\":[],\"scan_val\":%g},", legal);
+      line += side;
+      std::snprintf(side, sizeof side, "\"line_id\":%d,\"org_file\":\"\",\"score\":%g}\n", row.line, row.score);
+      line += side;
+      text += line;
+      read.push_back(row);
+    }
+    ASSERT_TRUE(testutil::WriteFile((dir / ("r" + std::to_string(f) + ".vk")).string(), text));
+  }
+  std::stable_sort(read.begin(), read.end(), [](const Row& a, const Row& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.illegal != b.illegal) return a.illegal > b.illegal;
+    if (a.file != b.file) return a.file < b.file;
+    return a.line < b.line;
+  });
+  ASSERT_EQ(api_->MergeResult(dir.c_str()), kFiles * kLines) << Std(api_->GetLastErrorMsg());
+  const auto rows = TableRows(ResultTable(dir.string()));
+  ASSERT_EQ(rows.size(), read.size());
+  size_t nWrong = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_GE(rows[i].size(), 10u) << i;
+    EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+    if (rows[i][9] != "\"" + read[i].detail + "\"" && nWrong++ < 5) {
+      ADD_FAILURE() << "row " << i + 1 << ": " << rows[i][9] << " where " << read[i].detail << " belongs";
+    }
+  }
+  EXPECT_EQ(nWrong, 0u);
+}
+
 // Files listed as finished in the progress logs of the start folder.
 size_t FinishedInLogs(const std::string& start) {
   size_t n = 0;
@@ -745,22 +826,6 @@ std::string TarArchive(const std::vector<std::pair<std::string, std::string>>& m
     tar.append((512 - member.second.size() % 512) % 512, '\0');
   }
   return tar + std::string(1024, '\0');
-}
-
-// The rows of Result.xls, each split into its fields.
-std::vector<std::vector<std::string>> TableRows(const std::string& table) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream in(table);
-  std::string line;
-  std::getline(in, line);  // the empty first line
-  std::getline(in, line);  // the header
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-    rows.push_back(fields);
-  }
-  return rows;
 }
 
 std::string SmallTree(const std::string& name, size_t nFiles) {
