@@ -108,6 +108,14 @@ UserWordOverlay::~UserWordOverlay() { t_pOverlay = m_pOuter; }
 
 const UserWordOverlay* UserWordOverlay::Current() { return t_pOverlay; }
 
+bool UserWordOverlay::MayStart(const char* sLine) const {
+  if (sLine == nullptr) return false;
+  size_t nFirstLen = 0;
+  const unsigned int nBucket =
+      CTrie::CharCode(reinterpret_cast<const unsigned char*>(sLine), 0, SIZE_MAX, &nFirstLen) % kFirstCodeBits;
+  return (m_firstCodes[nBucket / 64] >> (nBucket % 64) & 1u) != 0;
+}
+
 int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   *pIndex = -1;
   if (sLine == nullptr || *sLine == 0 || m_vecWords.empty()) return 0;
@@ -239,7 +247,8 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
     const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
     match.nUserLen = n > 0 ? n : 0;
   }
-  if (t_pOverlay != nullptr) {
+  // Most places start no overlay word: the bucket test alone answers them.
+  if (t_pOverlay != nullptr && t_pOverlay->MayStart(sLine)) {
     const int nBound = g_pUserDict != nullptr ? g_pUserDict->GetLowerBound() : 0;
     t_pOverlay->Merge(sLine, nBound, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
   }
