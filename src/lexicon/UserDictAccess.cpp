@@ -60,40 +60,47 @@ thread_local const UserWordOverlay* t_pOverlay = nullptr;
 
 bool IsTokenBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Appends the character codes of the first blank-separated token of a word: how many.
-size_t AppendWordCodes(std::string_view sWord, std::vector<unsigned int>& codes) {
+// Writes the character codes of the first blank-separated token of a word at pCodes (room for one
+// a byte): how many.
+size_t WriteWordCodes(std::string_view sWord, unsigned int* pCodes) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.data());
   size_t nBegin = 0;
   while (nBegin < sWord.size() && IsTokenBlank(bytes[nBegin])) ++nBegin;
   size_t nEnd = nBegin;
   while (nEnd < sWord.size() && !IsTokenBlank(bytes[nEnd])) ++nEnd;
-  const size_t nBefore = codes.size();
+  size_t nCodes = 0;
   for (size_t i = 0, len = 0; i < nEnd - nBegin; i += len) {
-    codes.push_back(CTrie::CharCode(bytes + nBegin, i, nEnd - nBegin, &len));
+    pCodes[nCodes++] = CTrie::CharCode(bytes + nBegin, i, nEnd - nBegin, &len);
   }
-  return codes.size() - nBefore;
+  return nCodes;
 }
 
 }  // namespace
 
 UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) : m_pOuter(t_pOverlay) {
   m_vecWords.reserve(vecWords.size());
-  m_vecCodes.reserve(4 * vecWords.size());
+  // At most one code a byte: the codes are written into room made once, and cut to size after.
+  size_t nBytes = 0;
+  for (const std::string_view sWord : vecWords) nBytes += sWord.size();
+  m_vecCodes.resize(nBytes);
+  size_t nCodes = 0;
   for (const std::string_view sWord : vecWords) {
     // As the trie takes the line "word n": 1024 bytes or more, or an empty word, adds nothing.
     if (sWord.size() + 2 >= CTrie::kMaxLine) continue;
-    const size_t nBegin = m_vecCodes.size();
-    const size_t nLen = AppendWordCodes(sWord, m_vecCodes);
+    const size_t nBegin = nCodes;
+    const size_t nLen = WriteWordCodes(sWord, m_vecCodes.data() + nBegin);
+    nCodes += nLen;
     if (nLen > 0) {
       const unsigned int c = m_vecCodes[nBegin];
       // A code is at most 0xFFFF: the bucket above it orders by bucket, then by code.
       const uint32_t nKey = (c % kFirstCodeBits) << 16 | c;
-      m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), 0, nKey});
+      const int nOrder = static_cast<int>(m_vecWords.size());
+      m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), nOrder, nKey});
     }
   }
+  m_vecCodes.resize(nCodes);
   // By the bucket of the first code, then by the code; a word given twice (letter case aside)
   // finds the same length either way.
-  for (size_t k = 0; k < m_vecWords.size(); ++k) m_vecWords[k].nOrder = static_cast<int>(k);
   std::sort(m_vecWords.begin(), m_vecWords.end(), [](const Word& a, const Word& b) { return a.nKey < b.nKey; });
   for (size_t k = 0; k < m_vecWords.size(); ++k) {
     const unsigned int c = m_vecWords[k].nKey >> 16;
@@ -107,6 +114,14 @@ UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) 
 UserWordOverlay::~UserWordOverlay() { t_pOverlay = m_pOuter; }
 
 const UserWordOverlay* UserWordOverlay::Current() { return t_pOverlay; }
+
+bool UserWordOverlay::MayStart(const char* sLine) const {
+  if (sLine == nullptr) return false;
+  size_t nFirstLen = 0;
+  const unsigned int nBucket =
+      CTrie::CharCode(reinterpret_cast<const unsigned char*>(sLine), 0, SIZE_MAX, &nFirstLen) % kFirstCodeBits;
+  return (m_firstCodes[nBucket / 64] >> (nBucket % 64) & 1u) != 0;
+}
 
 int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   *pIndex = -1;
@@ -242,7 +257,8 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
     const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
     match.nUserLen = n > 0 ? n : 0;
   }
-  if (t_pOverlay != nullptr) {
+  // Most places start no overlay word: the bucket test alone answers them.
+  if (t_pOverlay != nullptr && t_pOverlay->MayStart(sLine)) {
     const int nBound = g_pUserDict != nullptr ? g_pUserDict->GetLowerBound() : 0;
     t_pOverlay->Merge(sLine, nBound, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
   }

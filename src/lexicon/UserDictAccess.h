@@ -106,6 +106,9 @@ class UserWordOverlay {
   // Byte length of the longest overlay word at the start of sLine (0 when none) and its place
   // among the words given (-1 when none).
   int MaxWord(const char* sLine, int* pIndex) const;
+  // Whether an overlay word may start at sLine: some word's first code shares the bucket of the
+  // line's first code. False means MaxWord finds none.
+  bool MayStart(const char* sLine) const;
   // Merges the overlay into a user-dictionary lookup at sLine (nUserLen, hUser, sUserPOS as the
   // shared dictionary answered; nUserLen 0 for none): the longer word wins, the dictionary's on a
   // tie. An overlay word's handle follows the dictionary's handles (nBound: the handles given out).

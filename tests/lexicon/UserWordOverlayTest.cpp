@@ -65,7 +65,12 @@ TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
       const Lookup want = Union(vecShared, vecOverlay, sLine);
       EXPECT_EQ(got.nLen, want.nLen) << sLine;
       EXPECT_EQ(got.sPOS, want.sPOS) << sLine;
+      // The quick test never turns away a place where a word starts.
+      int nIndex = -1;
+      if (overlay.MaxWord(sLine.c_str(), &nIndex) > 0) EXPECT_TRUE(overlay.MayStart(sLine.c_str())) << sLine;
     }
+    EXPECT_FALSE(overlay.MayStart("zzz"));
+    EXPECT_FALSE(overlay.MayStart(""));
     // Another thread sees the dictionary alone.
     Lookup other{-1, ""};
     std::thread([&] { other = Look(G("大学生们")); }).join();
