@@ -26,7 +26,7 @@ test_days=28-31
 # The main figure the segmenter reaches (0.9680), less 0.005, rounded down.
 f1_floor=0.963
 # Entity F floors (the figures reached less about 0.01; places just under the goal reached):
-# person names (0.872), organisations (0.822), places (0.9016, goal 0.90), times (0.973).
+# person names (0.870), organisations (0.822), places (0.9005, goal 0.90), times (0.973).
 entity_floors="person:0.86 organisations:0.81 places:0.90 times:0.96"
 corpus_usage="[--extra FILE] [--train A-B --test C-D]"
 corpus_option() {

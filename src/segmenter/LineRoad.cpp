@@ -99,9 +99,6 @@ word_t JoinedName(const word_t* pWords, int nFirst, int nLast, bool bPlace) {
   return w;
 }
 
-// Whether a tag is one of the person tags (Chinese, transliterated and Japanese names).
-bool IsPersonTag(unsigned char nTag) { return nTag == TAG_PERSON || nTag == TAG_PERSON_TRANSLIT || nTag == TAG_PERSON_JAPANESE; }
-
 // Tags of a word that may stand between a place and the last word of an organisation name:
 // nouns, abbreviations, adjectives and the like (浙江 上风 集团, 中国 佛教 协会).
 bool MayStandInName(unsigned char nTag) {
@@ -144,11 +141,7 @@ int COrgJoiner::JoinTagged(word_vector pWords, int& nCount) const {
   nOut = 0;
   for (int i = 0; i < nCount; ++i) {
     const word_t& w = pWords[i];
-    // A person word before such a word is a place the person stage took for a name (邱北 县,
-    // 伯塞达 市, 黄田 机场). (Chosen on 21-27 January with tables of 1-20: place F 0.9046 to 0.9050,
-    // person F 0.8638 to 0.8648; after a place, also a noun before it: place F 0.9040.)
-    if (nOut > 0 && (pWords[nOut - 1].POS_id == TAG_PLACE || IsPersonTag(pWords[nOut - 1].POS_id)) &&
-        pWords[nOut - 1].end == w.start && w.end > w.start &&
+    if (nOut > 0 && pWords[nOut - 1].POS_id == TAG_PLACE && pWords[nOut - 1].end == w.start && w.end > w.start &&
         w.POS_id != TAG_PLACE && w.type != ATOM_ORGANIZATION && w.type != ATOM_PLACE && EndsPlaces(w.handle)) {
       pWords[nOut - 1] = JoinedName(pWords, nOut - 1, i, true);
       ++nJoined;

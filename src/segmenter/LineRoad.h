@@ -110,10 +110,9 @@ class COrgJoiner {
   // 能源部, 举重队), directly or after up to three noun-like words (浙江 上风 集团), becomes one organisation
   // word with them (so does a word the training text showed at most twice whose last character
   // ends the organisation names of the words that end in it, by their role records, in 10% of their
-  // records or more, from 3: 风机厂, 时报社, 检验所); then JoinPlacesBeforeOrganizations; then a place or a person
-  // word followed by a word that ends place names of several words (a last-word share of its role
-  // records of 0.1 or more, from 3: 地区, 半岛, 公园) becomes one place word with it (邱北 县: a
-  // place the person stage took for a name). Returns the number of joins.
+  // records or more, from 3: 风机厂, 时报社, 检验所); then JoinPlacesBeforeOrganizations; then a place followed by a word that
+  // ends place names of several words (a last-word share of its role records of 0.1 or more, from
+  // 3: 地区, 半岛, 公园) becomes one place word with it. Returns the number of joins.
   int JoinTagged(word_vector pWords, int& nCount) const;
 
  private:

@@ -212,8 +212,8 @@ void ExpectJoinedTagged(const COrgJoiner& joiner, const std::vector<int>& vecWor
 }
 
 // Tagged words: a place and a word that ends organisation names in a tenth of its records or more
-// (银行 here: 30 of its 35 records; 政府: 5 of 45), directly or after up to three nouns, become one organisation; a place or a
-// person word and a word that ends place names (行政区 here) one place.
+// (银行 here: 30 of its 35 records; 政府: 5 of 45), directly or after up to three nouns, become one organisation; a place and a word that ends
+// place names (行政区 here) one place.
 TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
   COrgJoiner joiner(&t.roles, &t.ctx, 50);
   constexpr int kNoun = 0, kVerb = 2;
@@ -237,9 +237,6 @@ TEST_F(OrgJoinerTest, PlaceAndNameEndJoin) {
       {"no place", {TODAY, BANK}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
       {"place, word that ends places", {HONGKONG, REGION}, {TAG_PLACE, kNoun}, {{0, 4, TAG_PLACE}}},
       {"no place before the word that ends places", {TODAY, REGION}, {kNoun, kNoun}, {{0, 2, kNoun}, {2, 4, kNoun}}},
-      {"person, word that ends places", {TODAY, REGION}, {TAG_PERSON, kNoun}, {{0, 4, TAG_PLACE}}},
-      {"transliterated name, word that ends places", {TODAY, REGION}, {TAG_PERSON_TRANSLIT, kNoun}, {{0, 4, TAG_PLACE}}},
-      {"person, word that ends no places", {TODAY, SAYS}, {TAG_PERSON, kVerb}, {{0, 2, TAG_PERSON}, {2, 4, kVerb}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sName);
