@@ -715,23 +715,29 @@ bool CVorsk::HasGlyphVariants(const std::string& sText) {
   // The first characters of the sources that the glyph map rewrites, by two-byte code, made once
   // per map.
   if (m_pGlyphLeadsOf != VorskGlyphMap()) {
-    m_vecGlyphLeads.assign(65536, false);
+    m_vecGlyphLeads.assign(65536, 0);
     std::vector<map_str> vecPairs;
     VorskGlyphMap()->Export(vecPairs);
     for (const map_str& pair : vecPairs) {
       if (pair.src.size() < 2 || pair.src == pair.dsn || static_cast<unsigned char>(pair.src[0]) < 0x80) continue;
-      m_vecGlyphLeads[static_cast<unsigned char>(pair.src[0]) * 256u + static_cast<unsigned char>(pair.src[1])] = true;
+      m_vecGlyphLeads[static_cast<unsigned char>(pair.src[0]) * 256u + static_cast<unsigned char>(pair.src[1])] = 1;
     }
     m_pGlyphLeadsOf = VorskGlyphMap();
   }
-  for (size_t i = 0; i + 1 < sText.size();) {
-    const auto c = static_cast<unsigned char>(sText[i]);
+  // Nearly every text has none: the walk reads each character's code once, a byte table entry
+  // for each two-byte one.
+  if (sText.size() < 2) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(sText.data());
+  const unsigned char* const pLast = p + sText.size() - 1;
+  const unsigned char* const pLeads = m_vecGlyphLeads.data();
+  while (p < pLast) {
+    const unsigned int c = *p;
     if (c < 0x80) {
-      ++i;
+      ++p;
       continue;
     }
-    if (m_vecGlyphLeads[c * 256u + static_cast<unsigned char>(sText[i + 1])]) return true;
-    i += 2;
+    if (pLeads[c << 8 | p[1]] != 0) return true;
+    p += 2;
   }
   return false;
 }

@@ -264,7 +264,7 @@ class CVorsk {
   std::unique_ptr<ScanText> m_pText;  // the text being scanned (its buffers reused)
   bool m_bUtf8Answer = false;  // the text being scanned was detected as UTF-8 (encoding -1)
   bool m_bGlyphBesideDirect = false;  // the glyph pass runs after the direct pass's hits
-  std::vector<bool> m_vecGlyphLeads;  // by two-byte code: a source character of the glyph map
+  std::vector<unsigned char> m_vecGlyphLeads;  // by two-byte code: a source character of the glyph map
   const CStrTran* m_pGlyphLeadsOf = nullptr;
   size_t m_nCountedPlaces = 0;  // the pinyin pass skips the places of the first hits of m_vecHits
   // Working space of the direct pass, kept between scans.

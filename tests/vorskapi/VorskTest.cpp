@@ -581,6 +581,12 @@ TEST_F(VorskTest, GlyphVariantsBesideDirectHits) {
   std::vector<int> passes;
   for (const _tScanHit& hit : vorsk->GetHits()) passes.push_back(hit.nPass);
   EXPECT_EQ(passes, (std::vector<int>{0, 1, 0}));  // in text order
+  // A variant form at the text's start, at its very end, and after a one-byte character.
+  for (const char* text : {"火車和苹果", "苹果和火車", "苹果a火車"}) {
+    _tScanResult placed;
+    ScanGbk(text, 0, placed);
+    EXPECT_EQ(Rules(placed), (std::vector<std::string>{"苹果", "[形变]火车-->火車"})) << text;
+  }
   // A text without variant forms: the direct hits alone, each place once.
   ScanGbk("苹果和苹果", 0, result);
   EXPECT_EQ(vorsk->GetHits().size(), 2u);
