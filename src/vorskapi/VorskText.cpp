@@ -105,6 +105,17 @@ void ScanStandard(const std::string& sIn, std::string& sOut, std::vector<int>& v
   int* unit = vecUnit.data();
   size_t nOut = 0;
   for (size_t i = 0; i < nIn;) {
+    // Runs of two-byte characters other than blank space and full-width ASCII (most of a Chinese
+    // text) are copied as they stand.
+    while (i + 1 < nIn && s[i] >= 0x80 && s[i] != 0xA3 && (s[i] != 0xA1 || s[i + 1] != 0xA1)) {
+      unit[nOut] = static_cast<int>(i);
+      unit[nOut + 1] = static_cast<int>(i);
+      out[nOut] = static_cast<char>(s[i]);
+      out[nOut + 1] = static_cast<char>(s[i + 1]);
+      nOut += 2;
+      i += 2;
+    }
+    if (i >= nIn) break;
     const unsigned char c = s[i];
     const size_t n = c >= 0x80 && i + 1 < nIn ? 2 : 1;
     if (BlankUnit(s + i, n)) {
