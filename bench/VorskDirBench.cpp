@@ -191,6 +191,15 @@ void ScanTree(benchmark::State& state, const std::string& tree, const std::strin
     files += s.scanDir(tree.c_str(), folder.c_str(), nullptr, nThreads, 0, 0);
   }
   cpu.Report(state);
+  // VORSK_KEEP_RESULTS names a folder that keeps a copy of each case's last result folder (the
+  // table and reports), to compare two builds' output.
+  if (const char* sKeep = std::getenv("VORSK_KEEP_RESULTS"); sKeep != nullptr && sKeep[0] != 0) {
+    std::error_code error;
+    const fs::path to = fs::path(sKeep) / fs::path(folder).filename();
+    fs::remove_all(to, error);
+    fs::create_directories(sKeep, error);
+    fs::copy(folder, to, fs::copy_options::recursive, error);
+  }
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
 }
 

@@ -594,15 +594,63 @@ void ForEachOnThreads(size_t n, int nThreads, Body body) {
   for (std::thread& t : threads) t.join();
 }
 
+// Makes parts 0 to n - 1 (make(k, part)) on up to nThreads threads and takes them in order
+// (take(part)) on the calling thread, each as soon as it and those before it are made: taking the
+// first parts overlaps making the later ones. One thread makes and takes them in turn.
+template <typename Make, typename Take>
+void MakeInOrder(size_t n, int nThreads, Make make, Take take) {
+  std::vector<std::string> parts(n);
+  if (nThreads <= 1) {
+    for (size_t k = 0; k < n; ++k) {
+      make(k, parts[k]);
+      take(parts[k]);
+      std::string().swap(parts[k]);
+    }
+    return;
+  }
+  std::vector<char> made(n, 0);  // under mutex
+  std::mutex mutex;
+  std::condition_variable madeOne;
+  std::atomic<size_t> next{0};
+  auto run = [&]() {
+    for (size_t k = next++; k < n; k = next++) {
+      make(k, parts[k]);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        made[k] = 1;
+      }
+      madeOne.notify_one();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (size_t k = 0; k < std::min<size_t>(static_cast<size_t>(nThreads), n); ++k) {
+    try {
+      threads.emplace_back(run);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  if (threads.empty()) run();  // no thread could be started: the calling one makes them all first
+  for (size_t k = 0; k < n; ++k) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      madeOne.wait(lock, [&] { return made[k] != 0; });
+    }
+    take(parts[k]);
+    std::string().swap(parts[k]);
+  }
+  for (std::thread& t : threads) t.join();
+}
+
 // The places of the records in the table's order: ranked (_tScanResult::operator<), then by file
 // and line, then as read (the order a stable sort gives). Parts are sorted on the threads and then
 // merged pairwise, also on the threads.
-std::vector<size_t> TableOrder(const std::vector<_tScanResult>& records, int nThreads) {
+std::vector<size_t> TableOrder(const std::vector<const _tScanResult*>& records, int nThreads) {
   std::vector<size_t> order(records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto less = [&records](size_t i, size_t k) {
-    const _tScanResult& a = records[i];
-    const _tScanResult& b = records[k];
+    const _tScanResult& a = *records[i];
+    const _tScanResult& b = *records[k];
     if (a < b) return true;
     if (b < a) return false;
     if (a.filename != b.filename) return a.filename < b.filename;
@@ -645,33 +693,35 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
     ReadResult(files[i], reads[i]);
     from[i] = &reads[i];
   });
+  // The records stay where they were read or kept: the table is made from their places (a record
+  // is many texts: moving it is moving them).
   size_t nRecords = 0;
   for (const ResultRead* read : from) nRecords += read->records.size();
-  std::vector<_tScanResult> records;
+  std::vector<const _tScanResult*> records;
   records.reserve(nRecords);
   std::vector<std::string> vecRead;
   for (size_t i = 0; i < files.size(); ++i) {
-    for (_tScanResult& record : from[i]->records) records.push_back(std::move(record));
+    for (const _tScanResult& record : from[i]->records) records.push_back(&record);
     if (from[i]->bRead) vecRead.push_back(files[i]);
   }
-  reads.clear();
   Progress("Merged " + std::to_string(vecRead.size()) + " result files of " + sPath);
   // The order of the records: ranked, then by file and line, so that the table does not depend on
-  // which thread wrote which file. Their places are sorted, not the records (a record is many
-  // texts: moving it is copying them).
+  // which thread wrote which file.
   const std::vector<size_t> order = TableOrder(records, nThreads);
-  // The rows are made in parts on the threads and written in order.
-  const size_t nParts = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)) * 4, order.size() / 256 + 1);
-  std::vector<std::string> parts(nParts);
-  ForEachOnThreads(nParts, nThreads, [&](size_t k) {
-    for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
-      AppendResultRow(parts[k], i + 1, records[order[i]]);
-    }
-  });
+  // The rows are made in parts on the threads and written in order, each part as soon as it and
+  // those before it are made.
   CTableWriter writer;
   if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
   writer.Printf("%s", kResultTableHeader);
-  for (const std::string& part : parts) writer.WriteBytes(part.data(), part.size());
+  const size_t nParts = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)) * 4, order.size() / 256 + 1);
+  MakeInOrder(
+      nParts, nThreads,
+      [&](size_t k, std::string& part) {
+        for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
+          AppendResultRow(part, i + 1, *records[order[i]]);
+        }
+      },
+      [&](const std::string& part) { writer.WriteBytes(part.data(), part.size()); });
   if (!writer.Commit()) return -1;
   // Only now that the table is in place: remove the result files read whole that this library
   // wrote, on kRemoveThreads threads at least: on a file system that discards the blocks of a
