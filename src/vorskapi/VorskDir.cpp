@@ -12,7 +12,9 @@
 // their own; a thread's finished files are handed in batches (every kLogBatch files or kLogSeconds)
 // to the batch's log writer, a thread of its own that syncs the file system once for every batch
 // handed to it since its last sync and only then appends their lines, so a logged file's result is
-// on the disk and no scan thread waits for the disk. A scan that ends removes its logs; the logs left are those of interrupted scans, and a resumed scan
+// on the disk and no scan thread waits for the disk. A scan that ends removes its logs once its
+// table is on the disk (before the merged result files are removed); the logs left are those of
+// interrupted scans, and a resumed scan
 // takes the newest of them, walks the same folder again and skips every file that its logs list as
 // finished (files finished after the last logged batch are scanned again and their results
 // replaced, never added twice). A running scan holds an exclusive lock (flock) on each of its logs,
@@ -44,6 +46,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -674,8 +677,10 @@ std::vector<size_t> TableOrder(const std::vector<const _tScanResult*>& records, 
 
 // Merges the result files below a folder into Result.xls (and the statistics into KeyStat.xls),
 // then removes the result files read whole that this library wrote. pKept: results the scan
-// threads read back as they wrote them; nThreads: threads that read the other files.
-int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
+// threads read back as they wrote them; nThreads: threads that read the other files; tableWritten:
+// called once Result.xls is in place, before any result file is removed.
+int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads,
+             const std::function<void()>& tableWritten = [] {}) {
   WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.FreqStat((sPath + "/KeyStat.xls").c_str()); });
   const std::vector<std::string> files = ResultFiles(sPath);
   // Each file's records: kept ones when the file is the one read back, else read now.
@@ -723,6 +728,7 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads) {
       },
       [&](const std::string& part) { writer.WriteBytes(part.data(), part.size()); });
   if (!writer.Commit()) return -1;
+  tableWritten();
   // Only now that the table is in place: remove the result files read whole that this library
   // wrote, on kRemoveThreads threads at least: on a file system that discards the blocks of a
   // removed file, a removal waits for the disk.
@@ -925,21 +931,25 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   batch.pLogWriter = nullptr;
   if (batch.nOutputFd >= 0) close(batch.nOutputFd);
   if (!bStarted) return -1;
-  // Every job was done: the logs are no longer needed for a resumption.
-  if (batch.nFinished == batch.jobs.size()) {
-    RemoveLogs(batch.sInitDir, batch.log.sBatch);
-  } else if (batch.nFailed > 0) {
+  const bool bAllDone = batch.nFinished == batch.jobs.size();
+  if (!bAllDone && batch.nFailed > 0) {
     ReportError(std::to_string(batch.nFailed) + " results could not be written to " + batch.log.sOutput +
                 "; a resume scans those files again");
     edge::KeepLastError();
   }
-  locks.Release();
   KeptResults kept;
   for (auto& results : batch.kept) {
     for (auto& result : results) kept[result.first] = std::move(result.second);
   }
   batch.kept.clear();
-  MergeDir(batch.log.sOutput, &kept, n);
+  // The logs stay until the table is on the disk: a scan stopped before that resumes with nothing
+  // left to scan and merges every result file again. Once every job was done and the table holds
+  // their records, the logs are no longer needed for a resumption.
+  MergeDir(batch.log.sOutput, &kept, n, [&] {
+    if (bAllDone) RemoveLogs(batch.sInitDir, batch.log.sBatch);
+    locks.Release();
+  });
+  locks.Release();
   const std::vector<std::string>& tooLong = pBrowser->TooLong();
   if (!tooLong.empty()) {
     ReportError(std::to_string(tooLong.size()) + " paths reach the system's path limit (" + std::to_string(PATH_MAX) +

@@ -673,6 +673,31 @@ TEST_F(VorskAPIConcurrency, ScanKilledHalfWayAndResumedMergesAsOneRun) {
   EXPECT_EQ(api_->ScanDir("", nullptr, nullptr, 4, 0, 0), 0) << "nothing left to resume";
 }
 
+// A scan stopped in its merge before the table is on the disk (here: Result.xls cannot be written,
+// as after a kill at that step) keeps its progress logs and its result files, and a resume, with
+// nothing left to scan, merges them into the whole table.
+TEST_F(VorskLibrary, AScanStoppedBeforeItsTableResumesToTheWholeTable) {
+  StartWithKeywords(0, false);
+  const std::string tree = MakeTree("tree", false);
+  const std::string reference = fs::absolute("reference").string();
+  const int found = api_->ScanDir(tree.c_str(), reference.c_str(), nullptr, 1, 0, 0);
+  ASSERT_GT(found, 10) << Std(api_->GetLastErrorMsg());
+  const std::string out = fs::absolute("stopped").string();
+  fs::create_directories(fs::path(out) / "Result.xls");
+  EXPECT_EQ(api_->ScanDir(tree.c_str(), out.c_str(), nullptr, 4, 0, 0), found);
+  EXPECT_EQ(FinishedInLogs(start_), static_cast<size_t>(found)) << "the logs outlive a merge without its table";
+  size_t nResults = 0;
+  for (const auto& entry : fs::directory_iterator(out)) nResults += entry.path().extension() == ".vk";
+  EXPECT_GT(nResults, 0u) << "no result file is removed before the table is in place";
+
+  fs::remove(fs::path(out) / "Result.xls");
+  EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 4, 0, 0), found) << Std(api_->GetLastErrorMsg());
+  EXPECT_EQ(ResultTable(out), ResultTable(reference));
+  EXPECT_EQ(FinishedInLogs(start_), 0u) << "the logs of a scan whose table is written are removed";
+  for (const auto& entry : fs::directory_iterator(out)) EXPECT_NE(entry.path().extension(), ".vk") << entry.path();
+  EXPECT_EQ(api_->ScanDir(nullptr, nullptr, nullptr, 4, 0, 0), 0) << "nothing left to resume";
+}
+
 // ---- merge and descrambling ----
 
 TEST_F(VorskLibrary, MergeRemovesOnlyItsOwnResultFiles) {
