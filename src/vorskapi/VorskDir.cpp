@@ -30,6 +30,7 @@
 // either way, so the table is the same as one made by reading every file.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -354,6 +355,23 @@ std::string FinishedLine(const Job& job, bool bWritten) {
   return LogLine(root);
 }
 
+// The loop of a thread that works off a queue: waits until the queue holds items or bEnd is set
+// (both under mutex, wake notified), takes every item and works them off (take(items)) with the
+// mutex released; returns once bEnd is set and the queue is empty.
+template <typename Queue, typename Take>
+void TakeUntilEnd(std::mutex& mutex, std::condition_variable& wake, Queue& queue, const bool& bEnd, Take take) {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    wake.wait(lock, [&] { return bEnd || !queue.empty(); });
+    if (queue.empty()) return;
+    Queue items;
+    items.swap(queue);
+    lock.unlock();
+    take(items);
+    lock.lock();
+  }
+}
+
 // The log writer of a scan: takes the batches the scan threads hand over, syncs the file system
 // once for all batches handed over since its last sync, then appends their lines to the threads'
 // logs (each flushed and synced). Runs until Finish, which logs what is left.
@@ -384,13 +402,7 @@ class LogWriter {
 
  private:
   void Run() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-      m_wake.wait(lock, [this] { return m_bEnd || !m_queue.empty(); });
-      if (m_queue.empty()) return;
-      std::deque<LogBatch> batches;
-      batches.swap(m_queue);
-      lock.unlock();
+    TakeUntilEnd(m_mutex, m_wake, m_queue, m_bEnd, [this](const std::deque<LogBatch>& batches) {
       // Every result of these batches was written before it was handed over: one sync covers all.
       SyncResults(m_nOutputFd);
       std::set<FILE*> written;
@@ -406,8 +418,7 @@ class LogWriter {
         std::fflush(fp);
         fsync(fileno(fp));
       }
-      lock.lock();
-    }
+    });
   }
 
   int m_nOutputFd;
@@ -675,6 +686,108 @@ std::vector<size_t> TableOrder(const std::vector<const _tScanResult*>& records, 
   return order;
 }
 
+// Removes files and releases their disk blocks later, on a thread of its own. On a file system
+// that discards the blocks of a removed file (ext4 mounted with "discard"), a removal waits for the
+// disk: the file is held open (O_PATH) while its name is removed, and the thread closes it, which
+// releases the blocks; the name is gone when Remove returns. At most a quarter of the process's
+// open-file limit is held (and at most kMaxHeld): beyond that, or when a file cannot be held, the
+// removal releases the blocks at once. The thread ends with the library (in the process that
+// started it: a forked child has none).
+class BlockReleaser {
+ public:
+  static BlockReleaser& Instance() {
+    static BlockReleaser releaser;
+    return releaser;
+  }
+  BlockReleaser(const BlockReleaser&) = delete;
+  BlockReleaser& operator=(const BlockReleaser&) = delete;
+  ~BlockReleaser() {
+    if (m_pThread == nullptr || m_nPid.load() != getpid()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bEnd = true;
+    }
+    m_wake.notify_one();
+    m_pThread->join();
+    delete m_pThread;
+  }
+
+  // As unlink: 0 when the name was removed, else -1 with errno.
+  int Remove(const std::string& sFile) {
+    // A forked child of a process whose thread runs never takes the lock (the thread may have held
+    // it at the fork) and removes at once.
+    const pid_t nPid = m_nPid.load();
+    if (nPid != 0 && nPid != getpid()) return unlink(sFile.c_str());
+    const int fd = Hold() ? open(sFile.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (fd < 0) {
+      Let();
+      return unlink(sFile.c_str());
+    }
+    if (unlink(sFile.c_str()) != 0) {
+      const int nError = errno;
+      close(fd);
+      Let();
+      errno = nError;
+      return -1;
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_held.push_back(fd);
+    }
+    m_wake.notify_one();
+    return 0;
+  }
+
+ private:
+  static const size_t kMaxHeld = 4096;
+
+  BlockReleaser() {
+    struct rlimit limit;
+    m_nMaxHeld = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                     ? std::min<size_t>(kMaxHeld, static_cast<size_t>(limit.rlim_cur) / 4)
+                     : kMaxHeld;
+  }
+  // Counts one more held file when there is room for it (and the thread runs).
+  bool Hold() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nHeld >= m_nMaxHeld) return false;
+    if (m_pThread == nullptr) {
+      try {
+        m_pThread = new std::thread([this] { Run(); });
+        m_nPid = getpid();
+      } catch (const std::exception&) {
+        m_nMaxHeld = 0;  // no thread: every removal releases its blocks itself
+        return false;
+      }
+    }
+    ++m_nHeld;
+    return true;
+  }
+  // Gives back the room Hold counted.
+  void Let() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nHeld > 0) --m_nHeld;
+  }
+  void Run() {
+    TakeUntilEnd(m_mutex, m_wake, m_held, m_bEnd, [this](const std::vector<int>& fds) {
+      for (const int fd : fds) {
+        close(fd);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_nHeld;
+      }
+    });
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::vector<int> m_held;   // removed files held open, to be closed
+  size_t m_nHeld = 0;        // held or about to be
+  size_t m_nMaxHeld = 0;
+  bool m_bEnd = false;
+  std::thread* m_pThread = nullptr;  // never destroyed in a forked child, where it does not run
+  std::atomic<pid_t> m_nPid{0};      // the process that started the thread
+};
+
 // Merges the result files below a folder into Result.xls (and the statistics into KeyStat.xls),
 // then removes the result files read whole that this library wrote. pKept: results the scan
 // threads read back as they wrote them; nThreads: threads that read the other files; tableWritten:
@@ -730,8 +843,9 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads,
   if (!writer.Commit()) return -1;
   tableWritten();
   // Only now that the table is in place: remove the result files read whole that this library
-  // wrote, on kRemoveThreads threads at least: on a file system that discards the blocks of a
-  // removed file, a removal waits for the disk.
+  // wrote, on kRemoveThreads threads at least (a removal that releases its blocks at once waits
+  // for the disk); their blocks are released on the releaser's thread.
+  BlockReleaser& releaser = BlockReleaser::Instance();
   ForEachOnThreads(vecRead.size(), std::max(nThreads, kRemoveThreads), [&](size_t i) {
     const std::string& file = vecRead[i];
     const std::string sReal = RealPathIn(sPath, file);
@@ -740,7 +854,7 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads,
       std::lock_guard<std::mutex> lock(g_mutexOwn);
       bOwn = g_setOwnResults.erase(sReal) > 0;
     }
-    if (bOwn && std::remove(file.c_str()) != 0) WriteError(file + ": " + std::strerror(errno));
+    if (bOwn && releaser.Remove(file) != 0) WriteError(file + ": " + std::strerror(errno));
   });
   return static_cast<int>(records.size());
 }
