@@ -13,8 +13,9 @@
 // to the batch's log writer, a thread of its own that syncs the file system once for every batch
 // handed to it since its last sync and only then appends their lines, so a logged file's result is
 // on the disk and no scan thread waits for the disk. A scan that ends removes its logs once its
-// table is on the disk (before the merged result files are removed); the logs left are those of
-// interrupted scans, and a resumed scan
+// table is on the disk (before the merged result files are removed); when every job was done, the
+// files finished after the threads' last handed batches are never logged (a scan stopped before its
+// table is on the disk scans them again). The logs left are those of interrupted scans, and a resumed scan
 // takes the newest of them, walks the same folder again and skips every file that its logs list as
 // finished (files finished after the last logged batch are scanned again and their results
 // replaced, never added twice). A running scan holds an exclusive lock (flock) on each of its logs,
@@ -28,6 +29,7 @@
 // is unchanged and reads the other files (earlier scans', a resumed scan's first part, files put
 // there by hand) on several threads. The records are put in the order of the sorted file names
 // either way, so the table is the same as one made by reading every file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -196,19 +198,22 @@ std::string BatchOfLog(const std::string& sName) {
   return sName.substr(us + 1, n - ext - us - 1);
 }
 
-// The log files in the init folder, by batch.
+// The log files in the init folder, by batch, each batch's in order of their names. Only the init
+// folder itself holds the logs: its own entries are read, not the folders below it (the data).
 std::map<std::string, std::vector<std::string>> FindLogs(const std::string& sInitDir) {
   std::map<std::string, std::vector<std::string>> logs;
-  std::vector<std::string> files;
-  gfn_vScanFiles(sInitDir.c_str(), files, kLogExt);
-  for (const std::string& file : files) {
-    const size_t slash = file.rfind('/');
-    const std::string sName = slash == std::string::npos ? file : file.substr(slash + 1);
-    // Only the init folder itself holds the logs.
-    if (StripSlash(file.substr(0, slash == std::string::npos ? 0 : slash)) != StripSlash(sInitDir)) continue;
-    const std::string sBatch = BatchOfLog(sName);
-    if (!sBatch.empty()) logs[sBatch].push_back(file);
+  const std::string sFolder = StripSlash(sInitDir);
+  DIR* pDir = opendir(sFolder.c_str());
+  if (pDir == nullptr) return logs;
+  while (const struct dirent* pEntry = readdir(pDir)) {
+    const std::string sBatch = BatchOfLog(pEntry->d_name);
+    if (sBatch.empty()) continue;
+    const std::string sFile = sFolder + "/" + pEntry->d_name;
+    struct stat st;
+    if (stat(sFile.c_str(), &st) == 0 && S_ISREG(st.st_mode)) logs[sBatch].push_back(sFile);
   }
+  closedir(pDir);
+  for (auto& entry : logs) std::sort(entry.second.begin(), entry.second.end());
   return logs;
 }
 
@@ -437,6 +442,7 @@ struct ScanBatch {
   int nOutputFd = -1;              // the result folder, for syncing its file system
   LogWriter* pLogWriter = nullptr;
   std::vector<std::vector<std::pair<std::string, ResultRead>>> kept;  // per thread: results kept
+  std::vector<LogBatch> rest;      // per thread: finished files not handed to the log writer
   CResultCharset charset;          // what comes back from a result file as written
   std::once_flag charsetProbed;
   size_t nNext = 0;              // next job to claim (under g_mutexVK)
@@ -535,7 +541,7 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
       handPending();
     }
   }
-  handPending();
+  batch.rest[static_cast<size_t>(nThread)] = std::move(pending);
   if (handle >= 0) {
     const std::string sStat = batch.log.sOutput + "/" + sThread + "_" + batch.log.sBatch + "_KeyStat.xls";
     VorskLibrary().batch.addStat(sStat.c_str(), handle);
@@ -1026,6 +1032,7 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   }
   batch.nOutputFd = open(batch.log.sOutput.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   batch.kept.resize(static_cast<size_t>(n));
+  batch.rest.resize(static_cast<size_t>(n));
   bool bStarted = false;
   try {
     LogWriter logWriter(batch.nOutputFd);
@@ -1037,6 +1044,13 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
       bStarted = true;
     } else {
       bStarted = RunThreads(n, batch.bStop, [&batch](int i) { FileScanThread(&batch, i); });
+    }
+    // The files the threads finished last are logged only when a job was left undone: with every
+    // job done the logs stay until the table holding their records is on the disk (a scan stopped
+    // before that scans them again on its resume), so neither they nor their results need to
+    // reach the disk.
+    if (batch.nFinished != batch.jobs.size()) {
+      for (LogBatch& rest : batch.rest) logWriter.Hand(std::move(rest));
     }
     logWriter.Finish();
   } catch (const std::exception& e) {
