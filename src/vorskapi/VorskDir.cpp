@@ -443,6 +443,7 @@ struct ScanBatch {
   LogWriter* pLogWriter = nullptr;
   std::vector<std::vector<std::pair<std::string, ResultRead>>> kept;  // per thread: results kept
   std::vector<LogBatch> rest;      // per thread: finished files not handed to the log writer
+  std::vector<int> handles;        // per thread: its instance (-1: none), deleted by WriteThreadStats
   CResultCharset charset;          // what comes back from a result file as written
   std::once_flag charsetProbed;
   size_t nNext = 0;              // next job to claim (under g_mutexVK)
@@ -542,12 +543,27 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     }
   }
   batch.rest[static_cast<size_t>(nThread)] = std::move(pending);
-  if (handle >= 0) {
-    const std::string sStat = batch.log.sOutput + "/" + sThread + "_" + batch.log.sBatch + "_KeyStat.xls";
-    VorskLibrary().batch.addStat(sStat.c_str(), handle);
-    VorskLibrary().batch.deleteInstance(handle);
-  }
+  // Its statistics are written and added up once every thread is done (WriteThreadStats).
+  batch.handles[static_cast<size_t>(nThread)] = handle;
   Progress("Thread " + sThread + " end!");
+}
+
+// Writes instance 0's statistics (the sum of every scan's) to KeyStat.xls in a result folder.
+void WriteKeyStat(const std::string& sPath) {
+  WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.FreqStat((sPath + "/KeyStat.xls").c_str()); });
+}
+
+// Once a scan's threads are done: writes each thread's statistics to
+// "<result folder>/<thread>_<batch>_KeyStat.xls", adds them to instance 0 and deletes the
+// thread's instance, then writes KeyStat.xls.
+void WriteThreadStats(ScanBatch& batch) {
+  for (size_t i = 0; i < batch.handles.size(); ++i) {
+    if (batch.handles[i] < 0) continue;
+    const std::string sStat = batch.log.sOutput + "/" + std::to_string(i) + "_" + batch.log.sBatch + "_KeyStat.xls";
+    VorskLibrary().batch.addStat(sStat.c_str(), batch.handles[i]);
+    VorskLibrary().batch.deleteInstance(batch.handles[i]);
+  }
+  WriteKeyStat(batch.log.sOutput);
 }
 
 // Starts n threads on body; when a start fails, stop is raised, the threads already started are
@@ -794,13 +810,12 @@ class BlockReleaser {
   std::atomic<pid_t> m_nPid{0};      // the process that started the thread
 };
 
-// Merges the result files below a folder into Result.xls (and the statistics into KeyStat.xls),
+// Merges the result files below a folder into Result.xls (the statistics are the caller's),
 // then removes the result files read whole that this library wrote. pKept: results the scan
 // threads read back as they wrote them; nThreads: threads that read the other files; tableWritten:
 // called once Result.xls is in place, before any result file is removed.
 int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads,
              const std::function<void()>& tableWritten = [] {}) {
-  WithVorskWorkerQuiet(0, [&](CVorsk& first) { first.FreqStat((sPath + "/KeyStat.xls").c_str()); });
   const std::vector<std::string> files = ResultFiles(sPath);
   // Each file's records: kept ones when the file is the one read back, else read now.
   std::vector<ResultRead> reads(files.size());
@@ -1033,6 +1048,7 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   batch.nOutputFd = open(batch.log.sOutput.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   batch.kept.resize(static_cast<size_t>(n));
   batch.rest.resize(static_cast<size_t>(n));
+  batch.handles.assign(static_cast<size_t>(n), -1);
   bool bStarted = false;
   try {
     LogWriter logWriter(batch.nOutputFd);
@@ -1073,6 +1089,20 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   // The logs stay until the table is on the disk: a scan stopped before that resumes with nothing
   // left to scan and merges every result file again. Once every job was done and the table holds
   // their records, the logs are no longer needed for a resumption.
+  // The statistics are written beside the merge, on a thread of their own (joined at the latest
+  // when the scan returns).
+  std::thread stats;
+  struct Joiner {
+    std::thread& thread;
+    ~Joiner() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinStats{stats};
+  try {
+    stats = std::thread([&batch] { WriteThreadStats(batch); });
+  } catch (const std::exception&) {
+    WriteThreadStats(batch);
+  }
   MergeDir(batch.log.sOutput, &kept, n, [&] {
     if (bAllDone) RemoveLogs(batch.sInitDir, batch.log.sBatch);
     locks.Release();
@@ -1094,6 +1124,7 @@ int MergeResult(const char* sPath) {
     ReportError("VK_MergeResult: no folder given");
     return -1;
   }
+  WriteKeyStat(sFolder);
   return MergeDir(sFolder, nullptr, static_cast<int>(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u)));
 }
 
