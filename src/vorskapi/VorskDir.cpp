@@ -708,10 +708,10 @@ std::vector<size_t> TableOrder(const std::vector<const _tScanResult*>& records, 
   return order;
 }
 
-// Removes files and releases their disk blocks later, on a thread of its own. On a file system
-// that discards the blocks of a removed file (ext4 mounted with "discard"), a removal waits for the
-// disk: the file is held open (O_PATH) while its name is removed, and the thread closes it, which
-// releases the blocks; the name is gone when Remove returns. At most a quarter of the process's
+// Removes files (and closes removed ones) and releases their disk blocks later, on a thread of its
+// own. On a file system that discards the blocks of a removed file (ext4 mounted with "discard"),
+// the last close of a removed file waits for the disk: the file is held open (O_PATH) while its
+// name is removed, and the thread closes it; the name is gone when Remove returns. At most a quarter of the process's
 // open-file limit is held (and at most kMaxHeld): beyond that, or when a file cannot be held, the
 // removal releases the blocks at once. The thread ends with the library (in the process that
 // started it: a forked child has none).
@@ -734,13 +734,19 @@ class BlockReleaser {
     delete m_pThread;
   }
 
+  // Closes fd on the releaser's thread (at once when there is no room).
+  void Close(int fd) {
+    if (Hold()) {
+      Queue(fd);
+    } else {
+      close(fd);
+    }
+  }
+
   // As unlink: 0 when the name was removed, else -1 with errno.
   int Remove(const std::string& sFile) {
-    // A forked child of a process whose thread runs never takes the lock (the thread may have held
-    // it at the fork) and removes at once.
-    const pid_t nPid = m_nPid.load();
-    if (nPid != 0 && nPid != getpid()) return unlink(sFile.c_str());
-    const int fd = Hold() ? open(sFile.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (!Hold()) return unlink(sFile.c_str());
+    const int fd = open(sFile.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       Let();
       return unlink(sFile.c_str());
@@ -752,11 +758,7 @@ class BlockReleaser {
       errno = nError;
       return -1;
     }
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_held.push_back(fd);
-    }
-    m_wake.notify_one();
+    Queue(fd);
     return 0;
   }
 
@@ -769,8 +771,12 @@ class BlockReleaser {
                      ? std::min<size_t>(kMaxHeld, static_cast<size_t>(limit.rlim_cur) / 4)
                      : kMaxHeld;
   }
-  // Counts one more held file when there is room for it (and the thread runs).
+  // Counts one more held file when there is room for it (and the thread runs). A forked child of
+  // a process whose thread runs never takes the lock (the thread may have held it at the fork):
+  // it has no room.
   bool Hold() {
+    const pid_t nPid = m_nPid.load();
+    if (nPid != 0 && nPid != getpid()) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nHeld >= m_nMaxHeld) return false;
     if (m_pThread == nullptr) {
@@ -784,6 +790,14 @@ class BlockReleaser {
     }
     ++m_nHeld;
     return true;
+  }
+  // Hands a held file to the thread.
+  void Queue(int fd) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_held.push_back(fd);
+    }
+    m_wake.notify_one();
   }
   // Gives back the room Hold counted.
   void Let() {
@@ -888,11 +902,12 @@ std::string NewBatchName(const std::string& sInitDir) {
   return sBatch;
 }
 
+// Removes a batch's logs (synced files: their blocks are released on the releaser's thread).
 void RemoveLogs(const std::string& sInitDir, const std::string& sBatch) {
   const auto logs = FindLogs(sInitDir);
   const auto it = logs.find(sBatch);
   if (it == logs.end()) return;
-  for (const std::string& log : it->second) std::remove(log.c_str());
+  for (const std::string& log : it->second) BlockReleaser::Instance().Remove(log);
 }
 
 // The open, locked log files of one batch, by name; closing them releases the locks.
@@ -923,9 +938,14 @@ class BatchLocks {
     const auto it = m_files.find(sLog);
     return it == m_files.end() ? nullptr : it->second;
   }
-  void Release() {
+  // bLater: the files are closed on the block releaser's thread (logs just removed: the last close
+  // releases their blocks); their locks are held until then.
+  void Release(bool bLater = false) {
     for (auto& entry : m_files) {
-      if (entry.second != nullptr) std::fclose(entry.second);
+      if (entry.second == nullptr) continue;
+      const int fd = bLater ? dup(fileno(entry.second)) : -1;
+      std::fclose(entry.second);
+      if (fd >= 0) BlockReleaser::Instance().Close(fd);
     }
     m_files.clear();
   }
@@ -1105,7 +1125,7 @@ int ScanDir(const char* sInputDirPath, const char* sResultPath, const char* sFil
   }
   MergeDir(batch.log.sOutput, &kept, n, [&] {
     if (bAllDone) RemoveLogs(batch.sInitDir, batch.log.sBatch);
-    locks.Release();
+    locks.Release(bAllDone);
   });
   locks.Release();
   const std::vector<std::string>& tooLong = pBrowser->TooLong();
