@@ -20,6 +20,8 @@
 // pool, the page cache), and each scan
 // writes into a result folder of its own that is emptied before it, outside the time (a folder
 // left over from an earlier case could hold results or a table the scan would merge or replace).
+// VORSK_KEEP_RESULTS=<folder> keeps a copy of each directory-scan case's last result folder there
+// (Result.xls and the reports), to compare two builds' tables byte for byte.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
