@@ -763,7 +763,7 @@ class BlockReleaser {
   }
 
  private:
-  static const size_t kMaxHeld = 4096;
+  static constexpr size_t kMaxHeld = 4096;
 
   BlockReleaser() {
     struct rlimit limit;
