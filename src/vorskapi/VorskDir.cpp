@@ -630,54 +630,6 @@ void ForEachOnThreads(size_t n, int nThreads, Body body) {
   for (std::thread& t : threads) t.join();
 }
 
-// Makes parts 0 to n - 1 (make(k, part)) on up to nThreads threads and takes them in order
-// (take(part)) on the calling thread, each as soon as it and those before it are made: taking the
-// first parts overlaps making the later ones. One thread makes and takes them in turn.
-template <typename Make, typename Take>
-void MakeInOrder(size_t n, int nThreads, Make make, Take take) {
-  std::vector<std::string> parts(n);
-  if (nThreads <= 1) {
-    for (size_t k = 0; k < n; ++k) {
-      make(k, parts[k]);
-      take(parts[k]);
-      std::string().swap(parts[k]);
-    }
-    return;
-  }
-  std::vector<char> made(n, 0);  // under mutex
-  std::mutex mutex;
-  std::condition_variable madeOne;
-  std::atomic<size_t> next{0};
-  auto run = [&]() {
-    for (size_t k = next++; k < n; k = next++) {
-      make(k, parts[k]);
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        made[k] = 1;
-      }
-      madeOne.notify_one();
-    }
-  };
-  std::vector<std::thread> threads;
-  for (size_t k = 0; k < std::min<size_t>(static_cast<size_t>(nThreads), n); ++k) {
-    try {
-      threads.emplace_back(run);
-    } catch (const std::exception&) {
-      break;
-    }
-  }
-  if (threads.empty()) run();  // no thread could be started: the calling one makes them all first
-  for (size_t k = 0; k < n; ++k) {
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      madeOne.wait(lock, [&] { return made[k] != 0; });
-    }
-    take(parts[k]);
-    std::string().swap(parts[k]);
-  }
-  for (std::thread& t : threads) t.join();
-}
-
 // The places of the records in the table's order: ranked (_tScanResult::operator<), then by file
 // and line, then as read (the order a stable sort gives). Parts are sorted on the threads and then
 // merged pairwise, also on the threads.
@@ -861,20 +813,18 @@ int MergeDir(const std::string& sPath, KeptResults* pKept, int nThreads,
   // The order of the records: ranked, then by file and line, so that the table does not depend on
   // which thread wrote which file.
   const std::vector<size_t> order = TableOrder(records, nThreads);
-  // The rows are made in parts on the threads and written in order, each part as soon as it and
-  // those before it are made.
+  // The rows are made in parts on the threads and written in order.
+  const size_t nParts = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)) * 4, order.size() / 256 + 1);
+  std::vector<std::string> parts(nParts);
+  ForEachOnThreads(nParts, nThreads, [&](size_t k) {
+    for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
+      AppendResultRow(parts[k], i + 1, *records[order[i]]);
+    }
+  });
   CTableWriter writer;
   if (!writer.Open((sPath + "/Result.xls").c_str())) return -1;
   writer.Printf("%s", kResultTableHeader);
-  const size_t nParts = std::min<size_t>(static_cast<size_t>(std::max(nThreads, 1)) * 4, order.size() / 256 + 1);
-  MakeInOrder(
-      nParts, nThreads,
-      [&](size_t k, std::string& part) {
-        for (size_t i = k * order.size() / nParts; i < (k + 1) * order.size() / nParts; ++i) {
-          AppendResultRow(part, i + 1, *records[order[i]]);
-        }
-      },
-      [&](const std::string& part) { writer.WriteBytes(part.data(), part.size()); });
+  for (const std::string& part : parts) writer.WriteBytes(part.data(), part.size());
   if (!writer.Commit()) return -1;
   tableWritten();
   // Only now that the table is in place: remove the result files read whole that this library
