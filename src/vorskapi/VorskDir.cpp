@@ -475,7 +475,13 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     WithVorskWorkerQuiet(handle, [&](CVorsk& worker) {
       if (batch.log.nScanMode == 0) {
         std::call_once(batch.charsetProbed, [&] {
-          batch.charset.Probe([&worker](_tScanResult& record) { return ResultLine(worker, record); }, ResultsInUtf8());
+          // Tried once a start of the library (about 130M instructions), not once a scan.
+          std::unique_ptr<CResultCharset>& pKnown = VorskLibrary().pResultCharset;
+          if (pKnown == nullptr) {
+            pKnown.reset(new CResultCharset);
+            pKnown->Probe([&worker](_tScanResult& record) { return ResultLine(worker, record); }, ResultsInUtf8());
+          }
+          batch.charset = *pKnown;
         });
         int nHitLines = 0;
         const int nResult = worker.ScanLine(sFile.c_str(), job->dsnFile.c_str(), batch.log.bEncript != 0, 0,
