@@ -217,7 +217,7 @@ int CBrowseDir::BrowseDir(const std::string& sFolderName, std::vector<std::strin
     if (S_ISDIR(st.st_mode)) {
       if (m_setVisited.insert({st.st_dev, st.st_ino}).second) vecSubDirs.push_back(sPath + "/");
     } else if (S_ISREG(st.st_mode) && IsTaken(pEntry->d_name)) {
-      ProcessFile(sPath.c_str());
+      ProcessFile(sPath.c_str(), st);
     }
     // Devices, pipes and sockets are passed over.
   }
@@ -241,6 +241,10 @@ bool CBrowseDir::ProcessFile(const char* filename) {
     SetLastErrorMessage(std::string("Fail read file ") + filename);
     return false;
   }
+  return ProcessFile(filename, st);
+}
+
+bool CBrowseDir::ProcessFile(const char* filename, const struct stat& st) {
   if (st.st_ctime < m_nMinTime) return true;
   size_t nCount;
   {

@@ -12,6 +12,7 @@
 // (openat), and such files are recorded under their full paths (open them by CFolderHandleName).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -41,8 +42,10 @@ class CBrowseDir {
   // (host, message) when given, else to the log. 1 when the root was opened, else 0.
   int BeginBrowse(const char* sFilter, void* pHost = nullptr, void (*p)(void*, const char*) = nullptr);
 
-  // Records one file; a derived walker may replace it.
-  virtual bool ProcessFile(const char* filename);
+  // Records one file, its status read first; the walk calls the form below with the status it read.
+  bool ProcessFile(const char* filename);
+  // Records one file whose status the caller read (links followed); a derived walker may replace it.
+  virtual bool ProcessFile(const char* filename, const struct stat& st);
   // Hook for derived walkers; the walk itself does not call it.
   virtual void ProcessDir(const char* currentdir, const char* parentdir) {}
 

@@ -1,13 +1,17 @@
 #include "DocText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <new>
 #include <vector>
 
 #include "base/IconvConvert.h"
 #include "base/Globals.h"
-#include "base/ReadFile.h"
+#include "base/Log.h"
 #include "base/SystemRun.h"
 #include "base/TableIO.h"
 #include "encoding/EncodingDetector.h"
@@ -64,15 +68,37 @@ std::string ToUtf8(const std::string& sBytes) {
   return sOut;
 }
 
-// The whole file, every byte kept; "" when it cannot be read.
+// The whole file, every byte kept; "" when it cannot be read. Read straight into the string, its
+// size taken from the open file: one open, one fstat and a read for a file of any size that does
+// not change meanwhile (a file cut short gives what it still holds).
 std::string ReadBytes(const std::string& sFile) {
-  char* pBuffer = nullptr;
-  const size_t nRead = ReadFile(sFile.c_str(), &pBuffer, 0, 0, true);
   std::string sBytes;
-  if (pBuffer != nullptr) {
-    sBytes.assign(pBuffer, nRead);
-    delete[] pBuffer;
+  // Opened without blocking, so that a named pipe cannot hang the reader before it is refused.
+  const int fd = open(sFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    const std::string sText = "Failed open file  " + sFile;
+    SetLastErrorMessage(sText);
+    WriteLog(sText);
+    return sBytes;
   }
+  try {
+    sBytes.resize(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    ReportError("Out of memory reading file " + sFile);
+    return std::string();
+  }
+  size_t nHave = 0;
+  while (nHave < sBytes.size()) {
+    const ssize_t n = read(fd, &sBytes[nHave], sBytes.size() - nHave);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    nHave += static_cast<size_t>(n);
+  }
+  close(fd);
+  sBytes.resize(nHave);
   return sBytes;
 }
 

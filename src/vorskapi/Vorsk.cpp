@@ -281,7 +281,7 @@ const char* CVorsk::WriteJson(_tScanResult& result) {
   if (VorskCodeTranslator() == nullptr && !m_bUtf8Answer && VorskEncodeType() != kEncodeDetect) {
     m_sResult.swap(m_sJson);  // GBK callers: no conversion, no copy
   } else {
-    m_sResult = ToCaller(m_sJson, m_bUtf8Answer);
+    GbkTextToCaller(m_sJson, m_bUtf8Answer, m_sResult);
   }
   return m_sResult.c_str();
 }

@@ -103,6 +103,7 @@ void FreeShared() {
   g_lib.pPinyin.reset();
   g_lib.coding.Close();
   g_lib.pBrowser.reset();
+  g_lib.pResultCharset.reset();
   if (g_lib.bModelLoaded) {
     CodeTrans_Destroy();
     g_lib.bModelLoaded = false;

@@ -107,18 +107,21 @@ std::string RealPath(const std::string& sPath) {
 
 // The real path of a file: for a file right below a folder named by its real path, the name
 // itself unless the file is a symbolic link (one look-up instead of one per folder of the path).
-std::string RealPathIn(const std::string& sRealFolder, const std::string& sFile) {
+// pStat, when given, receives the file's status where that one look-up found it no link (it is left
+// as it was otherwise).
+std::string RealPathIn(const std::string& sRealFolder, const std::string& sFile, struct stat* pStat = nullptr) {
   const size_t n = sRealFolder.size();
   struct stat st;
   if (n > 0 && sFile.size() > n + 1 && sFile.compare(0, n, sRealFolder) == 0 && sFile[n] == '/' &&
       sFile.find('/', n + 1) == std::string::npos && lstat(sFile.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    if (pStat != nullptr) *pStat = st;
     return sFile;
   }
   return RealPath(sFile);
 }
 
-void RememberOwnResult(const std::string& sFolder, const std::string& sPath) {
-  const std::string sReal = RealPathIn(sFolder, sPath);
+void RememberOwnResult(const std::string& sFolder, const std::string& sPath, struct stat* pStat = nullptr) {
+  const std::string sReal = RealPathIn(sFolder, sPath, pStat);
   std::lock_guard<std::mutex> lock(g_mutexOwn);
   g_setOwnResults.insert(sReal);
 }
@@ -301,12 +304,13 @@ void ReadResult(const std::string& sFile, ResultRead& read) {
 
 // Keeps the records a scan thread has just written to a result file as the file's read: when every
 // one of them would come back from the file as it stands (else false, and the file is to be read).
-// The records keep what the ranked table shows; their rule texts are dropped.
+// The records keep what the ranked table shows; their rule texts are dropped. stKnown: the file's
+// status if the caller has just read it (st_nlink 0: not read, looked up here).
 bool KeepWritten(const std::string& sFile, std::vector<_tScanResult>& records, const CResultCharset& charset,
-                 ResultRead& read) {
+                 const struct stat& stKnown, ResultRead& read) {
   read = ResultRead();
-  struct stat st;
-  if (records.empty() || stat(sFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  struct stat st = stKnown;
+  if (records.empty() || (st.st_nlink == 0 && stat(sFile.c_str(), &st) != 0) || !S_ISREG(st.st_mode)) return false;
   for (const _tScanResult& record : records) {
     if (!charset.ComesBack(record)) return false;
   }
@@ -492,7 +496,13 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
     WithVorskWorkerQuiet(handle, [&](CVorsk& worker) {
       if (batch.log.nScanMode == 0) {
         std::call_once(batch.charsetProbed, [&] {
-          batch.charset.Probe([&worker](_tScanResult& record) { return ResultLine(worker, record); }, ResultsInUtf8());
+          // Tried once a start of the library (about 130M instructions), not once a scan.
+          std::unique_ptr<CResultCharset>& pKnown = VorskLibrary().pResultCharset;
+          if (pKnown == nullptr) {
+            pKnown.reset(new CResultCharset);
+            pKnown->Probe([&worker](_tScanResult& record) { return ResultLine(worker, record); }, ResultsInUtf8());
+          }
+          batch.charset = *pKnown;
         });
         int nHitLines = 0;
         const int nResult = worker.ScanLine(sFile.c_str(), job->dsnFile.c_str(), batch.log.bEncript != 0, 0,
@@ -514,11 +524,13 @@ void FileScanThread(ScanBatch* pBatch, int nThread) {
       }
     });
     if (bWritten) {
-      RememberOwnResult(batch.log.sOutput, job->dsnFile);
+      // The look-up that names it also gives its identity for the kept records.
+      struct stat st {};
+      RememberOwnResult(batch.log.sOutput, job->dsnFile, &st);
       // Its records as written, or read back at once from the page cache: the merge need not
       // read it again.
       kept.emplace_back(job->dsnFile, ResultRead());
-      if (!KeepWritten(job->dsnFile, records, batch.charset, kept.back().second)) {
+      if (!KeepWritten(job->dsnFile, records, batch.charset, st, kept.back().second)) {
         ReadResult(job->dsnFile, kept.back().second);
       }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -24,6 +25,10 @@
 #include "lexicon/Unigram.h"
 
 namespace {
+
+// A directory scan's result file is written through a buffer of this size: most in one write.
+// (setvbuf without a buffer of the caller's own keeps the stream's default size.)
+const size_t kResultBuffer = 1 << 16;
 
 void AppendAnswer(std::string& sAll, const char* sAnswer, bool bSkipEmpty) {
   const bool bEmpty = sAnswer == nullptr || *sAnswer == 0;
@@ -210,7 +215,10 @@ int CVorsk::ScanLine(const char* sFilename, const char* sResultFile, bool bEncri
   // A directory scan syncs its results in batches, and writes a result of up to 64 KB at once.
   if (pHitLines != nullptr) {
     writer.SetSync(false);
-    std::setvbuf(writer.Stream(), nullptr, _IOFBF, 1 << 16);
+    // The thread's buffer: the writer closes its stream before this call returns, and a call on
+    // this thread never runs inside another.
+    thread_local std::unique_ptr<char[]> buffer(new char[kResultBuffer]);
+    std::setvbuf(writer.Stream(), buffer.get(), _IOFBF, kResultBuffer);
   }
   if (ResultFileHasBOM(VorskEncodeType())) writer.WriteBytes("\xEF\xBB\xBF", 3);
   const CRKTEncript scrambler(bEncript ? GetResultFileKey() : std::string());

@@ -12,6 +12,7 @@
 #include "edge/CallerCoding.h"
 #include "edge/HandleTable.h"
 #include "docextract/BrowseDir.h"
+#include "BatchFiles.h"
 #include "Pinyin.h"
 #include "ScanResult.h"
 #include "StrTran.h"
@@ -60,6 +61,9 @@ struct VorskLibraryState {
   std::unique_ptr<CStrTran> pGlyphMap;
   std::unique_ptr<CPinyin> pPinyin;
   std::unique_ptr<CBrowseDir> pBrowser;
+  // What comes back from a directory scan's result file as written: tried by the first scan after
+  // the start (the answers' encoding stays until the library stops); used under the batch mutex.
+  std::unique_ptr<CResultCharset> pResultCharset;
   std::string sInitDir;      // guarded by g_mutexVK
   bool bModelLoaded = false;
   bool bCoreStarted = false;

@@ -298,6 +298,7 @@ int CVorsk::ScanLines(CGbkPieces& source, const std::string& sOrgFile, const std
   std::unique_ptr<CPieceScan> line;
   int nLine = 0;
   int nWritten = 0;
+  std::string sUnit;  // a written line, its room kept from line to line
   auto finishLine = [&]() {
     const bool bHit = line->Finish();
     line.reset();
@@ -306,7 +307,8 @@ int CVorsk::ScanLines(CGbkPieces& source, const std::string& sOrgFile, const std
       std::lock_guard<std::mutex> lock(m_mutex);
       ++m_nHitCount;
     }
-    std::string sUnit = std::string(WriteJson(result)) + "\n";
+    sUnit.assign(WriteJson(result));
+    sUnit += '\n';
     if (pScrambler != nullptr) pScrambler->Encrypt(sUnit);
     // Scrambled units may hold any byte: written by length.
     if (fp != nullptr && !sUnit.empty()) std::fwrite(sUnit.data(), 1, sUnit.size(), fp);

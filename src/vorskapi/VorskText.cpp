@@ -268,6 +268,11 @@ void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text) {
 
 std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer) {
   std::string sOut;
+  GbkTextToCaller(sGbk, bUtf8Answer, sOut);
+  return sOut;
+}
+
+void GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer, std::string& sOut) {
   if (VorskCodeTranslator() != nullptr) {
     VorskCodeTranslator()->GBKToCode(sGbk.c_str(), sOut);
   } else if (bUtf8Answer || VorskEncodeType() == kEncodeDetect) {
@@ -278,7 +283,6 @@ std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer) {
   } else {
     sOut = sGbk;
   }
-  return sOut;
 }
 
 std::string CallerTextToGbk(const char* sText) {

@@ -59,6 +59,8 @@ std::string ScanWrittenKeyword(const std::string& sWord);
 void PrepareScanText(const char* sText, bool bCallerEncoding, ScanText& text);
 // A GBK text in the caller's encoding (UTF-8 when bUtf8Answer and no translator exists).
 std::string GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer);
+// The same into sOut, whose room is used again (no new allocation for an answer of a size met before).
+void GbkTextToCaller(const std::string& sGbk, bool bUtf8Answer, std::string& sOut);
 // A text of the caller's encoding in GBK (the detected encoding for -1), no places kept.
 std::string CallerTextToGbk(const char* sText);
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "DocextractTestUtil.h"
 #include "base/Globals.h"
@@ -116,6 +117,35 @@ TEST(BrowseDir, LinksAreFollowedAndLoopsEnd) {
   for (const auto& info : walker.m_vecFileInfo) EXPECT_EQ(info.size, fs::file_size(info.filename));
   walker.SetStayInside(true);
   EXPECT_EQ(names(), (std::vector<std::string>{"inner.txt", "own.txt"}));
+}
+
+// The walk hands every file to ProcessFile with the status it read while walking (a link's
+// target's), so a derived walker sees each file once with its own size, and the base records it.
+TEST(BrowseDir, DerivedWalkerGetsEachFileWithItsStatus) {
+  TempDir dir;
+  fs::create_directories(dir / "sub");
+  struct Case {
+    const char* name;
+    size_t size;
+  } cases[] = {{"empty.txt", 0}, {"one.txt", 1}, {"sub/page.txt", 4096}, {"sub/big.txt", 70000}};
+  for (const Case& c : cases) ASSERT_TRUE(testutil::WriteFile(dir / c.name, std::string(c.size, 'a')));
+  fs::create_symlink(dir / "sub/big.txt", dir / "link.txt");
+  class Counting : public CBrowseDir {
+   public:
+    Counting() : CBrowseDir(1) {}
+    bool ProcessFile(const char* filename, const struct stat& st) override {
+      seen[fs::path(filename).filename().string()] = static_cast<size_t>(st.st_size);
+      return CBrowseDir::ProcessFile(filename, st);
+    }
+    std::map<std::string, size_t> seen;
+  } walker;
+  ASSERT_EQ(walker.SetInitDir(dir.path().c_str()), 1);
+  walker.BeginBrowse("*", nullptr, [](void*, const char*) {});
+  std::map<std::string, size_t> expected{{"link.txt", 70000}};
+  for (const Case& c : cases) expected[fs::path(c.name).filename().string()] = c.size;
+  EXPECT_EQ(walker.seen, expected);
+  ASSERT_EQ(walker.Files().size(), expected.size());
+  for (const auto& info : walker.Files()) EXPECT_EQ(info.size, expected[fs::path(info.filename).filename().string()]);
 }
 
 TEST(BrowseDir, RootsThatCannotBeWalked) {

@@ -931,6 +931,31 @@ TEST_F(VorskLibrary, DirectoryScanTableIsTheTableOfItsResultsReadFromTheDisk) {
   }
 }
 
+// What comes back from a result file is tried again after a restart in another encoding: a BIG5
+// scan after a GBK one keeps no record whose simplified characters its result file cannot hold,
+// and its table is still the one the merge makes from the disk.
+TEST_F(VorskLibrary, DirectoryScanAfterARestartInAnotherEncodingGivesTheDisksTable) {
+  StartWithKeywords(0, false);
+  const std::string tree = fs::absolute("restart").string();
+  fs::create_directories(tree);
+  ASSERT_TRUE(testutil::WriteFile(tree + "/mixed.txt", "经济的教育報告。\n报告和教育。\n"));
+  ASSERT_EQ(api_->ScanDir(tree.c_str(), fs::absolute("first").c_str(), nullptr, 1, 0, 0), 1);
+  api_->Exit();
+  ASSERT_EQ(api_->Init(start_.c_str(), 2, ""), 1) << Std(api_->GetLastErrorMsg());
+  const std::string list = fs::absolute("big5.txt").string();
+  ASSERT_TRUE(testutil::WriteFile(list, testutil::Iconv("報告 文件 3 0\n教育 社會 2 0\n", "UTF-8", "BIG5")));
+  ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 2) << Std(api_->GetLastErrorMsg());
+  const std::string kept = fs::absolute("kept_big5").string();
+  ASSERT_EQ(api_->ScanDir(tree.c_str(), kept.c_str(), nullptr, 1, 0, 0), 1);
+  const std::string disk = fs::absolute("disk_big5").string();
+  fs::create_directories(disk);
+  ASSERT_EQ(api_->ScanLine((tree + "/mixed.txt").c_str(), (disk + "/0.vk").c_str(), 0, 0, 0), 0);
+  ASSERT_GT(api_->MergeResult(disk.c_str()), 0);
+  const std::string table = ResultTable(kept);
+  EXPECT_GE(RowCount(table), 1u) << table;
+  EXPECT_EQ(ResultTable(disk), table);
+}
+
 TEST_F(VorskLibrary, FileScansReadMembersWithUnsafeNamesUnderTheArchivesName) {
   StartWithKeywords(0, false);
   // Names that would leave the work folder (a climb out, an absolute path) are read all the same,
