@@ -356,6 +356,11 @@ const MergeRule kMergeRules[] = {RepeatAfterOne, AtRun, AddressOrNumber, DoubleS
 int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged,
                         bool bUserDict) {
   if (g_bPOSTagger && (m_nPOSmap < 0 || m_nPOSmap > 3)) return 0;
+  const LineDicts eDicts = bUserDict ? LineDictsInUse() : LineDicts::kNone;
+  // With this thread's overlay alone, a word whose first character starts no overlay word finds
+  // nothing in any dictionary: its lookup is skipped. A name learned on the line makes a user
+  // dictionary, which the later words are looked up in.
+  const UserWordOverlay* pOverlayAlone = eDicts == LineDicts::kOverlayOnly ? UserWordOverlay::Current() : nullptr;
   const OutputLine line{pLine,
                         pWords,
                         nWordCount,
@@ -364,7 +369,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
                         g_ppPOSmap != nullptr ? g_ppPOSmap[m_nPOSmap] : nullptr,
                         g_sPOSDelimiter.empty() ? '\0' : g_sPOSDelimiter[0],
                         g_sWordBoundary.empty() ? '\0' : g_sWordBoundary[0],
-                        bUserDict && FieldOrUserDictExists()};
+                        eDicts != LineDicts::kNone};
   int i = 0;
   while (i < nWordCount) {
     word_t& w = pWords[i];
@@ -377,12 +382,16 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
       o.rec.weight = prob > 0 ? static_cast<int>(kWeightScale * std::log(prob)) : 0;
     }
     o.rec.word_type = w.type == ATOM_PERSON ? 2 : 0;
-    if (line.bDicts) TakeDictWord(line, i, o);
+    if (line.bDicts && (pOverlayAlone == nullptr || pOverlayAlone->MayStart(line.pLine + w.start))) {
+      TakeDictWord(line, i, o);
+    }
     o.len = line.StartOf(i + o.step) - w.start;
     // Merge rules, first match wins. A dictionary word is kept as the dictionary gave it.
     if (!o.bDictWord) {
       for (MergeRule rule : kMergeRules) {
-        if (rule(line, i, o)) break;
+        if (!rule(line, i, o)) continue;
+        if (rule == LearnedName) pOverlayAlone = nullptr;
+        break;
       }
     }
     WriteWord(line, w, o);
