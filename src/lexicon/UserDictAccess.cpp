@@ -243,7 +243,9 @@ const char* FieldDictPOS(int nHandle) {
   return s != nullptr ? s : "";
 }
 
-void DictMaxWords(const char* sLine, DictMatch& match) {
+namespace {
+
+void ClearMatch(DictMatch& match) {
   // Field by field: this runs for every output word, and the tag texts are read up to their end only.
   match.nFieldLen = 0;
   match.hField = -1;
@@ -252,6 +254,18 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
   match.nUserLen = 0;
   match.hUser = -1;
   match.sUserPOS[0] = 0;
+}
+
+}  // namespace
+
+void OverlayMaxWords(const UserWordOverlay& overlay, const char* sLine, DictMatch& match) {
+  ClearMatch(match);
+  // No user dictionary: the overlay's handles start at 0.
+  overlay.Merge(sLine, 0, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
+}
+
+void DictMaxWords(const char* sLine, DictMatch& match) {
+  ClearMatch(match);
   UserDictReadGuard guard;
   if (g_pFieldDict != nullptr) {
     match.nFieldLen = g_pFieldDict->GetMaxWord(sLine, &match.hField, &match.bFieldBlank);

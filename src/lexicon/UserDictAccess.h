@@ -163,6 +163,9 @@ struct DictMatch {
   char sUserPOS[40] = "";
 };
 void DictMaxWords(const char* sLine, DictMatch& match);
+// DictMaxWords for a line that is looked up in an overlay alone (LineDicts::kOverlayOnly when the
+// line began): the overlay's words, without a reader section.
+void OverlayMaxWords(const UserWordOverlay& overlay, const char* sLine, DictMatch& match);
 // Whether there is a field or a user dictionary (reader section).
 bool FieldOrUserDictExists();
 // The dictionaries a line's words are looked up in, as they stand now (reader section): none, this

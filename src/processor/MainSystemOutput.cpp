@@ -383,7 +383,7 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
     }
     o.rec.word_type = w.type == ATOM_PERSON ? 2 : 0;
     if (line.bDicts && (pOverlayAlone == nullptr || pOverlayAlone->MayStart(line.pLine + w.start))) {
-      TakeDictWord(line, i, o);
+      TakeDictWord(line, i, o, pOverlayAlone);
     }
     o.len = line.StartOf(i + o.step) - w.start;
     // Merge rules, first match wins. A dictionary word is kept as the dictionary gave it.
@@ -404,14 +404,18 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
 }
 
 // Field and user dictionaries: a longer entry that ends where a word starts replaces the words.
-void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o) {
+void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o, const UserWordOverlay* pOverlayAlone) {
   word_t* pWords = line.pWords;
   word_t& w = pWords[i];
   const int wordLen = w.end - w.start;
   // Both dictionaries are read in one reader section: an import may replace the field dictionary
   // meanwhile, and the tag texts are copies.
   DictMatch match;
-  DictMaxWords(line.pLine + w.start, match);
+  if (pOverlayAlone != nullptr) {
+    OverlayMaxWords(*pOverlayAlone, line.pLine + w.start, match);
+  } else {
+    DictMaxWords(line.pLine + w.start, match);
+  }
   int lField = match.nFieldLen;
   if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctWord(w))) lField = 0;
   int lUser = match.nUserLen;

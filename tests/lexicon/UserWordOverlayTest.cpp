@@ -60,6 +60,7 @@ TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
   {
     UserWordOverlay overlay(std::vector<std::string_view>(vecOverlay.begin(), vecOverlay.end()));
     EXPECT_TRUE(FieldOrUserDictExists());
+    EXPECT_EQ(LineDictsInUse(), LineDicts::kShared);
     for (const std::string& sLine : vecLines) {
       const Lookup got = Look(sLine);
       const Lookup want = Union(vecShared, vecOverlay, sLine);
@@ -132,10 +133,25 @@ TEST(UserWordOverlay, WordCodesAsTheTrieKeysThem) {
 TEST(UserWordOverlay, StandsInForAMissingDictionary) {
   proctest::UserDictScope scope;  // no user dictionary
   EXPECT_EQ(Look(G("学生会")).nLen, 0);
+  EXPECT_EQ(LineDictsInUse(), LineDicts::kNone);
   const std::string sWord = G("学生");
   UserWordOverlay overlay({sWord});
   EXPECT_TRUE(FieldOrUserDictExists());
   EXPECT_EQ(Look(G("学生会")), (Lookup{4, "n"}));
+  // The lookup of a line that the overlay alone serves answers as the full lookup, field by field.
+  for (const std::string& sLine : {G("学生会"), G("学"), G("大学生"), std::string("x"), std::string("")}) {
+    DictMatch full, alone;
+    DictMaxWords(sLine.c_str(), full);
+    OverlayMaxWords(overlay, sLine.c_str(), alone);
+    EXPECT_EQ(full.nFieldLen, alone.nFieldLen) << sLine;
+    EXPECT_EQ(full.hField, alone.hField) << sLine;
+    EXPECT_EQ(full.bFieldBlank, alone.bFieldBlank) << sLine;
+    EXPECT_STREQ(full.sFieldPOS, alone.sFieldPOS) << sLine;
+    EXPECT_EQ(full.nUserLen, alone.nUserLen) << sLine;
+    EXPECT_EQ(full.hUser, alone.hUser) << sLine;
+    EXPECT_STREQ(full.sUserPOS, alone.sUserPOS) << sLine;
+  }
+  EXPECT_EQ(LineDictsInUse(), LineDicts::kOverlayOnly);
   EXPECT_EQ(g_pUserDict, nullptr);
 }
 
