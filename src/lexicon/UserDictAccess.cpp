@@ -119,14 +119,6 @@ UserWordOverlay::~UserWordOverlay() { t_pOverlay = m_pOuter; }
 
 const UserWordOverlay* UserWordOverlay::Current() { return t_pOverlay; }
 
-bool UserWordOverlay::MayStart(const char* sLine) const {
-  if (sLine == nullptr) return false;
-  size_t nFirstLen = 0;
-  const unsigned int nBucket =
-      CTrie::CharCode(reinterpret_cast<const unsigned char*>(sLine), 0, SIZE_MAX, &nFirstLen) % kFirstCodeBits;
-  return HasBucket(nBucket);
-}
-
 int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   *pIndex = -1;
   if (sLine == nullptr || *sLine == 0 || m_vecWords.empty()) return 0;

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "base/SpreadSharedMutex.h"
-
-class CTrie;
+#include "dict/Trie.h"
 
 // Lookups take it for every output word on every segmenting thread: its readers are spread so that
 // threads segmenting side by side do not pass one lock word between them.
@@ -119,7 +118,12 @@ class UserWordOverlay {
   int MaxWord(const char* sLine, int* pIndex) const;
   // Whether an overlay word may start at sLine: some word's first code shares the bucket of the
   // line's first code. False means MaxWord finds none.
-  bool MayStart(const char* sLine) const;
+  bool MayStart(const char* sLine) const {
+    if (sLine == nullptr) return false;
+    size_t nFirstLen = 0;
+    return HasBucket(CTrie::CharCode(reinterpret_cast<const unsigned char*>(sLine), 0, SIZE_MAX, &nFirstLen) %
+                     kFirstCodeBits);
+  }
   // Merges the overlay into a user-dictionary lookup at sLine (nUserLen, hUser, sUserPOS as the
   // shared dictionary answered; nUserLen 0 for none): the longer word wins, the dictionary's on a
   // tie. An overlay word's handle follows the dictionary's handles (nBound: the handles given out).
