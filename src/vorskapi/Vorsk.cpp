@@ -804,17 +804,16 @@ void CVorsk::NewKeyRound() {
   m_vecOtherKeys.clear();
 }
 
-bool CVorsk::MarkKey(int nKey) {
+bool CVorsk::MarkOtherKey(int nKey) {
   if (nKey < 0) {
     if (std::find(m_vecOtherKeys.begin(), m_vecOtherKeys.end(), nKey) != m_vecOtherKeys.end()) return true;
     m_vecOtherKeys.push_back(nKey);
     return false;
   }
   const size_t i = static_cast<size_t>(nKey);
-  if (i >= m_vecKeySeen.size()) m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
-  const bool bSeen = m_vecKeySeen[i] == m_nKeyStamp;
+  m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
   m_vecKeySeen[i] = m_nKeyStamp;
-  return bSeen;
+  return false;
 }
 
 void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {
@@ -862,9 +861,6 @@ void MarkSegmenterWords(const std::string& sText, const std::vector<UserWordOver
 
 CVorsk::CheckKey CVorsk::MakeCheckKey(const CWordList* pKeyList, int nKeyID) {
   const size_t i = static_cast<size_t>(nKeyID);
-  if (nKeyID >= 0 && i < m_vecCheckKeyOf.size() && m_vecCheckKeyOf[i].state != CheckKey::kNotMade) {
-    return m_vecCheckKeyOf[i];
-  }
   const char* sKey = pKeyList->GetWord(nKeyID);
   size_t nLen = 0;
   bool bBlank = false;
@@ -911,7 +907,9 @@ void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPos
   NewKeyRound();
   for (const _stTermPosition& hit : vecHits) {
     if (MarkKey(hit.nHandle)) continue;
-    const CheckKey key = MakeCheckKey(pKeyList, hit.nHandle);
+    const size_t i = static_cast<size_t>(hit.nHandle);
+    const bool bMade = hit.nHandle >= 0 && i < m_vecCheckKeyOf.size() && m_vecCheckKeyOf[i].state != CheckKey::kNotMade;
+    const CheckKey key = bMade ? m_vecCheckKeyOf[i] : MakeCheckKey(pKeyList, hit.nHandle);
     if (key.state == CheckKey::kBlank) {
       vecUnchecked.push_back(hit.nHandle);
     } else if (key.state == CheckKey::kWord) {

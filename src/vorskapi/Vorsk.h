@@ -233,7 +233,15 @@ class CVorsk {
   // A new round of keyword marks: no keyword id is marked in it yet.
   void NewKeyRound();
   // Marks a keyword id in this round: whether it was marked already.
-  bool MarkKey(int nKey);
+  bool MarkKey(int nKey) {
+    const size_t i = static_cast<size_t>(nKey);
+    if (nKey < 0 || i >= m_vecKeySeen.size()) return MarkOtherKey(nKey);
+    const bool bSeen = m_vecKeySeen[i] == m_nKeyStamp;
+    m_vecKeySeen[i] = m_nKeyStamp;
+    return bSeen;
+  }
+  // MarkKey of an id below 0 or past the marks' room.
+  bool MarkOtherKey(int nKey);
   void CountHit(int nKeyID);
   void ResizeHitTable();
   std::string ToCaller(const std::string& sGbk, bool bUtf8Answer) const;
@@ -311,6 +319,7 @@ class CVorsk {
     State state = kNotMade;
     bool bOdd = false;
   };
+  // Makes (and for an id of 0 or more keeps) the keyword's entry.
   CheckKey MakeCheckKey(const CWordList* pKeyList, int nKeyID);
   // The keywords by id as the word check takes them, kept until the dictionary is rebuilt.
   std::vector<CheckKey> m_vecCheckKeyOf;
