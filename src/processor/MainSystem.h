@@ -24,7 +24,6 @@ class CTrie;
 class CWordList;
 class CPDAT;
 class CPOS;
-class UserWordOverlay;
 struct _tWordAV;
 struct LexiconTableSet;
 
@@ -173,9 +172,7 @@ class CMainSystem {
  private:
   // Steps of the output rules (MainSystemOutput.cpp): a field or user dictionary word at word i;
   // the text and record of the word built; the finer sub-words of a long one.
-  // pOverlayAlone: the line is looked up in this thread's overlay alone (no field or user
-  // dictionary), else null.
-  void TakeDictWord(const OutputLine& line, int i, OutputWord& o, const UserWordOverlay* pOverlayAlone);
+  void TakeDictWord(const OutputLine& line, int i, OutputWord& o);
   void WriteWord(const OutputLine& line, word_t& w, OutputWord& o);
   void AppendFinerWords(const OutputLine& line, const result_t& rec, const char* pWord, int len);
   // ProcessAtomEx with the records handed to pSink, when given, as each piece is done, and the

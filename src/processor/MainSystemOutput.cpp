@@ -167,6 +167,9 @@ struct CMainSystem::OutputLine {
   char cDelim;        // before a tag
   char cBound;        // after each word
   bool bDicts;        // the field or user dictionary is consulted
+  // The line is looked up in this thread's overlay alone (no field or user dictionary when it
+  // began, and no name learned on it since), else null.
+  mutable const UserWordOverlay* pOverlayAlone;
 
   char FirstByte(int k) const { return pLine[pWords[k].start]; }
   // Where word k starts; the end of the line past the last word.
@@ -343,6 +346,8 @@ bool LearnedName(const OutputLine& l, int i, OutputWord& o) {
   std::string sName(l.pLine + w.start, static_cast<size_t>(o.len));
   sName += " nr";
   AddUserWordO(sName.c_str());
+  // The name is in a user dictionary now: the line's later words are looked up there too.
+  l.pOverlayAlone = nullptr;
   return true;
 }
 
@@ -357,10 +362,6 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
                         bool bUserDict) {
   if (g_bPOSTagger && (m_nPOSmap < 0 || m_nPOSmap > 3)) return 0;
   const LineDicts eDicts = bUserDict ? LineDictsInUse() : LineDicts::kNone;
-  // With this thread's overlay alone, a word whose first character starts no overlay word finds
-  // nothing in any dictionary: its lookup is skipped. A name learned on the line makes a user
-  // dictionary, which the later words are looked up in.
-  const UserWordOverlay* pOverlayAlone = eDicts == LineDicts::kOverlayOnly ? UserWordOverlay::Current() : nullptr;
   const OutputLine line{pLine,
                         pWords,
                         nWordCount,
@@ -369,7 +370,8 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
                         g_ppPOSmap != nullptr ? g_ppPOSmap[m_nPOSmap] : nullptr,
                         g_sPOSDelimiter.empty() ? '\0' : g_sPOSDelimiter[0],
                         g_sWordBoundary.empty() ? '\0' : g_sWordBoundary[0],
-                        eDicts != LineDicts::kNone};
+                        eDicts != LineDicts::kNone,
+                        eDicts == LineDicts::kOverlayOnly ? UserWordOverlay::Current() : nullptr};
   int i = 0;
   while (i < nWordCount) {
     word_t& w = pWords[i];
@@ -382,16 +384,12 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
       o.rec.weight = prob > 0 ? static_cast<int>(kWeightScale * std::log(prob)) : 0;
     }
     o.rec.word_type = w.type == ATOM_PERSON ? 2 : 0;
-    if (line.bDicts && (pOverlayAlone == nullptr || pOverlayAlone->MayStart(line.pLine + w.start))) {
-      TakeDictWord(line, i, o, pOverlayAlone);
-    }
+    if (line.bDicts) TakeDictWord(line, i, o);
     o.len = line.StartOf(i + o.step) - w.start;
     // Merge rules, first match wins. A dictionary word is kept as the dictionary gave it.
     if (!o.bDictWord) {
       for (MergeRule rule : kMergeRules) {
-        if (!rule(line, i, o)) continue;
-        if (rule == LearnedName) pOverlayAlone = nullptr;
-        break;
+        if (rule(line, i, o)) break;
       }
     }
     WriteWord(line, w, o);
@@ -404,7 +402,8 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
 }
 
 // Field and user dictionaries: a longer entry that ends where a word starts replaces the words.
-void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o, const UserWordOverlay* pOverlayAlone) {
+void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o) {
+  const UserWordOverlay* pOverlayAlone = line.pOverlayAlone;
   word_t* pWords = line.pWords;
   word_t& w = pWords[i];
   const int wordLen = w.end - w.start;
@@ -412,6 +411,8 @@ void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o, con
   // meanwhile, and the tag texts are copies.
   DictMatch match;
   if (pOverlayAlone != nullptr) {
+    // A word whose first character starts no overlay word finds nothing.
+    if (!pOverlayAlone->MayStart(line.pLine + w.start)) return;
     OverlayMaxWords(*pOverlayAlone, line.pLine + w.start, match);
   } else {
     DictMaxWords(line.pLine + w.start, match);
