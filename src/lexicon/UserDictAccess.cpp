@@ -125,8 +125,13 @@ int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
   size_t nFirstLen = 0;
   const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
+  if (!HasBucket(nFirst % kFirstCodeBits)) return 0;
+  return MaxWordFrom(bytes, nFirst, nFirstLen, pIndex);
+}
+
+int UserWordOverlay::MaxWordFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int* pIndex) const {
+  *pIndex = -1;
   const unsigned int nBucket = nFirst % kFirstCodeBits;
-  if (!HasBucket(nBucket)) return 0;
   // The words of the first code's bucket stand together, from its start.
   int nBest = 0;
   for (auto it = m_vecWords.begin() + m_bucketStart[nBucket];
@@ -146,10 +151,10 @@ int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   return nBest;
 }
 
-void UserWordOverlay::Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS,
-                            size_t nPosSize) const {
+void UserWordOverlay::MergeFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int nBound,
+                                int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const {
   int nIndex = -1;
-  const int n = MaxWord(sLine, &nIndex);
+  const int n = MaxWordFrom(bytes, nFirst, nFirstLen, &nIndex);
   if (n <= nUserLen) return;
   nUserLen = n;
   hUser = nBound + nIndex;
@@ -267,8 +272,8 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
     const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
     match.nUserLen = n > 0 ? n : 0;
   }
-  // Most places start no overlay word: the bucket test alone answers them.
-  if (t_pOverlay != nullptr && t_pOverlay->MayStart(sLine)) {
+  // Most places start no overlay word: the merge's bucket test alone answers them.
+  if (t_pOverlay != nullptr) {
     const int nBound = g_pUserDict != nullptr ? g_pUserDict->GetLowerBound() : 0;
     t_pOverlay->Merge(sLine, nBound, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
   }

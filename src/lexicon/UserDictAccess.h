@@ -127,10 +127,22 @@ class UserWordOverlay {
   // Merges the overlay into a user-dictionary lookup at sLine (nUserLen, hUser, sUserPOS as the
   // shared dictionary answered; nUserLen 0 for none): the longer word wins, the dictionary's on a
   // tie. An overlay word's handle follows the dictionary's handles (nBound: the handles given out).
-  void Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const;
+  // The first code's test is made here, so that most places cost no call.
+  void Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const {
+    if (sLine == nullptr) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
+    size_t nFirstLen = 0;
+    const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
+    if (HasBucket(nFirst % kFirstCodeBits)) MergeFrom(bytes, nFirst, nFirstLen, nBound, nUserLen, hUser, sUserPOS, nPosSize);
+  }
 
  private:
   void Build(const std::vector<Codes>& vecWords);
+  // MaxWord and Merge once the line's first code (nFirst, nFirstLen bytes) has passed the bucket
+  // test.
+  int MaxWordFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int* pIndex) const;
+  void MergeFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int nBound, int& nUserLen,
+                 int& hUser, char* sUserPOS, size_t nPosSize) const;
   // The words sorted by the bucket of their first code, then by that code, each with its codes
   // and its place among the words given.
   struct Word {
