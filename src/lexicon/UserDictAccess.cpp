@@ -60,45 +60,49 @@ thread_local const UserWordOverlay* t_pOverlay = nullptr;
 
 bool IsTokenBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Writes the character codes of the first blank-separated token of a word at pCodes (room for one
-// a byte): how many.
-size_t WriteWordCodes(std::string_view sWord, unsigned int* pCodes) {
+}  // namespace
+
+size_t UserWordOverlay::AppendWordCodes(std::string_view sWord, std::vector<unsigned int>& vecCodes) {
+  // As the trie takes the line "word n": 1024 bytes or more adds nothing.
+  if (sWord.size() + 2 >= CTrie::kMaxLine) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(sWord.data());
   size_t nBegin = 0;
   while (nBegin < sWord.size() && IsTokenBlank(bytes[nBegin])) ++nBegin;
   size_t nEnd = nBegin;
   while (nEnd < sWord.size() && !IsTokenBlank(bytes[nEnd])) ++nEnd;
-  size_t nCodes = 0;
+  const size_t nBefore = vecCodes.size();
   for (size_t i = 0, len = 0; i < nEnd - nBegin; i += len) {
-    pCodes[nCodes++] = CTrie::CharCode(bytes + nBegin, i, nEnd - nBegin, &len);
+    vecCodes.push_back(CTrie::CharCode(bytes + nBegin, i, nEnd - nBegin, &len));
   }
-  return nCodes;
+  return vecCodes.size() - nBefore;
 }
 
-}  // namespace
-
 UserWordOverlay::UserWordOverlay(const std::vector<std::string_view>& vecWords) : m_pOuter(t_pOverlay) {
-  m_vecWords.reserve(vecWords.size());
-  // At most one code a byte: the codes are written into room made once, and cut to size after.
-  size_t nBytes = 0;
-  for (const std::string_view sWord : vecWords) nBytes += sWord.size();
-  m_vecCodes.resize(nBytes);
-  size_t nCodes = 0;
-  for (const std::string_view sWord : vecWords) {
-    // As the trie takes the line "word n": 1024 bytes or more, or an empty word, adds nothing.
-    if (sWord.size() + 2 >= CTrie::kMaxLine) continue;
-    const size_t nBegin = nCodes;
-    const size_t nLen = WriteWordCodes(sWord, m_vecCodes.data() + nBegin);
-    nCodes += nLen;
-    if (nLen > 0) {
-      const unsigned int c = m_vecCodes[nBegin];
-      // A code is at most 0xFFFF: the bucket above it orders by bucket, then by code.
-      const uint32_t nKey = (c % kFirstCodeBits) << 16 | c;
-      const int nOrder = static_cast<int>(m_vecWords.size());
-      m_vecWords.push_back(Word{static_cast<unsigned>(nBegin), static_cast<unsigned>(nLen), nOrder, nKey});
-    }
+  std::vector<size_t> vecLens;
+  vecLens.reserve(vecWords.size());
+  for (const std::string_view sWord : vecWords) vecLens.push_back(AppendWordCodes(sWord, m_vecCodes));
+  // The codes stand in place from here on.
+  std::vector<Codes> vecCodes;
+  vecCodes.reserve(vecWords.size());
+  size_t nBegin = 0;
+  for (const size_t nLen : vecLens) {
+    if (nLen > 0) vecCodes.push_back(Codes{m_vecCodes.data() + nBegin, static_cast<unsigned>(nLen)});
+    nBegin += nLen;
   }
-  m_vecCodes.resize(nCodes);
+  Build(vecCodes);
+}
+
+UserWordOverlay::UserWordOverlay(const std::vector<Codes>& vecWords) : m_pOuter(t_pOverlay) { Build(vecWords); }
+
+void UserWordOverlay::Build(const std::vector<Codes>& vecWords) {
+  m_vecWords.reserve(vecWords.size());
+  for (const Codes& word : vecWords) {
+    const unsigned int c = word.pCodes[0];
+    // A code is at most 0xFFFF: the bucket above it orders by bucket, then by code.
+    const uint32_t nKey = (c % kFirstCodeBits) << 16 | c;
+    const int nOrder = static_cast<int>(m_vecWords.size());
+    m_vecWords.push_back(Word{word.pCodes, word.nLen, nOrder, nKey});
+  }
   // By the bucket of the first code, then by the code; a word given twice (letter case aside)
   // finds the same length either way.
   std::sort(m_vecWords.begin(), m_vecWords.end(), [](const Word& a, const Word& b) { return a.nKey < b.nKey; });
@@ -115,28 +119,25 @@ UserWordOverlay::~UserWordOverlay() { t_pOverlay = m_pOuter; }
 
 const UserWordOverlay* UserWordOverlay::Current() { return t_pOverlay; }
 
-bool UserWordOverlay::MayStart(const char* sLine) const {
-  if (sLine == nullptr) return false;
-  size_t nFirstLen = 0;
-  const unsigned int nBucket =
-      CTrie::CharCode(reinterpret_cast<const unsigned char*>(sLine), 0, SIZE_MAX, &nFirstLen) % kFirstCodeBits;
-  return (m_firstCodes[nBucket / 64] >> (nBucket % 64) & 1u) != 0;
-}
-
 int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   *pIndex = -1;
   if (sLine == nullptr || *sLine == 0 || m_vecWords.empty()) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
   size_t nFirstLen = 0;
   const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
+  if (!HasBucket(nFirst % kFirstCodeBits)) return 0;
+  return MaxWordFrom(bytes, nFirst, nFirstLen, pIndex);
+}
+
+int UserWordOverlay::MaxWordFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int* pIndex) const {
+  *pIndex = -1;
   const unsigned int nBucket = nFirst % kFirstCodeBits;
-  if ((m_firstCodes[nBucket / 64] >> (nBucket % 64) & 1u) == 0) return 0;
   // The words of the first code's bucket stand together, from its start.
   int nBest = 0;
   for (auto it = m_vecWords.begin() + m_bucketStart[nBucket];
        it != m_vecWords.end() && it->nKey >> 16 == nBucket; ++it) {
     if ((it->nKey & 0xFFFF) != nFirst) continue;
-    const unsigned int* pCodes = m_vecCodes.data() + it->nBegin;
+    const unsigned int* pCodes = it->pCodes;
     size_t i = nFirstLen;
     size_t k = 1;
     for (size_t len = 0; k < it->nLen && bytes[i] != 0; ++k, i += len) {
@@ -150,10 +151,10 @@ int UserWordOverlay::MaxWord(const char* sLine, int* pIndex) const {
   return nBest;
 }
 
-void UserWordOverlay::Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS,
-                            size_t nPosSize) const {
+void UserWordOverlay::MergeFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int nBound,
+                                int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const {
   int nIndex = -1;
-  const int n = MaxWord(sLine, &nIndex);
+  const int n = MaxWordFrom(bytes, nFirst, nFirstLen, &nIndex);
   if (n <= nUserLen) return;
   nUserLen = n;
   hUser = nBound + nIndex;
@@ -239,7 +240,9 @@ const char* FieldDictPOS(int nHandle) {
   return s != nullptr ? s : "";
 }
 
-void DictMaxWords(const char* sLine, DictMatch& match) {
+namespace {
+
+void ClearMatch(DictMatch& match) {
   // Field by field: this runs for every output word, and the tag texts are read up to their end only.
   match.nFieldLen = 0;
   match.hField = -1;
@@ -248,6 +251,18 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
   match.nUserLen = 0;
   match.hUser = -1;
   match.sUserPOS[0] = 0;
+}
+
+}  // namespace
+
+void OverlayMaxWords(const UserWordOverlay& overlay, const char* sLine, DictMatch& match) {
+  ClearMatch(match);
+  // No user dictionary: the overlay's handles start at 0.
+  overlay.Merge(sLine, 0, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
+}
+
+void DictMaxWords(const char* sLine, DictMatch& match) {
+  ClearMatch(match);
   UserDictReadGuard guard;
   if (g_pFieldDict != nullptr) {
     match.nFieldLen = g_pFieldDict->GetMaxWord(sLine, &match.hField, &match.bFieldBlank);
@@ -257,16 +272,19 @@ void DictMaxWords(const char* sLine, DictMatch& match) {
     const int n = g_pUserDict->GetMaxWord(sLine, &match.hUser, match.sUserPOS, sizeof match.sUserPOS);
     match.nUserLen = n > 0 ? n : 0;
   }
-  // Most places start no overlay word: the bucket test alone answers them.
-  if (t_pOverlay != nullptr && t_pOverlay->MayStart(sLine)) {
+  // Most places start no overlay word: the merge's bucket test alone answers them.
+  if (t_pOverlay != nullptr) {
     const int nBound = g_pUserDict != nullptr ? g_pUserDict->GetLowerBound() : 0;
     t_pOverlay->Merge(sLine, nBound, match.nUserLen, match.hUser, match.sUserPOS, sizeof match.sUserPOS);
   }
 }
 
-bool FieldOrUserDictExists() {
+bool FieldOrUserDictExists() { return LineDictsInUse() != LineDicts::kNone; }
+
+LineDicts LineDictsInUse() {
   UserDictReadGuard guard;
-  return g_pFieldDict != nullptr || g_pUserDict != nullptr || (t_pOverlay != nullptr && !t_pOverlay->Empty());
+  if (g_pFieldDict != nullptr || g_pUserDict != nullptr) return LineDicts::kShared;
+  return t_pOverlay != nullptr && !t_pOverlay->Empty() ? LineDicts::kOverlayOnly : LineDicts::kNone;
 }
 
 bool FieldDictFind(const char* sWord, char* sPos, size_t nPosSize) {

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "base/SpreadSharedMutex.h"
-
-class CTrie;
+#include "dict/Trie.h"
 
 // Lookups take it for every output word on every segmenting thread: its readers are spread so that
 // threads segmenting side by side do not pass one lock word between them.
@@ -96,6 +95,17 @@ class UserWordOverlay {
  public:
   // The words: their first blank-separated token, as the user dictionary takes a line.
   explicit UserWordOverlay(const std::vector<std::string_view>& vecWords);
+  // A word as its character codes (as the trie keys it: CTrie::CharCode), at least one.
+  struct Codes {
+    const unsigned int* pCodes;
+    unsigned nLen;
+  };
+  // The words as codes that the caller keeps for the overlay's life (AppendWordCodes made them):
+  // a caller that takes the same words again and again makes their codes once.
+  explicit UserWordOverlay(const std::vector<Codes>& vecWords);
+  // Appends the codes of a word as the overlay takes it (its first blank-separated token; nothing
+  // for a word the user dictionary would not take: 1022 bytes or more): how many.
+  static size_t AppendWordCodes(std::string_view sWord, std::vector<unsigned int>& vecCodes);
   ~UserWordOverlay();
   UserWordOverlay(const UserWordOverlay&) = delete;
   UserWordOverlay& operator=(const UserWordOverlay&) = delete;
@@ -108,22 +118,40 @@ class UserWordOverlay {
   int MaxWord(const char* sLine, int* pIndex) const;
   // Whether an overlay word may start at sLine: some word's first code shares the bucket of the
   // line's first code. False means MaxWord finds none.
-  bool MayStart(const char* sLine) const;
+  bool MayStart(const char* sLine) const {
+    if (sLine == nullptr) return false;
+    size_t nFirstLen = 0;
+    return HasBucket(CTrie::CharCode(reinterpret_cast<const unsigned char*>(sLine), 0, SIZE_MAX, &nFirstLen) %
+                     kFirstCodeBits);
+  }
   // Merges the overlay into a user-dictionary lookup at sLine (nUserLen, hUser, sUserPOS as the
   // shared dictionary answered; nUserLen 0 for none): the longer word wins, the dictionary's on a
   // tie. An overlay word's handle follows the dictionary's handles (nBound: the handles given out).
-  void Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const;
+  // The first code's test is made here, so that most places cost no call.
+  void Merge(const char* sLine, int nBound, int& nUserLen, int& hUser, char* sUserPOS, size_t nPosSize) const {
+    if (sLine == nullptr) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sLine);
+    size_t nFirstLen = 0;
+    const unsigned int nFirst = CTrie::CharCode(bytes, 0, SIZE_MAX, &nFirstLen);
+    if (HasBucket(nFirst % kFirstCodeBits)) MergeFrom(bytes, nFirst, nFirstLen, nBound, nUserLen, hUser, sUserPOS, nPosSize);
+  }
 
  private:
-  // The words' character codes (as the trie keys them), one after the other; the words sorted by
-  // the bucket of their first code, then by that code, each with its place among the words given.
+  void Build(const std::vector<Codes>& vecWords);
+  // MaxWord and Merge once the line's first code (nFirst, nFirstLen bytes) has passed the bucket
+  // test.
+  int MaxWordFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int* pIndex) const;
+  void MergeFrom(const unsigned char* bytes, unsigned int nFirst, size_t nFirstLen, int nBound, int& nUserLen,
+                 int& hUser, char* sUserPOS, size_t nPosSize) const;
+  // The words sorted by the bucket of their first code, then by that code, each with its codes
+  // and its place among the words given.
   struct Word {
-    unsigned nBegin;
+    const unsigned int* pCodes;
     unsigned nLen;
     int nOrder;
     uint32_t nKey;  // the first code's bucket, then the code
   };
-  std::vector<unsigned int> m_vecCodes;
+  std::vector<unsigned int> m_vecCodes;  // the codes of words given as text
   std::vector<Word> m_vecWords;
   // The buckets of first codes (the code modulo kFirstCodeBits; a letter's code is its lower
   // case, as the line's first code is taken): whether a word starts in the bucket, and where the
@@ -131,6 +159,7 @@ class UserWordOverlay {
   static constexpr unsigned kFirstCodeBits = 4096;
   uint64_t m_firstCodes[kFirstCodeBits / 64] = {};
   unsigned m_bucketStart[kFirstCodeBits];
+  bool HasBucket(unsigned int nBucket) const { return (m_firstCodes[nBucket / 64] >> (nBucket % 64) & 1u) != 0; }
   const UserWordOverlay* m_pOuter;
 };
 
@@ -150,8 +179,15 @@ struct DictMatch {
   char sUserPOS[40] = "";
 };
 void DictMaxWords(const char* sLine, DictMatch& match);
+// DictMaxWords for a line that is looked up in an overlay alone (LineDicts::kOverlayOnly when the
+// line began): the overlay's words, without a reader section.
+void OverlayMaxWords(const UserWordOverlay& overlay, const char* sLine, DictMatch& match);
 // Whether there is a field or a user dictionary (reader section).
 bool FieldOrUserDictExists();
+// The dictionaries a line's words are looked up in, as they stand now (reader section): none, this
+// thread's overlay alone (no field or user dictionary), or the shared ones (and the overlay).
+enum class LineDicts { kNone, kOverlayOnly, kShared };
+LineDicts LineDictsInUse();
 // Whether the field dictionary holds the word; its tag text copied into sPos (nPosSize bytes,
 // always terminated) when sPos is not null (reader section).
 bool FieldDictFind(const char* sWord, char* sPos = nullptr, size_t nPosSize = 0);

@@ -167,6 +167,9 @@ struct CMainSystem::OutputLine {
   char cDelim;        // before a tag
   char cBound;        // after each word
   bool bDicts;        // the field or user dictionary is consulted
+  // The line is looked up in this thread's overlay alone (no field or user dictionary when it
+  // began, and no name learned on it since), else null.
+  mutable const UserWordOverlay* pOverlayAlone;
 
   char FirstByte(int k) const { return pLine[pWords[k].start]; }
   // Where word k starts; the end of the line past the last word.
@@ -343,6 +346,8 @@ bool LearnedName(const OutputLine& l, int i, OutputWord& o) {
   std::string sName(l.pLine + w.start, static_cast<size_t>(o.len));
   sName += " nr";
   AddUserWordO(sName.c_str());
+  // The name is in a user dictionary now: the line's later words are looked up there too.
+  l.pOverlayAlone = nullptr;
   return true;
 }
 
@@ -356,6 +361,7 @@ const MergeRule kMergeRules[] = {RepeatAfterOne, AtRun, AddressOrNumber, DoubleS
 int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, int nStartLen, int bPOStagged,
                         bool bUserDict) {
   if (g_bPOSTagger && (m_nPOSmap < 0 || m_nPOSmap > 3)) return 0;
+  const LineDicts eDicts = bUserDict ? LineDictsInUse() : LineDicts::kNone;
   const OutputLine line{pLine,
                         pWords,
                         nWordCount,
@@ -364,7 +370,8 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
                         g_ppPOSmap != nullptr ? g_ppPOSmap[m_nPOSmap] : nullptr,
                         g_sPOSDelimiter.empty() ? '\0' : g_sPOSDelimiter[0],
                         g_sWordBoundary.empty() ? '\0' : g_sWordBoundary[0],
-                        bUserDict && FieldOrUserDictExists()};
+                        eDicts != LineDicts::kNone,
+                        eDicts == LineDicts::kOverlayOnly ? UserWordOverlay::Current() : nullptr};
   int i = 0;
   while (i < nWordCount) {
     word_t& w = pWords[i];
@@ -396,13 +403,20 @@ int CMainSystem::Output(const char* pLine, word_vector pWords, int nWordCount, i
 
 // Field and user dictionaries: a longer entry that ends where a word starts replaces the words.
 void CMainSystem::TakeDictWord(const OutputLine& line, int i, OutputWord& o) {
+  const UserWordOverlay* pOverlayAlone = line.pOverlayAlone;
   word_t* pWords = line.pWords;
   word_t& w = pWords[i];
   const int wordLen = w.end - w.start;
   // Both dictionaries are read in one reader section: an import may replace the field dictionary
   // meanwhile, and the tag texts are copies.
   DictMatch match;
-  DictMaxWords(line.pLine + w.start, match);
+  if (pOverlayAlone != nullptr) {
+    // A word whose first character starts no overlay word finds nothing.
+    if (!pOverlayAlone->MayStart(line.pLine + w.start)) return;
+    OverlayMaxWords(*pOverlayAlone, line.pLine + w.start, match);
+  } else {
+    DictMaxWords(line.pLine + w.start, match);
+  }
   int lField = match.nFieldLen;
   if (lField < 0 || (lField > 0 && lField < wordLen) || (lField == wordLen && IsPunctWord(w))) lField = 0;
   int lUser = match.nUserLen;

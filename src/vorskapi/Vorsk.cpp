@@ -761,12 +761,9 @@ void CVorsk::ScanSoundVariants(const ScanText& text, _tScanResult& result) {
 
 const std::vector<std::string>& CVorsk::ClassNames(const CWordList* pClassList) {
   // Called with the dictionary's lock held: the names follow the build.
-  const unsigned nGeneration = m_pVorskData->GetGeneration();
-  if (m_vecClassNames.empty() || pClassList != m_pClassNamesOf || nGeneration != m_nClassNamesGeneration) {
+  if (m_classNamesOf.Renew(pClassList, m_pVorskData->GetGeneration()) || m_vecClassNames.empty()) {
     m_vecClassNames.assign(256, std::string());
     for (int id = 0; id < 256 && pClassList != nullptr; ++id) m_vecClassNames[static_cast<size_t>(id)] = pClassList->GetWord(id);
-    m_pClassNamesOf = pClassList;
-    m_nClassNamesGeneration = nGeneration;
   }
   return m_vecClassNames;
 }
@@ -775,12 +772,9 @@ void CVorsk::PrepareKeyNames(const CWordList* pKeyList, const std::vector<_stTer
   // Called with the dictionary's lock held: the names follow the build. The table is sized for
   // every id of the hits before any name is handed out, so that the names stay in place.
   m_oddKeyNames.clear();
-  const unsigned nGeneration = m_pVorskData->GetGeneration();
-  if (pKeyList != m_pKeyNamesOf || nGeneration != m_nKeyNamesGeneration) {
+  if (m_keyNamesOf.Renew(pKeyList, m_pVorskData->GetGeneration())) {
     m_vecKeyNames.clear();
     m_vecKeyNamed.clear();
-    m_pKeyNamesOf = pKeyList;
-    m_nKeyNamesGeneration = nGeneration;
   }
   int nMax = -1;
   for (const _stTermPosition& hit : vecHits) nMax = std::max(nMax, hit.nHandle);
@@ -810,17 +804,16 @@ void CVorsk::NewKeyRound() {
   m_vecOtherKeys.clear();
 }
 
-bool CVorsk::MarkKey(int nKey) {
+bool CVorsk::MarkOtherKey(int nKey) {
   if (nKey < 0) {
     if (std::find(m_vecOtherKeys.begin(), m_vecOtherKeys.end(), nKey) != m_vecOtherKeys.end()) return true;
     m_vecOtherKeys.push_back(nKey);
     return false;
   }
   const size_t i = static_cast<size_t>(nKey);
-  if (i >= m_vecKeySeen.size()) m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
-  const bool bSeen = m_vecKeySeen[i] == m_nKeyStamp;
+  m_vecKeySeen.resize(std::max(i + 1, 2 * m_vecKeySeen.size()), 0u);
   m_vecKeySeen[i] = m_nKeyStamp;
-  return bSeen;
+  return false;
 }
 
 void CVorsk::MarkRepeatedKeys(const std::vector<_stTermPosition>& vecHits, std::vector<char>& firstOfKey) {
@@ -838,7 +831,7 @@ namespace {
 // that span, with the keywords as user words beside the user dictionary: an overlay of this call's
 // own, so that the shared dictionary is only read and calls run side by side. The hits are in
 // order of their starts. The worker's records are read where they stand, neither copied nor kept.
-void MarkSegmenterWords(const std::string& sText, const std::vector<std::string_view>& vecWords,
+void MarkSegmenterWords(const std::string& sText, const std::vector<UserWordOverlay::Codes>& vecWords,
                         const std::vector<_stTermPosition>& vecHits, std::vector<char>& bWord) {
   UserWordOverlay overlay(vecWords);
   RunOnWorker<bool>(false, [&](CTAVRO& worker) {
@@ -866,34 +859,72 @@ void MarkSegmenterWords(const std::string& sText, const std::vector<std::string_
 
 }  // namespace
 
+CVorsk::CheckKey CVorsk::MakeCheckKey(const CWordList* pKeyList, int nKeyID) {
+  const size_t i = static_cast<size_t>(nKeyID);
+  const char* sKey = pKeyList->GetWord(nKeyID);
+  size_t nLen = 0;
+  bool bBlank = false;
+  for (; sKey[nLen] != 0; ++nLen) {
+    const char c = sKey[nLen];
+    bBlank = bBlank || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  }
+  CheckKey key;
+  key.bOdd = nKeyID < 0;
+  if (bBlank) {
+    key.state = CheckKey::kBlank;
+  } else if (nLen == 0) {
+    key.state = CheckKey::kNone;
+  } else {
+    std::vector<unsigned int>& vecCodes = key.bOdd ? m_vecOddKeyCodes : m_vecKeyCodeText;
+    key.state = CheckKey::kWord;
+    key.nBegin = static_cast<uint32_t>(vecCodes.size());
+    key.nLen = static_cast<uint32_t>(UserWordOverlay::AppendWordCodes(std::string_view(sKey, nLen), vecCodes));
+  }
+  if (nKeyID >= 0) {
+    if (i >= m_vecCheckKeyOf.size()) m_vecCheckKeyOf.resize(std::max(i + 1, 2 * m_vecCheckKeyOf.size()));
+    m_vecCheckKeyOf[i] = key;
+  }
+  return key;
+}
+
 void CVorsk::KeepSegmenterWords(const std::string& sText, std::vector<_stTermPosition>& vecHits) {
   if (!CoreIsActive() || vecHits.empty()) return;
   const CWordList* pKeyList = m_pVorskData->KeyWordList();
   if (pKeyList == nullptr) return;
+  if (m_checkKeysOf.Renew(pKeyList, m_pVorskData->GetGeneration())) {
+    m_vecCheckKeyOf.clear();
+    m_vecKeyCodeText.clear();
+  }
   // The keywords of the hits (a keyword is one id), each once in order of their first hits: those
   // to take as user words, and those left unchecked (a blank: such a keyword cannot be a user word
   // and its hits stand).
-  std::vector<std::string_view>& vecWords = m_vecCheckWords;
+  std::vector<CheckKey>& vecKeys = m_vecCheckKeys;
   std::vector<int>& vecUnchecked = m_vecUncheckedKeys;
-  vecWords.clear();
+  vecKeys.clear();
   vecUnchecked.clear();
+  m_vecOddKeyCodes.clear();
+  bool bAnyWord = false;
   NewKeyRound();
   for (const _stTermPosition& hit : vecHits) {
     if (MarkKey(hit.nHandle)) continue;
-    const char* sKey = pKeyList->GetWord(hit.nHandle);
-    size_t nLen = 0;
-    bool bBlank = false;
-    for (; sKey[nLen] != 0; ++nLen) {
-      const char c = sKey[nLen];
-      bBlank = bBlank || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    }
-    if (bBlank) {
+    const size_t i = static_cast<size_t>(hit.nHandle);
+    const bool bMade = hit.nHandle >= 0 && i < m_vecCheckKeyOf.size() && m_vecCheckKeyOf[i].state != CheckKey::kNotMade;
+    const CheckKey key = bMade ? m_vecCheckKeyOf[i] : MakeCheckKey(pKeyList, hit.nHandle);
+    if (key.state == CheckKey::kBlank) {
       vecUnchecked.push_back(hit.nHandle);
-    } else if (nLen > 0) {
-      vecWords.emplace_back(sKey, nLen);
+    } else if (key.state == CheckKey::kWord) {
+      bAnyWord = true;
+      if (key.nLen > 0) vecKeys.push_back(key);
     }
   }
-  if (vecWords.empty()) return;
+  if (!bAnyWord) return;
+  // Every code is made by now: the words point into the code lists.
+  std::vector<UserWordOverlay::Codes>& vecWords = m_vecCheckWords;
+  vecWords.clear();
+  for (const CheckKey& key : vecKeys) {
+    const std::vector<unsigned int>& vecCodes = key.bOdd ? m_vecOddKeyCodes : m_vecKeyCodeText;
+    vecWords.push_back(UserWordOverlay::Codes{vecCodes.data() + key.nBegin, key.nLen});
+  }
   std::sort(vecUnchecked.begin(), vecUnchecked.end());
   // Each hit is checked at its own place: the segmenter made a word of exactly its span. The
   // direct pass finds the hits in order of their starts, which the check walks along with.

@@ -44,6 +44,7 @@
 
 #include "ScanResult.h"
 #include "StrTran.h"
+#include "lexicon/UserDictAccess.h"
 
 class CVorskData;
 class CWordList;
@@ -232,7 +233,15 @@ class CVorsk {
   // A new round of keyword marks: no keyword id is marked in it yet.
   void NewKeyRound();
   // Marks a keyword id in this round: whether it was marked already.
-  bool MarkKey(int nKey);
+  bool MarkKey(int nKey) {
+    const size_t i = static_cast<size_t>(nKey);
+    if (nKey < 0 || i >= m_vecKeySeen.size()) return MarkOtherKey(nKey);
+    const bool bSeen = m_vecKeySeen[i] == m_nKeyStamp;
+    m_vecKeySeen[i] = m_nKeyStamp;
+    return bSeen;
+  }
+  // MarkKey of an id below 0 or past the marks' room.
+  bool MarkOtherKey(int nKey);
   void CountHit(int nKeyID);
   void ResizeHitTable();
   std::string ToCaller(const std::string& sGbk, bool bUtf8Answer) const;
@@ -282,17 +291,45 @@ class CVorsk {
   std::vector<std::string> m_vecKeyNames;
   std::vector<char> m_vecKeyNamed;
   std::deque<std::string> m_oddKeyNames;  // the names of ids below 0 (none in practice)
-  const CWordList* m_pKeyNamesOf = nullptr;
-  unsigned m_nKeyNamesGeneration = 0;
+  // The list and the dictionary's build that tables kept between scans were made of.
+  struct KeptOf {
+    const CWordList* pList = nullptr;
+    unsigned nGeneration = 0;
+    // Whether the list or the build changed (the kept table is to be made again); notes the new ones.
+    bool Renew(const CWordList* pNow, unsigned nGenerationNow) {
+      if (pNow == pList && nGenerationNow == nGeneration) return false;
+      pList = pNow;
+      nGeneration = nGenerationNow;
+      return true;
+    }
+  };
+  KeptOf m_keyNamesOf;
   std::vector<std::string> m_vecClassNames;
-  const CWordList* m_pClassNamesOf = nullptr;
-  unsigned m_nClassNamesGeneration = 0;
+  KeptOf m_classNamesOf;
   std::vector<unsigned> m_vecKeySeen;  // per keyword id: the number of the round that last marked it
   unsigned m_nKeyStamp = 0;
   std::vector<int> m_vecOtherKeys;     // ids below 0 marked in this round (none in practice)
+  // A keyword as the word check takes it: a word with blanks is left unchecked; any other
+  // (not empty) is a user word, its character codes made once (none for a word too long for the
+  // user dictionary) in m_vecKeyCodeText, or for an id below 0 in m_vecOddKeyCodes for one scan.
+  struct CheckKey {
+    enum State : unsigned char { kNotMade, kNone, kBlank, kWord };
+    uint32_t nBegin = 0;
+    uint32_t nLen = 0;
+    State state = kNotMade;
+    bool bOdd = false;
+  };
+  // Makes (and for an id of 0 or more keeps) the keyword's entry.
+  CheckKey MakeCheckKey(const CWordList* pKeyList, int nKeyID);
+  // The keywords by id as the word check takes them, kept until the dictionary is rebuilt.
+  std::vector<CheckKey> m_vecCheckKeyOf;
+  std::vector<unsigned int> m_vecKeyCodeText;
+  std::vector<unsigned int> m_vecOddKeyCodes;
+  KeptOf m_checkKeysOf;
   // Working space of the word check, kept between scans: the hit keywords taken as user words,
   // those left unchecked, and which hits the segmenter made a word of.
-  std::vector<std::string_view> m_vecCheckWords;
+  std::vector<CheckKey> m_vecCheckKeys;
+  std::vector<UserWordOverlay::Codes> m_vecCheckWords;
   std::vector<int> m_vecUncheckedKeys;
   std::vector<char> m_vecHitIsWord;
 };

@@ -3,11 +3,18 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "CoreTestUtil.h"
+#include "ProcessorTestUtil.h"
 #include "analysis/JsonText.h"
 #include "core/TAVRO.h"
+#include "dict/Trie.h"
 #include "lexicon/LexiconTables.h"
+#include "lexicon/UserDictAccess.h"
 #include "processor/MainSystem.h"
 
 using testutil::G;
@@ -105,6 +112,53 @@ TEST_F(CoreCalls, SpansAreTheRecordsStartsAndLengths) {
       EXPECT_TRUE(Records(full.data(), nFull) == Records(pAgain, nAgain));
       pWorker->SetAvailable(true);
     }
+  }
+}
+
+// Words of a thread's overlay, with no user dictionary, give the spans that the same words give
+// as user words ("word n"): words that start with an overlay word's first character and words
+// that do not, overlay words that the segmenter joins or splits, none of them in the text.
+TEST_F(CoreCalls, OverlayAloneSpansAsTheSameUserWords) {
+  struct Case {
+    const char* sText;
+    std::vector<const char*> vecWords;
+  };
+  const Case cases[] = {
+      {"中国人民说北京大学的王小明。", {"北京", "大学"}},
+      {"中国人民说北京大学的王小明。", {"人民说", "学的王"}},
+      {"中华人民共和国国务院", {"共和", "国国务"}},
+      {"他说：the bank went running", {"bank", "Went", "他说"}},
+      {"于贝尔·韦德里纳说一看看", {"看看", "说一"}},
+      {"中国人民说北京大学的王小明。", {"上海", "明天"}},
+  };
+  auto spansOf = [](const std::string& text) {
+    CTAVRO* pWorker = GetActiveInstance();
+    int nSpans = -1;
+    const result_t* pSpans = pWorker->ParagraphSpans(text.c_str(), &nSpans, true);
+    std::vector<std::pair<int, int>> spans;
+    for (int k = 0; k < nSpans; ++k) spans.emplace_back(pSpans[k].start, pSpans[k].length);
+    pWorker->SetAvailable(true);
+    return spans;
+  };
+  for (const Case& c : cases) {
+    const std::string text = G(c.sText);
+    SCOPED_TRACE(c.sText);
+    std::vector<std::string> vecWords;
+    for (const char* s : c.vecWords) vecWords.push_back(G(s));
+    std::vector<std::pair<int, int>> withOverlay, withUserWords;
+    {
+      proctest::UserDictScope scope;  // no user dictionary
+      UserWordOverlay overlay(std::vector<std::string_view>(vecWords.begin(), vecWords.end()));
+      withOverlay = spansOf(text);
+    }
+    {
+      proctest::UserDictScope scope;
+      g_pUserDict = new CTrie();
+      for (const std::string& s : vecWords) g_pUserDict->AddTrie((s + " n").c_str(), false);
+      withUserWords = spansOf(text);
+    }
+    ASSERT_FALSE(withOverlay.empty());
+    EXPECT_EQ(withOverlay, withUserWords);
   }
 }
 

@@ -60,6 +60,7 @@ TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
   {
     UserWordOverlay overlay(std::vector<std::string_view>(vecOverlay.begin(), vecOverlay.end()));
     EXPECT_TRUE(FieldOrUserDictExists());
+    EXPECT_EQ(LineDictsInUse(), LineDicts::kShared);
     for (const std::string& sLine : vecLines) {
       const Lookup got = Look(sLine);
       const Lookup want = Union(vecShared, vecOverlay, sLine);
@@ -69,6 +70,28 @@ TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
       int nIndex = -1;
       if (overlay.MaxWord(sLine.c_str(), &nIndex) > 0) EXPECT_TRUE(overlay.MayStart(sLine.c_str())) << sLine;
     }
+    // The same words given as their codes answer alike, place for place.
+    std::vector<unsigned int> vecCodes;
+    std::vector<size_t> vecLens;
+    for (const std::string& s : vecOverlay) vecLens.push_back(UserWordOverlay::AppendWordCodes(s, vecCodes));
+    std::vector<UserWordOverlay::Codes> vecWords;
+    size_t nBegin = 0;
+    for (const size_t nLen : vecLens) {
+      if (nLen > 0) vecWords.push_back(UserWordOverlay::Codes{vecCodes.data() + nBegin, static_cast<unsigned>(nLen)});
+      nBegin += nLen;
+    }
+    {
+      const UserWordOverlay* pOuter = UserWordOverlay::Current();
+      UserWordOverlay byCodes(vecWords);
+      EXPECT_EQ(UserWordOverlay::Current(), &byCodes);
+      for (const std::string& sLine : vecLines) {
+        int nIndex = -1, nCodesIndex = -1;
+        EXPECT_EQ(overlay.MaxWord(sLine.c_str(), &nIndex), byCodes.MaxWord(sLine.c_str(), &nCodesIndex)) << sLine;
+        EXPECT_EQ(nIndex, nCodesIndex) << sLine;
+      }
+      EXPECT_EQ(pOuter, &overlay);
+    }
+    EXPECT_EQ(UserWordOverlay::Current(), &overlay);
     EXPECT_FALSE(overlay.MayStart("zzz"));
     EXPECT_FALSE(overlay.MayStart(""));
     // Another thread sees the dictionary alone.
@@ -83,13 +106,52 @@ TEST(UserWordOverlay, LookupsAnswerAsTheDictionaryWithTheWordsAdded) {
   EXPECT_EQ(Look(G("大学生们")).nLen, 4);
 }
 
+// A word's codes are those of its first blank-separated token, letters in lower case, one code a
+// two-byte character (a high byte at the end stands alone); none for an empty word or one the
+// user dictionary would not take (1022 bytes or more).
+TEST(UserWordOverlay, WordCodesAsTheTrieKeysThem) {
+  const std::string sXue = G("学");
+  const unsigned int nXue = static_cast<unsigned char>(sXue[0]) * 256u + static_cast<unsigned char>(sXue[1]);
+  const std::pair<std::string, std::vector<unsigned int>> cases[] = {
+      {"USa", {'u', 's', 'a'}},
+      {" \tUSa n", {'u', 's', 'a'}},
+      {G("学") + "x", {nXue, 'x'}},
+      {"x\x81", {'x', 0x81}},
+      {"", {}},
+      {"   ", {}},
+      {std::string(1021, 'a'), std::vector<unsigned int>(1021, 'a')},
+      {std::string(1022, 'a'), {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned int> vecCodes = {7};  // codes are appended
+    const size_t n = UserWordOverlay::AppendWordCodes(c.first, vecCodes);
+    EXPECT_EQ(n, c.second.size()) << c.first.size();
+    EXPECT_EQ(std::vector<unsigned int>(vecCodes.begin() + 1, vecCodes.end()), c.second) << c.first.size();
+  }
+}
+
 TEST(UserWordOverlay, StandsInForAMissingDictionary) {
   proctest::UserDictScope scope;  // no user dictionary
   EXPECT_EQ(Look(G("学生会")).nLen, 0);
+  EXPECT_EQ(LineDictsInUse(), LineDicts::kNone);
   const std::string sWord = G("学生");
   UserWordOverlay overlay({sWord});
   EXPECT_TRUE(FieldOrUserDictExists());
   EXPECT_EQ(Look(G("学生会")), (Lookup{4, "n"}));
+  // The lookup of a line that the overlay alone serves answers as the full lookup, field by field.
+  for (const std::string& sLine : {G("学生会"), G("学"), G("大学生"), std::string("x"), std::string("")}) {
+    DictMatch full, alone;
+    DictMaxWords(sLine.c_str(), full);
+    OverlayMaxWords(overlay, sLine.c_str(), alone);
+    EXPECT_EQ(full.nFieldLen, alone.nFieldLen) << sLine;
+    EXPECT_EQ(full.hField, alone.hField) << sLine;
+    EXPECT_EQ(full.bFieldBlank, alone.bFieldBlank) << sLine;
+    EXPECT_STREQ(full.sFieldPOS, alone.sFieldPOS) << sLine;
+    EXPECT_EQ(full.nUserLen, alone.nUserLen) << sLine;
+    EXPECT_EQ(full.hUser, alone.hUser) << sLine;
+    EXPECT_STREQ(full.sUserPOS, alone.sUserPOS) << sLine;
+  }
+  EXPECT_EQ(LineDictsInUse(), LineDicts::kOverlayOnly);
   EXPECT_EQ(g_pUserDict, nullptr);
 }
 
