@@ -91,6 +91,18 @@ class VorskLibrary : public ::testing::Test {
     ASSERT_TRUE(testutil::WriteFile(list, bUtf8List ? std::string(kKeywords) : G(kKeywords)));
     ASSERT_EQ(api_->ImportUserDict(list.c_str(), true, false, 0), 8) << Std(api_->GetLastErrorMsg());
   }
+  // Scans every file below tree again through the single-file call, into the folder disk, and
+  // merges what the merge reads from the disk there into its Result.xls.
+  void MergeFromTheDisk(const std::string& tree, const std::string& disk, int bEncript) {
+    fs::create_directories(disk);
+    int n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string vk = disk + "/" + std::to_string(n++) + ".vk";
+      ASSERT_EQ(api_->ScanLine(entry.path().c_str(), vk.c_str(), 0, bEncript, 0), 0) << entry.path();
+    }
+    ASSERT_GT(api_->MergeResult(disk.c_str()), 0);
+  }
   libtest::Client<VorskApi> api_;
   std::string start_;
 };
@@ -916,14 +928,8 @@ TEST_F(VorskLibrary, DirectoryScanTableIsTheTableOfItsResultsReadFromTheDisk) {
       ASSERT_EQ(api_->ScanDir(tree.c_str(), kept.c_str(), nullptr, 1, bEncript, 0), 6);
       // Every file again through the single-file call, into a folder the merge reads from the disk.
       const std::string disk = fs::absolute("disk" + tag).string();
-      fs::create_directories(disk);
-      int n = 0;
-      for (const auto& entry : fs::recursive_directory_iterator(tree)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string vk = disk + "/" + std::to_string(n++) + ".vk";
-        ASSERT_EQ(api_->ScanLine(entry.path().c_str(), vk.c_str(), 0, bEncript, 0), 0) << entry.path();
-      }
-      ASSERT_GT(api_->MergeResult(disk.c_str()), 0);
+      MergeFromTheDisk(tree, disk, bEncript);
+      if (HasFatalFailure()) return;
       const std::string table = ResultTable(kept);
       EXPECT_GE(RowCount(table), 8u) << table;
       EXPECT_EQ(ResultTable(disk), table);
@@ -948,9 +954,8 @@ TEST_F(VorskLibrary, DirectoryScanAfterARestartInAnotherEncodingGivesTheDisksTab
   const std::string kept = fs::absolute("kept_big5").string();
   ASSERT_EQ(api_->ScanDir(tree.c_str(), kept.c_str(), nullptr, 1, 0, 0), 1);
   const std::string disk = fs::absolute("disk_big5").string();
-  fs::create_directories(disk);
-  ASSERT_EQ(api_->ScanLine((tree + "/mixed.txt").c_str(), (disk + "/0.vk").c_str(), 0, 0, 0), 0);
-  ASSERT_GT(api_->MergeResult(disk.c_str()), 0);
+  MergeFromTheDisk(tree, disk, 0);
+  if (HasFatalFailure()) return;
   const std::string table = ResultTable(kept);
   EXPECT_GE(RowCount(table), 1u) << table;
   EXPECT_EQ(ResultTable(disk), table);
